@@ -1,0 +1,171 @@
+#pragma once
+// RAII layer over the database's object interface: attachments, transactions,
+// prepared statements with named parameters, cursors and blobs.
+//
+// A plain path is opened embedded; "host:path" or "host/port:path" goes to a
+// server. Connections speak UTF-8; every text in and out is UTF-8.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/data/data_packet.h"
+#include "framework/data/params.h"
+
+namespace fw::data::fb {
+
+//! A failure reported by the database, with its codes and full message.
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(std::string message, int sql_code = 0, int64_t gds_code = 0, std::string sql_state = {})
+        : std::runtime_error(std::move(message)), m_sql_code(sql_code), m_gds_code(gds_code), m_sql_state(std::move(sql_state)) {}
+    int SqlCode() const { return m_sql_code; }
+    //! First engine error code of the status vector (isc_... numbers).
+    int64_t GdsCode() const { return m_gds_code; }
+    const std::string& SqlState() const { return m_sql_state; }
+    //! True when the connection itself is gone (server down, file lost, shut down).
+    bool IsConnectionLost() const;
+    //! True for update conflicts and lock time-outs.
+    bool IsLockConflict() const;
+    //! True for unique and primary key violations.
+    bool IsUniqueViolation() const;
+
+private:
+    int m_sql_code;
+    int64_t m_gds_code;
+    std::string m_sql_state;
+};
+
+//! Process-wide set-up of the client library. Embedded mode needs a private
+//! engine root (its own firebird.conf with ServerMode = SuperClassic and a
+//! lock folder) so that other processes and administration tools can open the
+//! same files; Prepare makes that root under `folder` and must run before the
+//! first connection.
+class Environment {
+public:
+    static void PrepareEmbedded(const std::string& folder);
+    //! The folder PrepareEmbedded made, or "" when the system's settings are used.
+    static const std::string& EmbeddedRoot();
+};
+
+struct ConnectParams {
+    std::string database;        //!< path, or host[/port]:path
+    std::string user = "SYSDBA";
+    std::string password = "masterkey";
+    std::string role;
+};
+
+enum class Isolation { ReadCommitted, Snapshot };
+
+struct TransactionOptions {
+    Isolation isolation = Isolation::ReadCommitted;
+    bool wait = true;
+    int lock_timeout_seconds = 0;  //!< 0: wait as long as it takes (with wait)
+    bool read_only = false;
+};
+
+class Attachment;
+class Transaction;
+
+//! Column description as the engine reports it (sizes already in characters).
+struct ColumnInfo {
+    FieldDef def;
+    unsigned engine_type = 0;
+    unsigned engine_subtype = 0;
+    unsigned length = 0;          //!< bytes in the message buffer
+    int charset = 0;
+    std::string alias;
+};
+
+class Blob;
+
+class Statement {
+public:
+    Statement(Attachment& att, Transaction& tr, std::string_view sql);
+    ~Statement();
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+
+    //! Parameter names in order of first appearance (upper case).
+    const std::vector<std::string>& ParamNames() const;
+    //! Result columns; names made unique (a second NAME becomes NAME_1).
+    const std::vector<ColumnInfo>& Columns() const;
+    //! True when the statement returns rows (SELECT or EXECUTE PROCEDURE with outputs).
+    bool HasCursor() const;
+
+    //! Runs a statement without a cursor; returns the rows it changed.
+    //! Outputs of EXECUTE PROCEDURE / RETURNING land in `returning` if given.
+    int64_t Execute(const Params& params = {}, Row* returning = nullptr);
+    //! Opens the cursor; Fetch then gives rows one by one.
+    void Open(const Params& params = {});
+    bool Fetch(Row& row);
+    void CloseCursor();
+
+    //! Open + fetch all into a packet.
+    DataPacket FetchAll(const Params& params = {});
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+class Transaction {
+public:
+    Transaction() = default;
+    ~Transaction();  // rolls back when still active
+    Transaction(Transaction&&) noexcept;
+    Transaction& operator=(Transaction&&) noexcept;
+
+    bool Active() const;
+    void Commit();
+    void CommitRetaining();
+    void Rollback();
+    Attachment& Owner() const;
+
+private:
+    friend class Attachment;
+    friend class Statement;
+    friend class Blob;
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+class Attachment {
+public:
+    Attachment() = default;
+    ~Attachment();
+    Attachment(Attachment&&) noexcept;
+    Attachment& operator=(Attachment&&) noexcept;
+
+    static Attachment Connect(const ConnectParams& params);
+    //! Creates a new database file (dialect 3, the given default character set).
+    static Attachment Create(const ConnectParams& params, const std::string& charset = "WIN1252", int page_size = 8192);
+
+    bool Connected() const;
+    void Disconnect();
+    const std::string& Database() const;
+
+    Transaction StartTransaction(const TransactionOptions& options = {});
+
+    //! Runs one statement in its own transaction and commits (DDL, maintenance).
+    void ExecuteImmediate(std::string_view sql);
+
+    //! Server version text ("3.0.11.33637"), the on-disk structure as "12.0".
+    std::string ServerVersion();
+    std::string OdsVersion();
+
+private:
+    friend class Transaction;
+    friend class Statement;
+    friend class Blob;
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+//! One-shot conveniences.
+DataPacket Query(Attachment& att, Transaction& tr, std::string_view sql, const Params& params = {});
+int64_t Execute(Attachment& att, Transaction& tr, std::string_view sql, const Params& params = {});
+
+}  // namespace fw::data::fb
