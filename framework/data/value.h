@@ -31,6 +31,9 @@ struct Date {
     int32_t days = 0;
     static Date FromYmd(int year, int month, int day);
     void ToYmd(int& year, int& month, int& day) const;
+    //! 1 = Sunday .. 7 = Saturday.
+    int DayOfWeek() const;
+    Date AddDays(int n) const { return Date{days + n}; }
     auto operator<=>(const Date&) const = default;
 };
 
@@ -48,6 +51,10 @@ struct Timestamp {
     Time time;
     //! The local clock now.
     static Timestamp Now();
+    //! Days since 30/12/1899 with the time as the fraction of a day.
+    double ToDouble() const;
+    static Timestamp FromDouble(double v);
+    Timestamp AddDays(int days) const;
     auto operator<=>(const Timestamp&) const = default;
 };
 
@@ -99,6 +106,26 @@ public:
 private:
     std::variant<std::monostate, int64_t, Decimal, double, std::string, Date, Time, Timestamp, bool, Bytes> m_v;
 };
+
+bool IsValidDate(int year, int month, int day);
+//! dd/mm/yyyy
+std::string FormatDate(Date d);
+//! hh:nn:ss
+std::string FormatTime(Time t);
+//! "dd/mm/yyyy hh:nn:ss", only the date when the time is 00:00:00.
+std::string FormatTimestamp(const Timestamp& ts);
+//! Comma as decimal separator, no thousands grouping; trailing zeros dropped on request.
+std::string FormatDecimal(const Decimal& d, bool trim_zeros = true);
+//! Up to 15 significant digits, comma as decimal separator.
+std::string FormatFloat(double v);
+//! dd/mm/yyyy (two-digit years allowed), dd.mm.yyyy or yyyy-mm-dd.
+bool TryParseDate(std::string_view text, Date& out);
+//! hh:nn[:ss[.zzz]]
+bool TryParseTime(std::string_view text, Time& out);
+//! A date, optionally followed by a blank (or T) and a time.
+bool TryParseTimestamp(std::string_view text, Timestamp& out);
+//! "1234", "-1.234,56" (comma decimal, dots grouping) or "1234.56"; exact.
+bool TryParseDecimal(std::string_view text, Decimal& out);
 
 //! Thrown when a value cannot be converted to the type asked of it.
 class ConversionError : public std::runtime_error {
