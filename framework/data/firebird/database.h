@@ -79,8 +79,6 @@ struct ColumnInfo {
     std::string alias;
 };
 
-class Blob;
-
 class Statement {
 public:
     Statement(Attachment& att, Transaction& tr, std::string_view sql);
@@ -121,13 +119,12 @@ public:
     bool Active() const;
     void Commit();
     void CommitRetaining();
+    //! Rolls back; does nothing when no longer active.
     void Rollback();
-    Attachment& Owner() const;
 
 private:
     friend class Attachment;
     friend class Statement;
-    friend class Blob;
     struct Impl;
     std::unique_ptr<Impl> m;
 };
@@ -159,7 +156,6 @@ public:
 private:
     friend class Transaction;
     friend class Statement;
-    friend class Blob;
     struct Impl;
     std::unique_ptr<Impl> m;
 };

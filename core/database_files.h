@@ -1,0 +1,23 @@
+#pragma once
+// The module's three databases as files: made from the scripts in db/ when
+// they don't exist yet (embedded use and tests).
+
+#include <string>
+
+namespace tolv {
+
+struct DatabasePaths {
+    std::string main;   //!< registries, users, inspection tables, key counter
+    std::string log;    //!< the audit table LOG
+    std::string photo;  //!< attachment contents
+};
+
+//! Creates every missing database of `paths` from `schema_dir` (main.sql,
+//! log.sql, photo.sql, and with `demo` the demo_*.sql files too). Databases
+//! on a server ("host:path") are never created. Returns the names made.
+std::string CreateMissingDatabases(const DatabasePaths& paths, const std::string& schema_dir, bool demo);
+
+//! True for "host:path" and "host/port:path".
+bool IsServerPath(const std::string& database);
+
+}  // namespace tolv

@@ -1,0 +1,943 @@
+#include "framework/data/firebird/database.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <unordered_map>
+
+#include "framework/data/firebird/sql_text.h"
+
+namespace fw::data::fb {
+
+using namespace Firebird;
+
+namespace {
+
+// Day 0 of our dates (30/12/1899) on the engine's day count (17/11/1858).
+constexpr int32_t kEngineDayOffset = 15018;
+constexpr int kCharsetNone = 0;
+constexpr int kCharsetOctets = 1;
+constexpr int kCharsetUtf8 = 4;
+
+IMaster* Master() {
+    static IMaster* master = fb_get_master_interface();
+    return master;
+}
+
+IUtil* Util() {
+    static IUtil* util = Master()->getUtilInterface();
+    return util;
+}
+
+//! A status holder that turns errors into DatabaseError at each call site.
+class Status {
+public:
+    Status() : m_status(Master()->getStatus()), m_wrapper(m_status) {}
+    ~Status() { m_status->dispose(); }
+    Status(const Status&) = delete;
+    Status& operator=(const Status&) = delete;
+
+    CheckStatusWrapper* operator&() { return &m_wrapper; }
+    bool Failed() const { return (m_wrapper.getState() & IStatus::STATE_ERRORS) != 0; }
+
+    //! Throws when the last call failed.
+    void Check() {
+        if (!(m_wrapper.getState() & IStatus::STATE_ERRORS))
+            return;
+        Throw();
+    }
+
+    [[noreturn]] void Throw() {
+        char text[2048];
+        Util()->formatStatus(text, sizeof text, &m_wrapper);
+        const ISC_STATUS* errors = m_wrapper.getErrors();
+        int sql_code = static_cast<int>(isc_sqlcode(errors));
+        char state[6] = {};
+        fb_sqlstate(state, errors);
+        int64_t gds = (errors[0] == isc_arg_gds) ? errors[1] : 0;
+        m_wrapper.init();
+        throw DatabaseError(text, sql_code, gds, state);
+    }
+
+private:
+    IStatus* m_status;
+    CheckStatusWrapper m_wrapper;
+};
+
+template <class T>
+void ReleaseRef(T*& p) {
+    if (p) {
+        p->release();
+        p = nullptr;
+    }
+}
+
+//! Builds a parameter block; the builder is disposed with this object.
+class Xpb {
+public:
+    explicit Xpb(unsigned kind) {
+        Status st;
+        m_builder = Util()->getXpbBuilder(&st, kind, nullptr, 0);
+        st.Check();
+    }
+    ~Xpb() { m_builder->dispose(); }
+    Xpb(const Xpb&) = delete;
+    Xpb& operator=(const Xpb&) = delete;
+
+    Xpb& Tag(unsigned char tag) {
+        Status st;
+        m_builder->insertTag(&st, tag);
+        st.Check();
+        return *this;
+    }
+    Xpb& Int(unsigned char tag, int value) {
+        Status st;
+        m_builder->insertInt(&st, tag, value);
+        st.Check();
+        return *this;
+    }
+    Xpb& String(unsigned char tag, const std::string& value) {
+        Status st;
+        m_builder->insertString(&st, tag, value.c_str());
+        st.Check();
+        return *this;
+    }
+    unsigned Length() {
+        Status st;
+        unsigned n = m_builder->getBufferLength(&st);
+        st.Check();
+        return n;
+    }
+    const unsigned char* Buffer() {
+        Status st;
+        const unsigned char* b = m_builder->getBuffer(&st);
+        st.Check();
+        return b;
+    }
+
+private:
+    IXpbBuilder* m_builder = nullptr;
+};
+
+int64_t Pow10(int n) {
+    int64_t r = 1;
+    while (n-- > 0)
+        r *= 10;
+    return r;
+}
+
+FieldType MapType(unsigned type, unsigned subtype, int scale, int charset) {
+    switch (type) {
+    case SQL_SHORT: return scale < 0 ? FieldType::Decimal : FieldType::SmallInt;
+    case SQL_LONG: return scale < 0 ? FieldType::Decimal : FieldType::Integer;
+    case SQL_INT64: return scale < 0 ? FieldType::Decimal : FieldType::LargeInt;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return FieldType::Float;
+    case SQL_TEXT: return charset == kCharsetOctets ? FieldType::Blob : FieldType::FixedChar;
+    case SQL_VARYING: return charset == kCharsetOctets ? FieldType::Blob : FieldType::String;
+    case SQL_BLOB: return subtype == 1 ? FieldType::Memo : FieldType::Blob;
+    case SQL_TYPE_DATE: return FieldType::Date;
+    case SQL_TYPE_TIME: return FieldType::Time;
+    case SQL_TIMESTAMP: return FieldType::Timestamp;
+    case SQL_BOOLEAN: return FieldType::Boolean;
+    default: return FieldType::Unknown;
+    }
+}
+
+int BytesPerChar(int charset) {
+    switch (charset) {
+    case kCharsetUtf8: return 4;
+    case 3: return 3;  // UNICODE_FSS
+    default: return 1;
+    }
+}
+
+//! Engine layout of one message (input or output).
+struct MessageLayout {
+    IMessageMetadata* meta = nullptr;
+    std::vector<ColumnInfo> columns;
+    std::vector<unsigned> offsets;
+    std::vector<unsigned> null_offsets;
+    unsigned length = 0;
+
+    MessageLayout() = default;
+    MessageLayout(const MessageLayout&) = delete;
+    MessageLayout& operator=(const MessageLayout&) = delete;
+    ~MessageLayout() { ReleaseRef(meta); }
+
+    void Load(IMessageMetadata* m, bool output) {
+        ReleaseRef(meta);
+        meta = m;
+        columns.clear();
+        offsets.clear();
+        null_offsets.clear();
+        Status st;
+        unsigned count = meta->getCount(&st);
+        st.Check();
+        std::unordered_map<std::string, int> seen;
+        for (unsigned i = 0; i < count; ++i) {
+            ColumnInfo c;
+            c.engine_type = meta->getType(&st, i) & ~1u;
+            c.engine_subtype = static_cast<unsigned>(meta->getSubType(&st, i));
+            c.length = meta->getLength(&st, i);
+            c.charset = static_cast<int>(meta->getCharSet(&st, i));
+            int scale = meta->getScale(&st, i);
+            st.Check();
+            auto& d = c.def;
+            d.type = MapType(c.engine_type, c.engine_subtype, scale, c.charset);
+            d.scale = scale < 0 ? -scale : 0;
+            if (d.type == FieldType::Decimal)
+                d.precision = c.engine_type == SQL_SHORT ? 4 : c.engine_type == SQL_LONG ? 9 : 18;
+            if (d.type == FieldType::String || d.type == FieldType::FixedChar)
+                d.size = static_cast<int>(c.length) / BytesPerChar(c.charset);
+            else if (d.type == FieldType::Blob && (c.engine_type == SQL_TEXT || c.engine_type == SQL_VARYING))
+                d.size = static_cast<int>(c.length);
+            if (output) {
+                const char* alias = meta->getAlias(&st, i);
+                const char* field = meta->getField(&st, i);
+                const char* relation = meta->getRelation(&st, i);
+                bool nullable = meta->isNullable(&st, i);
+                st.Check();
+                c.alias = alias ? alias : "";
+                d.origin_field = field ? field : "";
+                d.origin_table = relation ? relation : "";
+                d.required = !nullable && !d.origin_table.empty();
+                d.read_only = d.origin_table.empty();
+                std::string name = c.alias.empty() ? d.origin_field : c.alias;
+                // A name that comes twice (ER.*, R.*) gets a suffix, as the
+                // datasets of the family always did.
+                auto [it, fresh] = seen.try_emplace(name, 0);
+                if (!fresh) {
+                    std::string candidate;
+                    do
+                        candidate = name + "_" + std::to_string(++it->second);
+                    while (seen.count(candidate));
+                    seen.emplace(candidate, 0);
+                    name = candidate;
+                }
+                d.name = std::move(name);
+            }
+            offsets.push_back(meta->getOffset(&st, i));
+            null_offsets.push_back(meta->getNullOffset(&st, i));
+            st.Check();
+            columns.push_back(std::move(c));
+        }
+        length = meta->getMessageLength(&st);
+        st.Check();
+    }
+};
+
+//! Splits "host/port:path" from a plain path (a drive letter is not a host).
+bool IsRemote(const std::string& database) {
+    auto colon = database.find(':');
+    if (colon == std::string::npos)
+        return false;
+    return colon > 1;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- errors
+
+bool DatabaseError::IsConnectionLost() const {
+    switch (m_gds_code) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_shutdown:
+    case isc_att_shutdown:
+    case isc_bad_db_handle:
+    case isc_io_error:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DatabaseError::IsLockConflict() const {
+    switch (m_gds_code) {
+    case isc_lock_conflict:
+    case isc_update_conflict:
+    case isc_deadlock:
+    case isc_lock_timeout:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool DatabaseError::IsUniqueViolation() const {
+    if (m_gds_code == isc_unique_key_violation || m_gds_code == isc_no_dup)
+        return true;
+    return m_sql_state == "23000" && std::string_view(what()).find("violation of PRIMARY or UNIQUE") != std::string_view::npos;
+}
+
+// ---------------------------------------------------------------- environment
+
+namespace {
+std::mutex g_env_mutex;
+std::string g_embedded_root;  // process-wide by nature: the engine reads it once
+}  // namespace
+
+void Environment::PrepareEmbedded(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::lock_guard lock(g_env_mutex);
+    const fs::path root = fs::absolute(fs::path(folder) / "engine");
+    const fs::path lib = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
+    fs::create_directories(root / "lock");
+    fs::create_directories(root / "tmp");
+    for (const char* name : {"UDF", "lib", "plugins", "firebird.msg", "plugins.conf"}) {
+        fs::path link = root / name;
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(link, ec)))
+            fs::create_symlink(lib / name, link);
+    }
+    // The character-set module is looked up beside its own settings file,
+    // which must therefore be a real copy under the private root.
+    fs::create_directories(root / "intl");
+    for (const char* name : {"fbintl.conf", "libfbintl.so"}) {
+        std::error_code ec;
+        fs::copy_file(lib / "intl" / name, root / "intl" / name, fs::copy_options::skip_existing, ec);
+    }
+    {
+        std::ofstream conf(root / "firebird.conf", std::ios::trunc);
+        conf << "# Private engine settings of this program's embedded databases.\n"
+                "# SuperClassic lets other processes (isql, gbak, a second program)\n"
+                "# open the same files at the same time.\n"
+                "ServerMode = SuperClassic\n"
+                "UdfAccess = None\n"
+                "Providers = Remote, Engine12, Loopback\n";
+    }
+    setenv("FIREBIRD", root.c_str(), 1);
+    setenv("FIREBIRD_LOCK", (root / "lock").c_str(), 1);
+    setenv("FIREBIRD_TMP", (root / "tmp").c_str(), 1);
+    g_embedded_root = root.string();
+}
+
+const std::string& Environment::EmbeddedRoot() {
+    return g_embedded_root;
+}
+
+// ---------------------------------------------------------------- attachment
+
+struct Attachment::Impl {
+    IAttachment* att = nullptr;
+    std::string database;
+
+    ~Impl() { Close(); }
+    void Close() {
+        if (!att)
+            return;
+        Status st;
+        att->detach(&st);
+        if (st.Failed()) {
+            // A dead connection can't detach; drop our reference anyway.
+            att->release();
+        }
+        att = nullptr;
+    }
+};
+
+namespace {
+
+void FillConnectBlock(Xpb& dpb, const ConnectParams& p) {
+    dpb.String(isc_dpb_user_name, p.user);
+    if (!p.password.empty())
+        dpb.String(isc_dpb_password, p.password);
+    if (!p.role.empty())
+        dpb.String(isc_dpb_sql_role_name, p.role);
+    dpb.String(isc_dpb_lc_ctype, "UTF8");
+    dpb.Int(isc_dpb_sql_dialect, 3);
+}
+
+}  // namespace
+
+Attachment Attachment::Connect(const ConnectParams& params) {
+    Xpb dpb(IXpbBuilder::DPB);
+    FillConnectBlock(dpb, params);
+    if (!IsRemote(params.database) && !g_embedded_root.empty())
+        dpb.String(isc_dpb_config, "Providers = Engine12");
+    Status st;
+    IProvider* provider = Master()->getDispatcher();
+    IAttachment* att = provider->attachDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer());
+    provider->release();
+    st.Check();
+    Attachment a;
+    a.m = std::make_unique<Impl>();
+    a.m->att = att;
+    a.m->database = params.database;
+    return a;
+}
+
+Attachment Attachment::Create(const ConnectParams& params, const std::string& charset, int page_size) {
+    Xpb dpb(IXpbBuilder::DPB);
+    FillConnectBlock(dpb, params);
+    dpb.String(isc_dpb_set_db_charset, charset);
+    dpb.Int(isc_dpb_page_size, page_size);
+    dpb.Int(isc_dpb_set_db_sql_dialect, 3);
+    if (!IsRemote(params.database) && !g_embedded_root.empty())
+        dpb.String(isc_dpb_config, "Providers = Engine12");
+    Status st;
+    IProvider* provider = Master()->getDispatcher();
+    IAttachment* att = provider->createDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer());
+    provider->release();
+    st.Check();
+    Attachment a;
+    a.m = std::make_unique<Impl>();
+    a.m->att = att;
+    a.m->database = params.database;
+    return a;
+}
+
+Attachment::~Attachment() = default;
+Attachment::Attachment(Attachment&&) noexcept = default;
+Attachment& Attachment::operator=(Attachment&&) noexcept = default;
+
+bool Attachment::Connected() const { return m && m->att; }
+
+void Attachment::Disconnect() {
+    if (m)
+        m->Close();
+}
+
+const std::string& Attachment::Database() const {
+    static const std::string none;
+    return m ? m->database : none;
+}
+
+void Attachment::ExecuteImmediate(std::string_view sql) {
+    auto tr = StartTransaction();
+    std::string text(sql);
+    Status st;
+    m->att->execute(&st, tr.m->tra, 0, text.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
+    st.Check();
+    tr.Commit();
+}
+
+std::string Attachment::ServerVersion() {
+    auto tr = StartTransaction({.read_only = true});
+    auto p = Query(*this, tr, "SELECT RDB$GET_CONTEXT('SYSTEM', 'ENGINE_VERSION') FROM RDB$DATABASE");
+    return p.rows.empty() ? std::string() : p.rows[0][0].AsString();
+}
+
+std::string Attachment::OdsVersion() {
+    auto tr = StartTransaction({.read_only = true});
+    auto p = Query(*this, tr, "SELECT MON$ODS_MAJOR, MON$ODS_MINOR FROM MON$DATABASE");
+    if (p.rows.empty())
+        return {};
+    return std::to_string(p.rows[0][0].AsInteger()) + "." + std::to_string(p.rows[0][1].AsInteger());
+}
+
+// ---------------------------------------------------------------- transaction
+
+struct Transaction::Impl {
+    ITransaction* tra = nullptr;
+    Attachment::Impl* owner = nullptr;
+
+    ~Impl() {
+        if (tra) {
+            Status st;
+            tra->rollback(&st);  // releases it on success
+            if (st.Failed())
+                tra->release();
+            tra = nullptr;
+        }
+    }
+};
+
+Transaction Attachment::StartTransaction(const TransactionOptions& options) {
+    if (!Connected())
+        throw DatabaseError("connection is closed", 0, isc_bad_db_handle);
+    Xpb tpb(IXpbBuilder::TPB);
+    tpb.Tag(isc_tpb_version3);
+    if (options.isolation == Isolation::ReadCommitted) {
+        tpb.Tag(isc_tpb_read_committed);
+        tpb.Tag(isc_tpb_rec_version);
+    } else {
+        tpb.Tag(isc_tpb_concurrency);
+    }
+    tpb.Tag(options.wait ? isc_tpb_wait : isc_tpb_nowait);
+    if (options.wait && options.lock_timeout_seconds > 0)
+        tpb.Int(isc_tpb_lock_timeout, options.lock_timeout_seconds);
+    tpb.Tag(options.read_only ? isc_tpb_read : isc_tpb_write);
+    Status st;
+    ITransaction* tra = m->att->startTransaction(&st, tpb.Length(), tpb.Buffer());
+    st.Check();
+    Transaction t;
+    t.m = std::make_unique<Transaction::Impl>();
+    t.m->tra = tra;
+    t.m->owner = m.get();
+    return t;
+}
+
+Transaction::~Transaction() = default;
+Transaction::Transaction(Transaction&&) noexcept = default;
+Transaction& Transaction::operator=(Transaction&& other) noexcept {
+    if (this != &other) {
+        m = std::move(other.m);  // the old one, if any, rolls back in its destructor
+    }
+    return *this;
+}
+
+bool Transaction::Active() const { return m && m->tra; }
+
+void Transaction::Commit() {
+    if (!Active())
+        throw DatabaseError("transaction is not active");
+    Status st;
+    m->tra->commit(&st);
+    st.Check();
+    m->tra = nullptr;
+}
+
+void Transaction::CommitRetaining() {
+    if (!Active())
+        throw DatabaseError("transaction is not active");
+    Status st;
+    m->tra->commitRetaining(&st);
+    st.Check();
+}
+
+void Transaction::Rollback() {
+    if (!Active())
+        return;
+    Status st;
+    m->tra->rollback(&st);
+    ITransaction* tra = m->tra;
+    m->tra = nullptr;
+    if (st.Failed()) {
+        tra->release();
+        st.Throw();
+    }
+}
+
+// ---------------------------------------------------------------- statement
+
+struct Statement::Impl {
+    Attachment::Impl* att = nullptr;
+    Transaction::Impl* tra = nullptr;
+    IStatement* stmt = nullptr;
+    IResultSet* cursor = nullptr;
+    std::vector<std::string> param_names;     //!< one per "?"
+    std::vector<std::string> unique_names;    //!< first appearance order
+    MessageLayout in;
+    MessageLayout out;
+    std::vector<unsigned char> in_buffer;
+    std::vector<unsigned char> out_buffer;
+    bool has_cursor = false;
+
+    ~Impl() {
+        CloseCursor();
+        if (stmt) {
+            Status st;
+            stmt->free(&st);
+            if (st.Failed())
+                stmt->release();
+            stmt = nullptr;
+        }
+    }
+
+    void CloseCursor() {
+        if (!cursor)
+            return;
+        Status st;
+        cursor->close(&st);
+        if (st.Failed())
+            cursor->release();
+        cursor = nullptr;
+    }
+
+    ITransaction* Tra() {
+        if (!tra || !tra->tra)
+            throw DatabaseError("transaction is not active");
+        return tra->tra;
+    }
+
+    //! Fills the input message; a text longer than its slot gets a wider
+    //! message for this call only.
+    IMessageMetadata* BindInput(const Params& params) {
+        if (in.columns.empty())
+            return nullptr;
+        std::vector<const Value*> values(in.columns.size(), nullptr);
+        bool widen = false;
+        for (size_t i = 0; i < in.columns.size(); ++i) {
+            values[i] = params.Find(param_names[i]);
+            const auto& c = in.columns[i];
+            if (values[i] && !values[i]->IsNull() &&
+                (c.engine_type == SQL_VARYING || c.engine_type == SQL_TEXT) &&
+                values[i]->AsString().size() > c.length)
+                widen = true;
+        }
+        MessageLayout wide;
+        MessageLayout* layout = &in;
+        if (widen) {
+            Status st;
+            IMetadataBuilder* b = in.meta->getBuilder(&st);
+            st.Check();
+            for (size_t i = 0; i < in.columns.size(); ++i) {
+                const auto& c = in.columns[i];
+                if (c.engine_type != SQL_VARYING && c.engine_type != SQL_TEXT)
+                    continue;
+                size_t need = values[i] && !values[i]->IsNull() ? values[i]->AsString().size() : 0;
+                b->setType(&st, static_cast<unsigned>(i), SQL_VARYING + 1);
+                b->setLength(&st, static_cast<unsigned>(i),
+                             static_cast<unsigned>(std::clamp<size_t>(std::max<size_t>(need, c.length), 1, 32765)));
+                st.Check();
+            }
+            IMessageMetadata* meta = b->getMetadata(&st);
+            b->release();
+            st.Check();
+            wide.Load(meta, false);
+            layout = &wide;
+        }
+        in_buffer.assign(layout->length, 0);
+        for (size_t i = 0; i < layout->columns.size(); ++i)
+            Put(*layout, i, values[i]);
+        if (widen) {
+            layout->meta->addRef();
+            return layout->meta;  // caller releases
+        }
+        in.meta->addRef();
+        return in.meta;
+    }
+
+    void Put(const MessageLayout& layout, size_t i, const Value* v) {
+        const auto& c = layout.columns[i];
+        unsigned char* p = in_buffer.data() + layout.offsets[i];
+        auto* null_flag = reinterpret_cast<short*>(in_buffer.data() + layout.null_offsets[i]);
+        if (!v || v->IsNull()) {
+            *null_flag = -1;
+            return;
+        }
+        *null_flag = 0;
+        int scale = layout.columns[i].def.scale;
+        switch (c.engine_type) {
+        case SQL_SHORT: {
+            int64_t n = scale ? v->AsDecimal(scale).units : v->AsInteger();
+            int16_t s = static_cast<int16_t>(n);
+            std::memcpy(p, &s, sizeof s);
+            break;
+        }
+        case SQL_LONG: {
+            int64_t n = scale ? v->AsDecimal(scale).units : v->AsInteger();
+            int32_t s = static_cast<int32_t>(n);
+            std::memcpy(p, &s, sizeof s);
+            break;
+        }
+        case SQL_INT64: {
+            int64_t n = scale ? v->AsDecimal(scale).units : v->AsInteger();
+            std::memcpy(p, &n, sizeof n);
+            break;
+        }
+        case SQL_FLOAT: {
+            float f = static_cast<float>(v->AsFloat());
+            std::memcpy(p, &f, sizeof f);
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double d = v->AsFloat();
+            std::memcpy(p, &d, sizeof d);
+            break;
+        }
+        case SQL_BOOLEAN:
+            *p = v->AsBoolean() ? 1 : 0;
+            break;
+        case SQL_TYPE_DATE: {
+            ISC_DATE d = v->AsDate().days + kEngineDayOffset;
+            std::memcpy(p, &d, sizeof d);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME t = static_cast<ISC_TIME>(v->AsTime().ticks);
+            std::memcpy(p, &t, sizeof t);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            auto ts = v->AsTimestamp();
+            ISC_TIMESTAMP t{ts.date.days + kEngineDayOffset, static_cast<ISC_TIME>(ts.time.ticks)};
+            std::memcpy(p, &t, sizeof t);
+            break;
+        }
+        case SQL_VARYING: {
+            std::string s = v->Type() == ValueType::Bytes
+                                ? std::string(v->Get<Bytes>().begin(), v->Get<Bytes>().end())
+                                : v->AsString();
+            uint16_t n = static_cast<uint16_t>(std::min<size_t>(s.size(), c.length));
+            std::memcpy(p, &n, sizeof n);
+            std::memcpy(p + 2, s.data(), n);
+            break;
+        }
+        case SQL_TEXT: {
+            std::string s = v->Type() == ValueType::Bytes
+                                ? std::string(v->Get<Bytes>().begin(), v->Get<Bytes>().end())
+                                : v->AsString();
+            size_t n = std::min<size_t>(s.size(), c.length);
+            std::memcpy(p, s.data(), n);
+            std::memset(p + n, c.charset == kCharsetOctets ? 0 : ' ', c.length - n);
+            break;
+        }
+        case SQL_BLOB: {
+            ISC_QUAD id = WriteBlob(*v);
+            std::memcpy(p, &id, sizeof id);
+            break;
+        }
+        case SQL_NULL:
+            // "? IS NULL" tests: only the flag matters, and the value is not null.
+            break;
+        default:
+            throw DatabaseError("unsupported parameter type " + std::to_string(c.engine_type));
+        }
+    }
+
+    ISC_QUAD WriteBlob(const Value& v) {
+        std::string data = v.Type() == ValueType::Bytes ? std::string(v.Get<Bytes>().begin(), v.Get<Bytes>().end())
+                                                        : v.AsString();
+        ISC_QUAD id{};
+        Status st;
+        IBlob* blob = att->att->createBlob(&st, Tra(), &id, 0, nullptr);
+        st.Check();
+        for (size_t pos = 0; pos < data.size();) {
+            unsigned n = static_cast<unsigned>(std::min<size_t>(data.size() - pos, 32768));
+            blob->putSegment(&st, n, data.data() + pos);
+            if (st.Failed()) {
+                blob->cancel(&st);
+                st.Throw();
+            }
+            pos += n;
+        }
+        blob->close(&st);
+        st.Check();
+        return id;
+    }
+
+    std::string ReadBlob(const ISC_QUAD& id) {
+        Status st;
+        IBlob* blob = att->att->openBlob(&st, Tra(), const_cast<ISC_QUAD*>(&id), 0, nullptr);
+        st.Check();
+        std::string data;
+        char chunk[32768];
+        for (;;) {
+            unsigned got = 0;
+            int r = blob->getSegment(&st, sizeof chunk, chunk, &got);
+            if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) {
+                data.append(chunk, got);
+                continue;
+            }
+            if (r == IStatus::RESULT_NO_DATA)
+                break;
+            blob->close(&st);
+            st.Throw();
+        }
+        blob->close(&st);
+        st.Check();
+        return data;
+    }
+
+    Value Get(size_t i) {
+        const auto& c = out.columns[i];
+        const unsigned char* p = out_buffer.data() + out.offsets[i];
+        short null_flag;
+        std::memcpy(&null_flag, out_buffer.data() + out.null_offsets[i], sizeof null_flag);
+        if (null_flag)
+            return Value();
+        const int scale = c.def.scale;
+        switch (c.engine_type) {
+        case SQL_SHORT: {
+            int16_t n;
+            std::memcpy(&n, p, sizeof n);
+            return scale ? Value(Decimal{n, scale}) : Value(int64_t{n});
+        }
+        case SQL_LONG: {
+            int32_t n;
+            std::memcpy(&n, p, sizeof n);
+            return scale ? Value(Decimal{n, scale}) : Value(int64_t{n});
+        }
+        case SQL_INT64: {
+            int64_t n;
+            std::memcpy(&n, p, sizeof n);
+            return scale ? Value(Decimal{n, scale}) : Value(n);
+        }
+        case SQL_FLOAT: {
+            float f;
+            std::memcpy(&f, p, sizeof f);
+            return Value(double{f});
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double d;
+            std::memcpy(&d, p, sizeof d);
+            return Value(d);
+        }
+        case SQL_BOOLEAN:
+            return Value(*p != 0);
+        case SQL_TYPE_DATE: {
+            ISC_DATE d;
+            std::memcpy(&d, p, sizeof d);
+            return Value(Date{d - kEngineDayOffset});
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME t;
+            std::memcpy(&t, p, sizeof t);
+            return Value(Time{t});
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP t;
+            std::memcpy(&t, p, sizeof t);
+            return Value(Timestamp{Date{t.timestamp_date - kEngineDayOffset}, Time{t.timestamp_time}});
+        }
+        case SQL_VARYING: {
+            uint16_t n;
+            std::memcpy(&n, p, sizeof n);
+            if (c.charset == kCharsetOctets)
+                return Value(Bytes(p + 2, p + 2 + n));
+            return Value(std::string(reinterpret_cast<const char*>(p + 2), n));
+        }
+        case SQL_TEXT: {
+            if (c.charset == kCharsetOctets)
+                return Value(Bytes(p, p + c.length));
+            // CHAR comes padded to its byte width; the padding is not data.
+            size_t n = c.length;
+            while (n > 0 && p[n - 1] == ' ')
+                --n;
+            return Value(std::string(reinterpret_cast<const char*>(p), n));
+        }
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, p, sizeof id);
+            std::string data = ReadBlob(id);
+            if (c.engine_subtype == 1)
+                return Value(std::move(data));
+            return Value(Bytes(data.begin(), data.end()));
+        }
+        default:
+            throw DatabaseError("unsupported column type " + std::to_string(c.engine_type));
+        }
+    }
+};
+
+Statement::Statement(Attachment& att, Transaction& tr, std::string_view sql) : m(std::make_unique<Impl>()) {
+    if (!att.Connected())
+        throw DatabaseError("connection is closed", 0, isc_bad_db_handle);
+    m->att = att.m.get();
+    m->tra = tr.m.get();
+    ParsedSql parsed = ParseNamedParams(sql);
+    m->param_names = std::move(parsed.names);
+    for (const auto& n : m->param_names)
+        if (std::find(m->unique_names.begin(), m->unique_names.end(), n) == m->unique_names.end())
+            m->unique_names.push_back(n);
+    Status st;
+    m->stmt = m->att->att->prepare(&st, m->Tra(), 0, parsed.text.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    st.Check();
+    unsigned flags = m->stmt->getFlags(&st);
+    st.Check();
+    m->has_cursor = (flags & IStatement::FLAG_HAS_CURSOR) != 0;
+    IMessageMetadata* in_meta = m->stmt->getInputMetadata(&st);
+    st.Check();
+    m->in.Load(in_meta, false);
+    IMessageMetadata* out_meta = m->stmt->getOutputMetadata(&st);
+    st.Check();
+    m->out.Load(out_meta, true);
+    m->out_buffer.assign(m->out.length, 0);
+    if (m->in.columns.size() != m->param_names.size())
+        throw DatabaseError("parameter count mismatch: statement has " + std::to_string(m->in.columns.size()) +
+                            " markers, text names " + std::to_string(m->param_names.size()));
+}
+
+Statement::~Statement() = default;
+Statement::Statement(Statement&&) noexcept = default;
+Statement& Statement::operator=(Statement&&) noexcept = default;
+
+const std::vector<std::string>& Statement::ParamNames() const { return m->unique_names; }
+const std::vector<ColumnInfo>& Statement::Columns() const { return m->out.columns; }
+bool Statement::HasCursor() const { return m->has_cursor; }
+
+int64_t Statement::Execute(const Params& params, Row* returning) {
+    m->CloseCursor();
+    IMessageMetadata* in_meta = m->BindInput(params);
+    Status st;
+    IMessageMetadata* out_meta = m->out.columns.empty() ? nullptr : m->out.meta;
+    m->stmt->execute(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, out_meta,
+                     out_meta ? m->out_buffer.data() : nullptr);
+    if (in_meta)
+        in_meta->release();
+    st.Check();
+    if (returning && out_meta) {
+        returning->clear();
+        for (size_t i = 0; i < m->out.columns.size(); ++i)
+            returning->push_back(m->Get(i));
+    }
+    ISC_UINT64 affected = m->stmt->getAffectedRecords(&st);
+    st.Check();
+    return static_cast<int64_t>(affected);
+}
+
+void Statement::Open(const Params& params) {
+    m->CloseCursor();
+    IMessageMetadata* in_meta = m->BindInput(params);
+    Status st;
+    m->cursor = m->stmt->openCursor(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, m->out.meta, 0);
+    if (in_meta)
+        in_meta->release();
+    st.Check();
+}
+
+bool Statement::Fetch(Row& row) {
+    if (!m->cursor)
+        throw DatabaseError("cursor is not open");
+    Status st;
+    int r = m->cursor->fetchNext(&st, m->out_buffer.data());
+    if (r == IStatus::RESULT_NO_DATA) {
+        m->CloseCursor();
+        return false;
+    }
+    if (r != IStatus::RESULT_OK)
+        st.Throw();
+    const size_t n = m->out.columns.size();
+    row.clear();
+    row.reserve(n);
+    for (size_t i = 0; i < n; ++i)
+        row.push_back(m->Get(i));
+    return true;
+}
+
+void Statement::CloseCursor() { m->CloseCursor(); }
+
+DataPacket Statement::FetchAll(const Params& params) {
+    DataPacket packet;
+    packet.fields.reserve(m->out.columns.size());
+    for (const auto& c : m->out.columns)
+        packet.fields.push_back(c.def);
+    if (!m->has_cursor) {
+        Row row;
+        Execute(params, &row);
+        if (!row.empty())
+            packet.rows.push_back(std::move(row));
+        return packet;
+    }
+    Open(params);
+    Row row;
+    while (Fetch(row))
+        packet.rows.push_back(std::move(row));
+    return packet;
+}
+
+DataPacket Query(Attachment& att, Transaction& tr, std::string_view sql, const Params& params) {
+    Statement s(att, tr, sql);
+    return s.FetchAll(params);
+}
+
+int64_t Execute(Attachment& att, Transaction& tr, std::string_view sql, const Params& params) {
+    Statement s(att, tr, sql);
+    return s.Execute(params);
+}
+
+}  // namespace fw::data::fb

@@ -1,0 +1,41 @@
+#include "framework/data/params.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace fw::data {
+
+namespace {
+std::string Upper(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
+    return out;
+}
+}  // namespace
+
+Params::Params(std::initializer_list<std::pair<std::string, Value>> values) {
+    for (const auto& [name, value] : values)
+        Set(name, value);
+}
+
+Params& Params::Set(std::string_view name, Value value) {
+    auto upper = Upper(name);
+    for (auto& [n, v] : m_values) {
+        if (n == upper) {
+            v = std::move(value);
+            return *this;
+        }
+    }
+    m_values.emplace_back(std::move(upper), std::move(value));
+    return *this;
+}
+
+const Value* Params::Find(std::string_view name) const {
+    auto upper = Upper(name);
+    for (const auto& [n, v] : m_values)
+        if (n == upper)
+            return &v;
+    return nullptr;
+}
+
+}  // namespace fw::data
