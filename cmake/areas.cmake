@@ -2,7 +2,7 @@
 # so adding a file needs no build edit. An empty folder yields an interface
 # library that only passes its dependencies on.
 function(tolv_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
 endfunction()
 
 function(tolv_area name dir)

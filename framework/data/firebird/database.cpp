@@ -124,13 +124,6 @@ private:
     IXpbBuilder* m_builder = nullptr;
 };
 
-int64_t Pow10(int n) {
-    int64_t r = 1;
-    while (n-- > 0)
-        r *= 10;
-    return r;
-}
-
 FieldType MapType(unsigned type, unsigned subtype, int scale, int charset) {
     switch (type) {
     case SQL_SHORT: return scale < 0 ? FieldType::Decimal : FieldType::SmallInt;
@@ -328,6 +321,7 @@ const std::string& Environment::EmbeddedRoot() {
 
 // ---------------------------------------------------------------- attachment
 
+
 struct Attachment::Impl {
     IAttachment* att = nullptr;
     std::string database;
@@ -343,6 +337,21 @@ struct Attachment::Impl {
             att->release();
         }
         att = nullptr;
+    }
+};
+
+struct Transaction::Impl {
+    ITransaction* tra = nullptr;
+    Attachment::Impl* owner = nullptr;
+
+    ~Impl() {
+        if (tra) {
+            Status st;
+            tra->rollback(&st);  // releases it on success
+            if (st.Failed())
+                tra->release();
+            tra = nullptr;
+        }
     }
 };
 
@@ -397,6 +406,7 @@ Attachment Attachment::Create(const ConnectParams& params, const std::string& ch
     return a;
 }
 
+Attachment::Attachment() = default;
 Attachment::~Attachment() = default;
 Attachment::Attachment(Attachment&&) noexcept = default;
 Attachment& Attachment::operator=(Attachment&&) noexcept = default;
@@ -438,26 +448,11 @@ std::string Attachment::OdsVersion() {
 
 // ---------------------------------------------------------------- transaction
 
-struct Transaction::Impl {
-    ITransaction* tra = nullptr;
-    Attachment::Impl* owner = nullptr;
-
-    ~Impl() {
-        if (tra) {
-            Status st;
-            tra->rollback(&st);  // releases it on success
-            if (st.Failed())
-                tra->release();
-            tra = nullptr;
-        }
-    }
-};
 
 Transaction Attachment::StartTransaction(const TransactionOptions& options) {
     if (!Connected())
         throw DatabaseError("connection is closed", 0, isc_bad_db_handle);
     Xpb tpb(IXpbBuilder::TPB);
-    tpb.Tag(isc_tpb_version3);
     if (options.isolation == Isolation::ReadCommitted) {
         tpb.Tag(isc_tpb_read_committed);
         tpb.Tag(isc_tpb_rec_version);
@@ -478,6 +473,7 @@ Transaction Attachment::StartTransaction(const TransactionOptions& options) {
     return t;
 }
 
+Transaction::Transaction() = default;
 Transaction::~Transaction() = default;
 Transaction::Transaction(Transaction&&) noexcept = default;
 Transaction& Transaction::operator=(Transaction&& other) noexcept {
@@ -561,51 +557,14 @@ struct Statement::Impl {
         return tra->tra;
     }
 
-    //! Fills the input message; a text longer than its slot gets a wider
-    //! message for this call only.
+    //! Fills the input message. A text longer than its parameter is left to
+    //! the engine, which refuses it (cutting it could match the wrong rows).
     IMessageMetadata* BindInput(const Params& params) {
         if (in.columns.empty())
             return nullptr;
-        std::vector<const Value*> values(in.columns.size(), nullptr);
-        bool widen = false;
-        for (size_t i = 0; i < in.columns.size(); ++i) {
-            values[i] = params.Find(param_names[i]);
-            const auto& c = in.columns[i];
-            if (values[i] && !values[i]->IsNull() &&
-                (c.engine_type == SQL_VARYING || c.engine_type == SQL_TEXT) &&
-                values[i]->AsString().size() > c.length)
-                widen = true;
-        }
-        MessageLayout wide;
-        MessageLayout* layout = &in;
-        if (widen) {
-            Status st;
-            IMetadataBuilder* b = in.meta->getBuilder(&st);
-            st.Check();
-            for (size_t i = 0; i < in.columns.size(); ++i) {
-                const auto& c = in.columns[i];
-                if (c.engine_type != SQL_VARYING && c.engine_type != SQL_TEXT)
-                    continue;
-                size_t need = values[i] && !values[i]->IsNull() ? values[i]->AsString().size() : 0;
-                b->setType(&st, static_cast<unsigned>(i), SQL_VARYING + 1);
-                b->setLength(&st, static_cast<unsigned>(i),
-                             static_cast<unsigned>(std::clamp<size_t>(std::max<size_t>(need, c.length), 1, 32765)));
-                st.Check();
-            }
-            IMessageMetadata* meta = b->getMetadata(&st);
-            b->release();
-            st.Check();
-            wide.Load(meta, false);
-            layout = &wide;
-        }
-        in_buffer.assign(layout->length, 0);
-        for (size_t i = 0; i < layout->columns.size(); ++i)
-            Put(*layout, i, values[i]);
-        if (widen) {
-            layout->meta->addRef();
-            return layout->meta;  // caller releases
-        }
-        in.meta->addRef();
+        in_buffer.assign(in.length, 0);
+        for (size_t i = 0; i < in.columns.size(); ++i)
+            Put(in, i, params.Find(param_names[i]));
         return in.meta;
     }
 
@@ -673,6 +632,8 @@ struct Statement::Impl {
                                 : v->AsString();
             uint16_t n = static_cast<uint16_t>(std::min<size_t>(s.size(), c.length));
             std::memcpy(p, &n, sizeof n);
+            if (s.size() > c.length)
+                throw DatabaseError("arithmetic exception, numeric overflow, or string truncation\n-string right truncation", -802, 335544321);
             std::memcpy(p + 2, s.data(), n);
             break;
         }
@@ -680,7 +641,9 @@ struct Statement::Impl {
             std::string s = v->Type() == ValueType::Bytes
                                 ? std::string(v->Get<Bytes>().begin(), v->Get<Bytes>().end())
                                 : v->AsString();
-            size_t n = std::min<size_t>(s.size(), c.length);
+            if (s.size() > c.length)
+                throw DatabaseError("arithmetic exception, numeric overflow, or string truncation\n-string right truncation", -802, 335544321);
+            size_t n = s.size();
             std::memcpy(p, s.data(), n);
             std::memset(p + n, c.charset == kCharsetOctets ? 0 : ' ', c.length - n);
             break;
@@ -867,8 +830,6 @@ int64_t Statement::Execute(const Params& params, Row* returning) {
     IMessageMetadata* out_meta = m->out.columns.empty() ? nullptr : m->out.meta;
     m->stmt->execute(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, out_meta,
                      out_meta ? m->out_buffer.data() : nullptr);
-    if (in_meta)
-        in_meta->release();
     st.Check();
     if (returning && out_meta) {
         returning->clear();
@@ -885,8 +846,6 @@ void Statement::Open(const Params& params) {
     IMessageMetadata* in_meta = m->BindInput(params);
     Status st;
     m->cursor = m->stmt->openCursor(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, m->out.meta, 0);
-    if (in_meta)
-        in_meta->release();
     st.Check();
 }
 

@@ -111,7 +111,7 @@ private:
 
 class Transaction {
 public:
-    Transaction() = default;
+    Transaction();
     ~Transaction();  // rolls back when still active
     Transaction(Transaction&&) noexcept;
     Transaction& operator=(Transaction&&) noexcept;
@@ -131,7 +131,7 @@ private:
 
 class Attachment {
 public:
-    Attachment() = default;
+    Attachment();
     ~Attachment();
     Attachment(Attachment&&) noexcept;
     Attachment& operator=(Attachment&&) noexcept;

@@ -1,0 +1,204 @@
+// The database layer against a real embedded database.
+#include <gtest/gtest.h>
+
+#include "framework/data/firebird/database.h"
+#include "framework/data/firebird/script.h"
+#include "framework/data/firebird/sql_text.h"
+#include "tests/support/test_databases.h"
+
+namespace fw::data::fb {
+namespace {
+
+using tolv::testing::CreateEmptyDatabase;
+using tolv::testing::TempFolder;
+
+TEST(SqlText, NamedParamsSkipLiteralsAndComments) {
+    struct Case {
+        const char* sql;
+        const char* text;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"SELECT * FROM T WHERE A = :a AND B = :B", "SELECT * FROM T WHERE A = ? AND B = ?", {"A", "B"}},
+        {"WHERE X = ':NAO' AND Y = :SIM", "WHERE X = ':NAO' AND Y = ?", {"SIM"}},
+        {"WHERE \"A:B\" = :P -- :C\n", "WHERE \"A:B\" = ? -- :C\n", {"P"}},
+        {"/* :X */ WHERE A = :P OR B = :P", "/* :X */ WHERE A = ? OR B = ?", {"P", "P"}},
+        {"WHERE D = '10:30' AND E=:E1", "WHERE D = '10:30' AND E=?", {"E1"}},
+        {"WHERE A = 'it''s :x' AND B=:b", "WHERE A = 'it''s :x' AND B=?", {"B"}},
+    };
+    for (const auto& c : cases) {
+        auto parsed = ParseNamedParams(c.sql);
+        EXPECT_EQ(parsed.text, c.text) << c.sql;
+        EXPECT_EQ(parsed.names, c.names) << c.sql;
+    }
+}
+
+TEST(SqlText, SplitScriptHonoursTermAndStrings) {
+    auto parts = SplitScript(
+        "-- leading comment\n"
+        "CREATE TABLE A (X VARCHAR(10));\n"
+        "INSERT INTO A VALUES ('a;b');\n"
+        "/* note */\n"
+        "SET TERM ^ ;\n"
+        "CREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 'y'; END^\n"
+        "SET TERM ; ^\n"
+        "COMMIT;\n"
+        "-- trailing\n");
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[0].substr(parts[0].find("CREATE")), "CREATE TABLE A (X VARCHAR(10))");
+    EXPECT_EQ(parts[1], "INSERT INTO A VALUES ('a;b')");
+    EXPECT_EQ(parts[2], "CREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 'y'; END");
+    EXPECT_EQ(parts[3], "COMMIT");
+}
+
+class FirebirdTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        att = CreateEmptyDatabase(folder.File("t.fdb"));
+        RunScript(att,
+                  "CREATE TABLE PESSOA (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(12), SIGLA CHAR(3),"
+                  " VALOR NUMERIC(15,2), TAXA DOUBLE PRECISION, NASC DATE, HORA TIME, CRIADO TIMESTAMP,"
+                  " ATIVO BOOLEAN, OBS BLOB SUB_TYPE TEXT, FOTO BLOB SUB_TYPE 0);"
+                  "CREATE TABLE CIDADE (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40));");
+    }
+    TempFolder folder;
+    Attachment att;
+};
+
+TEST_F(FirebirdTest, RoundTripsEveryType) {
+    Bytes png{0x89, 'P', 'N', 'G', 0, 1, 2, 255};
+    {
+        auto tr = att.StartTransaction();
+        Params p{{"ID", 1},
+                 {"NOME", "São João"},
+                 {"SIGLA", "AÇ"},
+                 {"VALOR", Decimal{123456, 2}},
+                 {"TAXA", 0.25},
+                 {"NASC", Date::FromYmd(1980, 2, 29)},
+                 {"HORA", Time::FromHms(13, 45, 10)},
+                 {"CRIADO", Timestamp{Date::FromYmd(2026, 12, 1), Time::FromHms(8, 0, 0)}},
+                 {"ATIVO", true},
+                 {"OBS", "linha 1\nação"},
+                 {"FOTO", png}};
+        EXPECT_EQ(Execute(att, tr,
+                          "INSERT INTO PESSOA VALUES (:ID, :NOME, :SIGLA, :VALOR, :TAXA, :NASC, :HORA, :CRIADO,"
+                          " :ATIVO, :OBS, :FOTO)",
+                          p),
+                  1);
+        tr.Commit();
+    }
+    auto tr = att.StartTransaction();
+    auto packet = Query(att, tr, "SELECT * FROM PESSOA WHERE ID = :ID", {{"ID", 1}});
+    ASSERT_EQ(packet.rows.size(), 1u);
+    const auto& r = packet.rows[0];
+    EXPECT_EQ(r[1].AsString(), "São João");
+    EXPECT_EQ(r[2].AsString(), "AÇ");  // CHAR padding is not data
+    EXPECT_EQ(r[3].Type(), ValueType::Decimal);
+    EXPECT_EQ(r[3].Get<Decimal>(), (Decimal{123456, 2}));
+    EXPECT_DOUBLE_EQ(r[4].AsFloat(), 0.25);
+    EXPECT_EQ(r[5].AsDate(), Date::FromYmd(1980, 2, 29));
+    EXPECT_EQ(r[6].AsTime(), Time::FromHms(13, 45, 10));
+    EXPECT_EQ(r[7].AsTimestamp(), (Timestamp{Date::FromYmd(2026, 12, 1), Time::FromHms(8, 0, 0)}));
+    EXPECT_TRUE(r[8].AsBoolean());
+    EXPECT_EQ(r[9].AsString(), "linha 1\nação");
+    EXPECT_EQ(r[10].AsBytes(), png);
+
+    const auto& f = packet.fields;
+    EXPECT_EQ(f[1].type, FieldType::String);
+    EXPECT_EQ(f[1].size, 12);  // characters, not bytes
+    EXPECT_EQ(f[2].type, FieldType::FixedChar);
+    EXPECT_EQ(f[2].size, 3);
+    EXPECT_EQ(f[3].type, FieldType::Decimal);
+    EXPECT_EQ(f[3].scale, 2);
+    EXPECT_EQ(f[9].type, FieldType::Memo);
+    EXPECT_EQ(f[10].type, FieldType::Blob);
+    EXPECT_TRUE(f[0].required);
+    EXPECT_FALSE(f[1].required);
+    EXPECT_EQ(f[1].origin_table, "PESSOA");
+    EXPECT_EQ(f[1].origin_field, "NOME");
+}
+
+TEST_F(FirebirdTest, NullsAndRepeatedParameter) {
+    auto tr = att.StartTransaction();
+    Execute(att, tr, "INSERT INTO PESSOA (ID, NOME) VALUES (:ID, :NOME)", {{"ID", 1}, {"NOME", Value()}});
+    Execute(att, tr, "INSERT INTO PESSOA (ID, NOME) VALUES (:ID, :NOME)", {{"ID", 2}, {"NOME", "ANA"}});
+    auto p = Query(att, tr, "SELECT ID FROM PESSOA WHERE (:N IS NULL OR NOME = :N) ORDER BY ID", {{"N", Value()}});
+    EXPECT_EQ(p.rows.size(), 2u);
+    p = Query(att, tr, "SELECT ID FROM PESSOA WHERE (:N IS NULL OR NOME = :N) ORDER BY ID", {{"N", "ANA"}});
+    ASSERT_EQ(p.rows.size(), 1u);
+    EXPECT_EQ(p.rows[0][0].AsInteger(), 2);
+    p = Query(att, tr, "SELECT NOME FROM PESSOA WHERE ID = 1");
+    EXPECT_TRUE(p.rows[0][0].IsNull());
+}
+
+TEST_F(FirebirdTest, HostileAndLongTextIsOnlyData) {
+    auto tr = att.StartTransaction();
+    Execute(att, tr, "INSERT INTO PESSOA (ID, NOME) VALUES (1, 'O''BRIEN')");
+    Execute(att, tr, "INSERT INTO PESSOA (ID, NOME) VALUES (2, 'MARIA')");
+    for (const char* search : {"O'BRIEN", "' OR 1=1 --", "%' OR ''='"}) {
+        auto p = Query(att, tr, "SELECT ID FROM PESSOA WHERE NOME LIKE :S", {{"S", search}});
+        EXPECT_EQ(p.rows.size(), std::string(search) == "O'BRIEN" ? 1u : 0u) << search;
+    }
+    // A text longer than its parameter is refused, never cut (a cut text
+    // could match another row).
+    EXPECT_THROW(Query(att, tr, "SELECT ID FROM PESSOA WHERE NOME = :S", {{"S", std::string(200, 'x')}}),
+                 DatabaseError);
+    EXPECT_THROW(Execute(att, tr, "UPDATE PESSOA SET NOME = :S WHERE ID = 1", {{"S", std::string(13, 'x')}}), DatabaseError);
+}
+
+TEST_F(FirebirdTest, DuplicateColumnNamesGetSuffix) {
+    auto tr = att.StartTransaction();
+    auto s = Statement(att, tr, "SELECT P.ID, P.NOME, C.ID, C.NOME, C.NOME FROM PESSOA P, CIDADE C");
+    std::vector<std::string> names;
+    for (const auto& c : s.Columns())
+        names.push_back(c.def.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"ID", "NOME", "ID_1", "NOME_1", "NOME_2"}));
+    EXPECT_EQ(s.Columns()[3].def.origin_table, "CIDADE");
+}
+
+TEST_F(FirebirdTest, RollbackAndErrors) {
+    {
+        auto tr = att.StartTransaction();
+        Execute(att, tr, "INSERT INTO CIDADE VALUES (1, 'A')");
+        // destroyed without commit: rolled back
+    }
+    auto tr = att.StartTransaction();
+    EXPECT_TRUE(Query(att, tr, "SELECT * FROM CIDADE").rows.empty());
+    Execute(att, tr, "INSERT INTO CIDADE VALUES (1, 'A')");
+    try {
+        Execute(att, tr, "INSERT INTO CIDADE VALUES (1, 'B')");
+        FAIL() << "duplicate key accepted";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.IsUniqueViolation()) << e.what();
+        EXPECT_FALSE(e.IsConnectionLost());
+    }
+    try {
+        Query(att, tr, "SELECT * FROM NAO_EXISTE");
+        FAIL();
+    } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("NAO_EXISTE"), std::string::npos);
+        EXPECT_EQ(e.SqlCode(), -204);
+    }
+}
+
+TEST_F(FirebirdTest, VersionsAndSecondAttachment) {
+    EXPECT_EQ(att.ServerVersion().substr(0, 2), "3.");
+    EXPECT_EQ(att.OdsVersion().substr(0, 3), "12.");
+    // The same file opened twice at once (SuperClassic): what administration
+    // tools and a second program instance rely on.
+    auto other = Attachment::Connect({.database = folder.File("t.fdb")});
+    auto tr = att.StartTransaction();
+    Execute(att, tr, "INSERT INTO CIDADE VALUES (7, 'Sete Lagoas')");
+    tr.Commit();
+    auto tr2 = other.StartTransaction();
+    EXPECT_EQ(Query(other, tr2, "SELECT NOME FROM CIDADE WHERE ID = 7").rows.at(0)[0].AsString(), "Sete Lagoas");
+}
+
+TEST_F(FirebirdTest, ScriptErrorNamesStatementAndKeepsNothingPending) {
+    EXPECT_THROW(RunScript(att, "INSERT INTO CIDADE VALUES (1, 'A'); INSERT INTO CIDADE VALUES (1, 'B');"),
+                 DatabaseError);
+    auto tr = att.StartTransaction();
+    EXPECT_TRUE(Query(att, tr, "SELECT * FROM CIDADE").rows.empty());
+}
+
+}  // namespace
+}  // namespace fw::data::fb
