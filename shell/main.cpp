@@ -1,10 +1,47 @@
 // The program: reads its configuration, makes sure the databases exist and
-// serves the module.
-#include <cstdio>
+// opens them, then serves the module.
+#include <spdlog/spdlog.h>
+
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "core/database_files.h"
+#include "framework/data/firebird/database.h"
+#include "shell/configuration.h"
+
+namespace {
+
+namespace fb = fw::data::fb;
+
+void CheckDatabases(const tolv::Configuration& config) {
+    const bool any_embedded = !tolv::IsServerPath(config.databases.main) || !tolv::IsServerPath(config.databases.log) ||
+                              !tolv::IsServerPath(config.databases.photo);
+    if (any_embedded) {
+        std::filesystem::create_directories(config.data_folder);
+        fb::Environment::PrepareEmbedded(config.data_folder);
+    }
+    if (config.create_demo) {
+        auto made = tolv::CreateMissingDatabases(config.databases, config.schema_folder, true);
+        if (!made.empty())
+            spdlog::info("bancos de demonstração criados: {}", made);
+    }
+    for (const auto* path : {&config.databases.main, &config.databases.log, &config.databases.photo}) {
+        auto att = fb::Attachment::Connect({.database = *path});
+        spdlog::info("banco {} aberto (servidor {}, ODS {})", *path, att.ServerVersion(), att.OdsVersion());
+    }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::puts("tolvarinda");
-    return 0;
+    const std::string ini = argc > 1 ? argv[1] : "tolvarinda.ini";
+    try {
+        const auto config = tolv::LoadConfiguration(ini);
+        CheckDatabases(config);
+        return 0;
+    } catch (const std::exception& e) {
+        spdlog::critical("{}", e.what());
+        return 1;
+    }
 }

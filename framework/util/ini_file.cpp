@@ -1,0 +1,115 @@
+#include "framework/util/ini_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fw::util {
+
+namespace {
+
+std::string Upper(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    size_t e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+
+std::string KeyOf(const std::string& section, const std::string& key) { return Upper(section) + "\n" + Upper(key); }
+
+}  // namespace
+
+IniFile IniFile::Load(const std::string& path, std::string env_prefix) {
+    std::ifstream in(path);
+    if (!in) {
+        IniFile empty;
+        empty.m_env_prefix = std::move(env_prefix);
+        return empty;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), std::move(env_prefix));
+}
+
+IniFile IniFile::Parse(const std::string& text, std::string env_prefix) {
+    IniFile ini;
+    ini.m_env_prefix = std::move(env_prefix);
+    std::istringstream in(text);
+    std::string line, section;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = Trim(line);
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line.front() == '[') {
+            if (line.back() != ']')
+                throw std::runtime_error("line " + std::to_string(number) + ": unclosed section name");
+            section = Trim(line.substr(1, line.size() - 2));
+            continue;
+        }
+        auto eq = line.find('=');
+        if (eq == std::string::npos)
+            throw std::runtime_error("line " + std::to_string(number) + ": expected Key=Value");
+        ini.m_values[KeyOf(section, Trim(line.substr(0, eq)))] = Trim(line.substr(eq + 1));
+    }
+    return ini;
+}
+
+std::optional<std::string> IniFile::Find(const std::string& section, const std::string& key) const {
+    if (!m_env_prefix.empty()) {
+        if (const char* env = std::getenv(Upper(m_env_prefix + "_" + section + "_" + key).c_str()))
+            return std::string(env);
+    }
+    auto it = m_values.find(KeyOf(section, key));
+    if (it == m_values.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::string IniFile::Get(const std::string& section, const std::string& key, const std::string& fallback) const {
+    auto v = Find(section, key);
+    return v && !v->empty() ? *v : fallback;
+}
+
+int IniFile::GetInt(const std::string& section, const std::string& key, int fallback) const {
+    auto v = Find(section, key);
+    if (!v || v->empty())
+        return fallback;
+    try {
+        size_t used = 0;
+        int n = std::stoi(*v, &used);
+        if (used != v->size())
+            throw std::invalid_argument(*v);
+        return n;
+    } catch (const std::exception&) {
+        throw std::runtime_error("[" + section + "] " + key + ": not a whole number: " + *v);
+    }
+}
+
+bool IniFile::GetBool(const std::string& section, const std::string& key, bool fallback) const {
+    auto v = Find(section, key);
+    if (!v || v->empty())
+        return fallback;
+    std::string u = Upper(*v);
+    if (u == "1" || u == "S" || u == "SIM" || u == "TRUE" || u == "YES")
+        return true;
+    if (u == "0" || u == "N" || u == "NAO" || u == "NÃO" || u == "FALSE" || u == "NO")
+        return false;
+    throw std::runtime_error("[" + section + "] " + key + ": expected 1 or 0: " + *v);
+}
+
+void IniFile::Set(const std::string& section, const std::string& key, std::string value) {
+    m_values[KeyOf(section, key)] = std::move(value);
+}
+
+}  // namespace fw::util

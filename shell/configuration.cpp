@@ -1,0 +1,77 @@
+#include "shell/configuration.h"
+
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+
+#include "framework/util/ini_file.h"
+
+namespace tolv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Resolve(const fs::path& base, const std::string& value) {
+    if (value.empty() || IsServerPath(value) || fs::path(value).is_absolute())
+        return value;
+    return fs::weakly_canonical(base / value).string();
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ';')) {
+        auto b = item.find_first_not_of(' ');
+        auto e = item.find_last_not_of(' ');
+        if (b != std::string::npos)
+            out.push_back(item.substr(b, e - b + 1));
+    }
+    return out;
+}
+
+}  // namespace
+
+Configuration LoadConfiguration(const std::string& path) {
+    const auto ini = fw::util::IniFile::Load(path, "TOLV");
+    const fs::path base = fs::absolute(fs::path(path)).parent_path();
+    const fs::path source = TOLV_SOURCE_DIR;
+    Configuration c;
+
+    c.address = ini.Get("Servidor", "Endereco", c.address);
+    c.port = ini.GetInt("Servidor", "Porta", c.port);
+    if (c.port < 0 || c.port > 65535)
+        throw std::runtime_error("[Servidor] Porta fora do intervalo: " + std::to_string(c.port));
+    c.tls_certificate = Resolve(base, ini.Get("Servidor", "Certificado"));
+    c.tls_private_key = Resolve(base, ini.Get("Servidor", "ChavePrivada"));
+    if (c.tls_certificate.empty() != c.tls_private_key.empty())
+        throw std::runtime_error("[Servidor] Certificado e ChavePrivada vão juntos");
+    c.web_folder = Resolve(base, ini.Get("Servidor", "PastaWeb", (source / "web").string()));
+    c.threads = ini.GetInt("Servidor", "Threads", 0);
+
+    c.data_folder = Resolve(base, ini.Get("Dados", "Pasta", "data"));
+    c.schema_folder = Resolve(base, ini.Get("Dados", "Esquema", (source / "db").string()));
+    const fs::path data = c.data_folder;
+    c.databases.main = Resolve(base, ini.Get("Dados", "Principal", (data / "tolvarinda.fdb").string()));
+    c.databases.log = Resolve(base, ini.Get("Dados", "Log", (data / "tolvarinda_log.fdb").string()));
+    c.databases.photo = Resolve(base, ini.Get("Dados", "Fotos", (data / "tolvarinda_fotos.fdb").string()));
+    c.create_demo = ini.GetBool("Dados", "CriarDemonstracao", true);
+    c.allowed_database_locations = SplitList(ini.Get("Dados", "LocaisPermitidos"));
+    if (c.allowed_database_locations.empty())
+        c.allowed_database_locations = {c.databases.main, c.databases.log, c.databases.photo};
+
+    c.cache_folder = Resolve(base, ini.Get("Sessao", "PastaCache", (data / "cache").string()));
+    c.session_timeout_minutes = ini.GetInt("Sessao", "TempoLimiteMinutos", 30);
+    if (c.session_timeout_minutes <= 0)
+        throw std::runtime_error("[Sessao] TempoLimiteMinutos deve ser positivo");
+
+    c.postcode_service = ini.Get("Servicos", "Cep");
+    c.company_service = ini.Get("Servicos", "Cnpj");
+    c.document_service = ini.Get("Servicos", "Documentos");
+
+    c.developer_mode = ini.GetBool("Desenvolvimento", "Ativo", false);
+    return c;
+}
+
+}  // namespace tolv

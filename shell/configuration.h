@@ -1,0 +1,44 @@
+#pragma once
+// The program's settings, read from tolvarinda.ini (environment variables
+// TOLV_SECTION_KEY override single values).
+
+#include <string>
+#include <vector>
+
+#include "core/database_files.h"
+
+namespace tolv {
+
+struct Configuration {
+    // [Servidor]
+    std::string address = "127.0.0.1";
+    int port = 8077;
+    std::string tls_certificate;     //!< PEM file; empty serves plain HTTP
+    std::string tls_private_key;
+    std::string web_folder;          //!< static files of the browser side
+    int threads = 0;                 //!< 0: one per processor
+
+    // [Dados]
+    std::string data_folder;         //!< embedded databases and the engine's private root
+    std::string schema_folder;       //!< db/ scripts
+    DatabasePaths databases;         //!< the databases the portal stand-in hands over
+    bool create_demo = true;         //!< make missing embedded databases with the demo data
+    std::vector<std::string> allowed_database_locations;  //!< prefixes a hand-over may name; empty: the three above
+
+    // [Sessao]
+    std::string cache_folder;        //!< one sub-folder per session
+    int session_timeout_minutes = 30;
+
+    // [Servicos]
+    std::string postcode_service;    //!< empty: off
+    std::string company_service;
+    std::string document_service;
+
+    bool developer_mode = false;
+};
+
+//! Reads the file (a missing file gives the defaults) and resolves relative
+//! paths against the file's folder. Throws std::runtime_error on bad values.
+Configuration LoadConfiguration(const std::string& path);
+
+}  // namespace tolv
