@@ -35,10 +35,21 @@ void CheckDatabases(const tolv::Configuration& config) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string ini = argc > 1 ? argv[1] : "tolvarinda.ini";
+    // tolvarinda [--check] [file.ini]: --check stops once the databases are open.
+    std::string ini = "tolvarinda.ini";
+    bool check_only = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--check")
+            check_only = true;
+        else
+            ini = arg;
+    }
     try {
         const auto config = tolv::LoadConfiguration(ini);
         CheckDatabases(config);
+        if (check_only)
+            return 0;
         return 0;
     } catch (const std::exception& e) {
         spdlog::critical("{}", e.what());
