@@ -1,0 +1,91 @@
+#include "core/key_counter.h"
+
+#include <cctype>
+
+#include "core/classe_pk.h"
+#include "core/classe_rdbdatabase.h"
+#include "core/sql_literal.h"
+#include "framework/data/firebird/database.h"
+
+namespace tolv {
+
+namespace fb = fw::data::fb;
+using fw::data::Params;
+using fw::data::Value;
+
+namespace {
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string TrimRight(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+//! The first key of a table never counted: its largest key + 1 when the
+//! primary key has one column, else 1.
+int64_t FirstKey(fb::Attachment& att, fb::Transaction& tr, const std::string& tabela) {
+    const Params p{{"TABELA", tabela}};
+    const auto total = fb::Query(att, tr, Classe<TRdbdatabase>().Get_SQL(TipoBanco, 11), p);
+    if (total.rows.empty() || total.rows[0][0].IsNull() || total.rows[0][0].AsInteger() != 1) return 1;
+    const auto campo = fb::Query(att, tr, Classe<TRdbdatabase>().Get_SQL(TipoBanco, 12), p);
+    const std::string coluna = TrimRight(campo.rows.at(0).at(0).AsString());
+    const auto max = fb::Query(att, tr, "SELECT MAX(" + SqlIdentifier(coluna) + ") FROM " + SqlIdentifier(tabela));
+    const Value& v = max.rows.at(0).at(0);
+    // A text key such as "00012" counts as 12.
+    return v.IsNull() ? 1 : v.AsInteger() + 1;
+}
+
+//! One try: the key drawn, or 0 when another session moved the counter
+//! between the read and the write.
+int64_t TryDraw(fb::Attachment& att, fb::Transaction& tr, const std::string& tabela) {
+    const auto atual = fb::Query(att, tr, Classe<TPk>().Get_SQL(TipoBanco, 3), {{"TABELA", tabela}});
+    if (atual.rows.empty()) {
+        const int64_t r = FirstKey(att, tr, tabela);
+        fb::Execute(att, tr, "INSERT INTO PK (TABELA, ID) VALUES (:TABELA, :ID)", {{"TABELA", tabela}, {"ID", r}});
+        return r;
+    }
+    const Value& id = atual.rows[0][0];
+    if (id.IsNull()) {
+        const auto n = fb::Execute(att, tr, "UPDATE PK SET ID = 1 WHERE TABELA = :TABELA AND ID IS NULL",
+                                   {{"TABELA", tabela}});
+        return n == 1 ? 1 : 0;
+    }
+    const int64_t k = id.AsInteger() + 1;
+    const auto n = fb::Execute(att, tr, "UPDATE PK SET ID = :ID WHERE TABELA = :TABELA   AND ID = :ANTERIOR",
+                               {{"ID", k}, {"TABELA", tabela}, {"ANTERIOR", id}});
+    return n == 1 ? k : 0;
+}
+
+}  // namespace
+
+KeyCounterError::KeyCounterError(const std::string& cause)
+    : std::runtime_error(std::string(kErroGeraIdentificador) + "\r-> " + cause) {}
+
+int GeraIdentificador(fb::Attachment& att, fb::Transaction& tr, std::string_view tabela) {
+    const std::string t = Upper(tabela);
+    try {
+        for (int tentativa = 0; tentativa < kTentativasGeraIdentificador; ++tentativa) {
+            try {
+                if (const int64_t key = TryDraw(att, tr, t)) return static_cast<int>(key);
+            } catch (const fb::DatabaseError& e) {
+                // Another session wrote the counter (or seeded it) and committed
+                // while this one waited: the statement failed alone, the
+                // transaction goes on, and the next try reads what it stored.
+                if (!e.IsLockConflict() && !e.IsUniqueViolation()) throw;
+            }
+        }
+        throw std::runtime_error("O contador de " + t + " não avançou após " +
+                                 std::to_string(kTentativasGeraIdentificador) + " tentativas.");
+    } catch (const KeyCounterError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw KeyCounterError(e.what());
+    }
+}
+
+}  // namespace tolv
