@@ -833,7 +833,11 @@ void ClientDataSet::ClearBuffer() {
     m_modified = false;
 }
 
-void ClientDataSet::Append() {
+void ClientDataSet::Append() { BeginInsert(true); }
+
+void ClientDataSet::Insert() { BeginInsert(false); }
+
+void ClientDataSet::BeginInsert(bool append) {
     CheckActive();
     CheckBrowseMode();
     CheckCanModify();
@@ -843,7 +847,7 @@ void ClientDataSet::Append() {
     m_buffer->cur.resize(m_defs.size());
     m_buffer->assigned.assign(m_defs.size(), false);
     m_buffer->status = UpdateStatus::Inserted;
-    m_insert_append = true;
+    m_insert_append = append;
     SetState(DataSetState::Insert);
     try {
         if (HasCalcFields()) CalculateFields(m_buffer.get());
@@ -857,11 +861,6 @@ void ClientDataSet::Append() {
     NotifyDataEvent(DataEvent::DataSetChanged);
     if (AfterInsert) AfterInsert(*this);
     if (AfterScroll) AfterScroll(*this);
-}
-
-void ClientDataSet::Insert() {
-    Append();
-    m_insert_append = false;
 }
 
 void ClientDataSet::Edit() {

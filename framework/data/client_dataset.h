@@ -260,6 +260,7 @@ private:
     bool Accepts(Record& record);
     std::vector<SortKey> CurrentSortKeys() const;
     void SetState(DataSetState state);
+    void BeginInsert(bool append);
     void ClearBuffer();
     void DoPost();
     Record* CurrentRecord() const;
