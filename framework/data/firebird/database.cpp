@@ -201,7 +201,9 @@ struct MessageLayout {
                 d.origin_field = field ? field : "";
                 d.origin_table = relation ? relation : "";
                 d.required = !nullable && !d.origin_table.empty();
-                d.read_only = d.origin_table.empty();
+                // Expression columns stay writable on the client (screens tick flags in
+                // local copies); providers write only columns their table has.
+                d.read_only = false;
                 std::string name = c.alias.empty() ? d.origin_field : c.alias;
                 // A name that comes twice (ER.*, R.*) gets a suffix, as the
                 // datasets of the family always did.
