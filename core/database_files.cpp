@@ -1,6 +1,8 @@
 #include "core/database_files.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "framework/data/firebird/script.h"
 
@@ -16,6 +18,23 @@ bool IsServerPath(const std::string& database) {
 
 namespace {
 
+//! "main.sql" then "main_*.sql" in name order: each subsystem keeps its
+//! tables in a file of its own.
+std::vector<fs::path> ScriptsOf(const fs::path& dir, const std::string& name) {
+    std::vector<fs::path> parts;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const auto file = entry.path().filename().string();
+        if (file.rfind(name + "_", 0) == 0 && entry.path().extension() == ".sql")
+            parts.push_back(entry.path());
+    }
+    std::sort(parts.begin(), parts.end());
+    std::vector<fs::path> out;
+    if (fs::exists(dir / (name + ".sql")))
+        out.push_back(dir / (name + ".sql"));
+    out.insert(out.end(), parts.begin(), parts.end());
+    return out;
+}
+
 void CreateOne(const std::string& path, const fs::path& dir, const std::string& name, bool demo) {
     const fs::path target(path);
     if (target.has_parent_path())
@@ -26,9 +45,11 @@ void CreateOne(const std::string& path, const fs::path& dir, const std::string& 
         // Built under a temporary name so that a failed run never leaves a
         // half-made database that the next start would take as complete.
         auto att = fb::Attachment::Create({.database = partial.string()});
-        fb::RunScriptFile(att, (dir / (name + ".sql")).string());
-        if (demo && fs::exists(dir / ("demo_" + name + ".sql")))
-            fb::RunScriptFile(att, (dir / ("demo_" + name + ".sql")).string());
+        for (const auto& script : ScriptsOf(dir, name))
+            fb::RunScriptFile(att, script.string());
+        if (demo)
+            for (const auto& script : ScriptsOf(dir, "demo_" + name))
+                fb::RunScriptFile(att, script.string());
     }
     fs::rename(partial, target);
 }

@@ -12,8 +12,9 @@ struct DatabasePaths {
     std::string photo;  //!< attachment contents
 };
 
-//! Creates every missing database of `paths` from `schema_dir` (main.sql,
-//! log.sql, photo.sql, and with `demo` the demo_*.sql files too). Databases
+//! Creates every missing database of `paths` from `schema_dir`: main.sql then
+//! main_*.sql in name order (likewise log, photo), and with `demo` the
+//! demo_main.sql, demo_main_*.sql ... files after them. Databases
 //! on a server ("host:path") are never created. Returns the names made.
 std::string CreateMissingDatabases(const DatabasePaths& paths, const std::string& schema_dir, bool demo);
 
