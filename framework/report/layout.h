@@ -137,7 +137,8 @@ struct Layout {
 
     const Band* FindBand(BandKind kind) const;
     Band* FindBand(BandKind kind);
-    //! The band of that kind, added when missing.
+    //! The band of that kind, added when missing. Adding may move the other
+    //! bands: references to them taken before do not survive it.
     Band& AddBand(BandKind kind, std::string name, double height);
     //! Every component, sub-report contents included, in band order.
     std::vector<const Component*> AllComponents() const;

@@ -67,7 +67,8 @@ Layout BuildListingLayout(const ListingSpec& spec) {
     const std::string& cab = spec.header_pipeline;
 
     // Municipality header, title and column titles, on every page.
-    Band& header = layout.AddBand(BandKind::PageHeader, "Cabecalho", 39);
+    // Bands are made apart and added at the end: adding one may move the others.
+    Band header{BandKind::PageHeader, "Cabecalho", 39};
     Component brasao;
     brasao.kind = ComponentKind::DBImage;
     brasao.name = "imgBrasao";
@@ -100,7 +101,7 @@ Layout BuildListingLayout(const ListingSpec& spec) {
     double left_over = width - fixed - gap * static_cast<double>(spec.columns.size() > 0 ? spec.columns.size() - 1 : 0);
     double shared_width = shared ? std::max(10.0, left_over / shared) : 0;
 
-    Band& detail = layout.AddBand(BandKind::Detail, "Detalhe", 4.5);
+    Band detail{BandKind::Detail, "Detalhe", 4.5};
     double x = 0;
     for (const ListingColumn& col : spec.columns) {
         double w = col.width > 0 ? col.width : shared_width;
@@ -115,7 +116,7 @@ Layout BuildListingLayout(const ListingSpec& spec) {
     }
     header.components.push_back(Rule("lnTitulosBase", 38, width, LineStyle::Dotted));
 
-    Band& footer = layout.AddBand(BandKind::PageFooter, "Rodape", 8);
+    Band footer{BandKind::PageFooter, "Rodape", 8};
     footer.components.push_back(Rule("lnRodape", 1, width, LineStyle::Solid));
     footer.components.push_back(Label("lblSistema", spec.maker_line, 0, 2.5, width * 0.4, 4, Arial(7)));
     Component emitido = Text(ComponentKind::SystemVariable, "sysEmitido", width * 0.4, 2.5, width * 0.35, 4, Arial(7));
@@ -128,7 +129,7 @@ Layout BuildListingLayout(const ListingSpec& spec) {
     pagina.align = TextAlign::Right;
     footer.components.push_back(pagina);
 
-    Band& summary = layout.AddBand(BandKind::Summary, "Sumario", 8);
+    Band summary{BandKind::Summary, "Sumario", 8};
     summary.components.push_back(Rule("lnSumario", 1, width, LineStyle::Dotted));
     summary.components.push_back(Label("lblQuantidade", "Quantidade:", 0, 2.5, 22, 4.5, Arial(kBodyFont, true)));
     Component count = Text(ComponentKind::DBCalc, "calcQuantidade", 23, 2.5, 30, 4.5, Arial(kBodyFont, true));
@@ -138,6 +139,8 @@ Layout BuildListingLayout(const ListingSpec& spec) {
                   : spec.columns.empty()    ? std::string()
                                             : spec.columns.front().field;
     summary.components.push_back(count);
+
+    layout.bands = {std::move(header), std::move(detail), std::move(summary), std::move(footer)};
     return layout;
 }
 

@@ -1,0 +1,147 @@
+#include "framework/report/text_engine.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string>
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+namespace fw::report {
+
+struct TextEngine::Entry {
+    Font font;
+    PangoLayout* layout = nullptr;
+    ~Entry() {
+        if (layout)
+            g_object_unref(layout);
+    }
+};
+
+namespace {
+
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    for (char& ch : out)
+        ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
+void SetColor(cairo_t* cr, uint32_t rgb) {
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
+
+}  // namespace
+
+TextEngine::TextEngine(cairo_t* cr) : m_cr(cr) {}
+
+TextEngine::~TextEngine() = default;
+
+const char* TextEngine::FamilyFor(std::string_view design_name) {
+    // Metric-compatible stand-ins, so designed widths still hold.
+    static constexpr std::array<std::pair<const char*, const char*>, 9> kMap = {{
+        {"arial", "Liberation Sans"}, {"helvetica", "Liberation Sans"}, {"ms sans serif", "Liberation Sans"},
+        {"tahoma", "Liberation Sans"}, {"verdana", "Liberation Sans"}, {"segoe ui", "Liberation Sans"},
+        {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"}, {"courier new", "Liberation Mono"},
+    }};
+    std::string name = Lower(design_name);
+    for (const auto& [from, to] : kMap)
+        if (name == from)
+            return to;
+    if (name.find("mono") != std::string::npos || name.find("courier") != std::string::npos)
+        return "Liberation Mono";
+    if (name.find("serif") != std::string::npos && name.find("sans") == std::string::npos)
+        return "Liberation Serif";
+    return "Liberation Sans";
+}
+
+PangoLayout* TextEngine::LayoutFor(const Font& font) {
+    if (m_last && m_last->font == font)
+        return m_last->layout;
+    for (const auto& e : m_layouts) {
+        if (e->font == font) {
+            m_last = e.get();
+            return e->layout;
+        }
+    }
+    auto entry = std::make_unique<Entry>();
+    entry->font = font;
+    entry->layout = pango_cairo_create_layout(m_cr);
+    PangoFontDescription* desc = pango_font_description_new();
+    pango_font_description_set_family(desc, FamilyFor(font.name));
+    // Absolute size in user units: the PDF surface's user unit is the point.
+    pango_font_description_set_absolute_size(desc, font.size * PANGO_SCALE);
+    pango_font_description_set_weight(desc, font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_layout_set_font_description(entry->layout, desc);
+    pango_font_description_free(desc);
+    if (font.underline) {
+        PangoAttrList* attrs = pango_attr_list_new();
+        pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        pango_layout_set_attributes(entry->layout, attrs);
+        pango_attr_list_unref(attrs);
+    }
+    m_last = entry.get();
+    m_layouts.push_back(std::move(entry));
+    return m_last->layout;
+}
+
+double TextEngine::WrappedHeight(const Font& font, std::string_view text, double width) {
+    PangoLayout* layout = LayoutFor(font);
+    pango_layout_set_width(layout, static_cast<int>(width * PANGO_SCALE));
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    int w = 0, h = 0;
+    pango_layout_get_size(layout, &w, &h);
+    return static_cast<double>(h) / PANGO_SCALE;
+}
+
+void TextEngine::Draw(const Font& font, std::string_view text, double x, double y, double w, double h, TextAlign align,
+                      bool wrap) {
+    if (text.empty())
+        return;
+    PangoLayout* layout = LayoutFor(font);
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+    SetColor(m_cr, font.color);
+    if (wrap) {
+        pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_alignment(layout, align == TextAlign::Center  ? PANGO_ALIGN_CENTER
+                                           : align == TextAlign::Right ? PANGO_ALIGN_RIGHT
+                                                                       : PANGO_ALIGN_LEFT);
+        int lw = 0, lh = 0;
+        pango_layout_get_size(layout, &lw, &lh);
+        bool clip = lh / double(PANGO_SCALE) > h + 0.5;
+        if (clip) {
+            cairo_save(m_cr);
+            cairo_rectangle(m_cr, x, y, w, h);
+            cairo_clip(m_cr);
+        }
+        cairo_move_to(m_cr, x, y);
+        pango_cairo_show_layout(m_cr, layout);
+        if (clip)
+            cairo_restore(m_cr);
+        return;
+    }
+    pango_layout_set_width(layout, -1);
+    pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+    int lw = 0, lh = 0;
+    pango_layout_get_size(layout, &lw, &lh);
+    double tw = static_cast<double>(lw) / PANGO_SCALE;
+    double dx = align == TextAlign::Right ? w - tw : align == TextAlign::Center ? (w - tw) / 2 : 0;
+    // One line never spills out of its box; clipping costs, so only when needed.
+    bool clip = tw > w + 0.01;
+    if (clip) {
+        cairo_save(m_cr);
+        cairo_rectangle(m_cr, x, y, w, std::max(h, static_cast<double>(lh) / PANGO_SCALE));
+        cairo_clip(m_cr);
+    }
+    cairo_move_to(m_cr, x + dx, y);
+    pango_cairo_show_layout(m_cr, layout);
+    if (clip)
+        cairo_restore(m_cr);
+}
+
+}  // namespace fw::report

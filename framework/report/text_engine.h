@@ -1,0 +1,41 @@
+#pragma once
+// Text measuring and drawing with pango on a cairo context. Layouts are kept
+// per font and reused, so printing many short texts does not build a layout
+// for each one.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "framework/report/layout.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
+
+namespace fw::report {
+
+class TextEngine {
+public:
+    explicit TextEngine(cairo_t* cr);
+    ~TextEngine();
+    TextEngine(const TextEngine&) = delete;
+    TextEngine& operator=(const TextEngine&) = delete;
+
+    //! Height in points of `text` set in `width` points, wrapped at words.
+    double WrappedHeight(const Font& font, std::string_view text, double width);
+    //! Draws a text in its box: wrapped, or on one line clipped to the box.
+    void Draw(const Font& font, std::string_view text, double x, double y, double w, double h, TextAlign align, bool wrap);
+
+    //! The installed family that stands in for a design font ("Arial" prints as Liberation Sans).
+    static const char* FamilyFor(std::string_view design_name);
+
+private:
+    struct Entry;
+    PangoLayout* LayoutFor(const Font& font);
+
+    cairo_t* m_cr;                                //!< not owned
+    std::vector<std::unique_ptr<Entry>> m_layouts;  //!< one per distinct font
+    const Entry* m_last = nullptr;                //!< most recent lookup, the common case
+};
+
+}  // namespace fw::report
