@@ -24,6 +24,11 @@ public:
     virtual fw::data::Value FieldValue(std::string_view name) const = 0;
     virtual std::vector<std::string> FieldNames() const = 0;
     virtual int RecordCount() const = 0;
+
+    //! Called on every bound pipeline before a render and after it, also when
+    //! it fails: a dataset adapter keeps its cursor and quiets its observers.
+    virtual void BeginRender() {}
+    virtual void EndRender() {}
 };
 
 //! The pipelines of one render, by user name; the report does not own them.

@@ -4,6 +4,7 @@
 #include <cairo.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +103,33 @@ void ReplaceAll(std::string& s, std::string_view from, const std::string& to) {
 void SetColor(cairo_t* cr, uint32_t rgb) {
     cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
 }
+
+//! Brackets a render on every bound pipeline, failures included.
+class PipelinesInUse {
+public:
+    explicit PipelinesInUse(const PipelineMap& pipelines) {
+        for (const auto& [name, p] : pipelines) {
+            if (p && std::find(m_begun.begin(), m_begun.end(), p) == m_begun.end()) {
+                p->BeginRender();
+                m_begun.push_back(p);
+            }
+        }
+    }
+    ~PipelinesInUse() {
+        for (auto it = m_begun.rbegin(); it != m_begun.rend(); ++it) {
+            try {
+                (*it)->EndRender();
+            } catch (...) {
+                // Putting a cursor back must not turn a finished render into a crash.
+            }
+        }
+    }
+    PipelinesInUse(const PipelinesInUse&) = delete;
+    PipelinesInUse& operator=(const PipelinesInUse&) = delete;
+
+private:
+    std::vector<Pipeline*> m_begun;
+};
 
 //! The second pass: draws the planned pages, completing deferred texts.
 class Painter {
@@ -231,6 +259,7 @@ RenderResult RenderPdf(const Layout& layout, const PipelineMap& pipelines, const
     {
         CairoPtr cr(cairo_create(surface.get()));
         TextEngine text(cr.get());
+        PipelinesInUse in_use(pipelines);
         RenderPlan plan = PageBuilder(layout, pipelines, hooks, options, text).Build();
         Painter(plan, cr.get(), text, options, options.print_time.value_or(LocalNow())).Paint();
         result.page_count = static_cast<int>(plan.pages.size());
