@@ -1,0 +1,39 @@
+# Copies the browser libraries from node_modules (installed by `npm ci` from
+# package-lock.json) into web/vendor, where the server serves them.
+set(TOLV_VENDOR_FILES
+  "tabulator-tables/dist/js/tabulator.min.js|tabulator"
+  "tabulator-tables/dist/css/tabulator_simple.min.css|tabulator"
+  "air-datepicker/air-datepicker.js|air-datepicker"
+  "air-datepicker/air-datepicker.css|air-datepicker"
+  "inputmask/dist/inputmask.min.js|inputmask"
+  "@event-calendar/build/dist/event-calendar.min.js|event-calendar"
+  "@event-calendar/build/dist/event-calendar.min.css|event-calendar"
+)
+
+if(CMAKE_SCRIPT_MODE_FILE)
+  # Run as a script: copy what exists.
+  foreach(entry IN LISTS TOLV_VENDOR_FILES)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 source)
+    list(GET parts 1 folder)
+    if(EXISTS "${SOURCE_DIR}/node_modules/${source}")
+      file(COPY "${SOURCE_DIR}/node_modules/${source}" DESTINATION "${SOURCE_DIR}/web/vendor/${folder}")
+    else()
+      message(WARNING "node_modules/${source} missing: run scripts/setup (npm ci)")
+    endif()
+  endforeach()
+else()
+  set(vendor_inputs "")
+  foreach(entry IN LISTS TOLV_VENDOR_FILES)
+    string(REPLACE "|" ";" parts "${entry}")
+    list(GET parts 0 source)
+    list(APPEND vendor_inputs "${CMAKE_SOURCE_DIR}/node_modules/${source}")
+  endforeach()
+  add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/web_vendor.stamp
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web_vendor.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/web_vendor.stamp
+    DEPENDS ${CMAKE_SOURCE_DIR}/package-lock.json ${CMAKE_SOURCE_DIR}/cmake/web_vendor.cmake
+    COMMENT "Copying browser libraries into web/vendor")
+  add_custom_target(web_vendor ALL DEPENDS ${CMAKE_BINARY_DIR}/web_vendor.stamp)
+endif()

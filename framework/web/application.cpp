@@ -1,0 +1,337 @@
+#include "framework/web/application.h"
+
+#include <spdlog/spdlog.h>
+
+#include <deque>
+#include <fstream>
+
+#include "framework/web/component.h"
+#include "framework/web/random_id.h"
+
+namespace fw::web {
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kBrowserCookie = "tolv_bk";
+constexpr size_t kEndedMemory = 20000;  // ended sessions whose text is kept for late posts
+
+bool IsHexId(const std::string& s) {
+    if (s.size() != 32) return false;
+    for (char c : s)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+HttpResponse JsonError(int status, const std::string& what) {
+    return HttpResponse::Json(status, Json{{"error", what}}.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+//! A file name of one segment, safe inside a folder.
+bool PlainFileName(const std::string& name) {
+    return !name.empty() && name.size() < 200 && name.front() != '.' && name.find('/') == std::string::npos &&
+           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+}  // namespace
+
+//! A session with the queue that runs its work one job at a time.
+struct Application::SessionSlot {
+    std::shared_ptr<Session> session;
+    std::mutex mutex;                           //!< guards the two below
+    std::deque<std::function<void()>> jobs;
+    bool busy = false;                          //!< a thread is draining the queue
+};
+
+namespace {
+WebConfig WithDefaults(WebConfig config) {
+    if (config.web_root.empty()) config.web_root = fs::path(TOLV_SOURCE_DIR) / "web";
+    return config;
+}
+}  // namespace
+
+Application::Application(WebConfig config)
+    : m_config(WithDefaults(std::move(config))), m_static(m_config.web_root, m_config.mime_types) {}
+
+Application::~Application() { EndAllSessions(); }
+
+void Application::SetEntry(std::string path, EntryHandler start) {
+    m_entry_path = std::move(path);
+    m_entry = std::move(start);
+}
+
+void Application::AddRoute(std::string method, std::string path, RouteHandler handler, bool prefix) {
+    m_routes.push_back({std::move(method), std::move(path), prefix, std::move(handler)});
+}
+
+size_t Application::SessionCount() const {
+    std::lock_guard lock(m_mutex);
+    return m_sessions.size();
+}
+
+std::shared_ptr<Application::SessionSlot> Application::FindSlot(const std::string& id) const {
+    std::lock_guard lock(m_mutex);
+    auto it = m_sessions.find(id);
+    return it == m_sessions.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<Session> Application::FindSession(const std::string& id) const {
+    auto slot = FindSlot(id);
+    return slot ? slot->session : nullptr;
+}
+
+std::shared_ptr<Session> Application::OpenSession(QueryParams query, std::string browser_key) {
+    auto slot = std::make_shared<SessionSlot>();
+    slot->session = std::make_shared<Session>(*this, RandomId(), RandomId(), std::move(browser_key), std::move(query));
+    std::lock_guard lock(m_mutex);
+    m_sessions[slot->session->Id()] = slot;
+    return slot->session;
+}
+
+void Application::RunSerial(const std::shared_ptr<Session>& session, std::function<void()> job) {
+    auto slot = FindSlot(session->Id());
+    if (!slot) {
+        job();  // ended: the job sees an ended session
+        return;
+    }
+    Enqueue(slot, std::move(job));
+}
+
+void Application::Enqueue(const std::shared_ptr<SessionSlot>& slot, std::function<void()> job) {
+    {
+        std::lock_guard lock(slot->mutex);
+        slot->jobs.push_back(std::move(job));
+        if (slot->busy) return;  // the thread draining the queue runs it
+        slot->busy = true;
+    }
+    for (;;) {
+        std::function<void()> next;
+        {
+            std::lock_guard lock(slot->mutex);
+            if (slot->jobs.empty()) {
+                slot->busy = false;
+                return;
+            }
+            next = std::move(slot->jobs.front());
+            slot->jobs.pop_front();
+        }
+        try {
+            next();
+        } catch (const std::exception& e) {
+            spdlog::error("session {}: {}", slot->session->Id(), e.what());
+        }
+    }
+}
+
+void Application::EndSession(const std::shared_ptr<Session>& session) {
+    std::shared_ptr<SessionSlot> slot;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_sessions.find(session->Id());
+        if (it == m_sessions.end()) return;
+        slot = it->second;
+        if (m_ended.size() >= kEndedMemory) m_ended.erase(m_ended.begin());
+        m_ended[session->Id()] =
+            session->Terminating() ? session->TerminateText() : m_config.messages.invalid_session;
+    }
+    // Queued behind whatever the session is doing; then the slot goes.
+    Enqueue(slot, [this, session] {
+        session->End();
+        std::lock_guard lock(m_mutex);
+        m_sessions.erase(session->Id());
+    });
+}
+
+size_t Application::SweepIdleSessions() {
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<std::shared_ptr<Session>> idle;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& [id, slot] : m_sessions)
+            if (now - slot->session->LastActivity() > m_config.session_timeout) idle.push_back(slot->session);
+    }
+    for (auto& s : idle) EndSession(s);
+    return idle.size();
+}
+
+void Application::EndAllSessions() {
+    std::vector<std::shared_ptr<Session>> all;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& [id, slot] : m_sessions) all.push_back(slot->session);
+    }
+    for (auto& s : all) EndSession(s);
+}
+
+HttpResponse Application::GoneResponse(const std::string& session_id) const {
+    std::string text = m_config.messages.invalid_session;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_ended.find(session_id);
+        if (it != m_ended.end()) text = it->second;
+    }
+    return HttpResponse::Json(410, Json{{"gone", true}, {"message", text}}.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+void Application::Handle(const HttpRequest& request, Reply reply) {
+    try {
+        if (request.path == "/_ev") {
+            if (request.method != "POST") return reply(HttpResponse::Text(405, "POST"));
+            return HandleEvent(request, std::move(reply));
+        }
+        if (request.path == "/_up") {
+            if (request.method != "POST") return reply(HttpResponse::Text(405, "POST"));
+            return HandleUpload(request, std::move(reply));
+        }
+        if (request.path.starts_with("/_file/")) return reply(HandleSessionFile(request));
+        if (m_entry && request.path == m_entry_path && (request.method == "GET" || request.method == "HEAD"))
+            return HandleEntry(request, std::move(reply));
+        for (const Route& r : m_routes) {
+            const bool path_ok = r.prefix ? request.path.starts_with(r.path) : request.path == r.path;
+            if (path_ok && (r.method == request.method || (r.method == "GET" && request.method == "HEAD")))
+                return reply(r.handler(request));
+        }
+        if (request.method == "GET" || request.method == "HEAD") return reply(m_static.Serve(request));
+        return reply(HttpResponse::Text(405, "Método não permitido"));
+    } catch (const std::exception& e) {
+        spdlog::error("{} {}: {}", request.method, request.path, e.what());
+        return reply(HttpResponse::Text(500, "Erro interno"));
+    }
+}
+
+void Application::HandleEntry(const HttpRequest& request, Reply reply) {
+    std::string key = request.Cookie(kBrowserCookie);
+    const bool new_key = !IsHexId(key);
+    if (new_key) key = RandomId();
+    QueryParams query(request.query.begin(), request.query.end());
+    auto session = OpenSession(std::move(query), key);
+    HttpResponse r = HttpResponse::Html(200, PageHtml(*session));
+    r.headers.emplace_back("Cache-Control", "no-store");
+    if (new_key) {
+        std::string cookie = std::string(kBrowserCookie) + "=" + key + "; Path=/; HttpOnly; SameSite=Strict";
+        if (!m_config.tls_certificate.empty()) cookie += "; Secure";
+        r.headers.emplace_back("Set-Cookie", cookie);
+    }
+    reply(std::move(r));
+}
+
+void Application::HandleEvent(const HttpRequest& request, Reply reply) {
+    Json body = Json::parse(request.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) return reply(JsonError(400, "malformed JSON"));
+    const auto sid = body.find("session");
+    const auto token = body.find("token");
+    if (sid == body.end() || !sid->is_string() || token == body.end() || !token->is_string())
+        return reply(JsonError(400, "session and token required"));
+    auto slot = FindSlot(sid->get<std::string>());
+    if (!slot) return reply(GoneResponse(sid->get<std::string>()));
+    auto session = slot->session;
+    if (!SecretsEqual(token->get<std::string>(), session->Token()) ||
+        !SecretsEqual(request.Cookie(kBrowserCookie), session->BrowserKey()))
+        return reply(JsonError(403, "token refused"));
+    RunSerial(session, [this, session, body = std::move(body), reply = std::move(reply)] {
+        HttpResponse r;
+        try {
+            Json out = session->HandlePost(body);
+            r = HttpResponse::Json(200, out.dump(-1, ' ', false, Json::error_handler_t::replace));
+        } catch (const ProtocolError& e) {
+            r = e.Status() == 410 ? GoneResponse(session->Id()) : JsonError(e.Status(), e.what());
+        }
+        r.headers.emplace_back("Cache-Control", "no-store");
+        const bool terminate = session->Terminating();
+        reply(std::move(r));
+        // Runs right after this job; the page already shows the text.
+        if (terminate) EndSession(session);
+    });
+}
+
+void Application::HandleUpload(const HttpRequest& request, Reply reply) {
+    auto sid = request.query.find("session");
+    auto token = request.query.find("token");
+    auto name = request.query.find("name");
+    if (sid == request.query.end() || token == request.query.end() || name == request.query.end())
+        return reply(JsonError(400, "session, token and name required"));
+    auto slot = FindSlot(sid->second);
+    if (!slot) return reply(GoneResponse(sid->second));
+    auto session = slot->session;
+    if (!SecretsEqual(token->second, session->Token()) ||
+        !SecretsEqual(request.Cookie(kBrowserCookie), session->BrowserKey()))
+        return reply(JsonError(403, "token refused"));
+    std::string original = name->second;
+    std::string body = request.body;
+    RunSerial(session, [session, original, body = std::move(body), reply = std::move(reply)] {
+        if (session->Ended()) return reply(JsonError(410, "session ended"));
+        std::string safe;
+        for (char c : original) safe.push_back(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_');
+        if (safe.empty() || safe.front() == '.') safe = "_" + safe;
+        const std::string handle = "upload-" + RandomId().substr(0, 12) + "-" + safe.substr(0, 80);
+        std::ofstream out(session->CacheFolder() / handle, std::ios::binary);
+        out.write(body.data(), std::streamsize(body.size()));
+        if (!out) return reply(JsonError(500, "not stored"));
+        reply(HttpResponse::Json(200, Json{{"file", handle}}.dump()));
+    });
+}
+
+HttpResponse Application::HandleSessionFile(const HttpRequest& request) {
+    // /_file/<session>/<name>
+    const std::string rest = request.path.substr(7);
+    const size_t slash = rest.find('/');
+    if (slash == std::string::npos) return HttpResponse::Text(404, "Não encontrado");
+    const std::string sid = rest.substr(0, slash);
+    const std::string name = rest.substr(slash + 1);
+    auto session = FindSession(sid);
+    if (!session || !PlainFileName(name)) return HttpResponse::Text(404, "Não encontrado");
+    if (!SecretsEqual(request.Cookie(kBrowserCookie), session->BrowserKey())) return HttpResponse::Text(403, "Proibido");
+    StaticFiles files(m_config.cache_root.empty() ? fs::temp_directory_path() / "tolvarinda-sessions" / sid
+                                                  : m_config.cache_root / sid,
+                      m_config.mime_types);
+    HttpRequest inner = request;
+    inner.path = "/" + name;
+    HttpResponse r = files.Serve(inner);
+    if (r.status == 200) {
+        r.headers.emplace_back("Cache-Control", "no-store");
+        if (request.query.count("download"))
+            r.headers.emplace_back("Content-Disposition", "attachment; filename*=UTF-8''" + UrlEncode(name));
+    }
+    return r;
+}
+
+std::string Application::PageHtml(const Session& session) const {
+    const Json messages = {{"loading", m_config.messages.loading},
+                           {"waiting", m_config.messages.waiting},
+                           {"invalidSession", m_config.messages.invalid_session},
+                           {"terminated", m_config.messages.terminated},
+                           {"unavailable", m_config.messages.unavailable},
+                           {"connectionError", m_config.messages.connection_error},
+                           {"retrying", m_config.messages.retrying},
+                           {"restart", m_config.messages.restart},
+                           {"appTitle", m_config.app_title}};
+    std::string css, js;
+    for (const std::string& f : m_config.custom_files) {
+        const std::string path = f.substr(0, f.find('?'));
+        if (path.ends_with(".css"))
+            css += "<link rel=\"stylesheet\" href=\"" + HtmlEscape(f) + "\">\n";
+        else if (path.ends_with(".js"))
+            js += "<script defer src=\"" + HtmlEscape(f) + "\"></script>\n";
+    }
+    std::string html;
+    html += "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n";
+    html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+    html += "<title>" + HtmlEscape(m_config.page_title) + "</title>\n";
+    html += "<link rel=\"stylesheet\" href=\"/vendor/tabulator/tabulator_simple.min.css\">\n";
+    html += "<link rel=\"stylesheet\" href=\"/vendor/air-datepicker/air-datepicker.css\">\n";
+    html += "<link rel=\"stylesheet\" href=\"/vendor/event-calendar/event-calendar.min.css\">\n";
+    html += "<link rel=\"stylesheet\" href=\"/client/style.css\">\n";
+    html += css;
+    html += "<script defer src=\"/vendor/tabulator/tabulator.min.js\"></script>\n";
+    html += "<script defer src=\"/vendor/air-datepicker/air-datepicker.js\"></script>\n";
+    html += "<script defer src=\"/vendor/inputmask/inputmask.min.js\"></script>\n";
+    html += "<script defer src=\"/vendor/event-calendar/event-calendar.min.js\"></script>\n";
+    html += "<script type=\"module\" src=\"/client/main.js\"></script>\n";
+    html += js;
+    html += "</head>\n<body style=\"background:" + HtmlEscape(m_config.background) + "\"";
+    html += " data-session=\"" + session.Id() + "\" data-token=\"" + session.Token() + "\"";
+    html += " data-messages=\"" + HtmlEscape(messages.dump(-1, ' ', false, Json::error_handler_t::replace)) + "\">\n";
+    html += "<noscript>Este módulo precisa de JavaScript.</noscript>\n</body>\n</html>\n";
+    return html;
+}
+
+}  // namespace fw::web

@@ -1,0 +1,91 @@
+#pragma once
+// The web application apart from its transport: the route table, the
+// module's entry URL, the sessions, static files and the event protocol.
+// The server feeds it requests; tests may do the same without sockets.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "framework/web/http_types.h"
+#include "framework/web/session.h"
+#include "framework/web/static_files.h"
+#include "framework/web/web_config.h"
+
+namespace fw::web {
+
+class Application {
+public:
+    using EntryHandler = std::function<void(Session&)>;
+    using RouteHandler = std::function<HttpResponse(const HttpRequest&)>;
+    using Reply = std::function<void(HttpResponse)>;
+
+    explicit Application(WebConfig config);
+    ~Application();
+
+    WebConfig& Config() { return m_config; }
+    const ServerMessages& Messages() const { return m_config.messages; }
+
+    //! A GET of `path` opens a new session (one per browser tab) and answers its
+    //! page; the page's first event runs `start`, which builds the main form.
+    void SetEntry(std::string path, EntryHandler start);
+    //! Adds a URL of the module's own; a `prefix` route takes every path below it.
+    void AddRoute(std::string method, std::string path, RouteHandler handler, bool prefix = false);
+    //! Handler of exceptions that escape an event handler (default: a message box).
+    std::function<void(Session&, std::exception_ptr)> OnException;
+    //! The handler that builds a new session's main form.
+    const EntryHandler& Entry() const { return m_entry; }
+    //! Runs in every session that ends, before its forms go.
+    std::function<void(Session&)> OnSessionEnd;
+
+    //! Answers one request; `reply` may run later on another thread.
+    void Handle(const HttpRequest& request, Reply reply);
+    //! Ends sessions idle for longer than the time-out; returns how many.
+    size_t SweepIdleSessions();
+    size_t SessionCount() const;
+    //! Ends every session (server stop).
+    void EndAllSessions();
+
+    // For tests and the load driver.
+    std::shared_ptr<Session> FindSession(const std::string& id) const;
+    //! Opens a session as the entry URL would; returns it.
+    std::shared_ptr<Session> OpenSession(QueryParams query, std::string browser_key);
+    //! The page of a session (what the entry URL answers).
+    std::string PageHtml(const Session& session) const;
+    //! Runs a job of a session after the session's earlier jobs, never two at once.
+    void RunSerial(const std::shared_ptr<Session>& session, std::function<void()> job);
+    //! Ends one session (on its serial queue) and remembers its text for later posts.
+    void EndSession(const std::shared_ptr<Session>& session);
+
+private:
+    struct Route {
+        std::string method;
+        std::string path;
+        bool prefix;
+        RouteHandler handler;
+    };
+    struct SessionSlot;
+
+    void HandleEntry(const HttpRequest& request, Reply reply);
+    void HandleEvent(const HttpRequest& request, Reply reply);
+    void HandleUpload(const HttpRequest& request, Reply reply);
+    HttpResponse HandleSessionFile(const HttpRequest& request);
+    HttpResponse GoneResponse(const std::string& session_id) const;
+    std::shared_ptr<SessionSlot> FindSlot(const std::string& id) const;
+    void Enqueue(const std::shared_ptr<SessionSlot>& slot, std::function<void()> job);
+
+    WebConfig m_config;
+    StaticFiles m_static;
+    std::string m_entry_path;
+    EntryHandler m_entry;
+    std::vector<Route> m_routes;
+
+    mutable std::mutex m_mutex;                                        //!< guards the two maps below
+    std::map<std::string, std::shared_ptr<SessionSlot>> m_sessions;    //!< by session id
+    std::map<std::string, std::string> m_ended;                        //!< id of an ended session -> its text
+};
+
+}  // namespace fw::web

@@ -1,0 +1,85 @@
+#pragma once
+// A form: the page of the session's main form, a window, or a modal window
+// whose ShowModal returns its modal result to the handler that showed it.
+
+#include <string>
+
+#include "framework/web/component.h"
+#include "framework/web/session.h"
+
+namespace fw::web {
+
+enum class BorderStyle { Sizeable, Dialog, Single, None };
+NLOHMANN_JSON_SERIALIZE_ENUM(BorderStyle, {{BorderStyle::Sizeable, "sizeable"},
+                                           {BorderStyle::Dialog, "dialog"},
+                                           {BorderStyle::Single, "single"},
+                                           {BorderStyle::None, "none"}})
+
+//! What closing a form does (chosen by OnClose handlers).
+enum class CloseAction { None, Hide, Free };
+
+class Form : public Component {
+public:
+    enum Prop { kCaption = Component::kPropCount, kBorderStyle, kPage, kCloseButton, kPropCount };
+
+    explicit Form(Session& session);
+    ~Form() override;
+    const char* Kind() const override { return "form"; }
+    const PropertyTable& Properties() const override { return ClassProperties(); }
+    static const PropertyTable& ClassProperties();
+
+    const std::string& Caption() const { return m_caption; }
+    void SetCaption(std::string caption);
+    fw::web::BorderStyle BorderStyle() const { return m_border_style; }
+    void SetBorderStyle(fw::web::BorderStyle style);
+    //! Fills the browser page instead of floating as a window (the main form).
+    bool Page() const { return m_page; }
+    void SetPage(bool page);
+    bool CloseButton() const { return m_close_button; }
+    void SetCloseButton(bool shown);
+    //! What Close does when no OnClose handler says otherwise.
+    void SetFreeOnClose(bool free) { m_free_on_close = free; }
+
+    int ModalResult() const { return m_modal_result; }
+    //! A non-zero result on a modal form closes it.
+    void SetModalResult(int result);
+    bool Modal() const { return m_modal; }
+    //! Shown and not closed since.
+    bool Showing() const { return m_showing; }
+
+    void Show();
+    //! Shows the form modally and waits; returns the modal result (mrCancel when closed otherwise).
+    int ShowModal();
+    //! Runs OnClose; unless it says None, hides the form (and frees it when asked).
+    void Close();
+    void Hide();
+    //! Greys the form with a text while work goes on.
+    void ShowMask(std::string text);
+    void HideMask();
+
+    Session& GetSession() const { return m_session; }
+
+    Event<> OnCreate;
+    Event<> OnShow;
+    Event<CloseAction&> OnClose;
+
+    bool AcceptsEvent(std::string_view event) const override;
+    void HandleClientEvent(std::string_view event, const Json& params) override;
+
+protected:
+    bool ReadyForClient() const override { return m_shown_once; }
+
+private:
+    Session& m_session;
+    std::string m_caption;
+    fw::web::BorderStyle m_border_style = fw::web::BorderStyle::Sizeable;
+    bool m_page = false;
+    bool m_close_button = true;
+    bool m_free_on_close = false;
+    int m_modal_result = mrNone;
+    bool m_modal = false;
+    bool m_showing = false;
+    bool m_shown_once = false;  //!< the browser knows the form
+};
+
+}  // namespace fw::web

@@ -1,0 +1,34 @@
+#pragma once
+// The HTTP server: one io_context run by a thread per core, plain or TLS
+// (1.2 or newer), a body limit, at most so many requests in flight (503
+// beyond) and so many connections. Requests go to the Application.
+
+#include <cstdint>
+#include <memory>
+
+namespace fw::web {
+
+class Application;
+
+class Server {
+public:
+    explicit Server(Application& app);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    //! Binds and starts serving on the configured threads; throws when it cannot bind.
+    void Start();
+    //! The port bound (useful when the configuration asked for 0).
+    uint16_t Port() const;
+    //! Stops accepting, ends the sessions and joins the threads.
+    void Stop();
+    //! Blocks until Stop.
+    void Wait();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace fw::web

@@ -1,0 +1,450 @@
+#include "framework/web/session.h"
+
+#include <boost/context/fiber.hpp>
+#include <boost/context/protected_fixedsize_stack.hpp>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "framework/web/application.h"
+#include "framework/web/component.h"
+#include "framework/web/components/form.h"
+
+namespace ctx = boost::context;
+
+namespace fw::web {
+
+namespace {
+// The session whose event runs on this thread. Handlers reach their session
+// through class-less helpers (message boxes), as the forms expect. A handler
+// stack may resume on another thread, so this is read through a function that
+// is never inlined into the handler.
+thread_local Session* t_current = nullptr;
+
+class CurrentScope {
+public:
+    explicit CurrentScope(Session* s) : m_previous(t_current) { t_current = s; }
+    ~CurrentScope() { t_current = m_previous; }
+
+private:
+    Session* m_previous;
+};
+
+// Handlers may go deep (database client, PDF rendering); the stack is only
+// reserved, pages are taken as touched.
+constexpr size_t kHandlerStackSize = 2 * 1024 * 1024;
+
+const char* IconName(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Warning: return "warning";
+        case MessageIcon::Error: return "error";
+        case MessageIcon::Information: return "info";
+        case MessageIcon::Question: return "question";
+        case MessageIcon::None: break;
+    }
+    return "none";
+}
+
+const char* NotifyName(NotifyKind kind) {
+    switch (kind) {
+        case NotifyKind::Success: return "success";
+        case NotifyKind::Error: return "error";
+        case NotifyKind::Info: return "info";
+        case NotifyKind::Log: break;
+    }
+    return "log";
+}
+}  // namespace
+
+struct Session::Task {
+    ctx::fiber fiber;           //!< the handler's stack while it is not running
+    ctx::fiber caller;          //!< where a suspension goes back to
+    uint32_t waiting_for = 0;   //!< dialog id
+    bool ready = false;         //!< its dialog closed
+    Json answer;
+};
+
+Session::Session(Application& app, std::string id, std::string token, std::string browser_key, QueryParams query)
+    : m_app(app),
+      m_id(std::move(id)),
+      m_token(std::move(token)),
+      m_browser_key(std::move(browser_key)),
+      m_query(std::move(query)),
+      m_last_activity(std::chrono::steady_clock::now()) {}
+
+Session::~Session() { End(); }
+
+[[gnu::noinline]] Session* Session::Current() { return t_current; }
+
+std::string Session::QueryParam(const std::string& name) const {
+    auto it = m_query.find(name);
+    return it == m_query.end() ? std::string() : it->second;
+}
+
+void Session::AdoptForm(std::unique_ptr<Form> form) {
+    Form* raw = form.get();
+    m_forms.push_back(std::move(form));
+    raw->OnCreate();
+}
+
+void Session::ReleaseForm(Form& form) {
+    if (std::find(m_released.begin(), m_released.end(), &form) == m_released.end()) m_released.push_back(&form);
+}
+
+void Session::FreeReleasedForms() {
+    while (!m_released.empty()) {
+        Form* f = m_released.back();
+        m_released.pop_back();
+        for (auto it = m_form_instances.begin(); it != m_form_instances.end(); ++it)
+            if (it->second == f) {
+                m_form_instances.erase(it);
+                break;
+            }
+        if (m_main_form == f) m_main_form = nullptr;
+        auto it = std::find_if(m_forms.begin(), m_forms.end(), [&](const auto& p) { return p.get() == f; });
+        if (it != m_forms.end()) {
+            auto doomed = std::move(*it);
+            m_forms.erase(it);
+        }
+    }
+}
+
+Component* Session::FindById(uint32_t id) const {
+    auto it = m_components.find(id);
+    return it == m_components.end() ? nullptr : it->second;
+}
+
+uint32_t Session::Register(Component* c) {
+    const uint32_t id = ++m_next_id;
+    m_components[id] = c;
+    return id;
+}
+
+void Session::Forget(Component* c, bool remove_in_browser) {
+    m_components.erase(c->Id());
+    auto it = std::find(m_dirty.begin(), m_dirty.end(), c);
+    if (it != m_dirty.end()) *it = nullptr;
+    std::erase_if(m_released, [c](Form* f) { return static_cast<Component*>(f) == c; });
+    if (m_main_form && static_cast<Component*>(m_main_form) == c) m_main_form = nullptr;
+    if (remove_in_browser && !m_ending) QueueRemove(c);
+}
+
+void Session::QueueRemove(Component* c) { m_out.Add({{"op", "remove"}, {"id", c->Id()}}); }
+
+void Session::NoteDirty(Component* c) {
+    if (m_ending) return;
+    if (std::find(m_dirty.begin(), m_dirty.end(), c) == m_dirty.end()) m_dirty.push_back(c);
+}
+
+void Session::RenderDirty() {
+    // Rendering can mark more components (listen lists); go until quiet.
+    for (size_t round = 0; round < 4 && !m_dirty.empty(); ++round) {
+        std::vector<Component*> pending;
+        pending.swap(m_dirty);
+        for (Component* c : pending) {
+            if (!c) continue;
+            if (c->CreatedOnClient()) {
+                c->RenderChanges(m_out);
+                continue;
+            }
+            // Created with its parent's subtree, or once its form is shown.
+            if (c->m_parent && !c->m_parent->CreatedOnClient()) continue;
+            if (!c->m_parent && !dynamic_cast<Form*>(c)) continue;
+            if (!c->ReadyForClient()) continue;
+            c->RenderCreate(m_out);
+        }
+    }
+}
+
+void Session::Queue(Json command) {
+    RenderDirty();
+    m_out.Add(std::move(command));
+}
+
+void Session::ShowMessage(std::string text, MessageIcon icon, std::string title) {
+    Queue({{"op", "message"}, {"id", 0}, {"text", std::move(text)}, {"icon", IconName(icon)}, {"title", std::move(title)},
+           {"buttons", Json::array({"ok"})}});
+}
+
+int Session::MessageDialog(std::string text, MessageIcon icon, int buttons, int default_button, std::string title) {
+    static const std::pair<int, const char*> kButtons[] = {{mbYes, "yes"},     {mbNo, "no"},       {mbOk, "ok"},
+                                                           {mbCancel, "cancel"}, {mbAbort, "abort"}, {mbRetry, "retry"},
+                                                           {mbIgnore, "ignore"}, {mbClose, "close"}};
+    Json names = Json::array();
+    for (const auto& [bit, name] : kButtons)
+        if (buttons & bit) names.push_back(name);
+    if (names.empty()) names.push_back("ok");
+    const uint32_t id = NewDialogId();
+    m_open_dialogs[id] = true;
+    Queue({{"op", "message"}, {"id", id}, {"text", std::move(text)}, {"icon", IconName(icon)}, {"title", std::move(title)},
+           {"buttons", names}, {"default", default_button}});
+    Json answer = WaitFor(id);
+    return answer.value("result", int(mrCancel));
+}
+
+std::optional<std::string> Session::InputBox(std::string title, std::string label, std::string text, bool multiline) {
+    const uint32_t id = NewDialogId();
+    m_open_dialogs[id] = true;
+    Queue({{"op", "input"}, {"id", id}, {"title", std::move(title)}, {"label", std::move(label)}, {"text", std::move(text)},
+           {"multiline", multiline}});
+    Json answer = WaitFor(id);
+    if (answer.value("result", int(mrCancel)) != mrOk) return std::nullopt;
+    return answer.value("text", std::string());
+}
+
+int Session::RunModal(Form& form) {
+    m_open_dialogs[form.Id()] = true;
+    Json answer = WaitFor(form.Id());
+    return answer.value("result", int(mrCancel));
+}
+
+void Session::Notify(std::string text, NotifyKind kind, int timeout_ms, bool click_to_close, bool wait_for_move) {
+    Queue({{"op", "notify"}, {"text", std::move(text)}, {"kind", NotifyName(kind)}, {"timeout", timeout_ms},
+           {"clickToClose", click_to_close}, {"waitForMove", wait_for_move}});
+}
+
+void Session::ShowMask(std::string text) { Queue({{"op", "mask"}, {"show", true}, {"text", std::move(text)}}); }
+void Session::HideMask() { Queue({{"op", "mask"}, {"show", false}}); }
+void Session::OpenUrl(std::string url, std::string target) {
+    Queue({{"op", "openUrl"}, {"url", std::move(url)}, {"target", std::move(target)}});
+}
+void Session::Download(std::string url, std::string file_name) {
+    Queue({{"op", "download"}, {"url", std::move(url)}, {"fileName", std::move(file_name)}});
+}
+void Session::Behaviour(std::string name, uint32_t component_id, Json args) {
+    Queue({{"op", "call"}, {"name", std::move(name)}, {"id", component_id}, {"args", std::move(args)}});
+}
+
+void Session::Terminate(std::string text) {
+    m_terminating = true;
+    m_terminate_text = text.empty() ? m_app.Messages().terminated : std::move(text);
+}
+
+const std::filesystem::path& Session::CacheFolder() {
+    if (m_cache_folder.empty()) {
+        std::filesystem::path root = m_app.Config().cache_root;
+        if (root.empty()) root = std::filesystem::temp_directory_path() / "tolvarinda-sessions";
+        m_cache_folder = root / m_id;
+        std::filesystem::create_directories(m_cache_folder);
+    }
+    return m_cache_folder;
+}
+
+std::string Session::FileUrl(const std::string& file_name, bool download) const {
+    return "/_file/" + m_id + "/" + UrlEncode(file_name) + (download ? "?download=1" : "");
+}
+
+void Session::CloseDialog(uint32_t id, Json answer) {
+    m_open_dialogs.erase(id);
+    for (auto& t : m_waiting)
+        if (t->waiting_for == id && !t->ready) {
+            t->ready = true;
+            t->answer = std::move(answer);
+            return;
+        }
+}
+
+void Session::RunHandler(std::function<void()> fn) {
+    auto task = std::make_unique<Task>();
+    Task* t = task.get();
+    t->fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(kHandlerStackSize),
+                          [this, t, fn = std::move(fn)](ctx::fiber&& caller) mutable {
+                              t->caller = std::move(caller);
+                              try {
+                                  fn();
+                              } catch (const ctx::detail::forced_unwind&) {
+                                  throw;
+                              } catch (const SessionEnded&) {
+                              } catch (...) {
+                                  ReportException(std::current_exception());
+                              }
+                              fn = nullptr;  // the handler's captures die on its own stack
+                              return std::move(t->caller);
+                          });
+    Resume(*t);
+    if (t->fiber) m_waiting.push_back(std::move(task));
+    ResumeReady();
+}
+
+void Session::Resume(Task& task) {
+    Task* previous = m_running;
+    m_running = &task;
+    task.fiber = std::move(task.fiber).resume();
+    m_running = previous;
+}
+
+void Session::ResumeReady() {
+    for (;;) {
+        auto it = std::find_if(m_waiting.rbegin(), m_waiting.rend(), [](const auto& t) { return t->ready; });
+        if (it == m_waiting.rend()) return;
+        Task& t = **it;
+        t.ready = false;
+        Resume(t);
+        if (!t.fiber) m_waiting.erase(std::next(it).base());
+    }
+}
+
+Json Session::WaitFor(uint32_t dialog_id) {
+    if (m_ending) throw SessionEnded();
+    Task* t = m_running;
+    if (!t) {
+        m_open_dialogs.erase(dialog_id);
+        throw std::logic_error("a blocking dialog can only be shown from an event handler");
+    }
+    t->waiting_for = dialog_id;
+    t->caller = std::move(t->caller).resume();
+    // Back, maybe on another thread.
+    t->waiting_for = 0;
+    if (m_ending) throw SessionEnded();
+    return std::move(t->answer);
+}
+
+void Session::ReportException(std::exception_ptr e) {
+    try {
+        if (m_app.OnException) {
+            m_app.OnException(*this, e);
+            return;
+        }
+        std::rethrow_exception(e);
+    } catch (const SessionEnded&) {
+    } catch (const std::exception& ex) {
+        ShowMessage(ex.what(), MessageIcon::Error);
+    } catch (...) {
+        ShowMessage("Erro desconhecido", MessageIcon::Error);
+    }
+}
+
+Json Session::HandlePost(const Json& body) {
+    if (m_ended) throw ProtocolError(410, "session ended");
+    if (!body.is_object()) throw ProtocolError(400, "not an object");
+    const auto seq_it = body.find("seq");
+    if (seq_it == body.end() || !seq_it->is_number_integer()) throw ProtocolError(400, "seq missing");
+    const int64_t seq = seq_it->get<int64_t>();
+    const auto ev_it = body.find("event");
+    if (ev_it == body.end() || !ev_it->is_string()) throw ProtocolError(400, "event missing");
+    const std::string event = ev_it->get<std::string>();
+    uint32_t target = 0;
+    if (auto it = body.find("component"); it != body.end()) {
+        if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > int64_t(UINT32_MAX))
+            throw ProtocolError(400, "bad component");
+        target = uint32_t(it->get<int64_t>());
+    }
+    Json params = body.value("params", Json::object());
+    if (!params.is_object()) throw ProtocolError(400, "bad params");
+    const Json values = body.value("values", Json::object());
+    if (!values.is_object()) throw ProtocolError(400, "bad values");
+
+    // A repeated or late post (a double click while the first was on its way)
+    // runs nothing.
+    if (seq <= m_last_seq) throw ProtocolError(409, "stale sequence number");
+
+    // Check everything before changing anything.
+    Component* component = nullptr;
+    if (event == "start") {
+        if (m_started) throw ProtocolError(409, "already started");
+    } else if (event == "dialog") {
+        if (!m_open_dialogs.count(target)) throw ProtocolError(404, "no such dialog");
+        if (auto* f = dynamic_cast<Form*>(FindById(target))) component = f;
+    } else {
+        component = FindById(target);
+        if (!component) throw ProtocolError(404, "no such component");
+        if (!component->AcceptsEvent(event)) throw ProtocolError(400, "unknown event " + event);
+    }
+    std::vector<std::pair<Component*, const Json*>> updates;
+    for (const auto& [key, props] : values.items()) {
+        uint32_t id = 0;
+        try {
+            size_t used = 0;
+            id = uint32_t(std::stoul(key, &used));
+            if (used != key.size()) throw std::invalid_argument(key);
+        } catch (const std::exception&) {
+            throw ProtocolError(400, "bad component number");
+        }
+        Component* c = FindById(id);
+        if (!c) throw ProtocolError(404, "no such component");
+        if (!props.is_object()) throw ProtocolError(400, "bad values");
+        for (const auto& [prop, value] : props.items()) c->CheckClientValue(prop, value);
+        updates.emplace_back(c, &props);
+    }
+
+    m_last_seq = seq;
+    Touch();
+    CurrentScope scope(this);
+    for (auto& [c, props] : updates)
+        for (const auto& [prop, value] : props->items()) c->ApplyClientValue(prop, value);
+
+    if (event == "start") {
+        m_started = true;
+        RunHandler([this] {
+            if (m_app.Entry()) m_app.Entry()(*this);
+        });
+    } else if (event == "dialog") {
+        if (component) {
+            // The window's own close button on a modal form.
+            auto* form = static_cast<Form*>(component);
+            RunHandler([form] { form->Close(); });
+        } else {
+            CloseDialog(target, params);
+            ResumeReady();
+        }
+    } else if (component->EffectivelyEnabled() || event == "close") {
+        RunHandler([component, event, params] { component->HandleClientEvent(event, params); });
+    }
+
+    return FinishResponse(seq);
+}
+
+Json Session::FinishResponse(int64_t seq) {
+    RenderDirty();
+    FreeReleasedForms();
+    RenderDirty();
+    Json out = {{"seq", seq}, {"commands", m_out.ToJson()}};
+    m_out.Clear();
+    if (m_terminating) out["commands"].push_back({{"op", "terminate"}, {"text", m_terminate_text}});
+    return out;
+}
+
+Json Session::RunAsEvent(std::function<void()> fn) {
+    if (m_ended) throw ProtocolError(410, "session ended");
+    CurrentScope scope(this);
+    m_started = true;
+    RunHandler(std::move(fn));
+    return FinishResponse(m_last_seq);
+}
+
+void Session::End() {
+    if (m_ended) return;
+    CurrentScope scope(this);
+    if (m_app.OnSessionEnd && m_started) {
+        try {
+            m_app.OnSessionEnd(*this);
+        } catch (const std::exception& e) {
+            spdlog::warn("session end hook: {}", e.what());
+        }
+    }
+    m_ending = true;
+    // Waiting handlers get SessionEnded from their blocking call and unwind;
+    // a handler that swallowed it and waits again is unwound by force.
+    while (!m_waiting.empty()) {
+        auto task = std::move(m_waiting.back());
+        m_waiting.pop_back();
+        Resume(*task);
+        task.reset();
+    }
+    m_released.clear();
+    m_form_instances.clear();
+    m_main_form = nullptr;
+    while (!m_forms.empty()) m_forms.pop_back();
+    for (auto it = m_singleton_order.rbegin(); it != m_singleton_order.rend(); ++it) m_singletons.erase(*it);
+    m_singleton_order.clear();
+    m_out.Clear();
+    m_ended = true;
+    if (!m_cache_folder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_cache_folder, ec);
+        if (ec) spdlog::warn("session folder {} not removed: {}", m_cache_folder.string(), ec.message());
+    }
+}
+
+}  // namespace fw::web

@@ -1,0 +1,49 @@
+#pragma once
+// Settings of the web server and of its sessions.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fw::web {
+
+//! Texts the framework shows by itself (Portuguese by default).
+struct ServerMessages {
+    std::string loading = "Carregando...";
+    std::string waiting = "Aguarde ...";
+    std::string invalid_session = "Sessão inválida... tempo da sessão expirou.";
+    std::string terminated = "Sessão da Web encerrada.";
+    std::string unavailable = "Servidor inativo tente mais tarde.";
+    std::string connection_error = "Erro de conexão";
+    std::string retrying = "Tentando conectar...";
+    std::string restart = "Reiniciar Aplicação";
+    std::string exception_heading = "Uma exceção ocorreu no aplicativo:";
+};
+
+struct WebConfig {
+    std::string address = "127.0.0.1";
+    uint16_t port = 8077;                     //!< 0: any free port (tests)
+    std::filesystem::path web_root;           //!< static files; nothing outside is served
+    std::filesystem::path cache_root;         //!< one folder per session below it
+    std::string tls_certificate;              //!< PEM chain; empty: plain HTTP
+    std::string tls_key;                      //!< PEM private key
+    int threads = 0;                          //!< 0: one per core
+    std::chrono::seconds session_timeout{1800};
+    size_t body_limit = 5'120'000 + 128 * 1024;  //!< a little above the largest upload
+    int max_requests = 500;                   //!< in flight; 503 beyond
+    int max_connections = 1500;
+    std::string page_title = "Tolvarinda";
+    std::string app_title;                    //!< on the expired and ended pages
+    std::string background = "#f6f6f6";
+    //! Style sheets (.css) and scripts (.js) of the module linked into every page, in order.
+    std::vector<std::string> custom_files;
+    //! More MIME types by file extension (without the dot, any case).
+    std::map<std::string, std::string> mime_types;
+    ServerMessages messages;
+};
+
+}  // namespace fw::web
