@@ -66,6 +66,18 @@ Configuration LoadConfiguration(const std::string& path) {
     if (c.session_timeout_minutes <= 0)
         throw std::runtime_error("[Sessao] TempoLimiteMinutos deve ser positivo");
 
+    const std::pair<const char*, std::string*> chaves[] = {{"Geral", &c.cipher_keys.Geral},
+                                                           {"Quorvant", &c.cipher_keys.Quorvant},
+                                                           {"Saude", &c.cipher_keys.Saude},
+                                                           {"Web", &c.cipher_keys.Web}};
+    for (const auto& [nome, chave] : chaves) {
+        *chave = ini.Get("Cifra", nome);
+        if (chave->empty())
+            throw std::runtime_error(std::string("[Cifra] a chave ") + nome +
+                                     " está vazia ou ausente: cada instalação define as suas chaves, "
+                                     "as mesmas do portal e das senhas gravadas");
+    }
+
     c.postcode_service = ini.Get("Servicos", "Cep");
     c.company_service = ini.Get("Servicos", "Cnpj");
     c.document_service = ini.Get("Servicos", "Documentos");

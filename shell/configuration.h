@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cripto.h"
 #include "core/database_files.h"
 
 namespace tolv {
@@ -29,6 +30,9 @@ struct Configuration {
     std::string cache_folder;        //!< one sub-folder per session
     int session_timeout_minutes = 30;
 
+    // [Cifra]
+    ChavesCifra cipher_keys;         //!< every key required: a site sets its own
+
     // [Servicos]
     std::string postcode_service;    //!< empty: off
     std::string company_service;
@@ -38,7 +42,8 @@ struct Configuration {
 };
 
 //! Reads the file (a missing file gives the defaults) and resolves relative
-//! paths against the file's folder. Throws std::runtime_error on bad values.
+//! paths against the file's folder. Throws std::runtime_error on bad values
+//! and on a missing or empty cipher key (there is no default for those).
 Configuration LoadConfiguration(const std::string& path);
 
 }  // namespace tolv

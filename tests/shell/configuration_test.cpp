@@ -11,6 +11,8 @@ namespace {
 
 using testing::TempFolder;
 
+const std::string kCifra = "[Cifra]\nGeral=#$%&\nQuorvant=ABCDEFGH\nSaude=abcde\nWeb=ABCDEF\n";
+
 std::string Write(const TempFolder& dir, const std::string& text) {
     auto path = dir.File("tolvarinda.ini");
     std::ofstream(path) << text;
@@ -19,7 +21,7 @@ std::string Write(const TempFolder& dir, const std::string& text) {
 
 TEST(Configuration, DefaultsResolveBesideTheFile) {
     TempFolder dir;
-    auto c = LoadConfiguration(dir.File("missing.ini"));
+    auto c = LoadConfiguration(Write(dir, kCifra));
     EXPECT_EQ(c.port, 8077);
     EXPECT_EQ(c.databases.main, dir.File("data/tolvarinda.fdb"));
     EXPECT_EQ(c.allowed_database_locations.size(), 3u);
@@ -28,7 +30,7 @@ TEST(Configuration, DefaultsResolveBesideTheFile) {
 
 TEST(Configuration, ServerPathsKeptAndEnvironmentOverrides) {
     TempFolder dir;
-    auto path = Write(dir,
+    auto path = Write(dir, kCifra +
                       "[Servidor]\nPorta=9001\n"
                       "[Dados]\nPrincipal=db1/3050:/srv/saude.fdb\nLocaisPermitidos=db1/3050:/srv/saude.fdb; /x/y.fdb\n");
     auto c = LoadConfiguration(path);
@@ -44,8 +46,51 @@ TEST(Configuration, BadValuesAreRefused) {
     for (const char* text : {"[Servidor]\nPorta=abc\n", "[Servidor]\nPorta=70000\n", "[Servidor]\nCertificado=a.pem\n",
                              "[Sessao]\nTempoLimiteMinutos=0\n", "[Dados\n", "sem igual\n"}) {
         TempFolder dir;
-        EXPECT_THROW(LoadConfiguration(Write(dir, text)), std::runtime_error) << text;
+        EXPECT_THROW(LoadConfiguration(Write(dir, kCifra + text)), std::runtime_error) << text;
     }
+}
+
+TEST(Configuration, CipherKeysAreRequired) {
+    {
+        TempFolder dir;
+        const auto c = LoadConfiguration(Write(dir, kCifra));
+        EXPECT_EQ(c.cipher_keys.Geral, "#$%&");
+        EXPECT_EQ(c.cipher_keys.Quorvant, "ABCDEFGH");
+        EXPECT_EQ(c.cipher_keys.Saude, "abcde");
+        EXPECT_EQ(c.cipher_keys.Web, "ABCDEF");
+    }
+    {
+        TempFolder dir;  // no file at all: there is no default key
+        try {
+            LoadConfiguration(dir.File("missing.ini"));
+            ADD_FAILURE() << "a configuration without keys was accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("[Cifra] a chave Geral"), std::string::npos) << e.what();
+        }
+    }
+    for (const std::string key : {"Geral", "Quorvant", "Saude", "Web"}) {
+        for (const std::string bad : {"", "   "}) {  // missing line, or a blank value
+            std::string text = "[Cifra]\n";
+            for (const std::string other : {"Geral", "Quorvant", "Saude", "Web"})
+                if (other != key) text += other + "=XYZ\n";
+            if (!bad.empty()) text += key + "=" + bad + "\n";
+            TempFolder dir;
+            try {
+                LoadConfiguration(Write(dir, text));
+                ADD_FAILURE() << key << " empty was accepted";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("chave " + key + " "), std::string::npos) << e.what();
+            }
+        }
+    }
+    // The environment may give a key; the shipped file carries demo keys.
+    TempFolder dir;
+    const auto path = Write(dir, "[Cifra]\nGeral=#$%&\nQuorvant=ABCDEFGH\nSaude=abcde\n");
+    setenv("TOLV_CIFRA_WEB", "QWERTY", 1);
+    EXPECT_EQ(LoadConfiguration(path).cipher_keys.Web, "QWERTY");
+    unsetenv("TOLV_CIFRA_WEB");
+    const auto shipped = LoadConfiguration(std::string(TOLV_SOURCE_DIR) + "/tolvarinda.ini");
+    EXPECT_FALSE(shipped.cipher_keys.Quorvant.empty());
 }
 
 }  // namespace
