@@ -198,34 +198,35 @@ INSERT INTO TIPO_ANEXO (ID_TIPO_ANEXO, DE_TIPO_ANEXO, FLAG_ORIGEM) VALUES (8, 'R
 
 /*
   Users. Codes 1..5 are people, 6 is a profile (FLG_PERFIL = 'S').
-  SENHA holds placeholder texts, not cipher texts: the demo portal opens
-  the module without asking for a password, and a null SENHA would mark
-  the user inactive. Real passwords are set from the portal's user window.
+  SENHA holds each user's password enciphered in the cipher's binary form
+  under the demo key Saude=saude of tolvarinda.ini (the password is the
+  login itself). The cipher text has control characters, hence ASCII_CHAR.
+  A null SENHA would mark the user inactive.
 */
 INSERT INTO USUARIOS (CODIGO, NOME, NOMECOMPLETO, SENHA, DE_CARGO, FLG_PERFIL, CD_PERFIL, CD_MEDICO, CPF, EMAIL,
                       PERMITE_PUBLICAR_REL, FLG_LIBERAR_RELATORIOS, FLG_VERIFICAR_SENHA, HORA_DE, HORA_ATE,
                       FLG_SEG, FLG_TER, FLG_QUA, FLG_QUI, FLG_SEX, FLG_SAB, FLG_DOM)
-VALUES (1, 'admin', 'ADMINISTRADOR DO SISTEMA', 'demo-admin', 'ADMINISTRADOR', 'N', NULL, NULL, NULL, 'ti@lavras.mg.gov.br',
+VALUES (1, 'admin', 'ADMINISTRADOR DO SISTEMA', ASCII_CHAR(12)||ASCII_CHAR(30)||ASCII_CHAR(10)||ASCII_CHAR(13)||ASCII_CHAR(25), 'ADMINISTRADOR', 'N', NULL, NULL, NULL, 'ti@lavras.mg.gov.br',
         'S', 'S', 'N', NULL, NULL, 'S', 'S', 'S', 'S', 'S', 'S', 'S');
 INSERT INTO USUARIOS (CODIGO, NOME, NOMECOMPLETO, SENHA, DE_CARGO, FLG_PERFIL, CD_PERFIL, CD_MEDICO, CPF, EMAIL,
                       PERMITE_PUBLICAR_REL, FLG_LIBERAR_RELATORIOS, FLG_VERIFICAR_SENHA, HORA_DE, HORA_ATE,
                       FLG_SEG, FLG_TER, FLG_QUA, FLG_QUI, FLG_SEX, FLG_SAB, FLG_DOM)
-VALUES (2, 'mfernandes', 'MARIANA FERNANDES DA SILVA', 'demo-mfernandes', 'COORDENADORA DA VIGILÂNCIA SANITÁRIA', 'N', NULL, NULL, '123.456.789-09', 'mariana.fernandes@lavras.mg.gov.br',
+VALUES (2, 'mfernandes', 'MARIANA FERNANDES DA SILVA', ASCII_CHAR(17)||ASCII_CHAR(18)||ASCII_CHAR(3)||ASCII_CHAR(7)||ASCII_CHAR(25)||ASCII_CHAR(9)||ASCII_CHAR(14)||ASCII_CHAR(9)||ASCII_CHAR(8)||ASCII_CHAR(16), 'COORDENADORA DA VIGILÂNCIA SANITÁRIA', 'N', NULL, NULL, '123.456.789-09', 'mariana.fernandes@lavras.mg.gov.br',
         'S', 'N', 'N', '07:00', '17:00', 'S', 'S', 'S', 'S', 'S', 'N', 'N');
 INSERT INTO USUARIOS (CODIGO, NOME, NOMECOMPLETO, SENHA, DE_CARGO, FLG_PERFIL, CD_PERFIL, CD_MEDICO, CPF, EMAIL,
                       PERMITE_PUBLICAR_REL, FLG_LIBERAR_RELATORIOS, FLG_VERIFICAR_SENHA, HORA_DE, HORA_ATE,
                       FLG_SEG, FLG_TER, FLG_QUA, FLG_QUI, FLG_SEX, FLG_SAB, FLG_DOM)
-VALUES (3, 'jcarvalho', 'JOÃO CARVALHO PEREIRA', 'demo-jcarvalho', 'FISCAL SANITÁRIO', 'N', 6, NULL, '987.654.321-00', NULL,
+VALUES (3, 'jcarvalho', 'JOÃO CARVALHO PEREIRA', ASCII_CHAR(13)||ASCII_CHAR(31)||ASCII_CHAR(11)||ASCII_CHAR(8)||ASCII_CHAR(14)||ASCII_CHAR(21)||ASCII_CHAR(29)||ASCII_CHAR(15)||ASCII_CHAR(4), 'FISCAL SANITÁRIO', 'N', 6, NULL, '987.654.321-00', NULL,
         'N', 'N', 'N', '08:00', '17:00', 'S', 'S', 'S', 'S', 'S', 'N', 'N');
 INSERT INTO USUARIOS (CODIGO, NOME, NOMECOMPLETO, SENHA, DE_CARGO, FLG_PERFIL, CD_PERFIL, CD_MEDICO, CPF, EMAIL,
                       PERMITE_PUBLICAR_REL, FLG_LIBERAR_RELATORIOS, FLG_VERIFICAR_SENHA, HORA_DE, HORA_ATE,
                       FLG_SEG, FLG_TER, FLG_QUA, FLG_QUI, FLG_SEX, FLG_SAB, FLG_DOM)
-VALUES (4, 'asouza', 'ANA PAULA DE SOUZA', 'demo-asouza', 'AUXILIAR ADMINISTRATIVA', 'N', NULL, NULL, NULL, NULL,
+VALUES (4, 'asouza', 'ANA PAULA DE SOUZA', ASCII_CHAR(3)||ASCII_CHAR(13)||ASCII_CHAR(18)||ASCII_CHAR(6)||ASCII_CHAR(11)||ASCII_CHAR(6), 'AUXILIAR ADMINISTRATIVA', 'N', NULL, NULL, NULL, NULL,
         'N', 'N', 'N', '07:00', '13:00', 'S', 'S', 'S', 'S', 'S', 'N', 'N');
 INSERT INTO USUARIOS (CODIGO, NOME, NOMECOMPLETO, SENHA, DE_CARGO, FLG_PERFIL, CD_PERFIL, CD_MEDICO, CPF, EMAIL,
                       PERMITE_PUBLICAR_REL, FLG_LIBERAR_RELATORIOS, FLG_VERIFICAR_SENHA, HORA_DE, HORA_ATE,
                       FLG_SEG, FLG_TER, FLG_QUA, FLG_QUI, FLG_SEX, FLG_SAB, FLG_DOM)
-VALUES (5, 'hcosta', 'HELENA MARTINS COSTA', 'demo-hcosta', 'MÉDICA - APOIO TÉCNICO', 'N', NULL, '0000101', NULL, NULL,
+VALUES (5, 'hcosta', 'HELENA MARTINS COSTA', ASCII_CHAR(3)||ASCII_CHAR(3)||ASCII_CHAR(20)||ASCII_CHAR(6)||ASCII_CHAR(27)||ASCII_CHAR(15), 'MÉDICA - APOIO TÉCNICO', 'N', NULL, '0000101', NULL, NULL,
         'N', 'N', 'T', NULL, NULL, 'S', 'S', 'S', 'S', 'S', 'N', 'N');
 -- the profile: NOME is its description, COR_GRID marks its users in the list
 INSERT INTO USUARIOS (CODIGO, NOME, NOMECOMPLETO, SENHA, DE_CARGO, FLG_PERFIL, CD_PERFIL, COR_GRID)
