@@ -1,0 +1,110 @@
+// A person's path through a test form: see it, type, click, answer a
+// confirmation, see the message; a modal form; texts stay texts; a double
+// click runs once; an ended session shows its own text.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, startBrowser } from './harness.mjs';
+
+let server, browser;
+before(async () => {
+  server = await startServer();
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+async function openPage(user = 'ana') {
+  const page = await browser.context.newPage();
+  const dialogs = [];
+  page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss(); });
+  await page.goto(`${server.url}/teste?user=${user}`);
+  await page.locator('[data-name="edNome"]').waitFor();
+  return { page, dialogs };
+}
+
+const status = (page) => page.locator('[data-name="lblStatus"]');
+
+test('types, confirms and sees the message', async () => {
+  const { page } = await openPage();
+  await page.locator('[data-name="btnSalvar"]').click();
+  await page.getByText('O nome é obrigatório!').waitFor();
+  await page.getByRole('button', { name: 'OK' }).click();
+
+  await page.locator('[data-name="edNome"]').fill('josé da silva');
+  assert.equal(await page.locator('[data-name="edNome"]').inputValue(), 'JOSÉ DA SILVA');
+  await page.locator('[data-name="edData"] input').pressSequentially('05032024');
+  await page.locator('[data-name="btnSalvar"]').click();
+  await page.getByText('Deseja salvar JOSÉ DA SILVA ?').waitFor();
+  await page.getByRole('button', { name: 'Não' }).click();
+  await assertText(status(page), 'Cancelado');
+
+  await page.locator('[data-name="btnSalvar"]').click();
+  await page.getByRole('button', { name: 'Sim' }).click();
+  await page.getByText('Registro salvo com sucesso!').waitFor();
+  await assertText(status(page), 'Salvo: JOSÉ DA SILVA em 05/03/2024');
+  await page.close();
+});
+
+test('a modal form returns its result to the handler', async () => {
+  const { page } = await openPage();
+  await page.locator('[data-name="btnDialogo"]').click();
+  const dialog = page.locator('[data-name="frmDialogo"]');
+  await dialog.waitFor();
+  await dialog.locator('[data-name="edValor"]').fill('abc');
+  await dialog.locator('[data-name="btnOk"]').click();
+  await assertText(status(page), 'Diálogo: abc');
+  assert.equal(await dialog.isVisible(), false);
+  await page.locator('[data-name="btnDialogo"]').click();
+  await dialog.locator('.tv-window-close').click();
+  await assertText(status(page), 'Diálogo cancelado');
+  await page.close();
+});
+
+test('texts from code are shown as text, line breaks as line breaks', async () => {
+  const { page, dialogs } = await openPage();
+  await page.locator('[data-name="btnTexto"]').click();
+  await page.getByText('<img src=x onerror=alert(1)>').waitFor();
+  assert.equal(await page.locator('.tv-dialog img').count(), 0);
+  assert.deepEqual(dialogs, []);
+  assert.equal(await status(page).innerText(), 'linha 1\nlinha 2 <b>negrito?</b>');
+  await page.close();
+});
+
+test('a double click runs the handler once', async () => {
+  const { page } = await openPage();
+  await page.locator('[data-name="btnContar"]').dblclick();
+  await assertText(status(page), 'Cliques: 1');
+  await page.waitForTimeout(500);
+  await assertText(status(page), 'Cliques: 1');
+  await page.close();
+});
+
+test('tabs switch and close', async () => {
+  const { page } = await openPage();
+  await page.getByRole('tab', { name: 'Outra' }).click();
+  await page.getByText('Página que fecha').waitFor();
+  await page.getByRole('tab', { name: 'Outra' }).getByRole('button', { name: 'Fechar' }).click();
+  await page.getByRole('tab', { name: 'Outra' }).waitFor({ state: 'detached' });
+  await page.locator('[data-name="edNome"]').waitFor();
+  await page.close();
+});
+
+test('each tab has its own session and its own ended text', async () => {
+  const a = await openPage('ana');
+  const b = await openPage('bia');
+  await a.page.locator('[data-name="btnSair"]').click();
+  await a.page.getByText('Sessão de ana encerrada.').waitFor();
+  await a.page.getByRole('link', { name: 'Reiniciar Aplicação' }).waitFor();
+  // The other tab goes on working.
+  await b.page.locator('[data-name="btnContar"]').click();
+  await assertText(status(b.page), 'Cliques: 1');
+  await a.page.close();
+  await b.page.close();
+});
+
+async function assertText(locator, text) {
+  await locator.filter({ hasText: text }).waitFor({ timeout: 5000 }).catch(() => {});
+  assert.equal((await locator.innerText()).trim(), text);
+}

@@ -1,0 +1,169 @@
+// A server with the framework's own test forms, for the browser tests.
+// Prints "PORT <n>" once listening and serves until its input closes.
+#include <chrono>
+#include <iostream>
+#include <thread>
+#include <string>
+
+#include "framework/web/application.h"
+#include "framework/web/controls.h"
+#include "framework/web/server.h"
+
+using namespace fw::web;
+
+namespace {
+
+class TfrmDialogo : public Form {
+public:
+    explicit TfrmDialogo(Session& s) : Form(s) {
+        SetName("frmDialogo");
+        SetCaption("Diálogo de teste");
+        SetBounds(0, 0, 360, 170);
+        auto* lbl = Add<Label>("Confirma a operação?");
+        lbl->SetBounds(16, 16, 300, 20);
+        edValor = Add<Edit>();
+        edValor->SetName("edValor");
+        edValor->SetBounds(16, 44, 320, 24);
+        btnOk = Add<Button>("OK");
+        btnOk->SetName("btnOk");
+        btnOk->SetBounds(76, 90, 100, 28);
+        btnOk->SetModalResult(mrOk);
+        btnOk->SetDefault(true);
+        btnCancelar = Add<Button>("Cancelar");
+        btnCancelar->SetName("btnCancelar");
+        btnCancelar->SetBounds(184, 90, 100, 28);
+        btnCancelar->SetModalResult(mrCancel);
+    }
+    Edit* edValor;
+    Button* btnOk;
+    Button* btnCancelar;
+};
+
+class TfrmTeste : public Form {
+public:
+    explicit TfrmTeste(Session& s) : Form(s) {
+        SetName("frmTeste");
+        SetPage(true);
+        pnTopo = Add<Panel>();
+        pnTopo->SetAlign(Align::Top);
+        pnTopo->SetHeight(40);
+        pnTopo->SetCaption("");
+        auto* titulo = pnTopo->Add<Label>("Cadastro de teste");
+        titulo->SetName("lblTitulo");
+        titulo->SetBounds(10, 10, 300, 20);
+        titulo->SetBold(true);
+
+        pgc = Add<PageControl>();
+        pgc->SetName("pgcPrincipal");
+        pgc->SetAlign(Align::Client);
+        tsCadastro = pgc->AddPage("   Cadastro   ");
+        tsOutra = pgc->AddPage("Outra");
+        tsOutra->SetClosable(true);
+        tsOutra->Add<Label>("Página que fecha")->SetBounds(10, 10, 200, 20);
+
+        auto* lbl = tsCadastro->Add<Label>("Nome");
+        lbl->SetBounds(10, 12, 60, 20);
+        edNome = tsCadastro->Add<Edit>();
+        edNome->SetName("edNome");
+        edNome->SetCharCase(CharCase::Upper);
+        edNome->SetBounds(80, 10, 240, 24);
+        edData = tsCadastro->Add<DateTimePicker>();
+        edData->SetName("edData");
+        edData->SetBounds(330, 10, 130, 24);
+        btnSalvar = tsCadastro->Add<Button>("Salvar");
+        btnSalvar->SetName("btnSalvar");
+        btnSalvar->SetBounds(80, 44, 100, 28);
+        btnSalvar->OnClick.Connect(this, &TfrmTeste::btnSalvarClick);
+        btnDialogo = tsCadastro->Add<Button>("Abrir diálogo");
+        btnDialogo->SetName("btnDialogo");
+        btnDialogo->SetBounds(190, 44, 120, 28);
+        btnDialogo->OnClick.Connect(this, &TfrmTeste::btnDialogoClick);
+        btnTexto = tsCadastro->Add<Button>("Texto");
+        btnTexto->SetName("btnTexto");
+        btnTexto->SetBounds(320, 44, 80, 28);
+        btnTexto->OnClick.Connect(this, &TfrmTeste::btnTextoClick);
+        btnContar = tsCadastro->Add<Button>("Contar");
+        btnContar->SetName("btnContar");
+        btnContar->SetBounds(410, 44, 80, 28);
+        btnContar->OnClick.Connect(this, &TfrmTeste::btnContarClick);
+        btnSair = tsCadastro->Add<Button>("Encerrar");
+        btnSair->SetName("btnSair");
+        btnSair->SetBounds(500, 44, 90, 28);
+        btnSair->OnClick.Connect(this, &TfrmTeste::btnSairClick);
+        lblStatus = tsCadastro->Add<Label>();
+        lblStatus->SetName("lblStatus");
+        lblStatus->SetBounds(80, 84, 500, 40);
+        lblStatus->SetWordWrap(true);
+    }
+
+    void btnSalvarClick() {
+        if (edNome->Text().empty()) {
+            GetSession().ShowMessage("O nome é obrigatório!", MessageIcon::Warning);
+            edNome->SetFocus();
+            return;
+        }
+        if (GetSession().MessageDialog("Deseja salvar " + edNome->Text() + " ?", MessageIcon::Question, mbYesNo) != mrYes) {
+            lblStatus->SetCaption("Cancelado");
+            return;
+        }
+        lblStatus->SetCaption("Salvo: " + edNome->Text() + (edData->Empty() ? "" : " em " + edData->Text()));
+        GetSession().ShowMessage("Registro salvo com sucesso!", MessageIcon::Information);
+    }
+    void btnDialogoClick() {
+        auto& dlg = GetSession().FormInstance<TfrmDialogo>();
+        dlg.edValor->SetText("", Fire::No);
+        const int r = dlg.ShowModal();
+        lblStatus->SetCaption(r == mrOk ? "Diálogo: " + dlg.edValor->Text() : "Diálogo cancelado");
+    }
+    void btnTextoClick() {
+        lblStatus->SetCaption("linha 1\nlinha 2 <b>negrito?</b>");
+        GetSession().ShowMessage("<img src=x onerror=alert(1)>", MessageIcon::Error);
+    }
+    void btnContarClick() {
+        // Slow on purpose: a second click arrives while this one runs.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ++m_count;
+        lblStatus->SetCaption("Cliques: " + std::to_string(m_count));
+    }
+    void btnSairClick() { GetSession().Terminate("Sessão de " + GetSession().QueryParam("user") + " encerrada."); }
+
+    Panel* pnTopo;
+    PageControl* pgc;
+    TabSheet* tsCadastro;
+    TabSheet* tsOutra;
+    Edit* edNome;
+    DateTimePicker* edData;
+    Button* btnSalvar;
+    Button* btnDialogo;
+    Button* btnTexto;
+    Button* btnContar;
+    Button* btnSair;
+    Label* lblStatus;
+
+private:
+    int m_count = 0;
+};
+
+}  // namespace
+
+int main() {
+    WebConfig cfg;
+    cfg.port = 0;
+    cfg.threads = 2;
+    cfg.page_title = "Teste";
+    cfg.app_title = "Módulo de teste";
+    Application app(cfg);
+    app.SetEntry("/teste", [](Session& s) {
+        auto& f = s.CreateForm<TfrmTeste>();
+        s.SetMainForm(&f);
+        f.Show();
+    });
+    Server server(app);
+    server.Start();
+    std::cout << "PORT " << server.Port() << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    server.Stop();
+    return 0;
+}

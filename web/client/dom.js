@@ -1,0 +1,32 @@
+// Small DOM helpers. Texts are always set as text, never as markup.
+
+export function el(tag, className, parent) {
+  const e = document.createElement(tag);
+  if (className) e.className = className;
+  if (parent) parent.appendChild(e);
+  return e;
+}
+
+export function setText(element, text) {
+  element.textContent = text == null ? '' : String(text);
+}
+
+export function colorCss(rgb) {
+  if (rgb == null || rgb < 0) return '';
+  return '#' + rgb.toString(16).padStart(6, '0');
+}
+
+// A Delphi-style mask ("!99/99/9999;1;_") reduced to the mask itself.
+export function plainMask(mask) {
+  if (!mask) return '';
+  let m = mask.split(';')[0];
+  return m.replace(/[!<>]/g, '');
+}
+
+export function applyMask(input, mask) {
+  const m = plainMask(mask);
+  if (input._mask) { input._mask.remove?.(); input._mask = null; }
+  if (!m || !window.Inputmask) return;
+  input._mask = new window.Inputmask({ mask: m, placeholder: '_', showMaskOnHover: false, clearIncomplete: false });
+  input._mask.mask(input);
+}

@@ -1,0 +1,98 @@
+// What every renderer shares: the common properties (same names as on the
+// server), children, focus, and posting events.
+import { el, colorCss } from '../dom.js';
+
+export class Base {
+  constructor(rt, id, props) {
+    this.rt = rt;
+    this.id = id;
+    this.props = {};
+    this.children = [];
+    this.parent = null;
+    this.content = null;     // where children go; null for leaves
+    this.el = this.build(props);
+    this.el.classList.add('tv-c');
+    this.el.dataset.id = String(id);
+    for (const [k, v] of Object.entries(props)) this.setProp(k, v);
+    this.afterCreate();
+  }
+
+  // Subclasses build their element here and return it.
+  build() { return el('div'); }
+  afterCreate() {}
+
+  setProp(name, value) {
+    this.props[name] = value;
+    this.set(name, value);
+  }
+
+  set(name, value) {
+    const s = this.el.style;
+    switch (name) {
+      case 'Name': if (value) this.el.dataset.name = value; else delete this.el.dataset.name; break;
+      case 'Visible': this.el.hidden = value === false; this.rt.relayout(); break;
+      case 'Enabled': this.setEnabled(value !== false); break;
+      case 'ReadOnly': this.setReadOnly(!!value); break;
+      case 'Color': s.backgroundColor = colorCss(value); break;
+      case 'Left': case 'Top': case 'Width': case 'Height': case 'Align': case 'Anchors':
+        this.rt.relayout(); break;
+      case 'TabStop': if (this.input) this.input.tabIndex = value === false ? -1 : 0; break;
+      case 'CssClass': {
+        for (const c of (this.extraClasses || [])) this.el.classList.remove(c);
+        this.extraClasses = String(value || '').split(/\s+/).filter(Boolean);
+        for (const c of this.extraClasses) this.el.classList.add(c);
+        break;
+      }
+      case 'Hint': if (value) this.el.title = value; else this.el.removeAttribute('title'); break;
+      default: break;
+    }
+  }
+
+  setEnabled(enabled) {
+    this.el.classList.toggle('tv-disabled', !enabled);
+    this.el.setAttribute('aria-disabled', enabled ? 'false' : 'true');
+    if (this.input) this.input.disabled = !enabled;
+  }
+
+  setReadOnly(ro) {
+    if (this.input && 'readOnly' in this.input) this.input.readOnly = ro;
+    this.el.classList.toggle('tv-readonly', ro);
+  }
+
+  addChild(r) { (this.content || this.el).appendChild(r.el); }
+  removeChild() {}
+  destroy() {}
+
+  focus() { const t = this.input || this.el; if (t.focus) t.focus(); }
+  focusFirst() {}
+
+  listens(event) { return Array.isArray(this.props.Listen) && this.props.Listen.includes(event); }
+
+  form() {
+    let n = this;
+    while (n && n.kind !== 'form') n = n.parent;
+    return n;
+  }
+
+  usable() {
+    for (let n = this; n; n = n.parent) if (n.props.Enabled === false || n.props.Visible === false) return false;
+    return true;
+  }
+
+  post(event, params = {}, options = {}) { this.rt.post(this.id, event, params, options); }
+
+  // The user changed a value; it travels with the next post.
+  value(prop, v) {
+    this.props[prop] = v;
+    this.rt.valueChanged(this.id, prop, v);
+  }
+}
+
+// Base of containers: children are laid out inside `content`.
+export class Container extends Base {
+  build() {
+    const e = el('div');
+    this.content = e;
+    return e;
+  }
+}

@@ -1,0 +1,210 @@
+// The client runtime: posts events in order (one at a time), applies the
+// server's commands, and keeps one renderer per component.
+import { renderers } from './renderers/index.js';
+import { layoutTree } from './layout.js';
+import * as dialogs from './dialogs.js';
+import { behaviours } from './behaviours.js';
+import { el } from './dom.js';
+
+export class Runtime {
+  constructor(sessionId, token, messages) {
+    this.sessionId = sessionId;
+    this.token = token;
+    this.messages = messages;
+    this.seq = 0;
+    this.components = new Map();   // id -> renderer
+    this.values = new Map();       // id -> {prop: value} typed since the last post
+    this.queue = [];               // posts waiting for the one in flight
+    this.inFlight = null;
+    this.ended = false;
+    this.desktop = el('div', 'tv-desktop', document.body);
+    this.windows = [];             // shown forms in stacking order
+    this.layoutPending = false;
+    window.addEventListener('resize', () => this.relayout());
+    document.addEventListener('keydown', (e) => this.onKey(e));
+  }
+
+  start() {
+    dialogs.showMask(this, null, this.messages.loading || 'Carregando...');
+    this.post(0, 'start', {}, { after: () => dialogs.hideMask(this, null) });
+  }
+
+  // A value the user changed; it goes with the next post.
+  valueChanged(id, prop, value) {
+    let v = this.values.get(id);
+    if (!v) { v = {}; this.values.set(id, v); }
+    v[prop] = value;
+  }
+
+  // Queues an event. A click on the same component while one is queued or in
+  // flight is dropped, so a double click never runs a handler twice.
+  post(component, event, params = {}, options = {}) {
+    if (this.ended) return;
+    const same = (p) => p && p.component === component && p.event === event && event !== 'dialog';
+    if (event === 'click' && (same(this.inFlight) || this.queue.some(same))) return;
+    this.queue.push({ component, event, params, options });
+    this.pump();
+  }
+
+  async pump() {
+    if (this.inFlight || this.queue.length === 0 || this.ended) return;
+    const item = this.queue.shift();
+    this.inFlight = item;
+    const values = {};
+    for (const [id, v] of this.values) if (this.components.has(id)) values[id] = v;
+    this.values.clear();
+    const body = {
+      session: this.sessionId, token: this.token, seq: ++this.seq,
+      component: item.component, event: item.event, params: item.params, values,
+    };
+    if (item.options.mask) dialogs.showMask(this, item.options.maskForm, item.options.mask);
+    let response;
+    try {
+      response = await fetch('/_ev', {
+        method: 'POST', credentials: 'same-origin', cache: 'no-store',
+        headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
+      });
+    } catch (e) {
+      this.inFlight = null;
+      dialogs.showEnded(this, this.messages.unavailable || this.messages.connectionError);
+      return;
+    }
+    if (item.options.mask) dialogs.hideMask(this, item.options.maskForm);
+    let data = null;
+    try { data = await response.json(); } catch (e) { data = null; }
+    this.inFlight = null;
+    if (response.status === 200 && data) {
+      this.apply(data.commands || []);
+    } else if (response.status === 410 || response.status === 403) {
+      dialogs.showEnded(this, (data && data.message) || this.messages.invalidSession);
+      return;
+    } else if (response.status >= 500) {
+      dialogs.showEnded(this, this.messages.unavailable);
+      return;
+    }
+    // 409 (a repeated post) and other refusals change nothing here.
+    if (item.options.after) item.options.after();
+    this.pump();
+  }
+
+  apply(commands) {
+    for (const c of commands) {
+      try {
+        this.applyOne(c);
+      } catch (e) {
+        console.error('command failed', c, e);
+      }
+      if (this.ended) return;
+    }
+    this.relayout();
+  }
+
+  applyOne(c) {
+    switch (c.op) {
+      case 'create': return this.create(c);
+      case 'set': {
+        const r = this.components.get(c.id);
+        if (r) for (const [k, v] of Object.entries(c.props)) r.setProp(k, v);
+        return;
+      }
+      case 'remove': return this.remove(c.id);
+      case 'showForm': return this.showForm(c.id, c.modal);
+      case 'closeForm': return this.closeForm(c.id);
+      case 'message': return dialogs.message(this, c);
+      case 'input': return dialogs.input(this, c);
+      case 'notify': return dialogs.notify(c);
+      case 'mask':
+        return c.show ? dialogs.showMask(this, c.id ? this.components.get(c.id) : null, c.text)
+                      : dialogs.hideMask(this, c.id ? this.components.get(c.id) : null);
+      case 'focus': { const r = this.components.get(c.id); if (r) setTimeout(() => r.focus(), 0); return; }
+      case 'openUrl': window.open(c.url, c.target || '_blank', 'noopener'); return;
+      case 'download': {
+        const a = el('a', null, document.body);
+        a.href = c.url; a.download = c.fileName || ''; a.click(); a.remove();
+        return;
+      }
+      case 'call': {
+        const fn = behaviours[c.name];
+        if (fn) fn(this, this.components.get(c.id), c.args || {});
+        else console.warn('unknown behaviour', c.name);
+        return;
+      }
+      case 'terminate': return dialogs.showEnded(this, c.text);
+      default: console.warn('unknown command', c);
+    }
+  }
+
+  create(c) {
+    const kind = renderers[c.kind];
+    if (!kind) { console.warn('no renderer for', c.kind); return; }
+    if (this.components.has(c.id)) this.remove(c.id);
+    const r = new kind(this, c.id, c.props || {});
+    r.kind = c.kind;
+    this.components.set(c.id, r);
+    const parent = c.parent ? this.components.get(c.parent) : null;
+    if (parent) {
+      r.parent = parent;
+      parent.children.push(r);
+      parent.addChild(r);
+    }
+  }
+
+  remove(id) {
+    const r = this.components.get(id);
+    if (!r) return;
+    const drop = (n) => { for (const ch of n.children) drop(ch); this.components.delete(n.id); this.values.delete(n.id); };
+    drop(r);
+    if (r.parent) {
+      r.parent.children = r.parent.children.filter((x) => x !== r);
+      r.parent.removeChild?.(r);
+    }
+    this.windows = this.windows.filter((w) => w !== r);
+    r.destroy();
+    r.el.remove();
+    if (r.overlay) r.overlay.remove();
+  }
+
+  showForm(id, modal) {
+    const f = this.components.get(id);
+    if (!f) return;
+    f.show(this.desktop, modal);
+    this.windows = this.windows.filter((w) => w !== f);
+    this.windows.push(f);
+    this.relayout();
+    f.focusFirst();
+  }
+
+  closeForm(id) {
+    const f = this.components.get(id);
+    if (!f) return;
+    f.hide();
+    this.windows = this.windows.filter((w) => w !== f);
+  }
+
+  relayout() {
+    if (this.layoutPending) return;
+    this.layoutPending = true;
+    requestAnimationFrame(() => {
+      this.layoutPending = false;
+      for (const w of this.windows) layoutTree(w);
+      for (const r of this.components.values()) if (!r.parent && r.kind === 'form' && !this.windows.includes(r)) {}
+    });
+  }
+
+  // Enter and Escape press the default and cancel buttons of the top form.
+  onKey(e) {
+    if (e.key !== 'Enter' && e.key !== 'Escape') return;
+    if (e.target && e.target.tagName === 'TEXTAREA') return;
+    if (document.querySelector('.tv-dialog-overlay')) return;
+    const top = this.windows[this.windows.length - 1];
+    if (!top) return;
+    const prop = e.key === 'Enter' ? 'Default' : 'Cancel';
+    for (const r of this.components.values()) {
+      if (r.kind === 'button' && r.props[prop] && r.form() === top && r.usable()) {
+        e.preventDefault();
+        r.click();
+        return;
+      }
+    }
+  }
+}
