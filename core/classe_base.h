@@ -114,6 +114,10 @@ public:
 
     const TabelaInfo& Info() const { return m_info; }
 
+protected:
+    //! Sets caption, mask, required flag and size of one entry on field `nome`.
+    static void AplicaExibicao(fw::data::ClientDataSet& CDS, std::string_view nome, const ColunaExibicao& e);
+
 private:
     const TabelaInfo& m_info;  //!< constant data of the class
 };

@@ -36,16 +36,20 @@ void TClasseTabela::SetFieldProperty(ClientDataSet& CDS, std::string_view strFie
     if (m_info.exibicao.empty()) throw AbstractError();
     for (const auto& e : m_info.exibicao) {
         if (e.coluna != strLookupField) continue;
-        Field& f = CDS.FieldByName(strFieldName);
-        f.SetDisplayLabel(std::string(e.titulo.empty() ? e.coluna : e.titulo));
-        f.SetEditMask(std::string(e.mascara));
-        f.SetCustomConstraint({});
-        f.SetConstraintErrorMessage({});
-        f.SetRequired(e.obrigatorio);
-        if (e.tamanho > 0) f.SetSize(e.tamanho);
-        f.SetDefaultExpression({});
+        AplicaExibicao(CDS, strFieldName, e);
         return;
     }
+}
+
+void TClasseTabela::AplicaExibicao(ClientDataSet& CDS, std::string_view nome, const ColunaExibicao& e) {
+    Field& f = CDS.FieldByName(nome);
+    f.SetDisplayLabel(std::string(e.titulo.empty() ? e.coluna : e.titulo));
+    f.SetEditMask(std::string(e.mascara));
+    f.SetCustomConstraint({});
+    f.SetConstraintErrorMessage({});
+    f.SetRequired(e.obrigatorio);
+    if (e.tamanho > 0) f.SetSize(e.tamanho);
+    f.SetDefaultExpression({});
 }
 
 void TClasseTabela::SetProviderFlags(ClientDataSet& sqlDS) const {

@@ -1,4 +1,4 @@
-#include "common/host_info.h"
+#include "core/host_info.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

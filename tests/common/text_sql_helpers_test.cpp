@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "common/host_info.h"
+#include "core/host_info.h"
 #include "common/sql_helpers.h"
 #include "common/text_helpers.h"
 

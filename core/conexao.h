@@ -1,0 +1,55 @@
+#pragma once
+// A database connection of a data module: the attachment, how to log in,
+// and the events around connecting. It connects on first use.
+
+#include <functional>
+#include <string>
+
+#include "framework/data/firebird/database.h"
+
+namespace tolv {
+
+class ConexaoBanco {
+public:
+    explicit ConexaoBanco(std::string nome) : m_nome(std::move(nome)) {}
+    ConexaoBanco(const ConexaoBanco&) = delete;
+    ConexaoBanco& operator=(const ConexaoBanco&) = delete;
+
+    const std::string& Nome() const { return m_nome; }
+    //! Login; the database path is set by BeforeConnect.
+    fw::data::fb::ConnectParams& Params() { return m_params; }
+
+    bool Connected() const { return m_att.Connected(); }
+    //! Runs BeforeConnect, connects, runs AfterConnect; nothing when connected.
+    void Open();
+    //! Ends the attachment (an active transaction of it is rolled back by the engine).
+    void Close();
+    //! The attachment, connected first when it is not.
+    fw::data::fb::Attachment& Banco();
+    //! The attachment object as it is (providers keep its address).
+    fw::data::fb::Attachment& Attachment() { return m_att; }
+
+    std::function<void(ConexaoBanco&)> BeforeConnect;
+    std::function<void(ConexaoBanco&)> AfterConnect;
+
+private:
+    std::string m_nome;                     //!< component name ("Conexao", "CnxLog")
+    fw::data::fb::ConnectParams m_params;   //!< login and path of the next connect
+    fw::data::fb::Attachment m_att;         //!< the live attachment
+};
+
+}  // namespace tolv
+
+namespace tolv {
+
+//! A database path "host/port:path" taken apart for drivers that want the
+//! pieces: DataBase after the first ":", Server before the first "/" (when
+//! it precedes the ":"), Port the four characters after the first "/".
+struct PartesCaminho {
+    std::string DataBase;
+    std::string Server;
+    std::string Port;
+};
+PartesCaminho DivideCaminho(std::string_view caminho);
+
+}  // namespace tolv

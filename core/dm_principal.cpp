@@ -1,0 +1,637 @@
+#include "core/dm_principal.h"
+
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <tuple>
+
+#include "core/classe_rdbdatabase.h"
+#include "core/classes_anexo.h"
+#include "core/classes_endereco.h"
+#include "core/host_info.h"
+#include "core/key_counter.h"
+#include "core/sql_literal.h"
+#include "core/valores_delta.h"
+
+namespace tolv {
+
+namespace fb = fw::data::fb;
+using fw::data::ClientDataSet;
+using fw::data::DataPacket;
+using fw::data::Field;
+using fw::data::Params;
+using fw::data::UpdateKind;
+using fw::data::Value;
+
+namespace {
+
+std::string Upper(std::string_view text) {
+    std::string out(text);
+    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string TrimText(std::string_view text) {
+    size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    return std::string(text.substr(b, e - b));
+}
+
+//! The first `n` characters of a UTF-8 text.
+std::string FirstChars(std::string_view text, size_t n) {
+    size_t pos = 0, count = 0;
+    while (pos < text.size() && count < n) {
+        const unsigned char c = static_cast<unsigned char>(text[pos]);
+        pos += c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        ++count;
+    }
+    return std::string(text.substr(0, std::min(pos, text.size())));
+}
+
+bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+
+bool IsGenericProvider(std::string_view name) {
+    for (auto g : kProvedoresGenericos)
+        if (SameName(g, name)) return true;
+    return false;
+}
+
+//! A plain number as the database reads it: sign, digits, a decimal point.
+bool IsPlainNumber(std::string_view text) {
+    const std::string t = TrimText(text);
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+')) ++i;
+    bool digits = false, point = false;
+    for (; i < t.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(t[i]))) digits = true;
+        else if (t[i] == '.' && !point) point = true;
+        else return false;
+    }
+    return digits;
+}
+
+//! Key columns of a table, as the audit row lists them.
+constexpr std::string_view kQrPK =
+    "SELECT \r\n"
+    "C.RDB$RELATION_NAME AS TABELA, \r\n"
+    "I.RDB$FIELD_NAME AS CAMPO,\r\n"
+    "I.RDB$FIELD_POSITION AS POSICAO, \r\n"
+    "F.RDB$FIELD_TYPE AS TIPO,\r\n"
+    "T.RDB$TYPE_NAME AS TIPO_NOME, \r\n"
+    "F.RDB$FIELD_LENGTH AS TAMANHO\r\n"
+    "FROM RDB$INDEX_SEGMENTS I\r\n"
+    "INNER JOIN RDB$RELATION_CONSTRAINTS C ON C.RDB$INDEX_NAME = I.RDB$INDEX_NAME AND C.RDB$RELATION_NAME = :TABELA "
+    "AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'\r\n"
+    "LEFT JOIN RDB$RELATION_FIELDS R ON R.RDB$RELATION_NAME  = C.RDB$RELATION_NAME AND R.RDB$FIELD_NAME = "
+    "I.RDB$FIELD_NAME\r\n"
+    "LEFT JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME= R.RDB$FIELD_SOURCE\r\n"
+    "LEFT JOIN RDB$TYPES T ON T.RDB$TYPE = F.RDB$FIELD_TYPE AND T.RDB$FIELD_NAME = 'RDB$FIELD_TYPE'";
+
+constexpr std::string_view kQrLog = "INSERT INTO LOG (USUARIO, ACAO, TABELA, LOG) \r\nVALUES (:USUARIO, :ACAO, :TABELA, :LOG)";
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) out += l + "\r\n";
+    return out;
+}
+
+//! Runs a query in `tr`, or in a read-only transaction of its own.
+DataPacket QueryIn(fb::Attachment& att, fb::Transaction* tr, std::string_view sql, const Params& params = {}) {
+    if (tr) return fb::Query(att, *tr, sql, params);
+    auto own = att.StartTransaction({.read_only = true});
+    DataPacket p = fb::Query(att, own, sql, params);
+    own.Commit();
+    return p;
+}
+
+}  // namespace
+
+std::string_view PalavraAcao(TAcao acao) {
+    switch (acao) {
+    case TAcao::acIncluiu: return "INCLUIU";
+    case TAcao::acAlterou: return "ALTEROU";
+    case TAcao::acExcluiu: return "EXCLUIU";
+    case TAcao::acExecutou: return "EXECUTOU";
+    case TAcao::acEntrou: return "ENTROU";
+    case TAcao::acSaiu: return "SAIU";
+    case TAcao::acSQL: return "SQL";
+    case TAcao::acErro: return "ERRO";
+    case TAcao::acMsg: return "MSG";
+    }
+    return {};
+}
+
+// ---- TUniClientDataSet ---------------------------------------------------------------
+
+void TUniClientDataSet::OpenSetDataTo(ClientDataSet& Destino) {
+    try {
+        Close();
+        Open();
+        Destino.Close();
+        if (!Destino.ProviderName().empty() && !IsGenericProvider(Destino.ProviderName())) Destino.SetProviderName("");
+        Destino.SetData(Data());
+        Close();
+    } catch (const std::exception&) {
+        // One more time, as a connection dropped by the server comes back on reopening.
+        Close();
+        Open();
+        Destino.Close();
+        Destino.SetData(Data());
+        Close();
+    }
+}
+
+// ---- TProvedor -------------------------------------------------------------------------
+
+TProvedor::TProvedor(std::string name, ConexaoBanco& cnx, fb::Transaction* save, const fb::Transaction* junta_a)
+    : DataSetProvider(std::move(name)), m_cnx(cnx), m_save(save), m_junta_a(junta_a) {
+    SetAttachment(&cnx.Attachment());
+    SetTransaction(save);
+}
+
+void TProvedor::Prepare(bool writing) {
+    fb::Attachment& att = m_cnx.Banco();
+    SetAttachment(&att);
+    if (writing && m_save && m_junta_a && m_junta_a->Active() && !m_save->Active()) *m_save = att.StartTransaction();
+    SetTransaction(m_save);
+}
+
+DataPacket TProvedor::GetData(const std::string& command_text, const Params& params) {
+    Prepare(false);
+    return DataSetProvider::GetData(command_text, params);
+}
+
+std::vector<fw::data::FieldDef> TProvedor::GetFieldDefs(const std::string& command_text, const Params& params) {
+    Prepare(false);
+    return DataSetProvider::GetFieldDefs(command_text, params);
+}
+
+fw::data::ApplyResult TProvedor::ApplyUpdates(ClientDataSet& delta, int max_errors) {
+    Prepare(true);
+    return DataSetProvider::ApplyUpdates(delta, max_errors);
+}
+
+// ---- Tdm -------------------------------------------------------------------------------
+
+Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
+    : DataModule("dm"), uMM(sessao), Conexao("Conexao"), CnxLog("CnxLog"), CnxFoto("CnxFoto") {
+    uMM._Continua = false;
+    uMM._Auxiliar = false;
+
+    Conexao.Params().user = acesso.usuario;
+    Conexao.Params().password = acesso.senha;
+    CnxFoto.Params().user = acesso.usuario;
+    CnxFoto.Params().password = acesso.senha;
+    CnxLog.Params().user = acesso.usuario_log;
+    CnxLog.Params().password = acesso.senha_log;
+    Conexao.BeforeConnect = [this](ConexaoBanco& c) {
+        uMM._GravaLog = true;
+        uMM.FB_Versao_Conexao.clear();
+        uMM.FB_Versao_Banco.clear();
+        c.Params().database = uMM.CAM_BANCO;
+    };
+    Conexao.AfterConnect = [this](ConexaoBanco&) { ConexaoAfterConnect(); };
+    CnxLog.BeforeConnect = [this](ConexaoBanco& c) { c.Params().database = uMM.CAM_LOG; };
+    CnxFoto.BeforeConnect = [this](ConexaoBanco& c) { c.Params().database = uMM.CAM_FOTOS; };
+
+    // Runners.
+    dspGet_Data = AddProvider<TProvedor>("dspGet_Data", Conexao, &uMM.TD);
+    dspGet_Values = AddProvider<TProvedor>("dspGet_Values", Conexao, &uMM.TD);
+    dspAux = AddProvider<TProvedor>("dspAux", Conexao, &uMM.TD);
+    dspAux2 = AddProvider<TProvedor>("dspAux2", Conexao, &uMM.TD);
+    dspGet_Foto = AddProvider<TProvedor>("dspGet_Foto", CnxFoto, &uMM.TDFoto, &uMM.TD);
+    dspGet_Log = AddProvider<TProvedor>("dspGet_Log", CnxLog, nullptr);
+    cdsGet_Data = AddDataSet<TUniClientDataSet>("cdsGet_Data");
+    cdsGet_Data->SetProviderName("dspGet_Data");
+    cdsGet_Values = AddRunner("cdsGet_Values", "dspGet_Values");
+    cdsAux = AddRunner("cdsAux", "dspAux");
+    cdsValidacao = AddRunner("cdsValidacao", "dspAux");
+    cdsAux2 = AddRunner("cdsAux2", "dspAux2");
+    cdsGet_Log = AddRunner("cdsGet_Log", "dspGet_Log");
+    cdsRetorno = AddDataSet("cdsRetorno");
+    cdsGet_Foto = AddDataSet<TUniClientDataSet>("cdsGet_Foto");
+    cdsGet_Foto->SetProviderName("dspGet_Foto");
+    for (ClientDataSet* ds : {cdsAux, cdsAux2, cdsGet_Log}) {
+        ds->BeforeOpen = [](ClientDataSet& d) {
+            d.ClearFieldDefs();
+            d.ClearIndexDefs();
+            d.SetIndexFieldNames("");
+        };
+    }
+    // The photo database is connected only while a photo query is open (or a save uses it).
+    cdsGet_Foto->BeforeOpen = [this](ClientDataSet&) { CnxFoto.Open(); };
+    cdsGet_Foto->AfterClose = [this](ClientDataSet&) {
+        if (!uMM.TDFoto.Active()) CnxFoto.Close();
+    };
+
+    // Tables written by this module's screens.
+    std::tie(cdsBairro, dspBairro) = AdicionaTabela("Bairro", "REGIAO", Classe<TRegiao>(), Conexao);
+    std::tie(cdsLogradouro, dspLogradouro) = AdicionaTabela(
+        "Logradouro", "RUAS", Classe<TRuas>(), Conexao, [this](ClientDataSet& delta, UpdateKind kind) {
+            if (kind != UpdateKind::Insert) return;
+            Field& f = delta.FieldByName("CD_LOGRADOURO");
+            if (!f.Value().IsNull() && f.Value().AsInteger() == 0) f.SetNewValue(GeraIdentificador(*this, "RUAS"));
+        });
+    std::tie(cdsMunicipio, dspMunicipio) = AdicionaTabela("Municipio", "CADMUN", Classe<TCadmun>(), Conexao);
+    std::tie(cdsTipAnex, dspTipAnex) = AdicionaTabela(
+        "TipAnex", "TIPO_ANEXO", Classe<TTipo_anexo>(), Conexao, [this](ClientDataSet& delta, UpdateKind kind) {
+            if (kind == UpdateKind::Insert)
+                delta.FieldByName("ID_TIPO_ANEXO").SetNewValue(GeraIdentificador(*this, "TIPO_ANEXO"));
+        });
+    std::tie(cdsAnexo, dspAnexo) = AdicionaTabela(
+        "Anexo", "DOCUMENTO_ANEXO", Classe<TDocumento_anexo>(), Conexao, [this](ClientDataSet& delta, UpdateKind kind) {
+            Field& f = delta.FieldByName("ID_ANEXO");
+            const int64_t temporaria = f.Value().IsNull() ? 0 : f.Value().AsInteger();
+            if (kind != UpdateKind::Insert || temporaria > 0) return;
+            const int key = GeraIdentificador(*this, "DOCUMENTO_ANEXO");
+            dspAnexo->SetTag(key);
+            m_chaves_anexo[temporaria] = key;
+            f.SetNewValue(key);
+        });
+    dspAnexo->BeforeApplyUpdates = [this](fw::data::DataSetProvider&) { m_chaves_anexo.clear(); };
+    std::tie(cdsImagem, dspImagem) = AdicionaTabela(
+        "Imagem", "ANEXOS", Classe<TAnexos>(), CnxFoto, [this](ClientDataSet& delta, UpdateKind kind) {
+            Field& f = delta.FieldByName("ID_ANEXO");
+            const int64_t temporaria = f.Value().IsNull() ? 0 : f.Value().AsInteger();
+            if (kind != UpdateKind::Insert || temporaria > 0) return;
+            // Each content row takes the key drawn for its own document.
+            const auto it = m_chaves_anexo.find(temporaria);
+            f.SetNewValue(it != m_chaves_anexo.end() ? it->second : dspAnexo->Tag());
+        });
+
+    ModulosDaSessao = [this] { return std::vector<fw::data::DataModule*>{this}; };
+    TrataErroAtualizacao = [](const std::string& m) { spdlog::warn("Erro ao atualizar registro: {}", m); };
+    TrataErroPost = [](const std::string& m) { spdlog::warn("Erro ao gravar registro: {}", m); };
+}
+
+Tdm::~Tdm() {
+    // A save left open by a failure must not outlive its connection.
+    if (uMM.TDFoto.Active()) uMM.TDFoto.Rollback();
+    if (uMM.TD.Active()) uMM.TD.Rollback();
+}
+
+ClientDataSet* Tdm::AddRunner(const std::string& name, const std::string& provider) {
+    ClientDataSet* ds = AddDataSet(name);
+    ds->SetProviderName(provider);
+    return ds;
+}
+
+std::pair<ClientDataSet*, TProvedor*> Tdm::AdicionaTabela(const std::string& nome, const std::string& tabela,
+                                                          const TClasse_Base& classe, ConexaoBanco& cnx,
+                                                          RegraRegistro antes, RegraRegistro depois, bool so_chave) {
+    const bool foto = &cnx == &CnxFoto;
+    TProvedor* dsp = AddProvider<TProvedor>("dsp" + nome, cnx, foto ? &uMM.TDFoto : &uMM.TD, foto ? &uMM.TD : nullptr);
+    dsp->SetTableName(tabela);
+    dsp->SetQuoteIdentifiers(true);
+    dsp->SetUpdateMode(so_chave ? fw::data::UpdateMode::WhereKeyOnly : fw::data::UpdateMode::WhereAll);
+    dsp->OnGetTableName = [tabela](fw::data::DataSetProvider&, ClientDataSet&, std::string& t) { t = tabela; };
+    dsp->BeforeUpdateRecord = [&classe, antes](fw::data::DataSetProvider&, ClientDataSet& delta, UpdateKind kind, bool&) {
+        classe.SetProviderFlags(delta);
+        if (antes) antes(delta, kind);
+    };
+    dsp->AfterUpdateRecord = [this, tabela, depois, &cnx](fw::data::DataSetProvider&, ClientDataSet& delta,
+                                                          UpdateKind kind) {
+        if (depois) depois(delta, kind);
+        Log(uMM.US_LOGIN, tabela, delta, kind, &cnx);
+    };
+    ClientDataSet* cds = AddDataSet("cds" + nome);
+    cds->SetProviderName("dsp" + nome);
+    return {cds, dsp};
+}
+
+// ---- Connections -----------------------------------------------------------------------
+
+void Tdm::ConexaoAfterConnect() {
+    uMM.FB_Versao_Conexao = TrimText(VersaoFirebirdConexao());
+    uMM.FB_Versao_Banco = TrimText(VersaoFirebirdBanco());
+    CnxLog.Open();
+    if (!m_atribuiu_eventos) AtribuiEventosDspCds();
+}
+
+std::string Tdm::VersaoFirebirdConexao() { return Conexao.Banco().ServerVersion(); }
+
+std::string Tdm::VersaoFirebirdBanco() { return NomeVersaoODS(Conexao.Banco().OdsVersion()); }
+
+std::string Tdm::NomeVersaoODS(std::string_view ods) {
+    static constexpr std::pair<std::string_view, std::string_view> kNomes[] = {
+        {"10.0", "FireBird 1.0"}, {"10.1", "FireBird 1.5"}, {"11.0", "FireBird 2.0"},
+        {"11.1", "FireBird 2.1"}, {"11.2", "FireBird 2.5"}, {"12.0", "FireBird 3.0"}};
+    for (const auto& [v, nome] : kNomes)
+        if (v == ods) return std::string(nome);
+    return "FireBird OSD " + std::string(ods);
+}
+
+fb::Transaction* Tdm::SaveDe(ConexaoBanco& cnx) {
+    if (&cnx == &Conexao && uMM.TD.Active()) return &uMM.TD;
+    if (&cnx == &CnxFoto && uMM.TDFoto.Active()) return &uMM.TDFoto;
+    return nullptr;
+}
+
+// ---- Direct commands and small services --------------------------------------------------
+
+void Tdm::ExecutarComando(const std::string& Comando) {
+    fb::Attachment& att = Conexao.Banco();
+    if (uMM.TD.Active()) {
+        fb::Execute(att, uMM.TD, Comando);
+        return;
+    }
+    auto tr = att.StartTransaction();
+    fb::Execute(att, tr, Comando);
+    tr.Commit();
+}
+
+std::string Tdm::FiltroSQL(std::string_view Comando) {
+    return std::string(Comando) + (Upper(Comando).find("WHERE") != std::string::npos ? " AND " : " WHERE ");
+}
+
+std::string Tdm::MontaFiltro(std::string_view Campo, std::string_view TipoCampo, std::string_view Filtro_Atual,
+                             std::string_view Filtro_Adicionar) {
+    if (TrimText(Filtro_Adicionar).empty()) return std::string(Filtro_Atual);
+    const std::string tipo = Upper(TipoCampo);
+    const bool numerico = !tipo.empty() && std::string_view("I-N").find(tipo) != std::string_view::npos;
+    const std::string campo(Campo);
+    // A value that is not a plain number is quoted even in a numeric filter,
+    // so typed text never becomes SQL.
+    auto numero = [](std::string_view v) { return IsPlainNumber(v) ? TrimText(v) : SqlLiteral(TrimText(v)); };
+    std::string condicao;
+    if (Filtro_Adicionar.find(',') != std::string_view::npos) {
+        const std::string valor = numerico ? std::string(Filtro_Adicionar) : TrimText(Filtro_Adicionar);
+        std::string lista;
+        size_t start = 0;
+        for (;;) {
+            const size_t comma = valor.find(',', start);
+            const std::string_view item = std::string_view(valor).substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            if (!lista.empty()) lista += ",";
+            lista += numerico ? numero(item) : SqlLiteral(item);
+            if (comma == std::string::npos) break;
+            start = comma + 1;
+        }
+        condicao = " (" + campo + " IN (" + lista + "))";
+    } else {
+        const std::string valor = numerico ? numero(Filtro_Adicionar) : SqlLiteral(TrimText(Filtro_Adicionar));
+        const bool like = Filtro_Adicionar.find('%') != std::string_view::npos;
+        condicao = " (" + campo + (like ? " LIKE " : " = ") + valor + ")";
+    }
+    return Filtro_Atual.empty() ? " WHERE" + condicao : std::string(Filtro_Atual) + " AND" + condicao;
+}
+
+void Tdm::PreencheCombo(const DataPacket& data, std::string_view campo, std::vector<std::string>& itens) {
+    itens.clear();
+    ClientDataSet temp;
+    temp.LoadPacket(data);
+    Field& f = temp.FieldByName(campo);
+    for (temp.First(); !temp.Eof(); temp.Next()) itens.push_back(f.AsString());
+}
+
+fw::data::Timestamp Tdm::DataBanco() {
+    cdsGet_Values->Close();
+    cdsGet_Values->SetCommandText(Classe<TRdbdatabase>().Get_SQL(TipoBanco, 9));
+    cdsGet_Values->Open();
+    const fw::data::Timestamp ts =
+        cdsGet_Values->IsEmpty() ? fw::data::Timestamp::Now() : cdsGet_Values->FieldByName("DATA").AsDateTime();
+    cdsGet_Values->Close();
+    return ts;
+}
+
+fw::data::Timestamp Tdm::DataHoraBanco(std::string_view Tipo) {
+    cdsGet_Values->Close();
+    cdsGet_Values->SetCommandText(Classe<TRdbdatabase>().Get_SQL(TipoBanco, 10));
+    cdsGet_Values->Open();
+    fw::data::Timestamp ts = fw::data::Timestamp::Now();
+    if (Tipo == "D") ts = fw::data::Timestamp{cdsGet_Values->Fields(0).AsDate(), {}};
+    else if (Tipo == "H") ts = fw::data::Timestamp{fw::data::Date{0}, cdsGet_Values->Fields(1).GetValue().AsTime()};
+    else if (Tipo == "DH") ts = cdsGet_Values->Fields(2).AsDateTime();
+    cdsGet_Values->Close();
+    return ts;
+}
+
+std::string Tdm::DataHoraBanco2() {
+    cdsGet_Data->Close();
+    cdsGet_Data->SetCommandText("SELECT CURRENT_TIMESTAMP AS DTBANCO FROM RDB$DATABASE");
+    cdsGet_Data->Open();
+    const auto ts = cdsGet_Data->FieldByName("DTBANCO").AsDateTime();
+    cdsGet_Data->Close();
+    return fw::data::FormatDate(ts.date) + " " + fw::data::FormatTime(ts.time);
+}
+
+// ---- Event wiring and error hooks ---------------------------------------------------------
+
+void Tdm::AtribuiEventosDspCds() {
+    for (fw::data::DataModule* m : ModulosDaSessao()) {
+        const std::string nome = Upper(m->Name());
+        if (nome != "DM" && nome != "DMTOLV") continue;
+        AtribuiEventosProvider(*m);
+        AtribuiEventosCDS(*m);
+    }
+    m_atribuiu_eventos = true;
+}
+
+void Tdm::AtribuiEventosProvider(fw::data::DataModule& Objeto) {
+    for (const auto& p : Objeto.Providers()) {
+        p->OnUpdateError = [this](fw::data::DataSetProvider& s, ClientDataSet& d, const fw::data::UpdateError& e,
+                                  UpdateKind k, fw::data::ResolverResponse& r) { dspUpdateError(s, d, e, k, r); };
+    }
+}
+
+void Tdm::AtribuiEventosCDS(fw::data::DataModule& Objeto, bool formulario) {
+    for (const auto& ds : Objeto.DataSets()) {
+        if (ds->ProviderName().empty()) continue;
+        ds->OnPostError = [this](ClientDataSet& d, const std::exception& e, fw::data::DataAction& a) {
+            cdsPostError(d, e, a);
+        };
+        ds->OnReconcileError = [this](ClientDataSet& d, const fw::data::ReconcileError& e, UpdateKind k,
+                                      fw::data::ReconcileAction& a) { cdsReconcileError(d, e, k, a); };
+        if (!formulario) ds->BeforeApplyUpdates = [this](ClientDataSet& d) { cdsBeforeApplyUpdates(d); };
+    }
+}
+
+void Tdm::dspUpdateError(fw::data::DataSetProvider&, ClientDataSet&, const fw::data::UpdateError& E, UpdateKind,
+                         fw::data::ResolverResponse&) {
+    if (TrataErroAtualizacao) TrataErroAtualizacao(E.what());
+}
+
+void Tdm::cdsPostError(ClientDataSet&, const std::exception& E, fw::data::DataAction&) {
+    if (TrataErroPost) TrataErroPost(E.what());
+}
+
+void Tdm::cdsReconcileError(ClientDataSet&, const fw::data::ReconcileError&, UpdateKind UpdateKind,
+                            fw::data::ReconcileAction& Action) {
+    Action = UpdateKind == fw::data::UpdateKind::Delete ? fw::data::ReconcileAction::Cancel
+                                                        : fw::data::ReconcileAction::Correct;
+}
+
+void Tdm::cdsBeforeApplyUpdates(ClientDataSet& Sender) {
+    if (!Sender.ProviderName().empty()) return;
+    std::string nome = Upper(Sender.Name());
+    const size_t at = nome.find("CDS");
+    if (at == std::string::npos) return;
+    nome.replace(at, 3, "dsp");
+    if (!Sender.ProviderResolver) return;
+    if (fw::data::DataProvider* p = Sender.ProviderResolver(nome)) Sender.SetProvider(p);
+}
+
+// ---- Audit log --------------------------------------------------------------------------
+
+void Tdm::GravaLog(const Value& usuario, std::string_view acao, const Value& tabela, const std::string& texto) {
+    fb::Attachment& att = CnxLog.Banco();
+    auto tr = att.StartTransaction();
+    fb::Execute(att, tr, kQrLog,
+                {{"USUARIO", usuario}, {"ACAO", std::string(acao)}, {"TABELA", tabela}, {"LOG", texto}});
+    tr.Commit();
+}
+
+void Tdm::Log(std::string_view _Usuario, std::string_view _Tabela, ClientDataSet& _DataSet, UpdateKind _UpdateKind,
+              ConexaoBanco* chaves) {
+    const std::string T = Upper(TrimText(_Tabela));
+    ConexaoBanco& banco = chaves ? *chaves : Conexao;
+    std::vector<std::string> lines;
+
+    const DataPacket pk = QueryIn(banco.Banco(), SaveDe(banco), kQrPK, {{"TABELA", T}});
+    if (pk.rows.empty()) {
+        lines.push_back("Tabela não existe... Erro no processo de LOG");
+    } else {
+        size_t campo = 0;
+        for (size_t i = 0; i < pk.fields.size(); ++i)
+            if (pk.fields[i].name == "CAMPO") campo = i;
+        std::vector<Field*> keys;
+        for (const auto& row : pk.rows) keys.push_back(&_DataSet.FieldByName(TrimText(row[campo].AsString())));
+        std::string line;
+        if (_UpdateKind != UpdateKind::Insert) {
+            line = "Old PK:";
+            for (Field* k : keys) line += " " + k->Name() + "=" + ValorParaTexto(k->DataType(), k->OldValue());
+        }
+        if (_UpdateKind != UpdateKind::Delete && keys[0]->IsAssigned() && !keys[0]->NewValue().IsNull()) {
+            line += " -> New PK:";
+            for (Field* k : keys) line += " " + k->Name() + "=" + ValorParaTexto(k->DataType(), k->NewValue());
+        }
+        lines.push_back(line);
+    }
+
+    std::string_view acao;
+    std::string header;
+    switch (_UpdateKind) {
+    case UpdateKind::Insert: acao = "INCLUIU"; header = "---[ Registro Incluído (Web)]---"; break;
+    case UpdateKind::Modify: acao = "ALTEROU"; header = "---[ Campo(s) Alterado(s) (Web)]---"; break;
+    case UpdateKind::Delete: acao = "EXCLUIU"; header = "---[ Registro Excluído (Web)]---"; break;
+    }
+    lines.insert(lines.end(), {"", header, ""});
+
+    auto has_text = [](const Value& v) {
+        if (v.IsNull()) return false;
+        if (v.Type() == fw::data::ValueType::Bytes) return !v.Get<fw::data::Bytes>().empty();
+        return !v.AsString().empty();
+    };
+    for (int i = 0; i < _DataSet.FieldCount(); ++i) {
+        Field& f = _DataSet.Fields(i);
+        switch (_UpdateKind) {
+        case UpdateKind::Insert:
+            if (f.IsAssigned() && has_text(f.NewValue()))
+                lines.push_back(f.Name() + "=" + ValorParaTexto(f.DataType(), f.NewValue()));
+            break;
+        case UpdateKind::Delete:
+            if (has_text(f.OldValue())) lines.push_back(f.Name() + "=" + ValorParaTexto(f.DataType(), f.OldValue()));
+            break;
+        case UpdateKind::Modify:
+            if (!f.IsAssigned()) break;
+            if (has_text(f.NewValue()))
+                lines.push_back(f.Name() + " -> Old=" + ValorParaTexto(f.DataType(), f.OldValue()) +
+                                " -> New=" + ValorParaTexto(f.DataType(), f.NewValue()));
+            else
+                lines.push_back(f.Name() + " -> Old=" + ValorParaTexto(f.DataType(), f.OldValue()) + " -> New=Apagou");
+            break;
+        }
+    }
+    GravaLog(Value(FirstChars(_Usuario, 30)), acao, Value(T), JoinLines(lines));
+}
+
+void Tdm::Log_SQL(std::string_view _Usuario, std::string_view _Log, TAcao _Acao) {
+    GravaLog(Value(std::string(_Usuario)), PalavraAcao(_Acao), Value(), std::string(_Log) + " (Web)");
+}
+
+void Tdm::Log_SQL_Simples(std::string_view _Usuario, std::string_view _Log) { Log_SQL(_Usuario, _Log, TAcao::acSQL); }
+
+void Tdm::Log_Login_Modulo(std::string_view, std::string_view _Usuario, std::string_view _Modulo,
+                           std::string_view _Unidade_Codigo, std::string_view _Unidade_Nome) {
+    Log_SQL(_Usuario,
+            "ENTROU NO MÓDULO " + std::string(_Modulo) + " (Web) -> " + std::string(_Unidade_Codigo) + "-" +
+                std::string(_Unidade_Nome),
+            TAcao::acMsg);
+}
+
+void Tdm::Log_Logout_Modulo(std::string_view, std::string_view _Usuario, std::string_view _Modulo,
+                            std::string_view _Unidade_Codigo, std::string_view _Unidade_Nome) {
+    Log_SQL(_Usuario,
+            "SAIU DO MÓDULO " + std::string(_Modulo) + " (Web) -> " + std::string(_Unidade_Codigo) + "-" +
+                std::string(_Unidade_Nome),
+            TAcao::acMsg);
+}
+
+namespace {
+
+std::vector<std::string> HostLines() {
+    return {"Computador utilizado (Web): " + NomeComputador() + " (" + IPLocal() + ")",
+            "Usuário do Windows: " + NomeUsuarioWindows()};
+}
+
+}  // namespace
+
+void Tdm::Log_Login(std::string_view _Usuario) {
+    GravaLog(Value(FirstChars(_Usuario, 30)), "ENTROU", Value(), JoinLines(HostLines()));
+}
+
+void Tdm::Log_Login_Erro(std::string_view _Usuario) {
+    auto lines = HostLines();
+    lines.push_back("Tentativa de acesso com usuário '" + std::string(_Usuario) + "' não cadastrado ou senha inválida.");
+    GravaLog(Value(FirstChars(_Usuario, 30)), "ACESSO", Value(), JoinLines(lines));
+}
+
+void Tdm::Log_Logout(std::string_view _Usuario) {
+    try {
+        GravaLog(Value(FirstChars(_Usuario, 30)), "SAIU", Value(), "(Web)");
+    } catch (const std::exception& e) {
+        spdlog::debug("Log_Logout: {}", e.what());
+    }
+}
+
+void Tdm::Log_Mensagem(std::string_view _Usuario, std::string_view _Mensagem) {
+    auto lines = HostLines();
+    lines.push_back("");
+    lines.push_back("Mensagem: " + std::string(_Mensagem));
+    GravaLog(Value(std::string(_Usuario)), "MSG", Value(), JoinLines(lines));
+}
+
+void Tdm::Log_Sessao(std::string_view, std::string_view, const fw::data::Timestamp&, int) {}
+
+void Tdm::Log_Erro_Local(std::string_view vMsg) {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const auto folder = ec ? std::filesystem::current_path() : exe.parent_path();
+    std::ofstream out(folder / "ExceptLog.txt", std::ios::app);
+    const auto now = fw::data::Timestamp::Now();
+    out << "Data/Hora: " << fw::data::FormatDate(now.date) << " " << fw::data::FormatTime(now.time) << " " << vMsg
+        << "\n";
+    if (!out) throw std::runtime_error("I/O error writing ExceptLog.txt");
+}
+
+// ---- Key counter on the session's connection ----------------------------------------------
+
+int GeraIdentificador(Tdm& dm, std::string_view Tabela) {
+    fb::Attachment* att = nullptr;
+    try {
+        att = &dm.Conexao.Banco();
+    } catch (const std::exception& e) {
+        throw KeyCounterError(e.what());
+    }
+    if (dm.uMM.TD.Active()) return GeraIdentificador(*att, dm.uMM.TD, Tabela);
+    auto tr = att->StartTransaction();
+    const int key = GeraIdentificador(*att, tr, Tabela);
+    tr.Commit();
+    return key;
+}
+
+}  // namespace tolv

@@ -1,0 +1,211 @@
+#pragma once
+// The session's main data module: the connections to the main, log and
+// photo databases, the generic query runners, the providers of the tables
+// this module writes (with keys, provider flags and one audit row per
+// applied record), the error hooks of the session's data modules, and the
+// audit log. One per session; the shell reaches it through `dm`.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/conexao.h"
+#include "core/dados_sessao.h"
+#include "framework/data/client_dataset.h"
+#include "framework/data/data_module.h"
+#include "framework/data/dataset_provider.h"
+
+namespace tolv {
+
+class TClasse_Base;
+
+//! Audit actions and the word each writes into LOG.ACAO.
+enum class TAcao { acIncluiu, acAlterou, acExcluiu, acExecutou, acEntrou, acSaiu, acSQL, acErro, acMsg };
+std::string_view PalavraAcao(TAcao acao);
+
+//! The seven runner providers whose name a copy keeps on its target.
+inline constexpr std::string_view kProvedoresGenericos[] = {"dspGet_Data", "dspGet_Values", "dspGet_Foto", "dspAux",
+                                                            "dspAux2",     "dspLogo",       "dspGet_Log"};
+
+//! A client dataset that copies a runner's result into another dataset.
+class TUniClientDataSet : public fw::data::ClientDataSet {
+public:
+    using ClientDataSet::ClientDataSet;
+    //! Runs the statement and gives the whole result to `Destino`, detached
+    //! from any provider but the generic ones; this runner is left closed.
+    void OpenSetDataTo(fw::data::ClientDataSet& Destino);
+};
+
+//! A provider on one of the module's connections: connects it on first use
+//! and works inside the session's save transaction while one is open.
+class TProvedor : public fw::data::DataSetProvider {
+public:
+    //! `save`: the transaction of a save on this connection. `junta_a`: for a
+    //! second database, the main save transaction whose lifetime `save`
+    //! follows (begun when an apply runs inside it).
+    TProvedor(std::string name, ConexaoBanco& cnx, fw::data::fb::Transaction* save,
+              const fw::data::fb::Transaction* junta_a = nullptr);
+
+    ConexaoBanco& Conexao() const { return m_cnx; }
+
+    fw::data::DataPacket GetData(const std::string& command_text, const fw::data::Params& params) override;
+    std::vector<fw::data::FieldDef> GetFieldDefs(const std::string& command_text, const fw::data::Params& params) override;
+    fw::data::ApplyResult ApplyUpdates(fw::data::ClientDataSet& delta, int max_errors) override;
+
+private:
+    void Prepare(bool writing);
+
+    ConexaoBanco& m_cnx;                                //!< where it reads and writes
+    fw::data::fb::Transaction* m_save;                  //!< save transaction of this connection
+    const fw::data::fb::Transaction* m_junta_a;         //!< main save transaction it follows
+};
+
+//! Login of the module's connections. The module's own account and the log
+//! database's administrator account come from the configuration.
+struct AcessoBancos {
+    std::string usuario = "SYSDBA";
+    std::string senha = "masterkey";
+    std::string usuario_log = "SYSDBA";
+    std::string senha_log = "masterkey";
+};
+
+class Tdm : public fw::data::DataModule {
+public:
+    explicit Tdm(DadosSessao& sessao, AcessoBancos acesso = {});
+    ~Tdm() override;
+
+    DadosSessao& uMM;  //!< the session main module's data
+
+    // ---- Connections --------------------------------------------------------
+    ConexaoBanco Conexao;  //!< main database
+    ConexaoBanco CnxLog;   //!< log database (LOG)
+    ConexaoBanco CnxFoto;  //!< photo database, connected only while used
+
+    //! Server version text of the main connection.
+    std::string VersaoFirebirdConexao();
+    //! The engine that made the main database file ("FireBird 3.0").
+    std::string VersaoFirebirdBanco();
+    //! Maps an on-disk structure "12.0" to its engine name.
+    static std::string NomeVersaoODS(std::string_view ods);
+
+    // ---- Runners -------------------------------------------------------------
+    TUniClientDataSet* cdsGet_Data;
+    fw::data::ClientDataSet* cdsGet_Values;
+    fw::data::ClientDataSet* cdsAux;
+    fw::data::ClientDataSet* cdsValidacao;  //!< shares dspAux
+    fw::data::ClientDataSet* cdsAux2;
+    TUniClientDataSet* cdsGet_Foto;
+    fw::data::ClientDataSet* cdsGet_Log;
+    fw::data::ClientDataSet* cdsRetorno;    //!< receives packets; no provider
+    TProvedor* dspGet_Data;
+    TProvedor* dspGet_Values;
+    TProvedor* dspAux;
+    TProvedor* dspAux2;
+    TProvedor* dspGet_Foto;
+    TProvedor* dspGet_Log;
+
+    // ---- Tables written through providers -------------------------------------
+    fw::data::ClientDataSet* cdsBairro;       TProvedor* dspBairro;       //!< REGIAO
+    fw::data::ClientDataSet* cdsLogradouro;   TProvedor* dspLogradouro;   //!< RUAS
+    fw::data::ClientDataSet* cdsMunicipio;    TProvedor* dspMunicipio;    //!< CADMUN
+    fw::data::ClientDataSet* cdsTipAnex;      TProvedor* dspTipAnex;      //!< TIPO_ANEXO
+    fw::data::ClientDataSet* cdsAnexo;        TProvedor* dspAnexo;        //!< DOCUMENTO_ANEXO
+    fw::data::ClientDataSet* cdsImagem;       TProvedor* dspImagem;       //!< ANEXOS (photo database)
+
+    //! Registers a query/provider/client-dataset triple for `tabela`: the
+    //! provider answers the table name, sets the class's provider flags,
+    //! runs `antes` (key rules) before and `depois` after each record, and
+    //! writes the audit row. Returns the provider; the dataset is "cds" + nome.
+    using RegraRegistro = std::function<void(fw::data::ClientDataSet& delta, fw::data::UpdateKind kind)>;
+    std::pair<fw::data::ClientDataSet*, TProvedor*> AdicionaTabela(const std::string& nome, const std::string& tabela, const TClasse_Base& classe,
+                              ConexaoBanco& cnx, RegraRegistro antes = {}, RegraRegistro depois = {},
+                              bool so_chave = true);
+
+    // ---- Direct commands and small services ----------------------------------
+    //! Runs one statement on the main database (inside an open save, else
+    //! committed at once); errors reach the caller.
+    void ExecutarComando(const std::string& Comando);
+    //! `Comando` + " AND " when it holds "WHERE" (any case), else + " WHERE ".
+    static std::string FiltroSQL(std::string_view Comando);
+    //! Adds one condition on `Campo` to a WHERE text; values are quoted
+    //! (texts) or checked to be numbers (types "I" and "N").
+    static std::string MontaFiltro(std::string_view Campo, std::string_view TipoCampo, std::string_view Filtro_Atual,
+                                   std::string_view Filtro_Adicionar);
+    //! The texts of field `campo` of every row of a packet, in order.
+    static void PreencheCombo(const fw::data::DataPacket& data, std::string_view campo, std::vector<std::string>& itens);
+    //! The server's timestamp; the local clock when the query gives no row.
+    fw::data::Timestamp DataBanco();
+    //! "D" date, "H" time, "DH" timestamp of the server; else the local clock.
+    fw::data::Timestamp DataHoraBanco(std::string_view Tipo);
+    //! The server's timestamp as "DD/MM/YYYY HH:MM:SS".
+    std::string DataHoraBanco2();
+
+    // ---- Event wiring and error hooks ------------------------------------------
+    //! The session's data modules, in creation order; by default this one.
+    std::function<std::vector<fw::data::DataModule*>()> ModulosDaSessao;
+    //! Wires providers and client datasets of the modules named "DM" or
+    //! "DMTOLV" (any case); runs once per session, at the first connect.
+    void AtribuiEventosDspCds();
+    void AtribuiEventosProvider(fw::data::DataModule& Objeto);
+    //! `formulario`: a form's datasets get only the post and reconcile hooks.
+    void AtribuiEventosCDS(fw::data::DataModule& Objeto, bool formulario = false);
+    bool AtribuiuEventos() const { return m_atribuiu_eventos; }
+
+    void dspUpdateError(fw::data::DataSetProvider& Sender, fw::data::ClientDataSet& DataSet,
+                        const fw::data::UpdateError& E, fw::data::UpdateKind UpdateKind,
+                        fw::data::ResolverResponse& Response);
+    void cdsPostError(fw::data::ClientDataSet& DataSet, const std::exception& E, fw::data::DataAction& Action);
+    void cdsReconcileError(fw::data::ClientDataSet& DataSet, const fw::data::ReconcileError& E,
+                           fw::data::UpdateKind UpdateKind, fw::data::ReconcileAction& Action);
+    void cdsBeforeApplyUpdates(fw::data::ClientDataSet& Sender);
+
+    //! Where update and post errors go to be shown; by default they are only logged.
+    std::function<void(const std::string& mensagem)> TrataErroAtualizacao;
+    std::function<void(const std::string& mensagem)> TrataErroPost;
+
+    // ---- Audit log -------------------------------------------------------------
+    //! The audit row of one applied record. The key columns are read from
+    //! the database the record was written to (`chaves`; the main one by default).
+    void Log(std::string_view _Usuario, std::string_view _Tabela, fw::data::ClientDataSet& _DataSet,
+             fw::data::UpdateKind _UpdateKind, ConexaoBanco* chaves = nullptr);
+    void Log_SQL(std::string_view _Usuario, std::string_view _Log, TAcao _Acao);
+    void Log_SQL_Simples(std::string_view _Usuario, std::string_view _Log);
+    void Log_Login_Modulo(std::string_view _Usuario_Codigo, std::string_view _Usuario, std::string_view _Modulo,
+                          std::string_view _Unidade_Codigo, std::string_view _Unidade_Nome);
+    void Log_Logout_Modulo(std::string_view _Usuario_Codigo, std::string_view _Usuario, std::string_view _Modulo,
+                           std::string_view _Unidade_Codigo, std::string_view _Unidade_Nome);
+    void Log_Login(std::string_view _Usuario);
+    void Log_Login_Erro(std::string_view _Usuario);
+    //! Ignores every error.
+    void Log_Logout(std::string_view _Usuario);
+    void Log_Mensagem(std::string_view _Usuario, std::string_view _Mensagem);
+    void Log_Sessao(std::string_view _Sessao, std::string_view _Usuario, const fw::data::Timestamp& _Data, int _Unidade);
+    //! Appends a line to ExceptLog.txt beside the program.
+    static void Log_Erro_Local(std::string_view vMsg);
+
+    //! The key drawn for each temporary key of new attachment documents of
+    //! the current save, so every content row gets its own document's key.
+    const std::map<int64_t, int>& ChavesAnexo() const { return m_chaves_anexo; }
+
+private:
+    fw::data::ClientDataSet* AddRunner(const std::string& name, const std::string& provider);
+    void ConexaoAfterConnect();
+    //! Writes one LOG row (its own committed transaction on the log database).
+    void GravaLog(const fw::data::Value& usuario, std::string_view acao, const fw::data::Value& tabela,
+                  const std::string& texto);
+    //! The transaction a statement on `cnx` runs in: the open save, else a fresh one.
+    fw::data::fb::Transaction* SaveDe(ConexaoBanco& cnx);
+
+    bool m_atribuiu_eventos = false;               //!< hooks wired in this session
+    std::map<int64_t, int> m_chaves_anexo;         //!< temporary -> drawn document key
+};
+
+//! The next key of `tabela`, drawn inside the open save transaction, or in
+//! a transaction of its own committed at once.
+int GeraIdentificador(Tdm& dm, std::string_view Tabela);
+
+}  // namespace tolv

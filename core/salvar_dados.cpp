@@ -1,0 +1,100 @@
+#include "core/salvar_dados.h"
+
+#include <optional>
+
+#include "core/dm_principal.h"
+
+namespace tolv {
+
+using fw::data::ClientDataSet;
+using fw::data::DataPacket;
+
+namespace {
+
+void BeginSave(Tdm& dm) {
+    if (!dm.uMM.TD.Active()) dm.uMM.TD = dm.Conexao.Banco().StartTransaction();
+}
+
+void RollbackSave(Tdm& dm) {
+    dm.uMM.TDFoto.Rollback();
+    dm.uMM.TD.Rollback();
+}
+
+void CommitSave(Tdm& dm) {
+    try {
+        if (dm.uMM.TD.Active()) dm.uMM.TD.Commit();
+        if (dm.uMM.TDFoto.Active()) dm.uMM.TDFoto.Commit();
+    } catch (...) {
+        RollbackSave(dm);
+        throw;
+    }
+}
+
+//! What a dataset held: its data with pending changes, and where it stood.
+struct Snapshot {
+    DataPacket data;
+    int recno = 0;
+};
+
+}  // namespace
+
+int SalvarDados(Tdm& dm, const std::vector<ClientDataSet*>& DataSets) {
+    std::vector<std::optional<Snapshot>> snapshots;
+    for (ClientDataSet* ds : DataSets) {
+        if (!ds->Active()) {
+            snapshots.emplace_back();
+            continue;
+        }
+        ds->CheckBrowseMode();  // a row still in edit or insert is posted first
+        snapshots.push_back(Snapshot{ds->Data(), ds->RecNo()});
+    }
+    auto restore = [&] {
+        for (size_t i = 0; i < DataSets.size(); ++i) {
+            if (!snapshots[i]) continue;
+            DataSets[i]->SetData(snapshots[i]->data);
+            if (snapshots[i]->recno > 0 && snapshots[i]->recno <= DataSets[i]->RecordCount())
+                DataSets[i]->SetRecNo(snapshots[i]->recno);
+        }
+    };
+
+    int errors = 0;
+    try {
+        BeginSave(dm);
+        for (ClientDataSet* ds : DataSets) {
+            if (!ds->Active()) continue;
+            errors += ds->ApplyUpdates(0);
+            if (errors > 0) break;
+        }
+    } catch (...) {
+        // No transaction may stay open for the next save, and the screen must
+        // not show as saved what was rolled back.
+        RollbackSave(dm);
+        restore();
+        throw;
+    }
+    if (errors == 0) {
+        CommitSave(dm);
+    } else {
+        restore();
+        RollbackSave(dm);
+    }
+    return errors;
+}
+
+std::variant<int, DataPacket> SalvarDadosRetorno(Tdm& dm, const std::vector<ClientDataSet*>& DataSets,
+                                                 bool RetornaDados) {
+    int errors = 0;
+    try {
+        BeginSave(dm);
+        for (ClientDataSet* ds : DataSets) errors += ds->ApplyUpdates(-1);
+    } catch (...) {
+        RollbackSave(dm);
+        throw;
+    }
+    if (errors == 0) CommitSave(dm);
+    else RollbackSave(dm);
+    if (RetornaDados && !DataSets.empty()) return DataSets.front()->Data();
+    return errors;
+}
+
+}  // namespace tolv
