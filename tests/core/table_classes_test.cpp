@@ -98,3 +98,122 @@ TEST(TableClasses, StatementsRunAgainstTheSchema) {
 
 }  // namespace
 }  // namespace tolv
+
+#include "core/classes_anexo.h"
+#include "core/classes_endereco.h"
+#include "framework/data/client_dataset.h"
+
+namespace tolv {
+namespace {
+
+TEST(TableClasses, AddressAndAttachmentStatementsRun) {
+    testing::TestDatabases dbs(false);
+    auto main = dbs.ConnectMain();
+    auto photo = dbs.ConnectPhoto();
+    auto tm = main.StartTransaction();
+    auto tp = photo.StartTransaction();
+    struct Case {
+        const TClasse_Base& cls;
+        bool in_photo;
+        int count;  // numbers that give a text
+    };
+    const Case cases[] = {
+        {Classe<TCadmun>(), false, 6},          {Classe<TRegiao>(), false, 6},
+        {Classe<TRuas>(), false, 4},            {Classe<TTipologr>(), false, 4},
+        {Classe<TDocumento_anexo>(), false, 18}, {Classe<TAnexos>(), true, 5},
+        {Classe<TTipo_anexo>(), false, 7},
+    };
+    for (const auto& c : cases) {
+        auto& att = c.in_photo ? photo : main;
+        auto& tr = c.in_photo ? tp : tm;
+        int count = 0;
+        size_t shape = 0;
+        for (int n = 0; n <= 30; ++n) {
+            const std::string sql = c.cls.Get_SQL(TipoBanco, n);
+            EXPECT_EQ(c.cls.Get_SQL("fb", n), "");
+            EXPECT_EQ(c.cls.Get_SQL("MSSQL", n), "");
+            if (sql.empty()) continue;
+            ++count;
+            SCOPED_TRACE(sql);
+            fb::Statement st(att, tr, sql);
+            Params p;
+            for (const auto& name : st.ParamNames()) p.Set(name, fw::data::Value());
+            const auto packet = st.FetchAll(p);
+            if (n == 0) shape = packet.fields.size();
+            if (n == 1) {
+                EXPECT_TRUE(packet.rows.empty());
+                EXPECT_EQ(packet.fields.size(), shape);
+            }
+        }
+        EXPECT_EQ(count, c.count);
+    }
+}
+
+TEST(TableClasses, DisplayTablesAndProviderFlags) {
+    using fw::data::ClientDataSet;
+    using fw::data::FieldDef;
+    using fw::data::FieldType;
+    auto make = [](std::initializer_list<const char*> names) {
+        auto ds = std::make_unique<ClientDataSet>("cdsTeste");
+        std::vector<FieldDef> defs;
+        for (const char* n : names) defs.push_back(FieldDef{.name = n, .type = FieldType::String, .size = 99});
+        ds->SetFieldDefs(defs);
+        TClasse_Base::AddFields(*ds);
+        TClasse_Base::AddFields(*ds);  // a second call adds nothing
+        return ds;
+    };
+    auto ds = make({"cd_municipio", "MUNICIPIO", "CEP", "OUTRA"});
+    EXPECT_EQ(ds->FieldCount(), 4);
+    ds->FieldByName("OUTRA").SetDisplayLabel("Minha");
+    Classe<TCadmun>().SetFieldsProperties(*ds);
+    EXPECT_EQ(ds->FieldByName("CD_MUNICIPIO").DisplayLabel(), "Cód.Município");
+    EXPECT_TRUE(ds->FieldByName("CD_MUNICIPIO").Required());
+    EXPECT_EQ(ds->FieldByName("CD_MUNICIPIO").Size(), 7);
+    EXPECT_EQ(ds->FieldByName("CEP").EditMask(), "99999\\-999;1;_");
+    EXPECT_EQ(ds->FieldByName("OUTRA").DisplayLabel(), "Minha");  // not listed: untouched
+    EXPECT_EQ(ds->FieldByName("OUTRA").Size(), 99);
+    // An unknown lookup name does nothing, even without such a field.
+    Classe<TCadmun>().SetFieldProperty(*ds, "NAO_HA", "NAO_HA");
+    // A listed entry applied to a field the dataset lacks is an error.
+    EXPECT_THROW(Classe<TCadmun>().SetFieldProperty(*ds, "NAO_HA", "UF"), fw::data::DataSetError);
+    // Applied to another class's column (the establishment's MUNICIPIO from TCadmun).
+    Classe<TRegiao>().SetFieldProperty(*ds, "OUTRA", "DESCRICAO");
+    EXPECT_EQ(ds->FieldByName("OUTRA").DisplayLabel(), "Bairro");
+
+    auto ruas = make({"CD_LOGRADOURO", "NOME", "TIPO", "BAIRRO", "MUNICIPIO", "UF"});
+    ruas->FieldByName("NOME").SetProviderFlags(fw::data::pfInWhere | fw::data::pfInUpdate);
+    Classe<TRuas>().SetProviderFlags(*ruas);
+    EXPECT_EQ(ruas->FieldByName("CD_LOGRADOURO").ProviderFlags(),
+              fw::data::pfInUpdate | fw::data::pfInWhere | fw::data::pfInKey);
+    EXPECT_EQ(ruas->FieldByName("NOME").ProviderFlags(), fw::data::pfInUpdate);
+    for (const char* d : {"TIPO", "BAIRRO", "MUNICIPIO", "UF"}) EXPECT_EQ(ruas->FieldByName(d).ProviderFlags(), 0) << d;
+    auto incomplete = make({"CD_LOGRADOURO", "NOME"});
+    EXPECT_THROW(Classe<TRuas>().SetProviderFlags(*incomplete), fw::data::DataSetError);
+
+    // TAnexos applies its entries itself; its SetFieldProperty stays abstract.
+    auto img = make({"id_anexo", "ANEXO"});
+    Classe<TAnexos>().SetFieldsProperties(*img);
+    EXPECT_TRUE(img->FieldByName("ID_ANEXO").Required());
+    EXPECT_THROW(Classe<TAnexos>().SetFieldProperty(*img, "ANEXO", "ANEXO"), AbstractError);
+    EXPECT_THROW(Classe<TRdbdatabase>().SetFieldsProperties(*img), AbstractError);
+    EXPECT_THROW(Classe<TRdbdatabase>().SetProviderFlags(*img), AbstractError);
+
+    // Calculated and aggregate fields, display formats.
+    TClasse_Base::AddFieldsCalculated(*img, "LINHA1", FieldType::String, 0);
+    TClasse_Base::AddFieldsCalculated(*img, "VALOR", FieldType::Float, 0);
+    TClasse_Base::AddFieldsCalculated(*img, "LINHA1", FieldType::Integer, 5);  // exists: nothing
+    EXPECT_EQ(img->FieldByName("LINHA1").DataType(), FieldType::String);
+    EXPECT_EQ(img->FieldByName("LINHA1").Kind(), fw::data::FieldKind::Calculated);
+    EXPECT_EQ(img->FieldByName("VALOR").DisplayFormat(), "#,0.00;-#,0.00");
+    EXPECT_EQ(img->FieldByName("VALOR").Precision(), 15);
+    TClasse_Base::AddDisplayFormat(*img, "VALOR", "0.0", true);
+    TClasse_Base::AddDisplayFormat(*img, "LINHA1", "0.0", true);
+    EXPECT_EQ(img->FieldByName("VALOR").DisplayFormat(), "0.0");
+    EXPECT_TRUE(img->FieldByName("VALOR").Currency());
+    EXPECT_EQ(img->FieldByName("LINHA1").DisplayFormat(), "");
+    TClasse_Base::AddFieldsAggregates(*img, "TOTAL", "COUNT(*)", "0", false, 10);
+    EXPECT_EQ(img->FieldByName("TOTAL").Kind(), fw::data::FieldKind::Aggregate);
+}
+
+}  // namespace
+}  // namespace tolv

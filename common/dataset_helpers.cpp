@@ -1,0 +1,46 @@
+#include "common/dataset_helpers.h"
+
+#include <spdlog/spdlog.h>
+
+#include "core/dm_principal.h"
+#include "framework/data/client_dataset.h"
+
+namespace tolv {
+
+using fw::data::ClientDataSet;
+using fw::data::DataSetState;
+
+void EditaDataSet(ClientDataSet& DataSet) {
+    if (DataSet.State() != DataSetState::Edit && DataSet.State() != DataSetState::Insert) DataSet.Edit();
+}
+
+void PostaDataSet(ClientDataSet& DataSet) {
+    if (DataSet.State() == DataSetState::Edit || DataSet.State() == DataSetState::Insert) DataSet.Post();
+}
+
+bool ValorDuplicado(const ClientDataSet& DataSet, std::string_view Campo, const fw::data::Value& Valor) {
+    // A clone without index or filter, so "first" means the natural order.
+    ClientDataSet clone;
+    clone.SetData(DataSet.Data());
+    clone.First();
+    if (!clone.Locate(Campo, Valor)) return false;
+    return clone.RecNo() != DataSet.RecNo();
+}
+
+bool ExecutaSQL(Tdm& dm, const std::string& SQL) {
+    try {
+        dm.ExecutarComando(SQL);
+        return true;
+    } catch (const std::exception& e) {
+        spdlog::debug("ExecutaSQL: {}", e.what());
+        return false;
+    }
+}
+
+bool ExecutaListaSQL(Tdm& dm, const std::vector<std::string>& Comandos) {
+    for (const auto& c : Comandos)
+        if (!ExecutaSQL(dm, c)) return false;
+    return true;
+}
+
+}  // namespace tolv

@@ -1,0 +1,34 @@
+#pragma once
+// Small moves of client datasets between states, and statements run on the
+// session's main database without a dataset.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/data/value.h"
+
+namespace fw::data {
+class ClientDataSet;
+}
+
+namespace tolv {
+
+class Tdm;
+
+//! Edit unless the dataset is already editing or inserting.
+void EditaDataSet(fw::data::ClientDataSet& DataSet);
+//! Post when the dataset is editing or inserting; otherwise nothing.
+void PostaDataSet(fw::data::ClientDataSet& DataSet);
+//! Whether the first record holding `Valor` in `Campo` (natural order,
+//! exact comparison) is another record than the current one.
+bool ValorDuplicado(const fw::data::ClientDataSet& DataSet, std::string_view Campo, const fw::data::Value& Valor);
+
+//! Runs one statement on the main database (inside an open save, else
+//! committed at once); false on any error.
+bool ExecutaSQL(Tdm& dm, const std::string& SQL);
+//! The same for several statements, in order; false at the first error,
+//! the statements already run staying run.
+bool ExecutaListaSQL(Tdm& dm, const std::vector<std::string>& Comandos);
+
+}  // namespace tolv
