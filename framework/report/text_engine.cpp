@@ -13,7 +13,16 @@ namespace fw::report {
 struct TextEngine::Entry {
     Font font;
     PangoLayout* layout = nullptr;
+    // One-line texts of plain Latin script skip the layout: shaped directly
+    // with the font and analysis the layout found for a sample text.
+    PangoItem* item = nullptr;          //!< analysis (font, script, language) for the direct path
+    PangoGlyphString* glyphs = nullptr;  //!< reused for every direct text
+    double baseline = 0;                 //!< from the box's top, points
     ~Entry() {
+        if (glyphs)
+            pango_glyph_string_free(glyphs);
+        if (item)
+            pango_item_free(item);
         if (layout)
             g_object_unref(layout);
     }
@@ -26,6 +35,46 @@ std::string Lower(std::string_view s) {
     for (char& ch : out)
         ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return out;
+}
+
+//! True when the text can be shaped as one Latin run: letters of Latin-1 and
+//! Latin Extended, common punctuation, no controls and no combining marks.
+bool IsPlainLatin(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        unsigned c = *p;
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F)
+                return false;
+            ++p;
+            continue;
+        }
+        unsigned cp;
+        int n;
+        if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            n = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            n = 2;
+        } else {
+            return false;
+        }
+        if (end - p <= n)
+            return false;
+        for (int i = 1; i <= n; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (p[i] & 0x3F);
+        }
+        p += n + 1;
+        bool latin = cp >= 0xA0 && cp <= 0x24F;
+        bool punctuation = (cp >= 0x2010 && cp <= 0x2027) || cp == 0x20AC || cp == 0x2122;
+        if (!latin && !punctuation)
+            return false;
+    }
+    return true;
 }
 
 void SetColor(cairo_t* cr, uint32_t rgb) {
@@ -76,6 +125,16 @@ PangoLayout* TextEngine::LayoutFor(const Font& font) {
     pango_font_description_set_style(desc, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_layout_set_font_description(entry->layout, desc);
     pango_font_description_free(desc);
+    // The analysis of a sample Latin text, reused by the direct path.
+    static constexpr char kSample[] = "Ag";
+    pango_layout_set_text(entry->layout, kSample, 2);
+    entry->baseline = static_cast<double>(pango_layout_get_baseline(entry->layout)) / PANGO_SCALE;
+    PangoLayoutLine* line = pango_layout_get_line_readonly(entry->layout, 0);
+    if (line && line->runs && !line->runs->next && !font.underline) {
+        auto* run = static_cast<PangoGlyphItem*>(line->runs->data);
+        entry->item = pango_item_copy(run->item);
+        entry->glyphs = pango_glyph_string_new();
+    }
     if (font.underline) {
         PangoAttrList* attrs = pango_attr_list_new();
         pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -103,8 +162,12 @@ void TextEngine::Draw(const Font& font, std::string_view text, double x, double 
     if (text.empty())
         return;
     PangoLayout* layout = LayoutFor(font);
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     SetColor(m_cr, font.color);
+    if (!wrap && m_last->item && IsPlainLatin(text)) {
+        DrawDirect(*m_last, text, x, y, w, h, align);
+        return;
+    }
+    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     if (wrap) {
         pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -140,6 +203,36 @@ void TextEngine::Draw(const Font& font, std::string_view text, double x, double 
     }
     cairo_move_to(m_cr, x + dx, y);
     pango_cairo_show_layout(m_cr, layout);
+    if (clip)
+        cairo_restore(m_cr);
+}
+
+}  // namespace fw::report
+
+namespace fw::report {
+
+void TextEngine::DrawDirect(const Entry& e, std::string_view text, double x, double y, double w, double h,
+                            TextAlign align) {
+    PangoItem* item = e.item;
+    item->offset = 0;
+    item->length = static_cast<int>(text.size());
+    item->num_chars = static_cast<int>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+    pango_shape_with_flags(text.data(), item->length, text.data(), item->length, &item->analysis, e.glyphs,
+                           PANGO_SHAPE_NONE);
+    double tw = static_cast<double>(pango_glyph_string_get_width(e.glyphs)) / PANGO_SCALE;
+    double dx = align == TextAlign::Right ? w - tw : align == TextAlign::Center ? (w - tw) / 2 : 0;
+    bool clip = tw > w + 0.01;
+    if (clip) {
+        cairo_save(m_cr);
+        cairo_rectangle(m_cr, x, y, w, std::max(h, e.baseline * 1.3));
+        cairo_clip(m_cr);
+    }
+    PangoGlyphItem glyph_item{};
+    glyph_item.item = item;
+    glyph_item.glyphs = e.glyphs;
+    cairo_move_to(m_cr, x + dx, y + e.baseline);
+    // With its text, so the PDF keeps what was written and text extraction finds it.
+    pango_cairo_show_glyph_item(m_cr, text.data(), &glyph_item);
     if (clip)
         cairo_restore(m_cr);
 }

@@ -32,6 +32,7 @@ public:
 private:
     struct Entry;
     PangoLayout* LayoutFor(const Font& font);
+    void DrawDirect(const Entry& e, std::string_view text, double x, double y, double w, double h, TextAlign align);
 
     cairo_t* m_cr;                                //!< not owned
     std::vector<std::unique_ptr<Entry>> m_layouts;  //!< one per distinct font

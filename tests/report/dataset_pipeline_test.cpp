@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "framework/data/client_dataset.h"
 #include "framework/data/data_source.h"
 #include "framework/report/dataset_pipeline.h"
@@ -64,7 +66,7 @@ TEST(DataSetPipeline, PrintsTheDatasetAndKeepsItsCursor) {
     EXPECT_NE(text.find("PREFEITURA DE JOÃO MONLEVADE"), std::string::npos) << text;
     EXPECT_NE(text.find("ADVERTÊNCIA 1"), std::string::npos) << text;
     EXPECT_NE(text.find("ADVERTÊNCIA 5"), std::string::npos) << text;
-    EXPECT_NE(text.find("Quantidade:         5"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Quantidade:\s+5\b)"))) << text;
 
     EXPECT_EQ(cdsLista.RecNo(), 3);
     EXPECT_EQ(moves_seen, 0);

@@ -329,3 +329,23 @@ TEST(EngineRender, FailuresLeaveNoFileBehind) {
     EXPECT_EQ(ok.page_count, 1);
     EXPECT_NE(report_test::PdfText(target).find("x"), std::string::npos);
 }
+
+TEST(EngineRender, PlainAndComplexTextShareTheBaseline) {
+    // Plain Latin texts take a shorter path than texts that need full
+    // layout (here a combining accent); both must sit on the same line.
+    ScratchDir dir;
+    Layout layout;
+    layout.bands.push_back(MakeBand(BandKind::Title, "Titulo", 8,
+                                    {Text(ComponentKind::Label, "lblSimples", 0, 1, 60, "Simples Ação"),
+                                     Text(ComponentKind::Label, "lblComposto", 80, 1, 60, "Composto e\u0301")}));
+    RenderPdf(layout, {}, {}, report_test::Options(), dir / "linha.pdf");
+    double simples = -1, composto = -2;
+    for (const auto& w : report_test::PdfWords(dir / "linha.pdf")) {
+        if (w.text == "Simples")
+            simples = w.y_max;
+        if (w.text == "Composto")
+            composto = w.y_max;
+    }
+    EXPECT_NEAR(simples, composto, 0.3);
+    EXPECT_NE(report_test::PdfText(dir / "linha.pdf").find("Simples Ação"), std::string::npos);
+}
