@@ -283,7 +283,8 @@ ClientDataSet* Tdm::AddRunner(const std::string& name, const std::string& provid
 
 std::pair<ClientDataSet*, TProvedor*> Tdm::AdicionaTabela(const std::string& nome, const std::string& tabela,
                                                           const TClasse_Base& classe, ConexaoBanco& cnx,
-                                                          RegraRegistro antes, RegraRegistro depois, bool so_chave) {
+                                                          RegraRegistro antes, RegraRegistro depois, bool so_chave,
+                                                          ClientDataSet* cds) {
     const bool foto = &cnx == &CnxFoto;
     TProvedor* dsp = AddProvider<TProvedor>("dsp" + nome, cnx, foto ? &uMM.TDFoto : &uMM.TD, foto ? &uMM.TD : nullptr);
     dsp->SetTableName(tabela);
@@ -299,9 +300,56 @@ std::pair<ClientDataSet*, TProvedor*> Tdm::AdicionaTabela(const std::string& nom
         if (depois) depois(delta, kind);
         Log(uMM.US_LOGIN, tabela, delta, kind, &cnx);
     };
-    ClientDataSet* cds = AddDataSet("cds" + nome);
+    if (!cds) cds = AddDataSet("cds" + nome);
     cds->SetProviderName("dsp" + nome);
     return {cds, dsp};
+}
+
+void Tdm::AdicionaTabelasUsuario(const ClassesUsuario& classes) {
+    const std::string limpeza = classes.permissao.Get_SQL(TipoBanco, 9);
+    // Users bound to a profile keep no permission rows of their own; a
+    // failure here is not the save's.
+    auto limpa_perfis = [this, limpeza](ClientDataSet&, UpdateKind) {
+        try {
+            ExecutarComando(limpeza);
+        } catch (const std::exception& e) {
+            spdlog::debug("Limpeza de permissões de perfil: {}", e.what());
+        }
+    };
+    std::tie(cdsUsuario, dspUsuario) = AdicionaTabela(
+        "Usuario", "USUARIOS", classes.usuario, Conexao,
+        [this](ClientDataSet& delta, UpdateKind kind) {
+            if (kind != UpdateKind::Insert) {
+                cdsUsuario->SetTag(0);
+                return;
+            }
+            const int codigo = GeraIdentificador(*this, "USUARIOS");
+            delta.FieldByName("CODIGO").SetNewValue(codigo);
+            cdsUsuario->SetTag(codigo);
+        },
+        limpa_perfis);
+    // Detail rows of a new user carry code 0 until the user's code is known.
+    auto codigo_do_usuario = [this](ClientDataSet* detalhe) {
+        return [this, detalhe](ClientDataSet& delta, UpdateKind) {
+            const Field* cursor = detalhe->FindField("CODIGO");
+            if (cursor && !cursor->IsNull() && cursor->AsInteger() == 0)
+                delta.FieldByName("CODIGO").SetNewValue(cdsUsuario->Tag());
+        };
+    };
+    ClientDataSet* perm = AddDataSet("cdsUsuPerm");
+    ClientDataSet* unid = AddDataSet("cdsUsuUnid");
+    std::tie(std::ignore, dspUsuPerm) = AdicionaTabela("UsuPerm", "PERMISSAO", classes.permissao, Conexao,
+                                                       codigo_do_usuario(perm), limpa_perfis, true, perm);
+    std::tie(std::ignore, dspUsuUnid) = AdicionaTabela("UsuUnid", "USUARIO_UNIDADE", classes.unidade, Conexao,
+                                                       codigo_do_usuario(unid), limpa_perfis, true, unid);
+    cdsUsuPerm = perm;
+    cdsUsuUnid = unid;
+    std::tie(cdsUser_Cert, dspUser_cert) =
+        AdicionaTabela("User_cert", "USUARIO_CERTIFICADO", classes.certificado, Conexao, {}, {}, false);
+    cdsUser_Cert->SetName("cdsUser_Cert");
+    // Its stored provider name has always named no component; a copy from a
+    // runner clears it and the save then finds dspUser_cert by the naming rule.
+    cdsUser_Cert->SetProviderName("dsUser_cert");
 }
 
 // ---- Connections -----------------------------------------------------------------------

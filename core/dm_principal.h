@@ -119,11 +119,29 @@ public:
     //! Registers a query/provider/client-dataset triple for `tabela`: the
     //! provider answers the table name, sets the class's provider flags,
     //! runs `antes` (key rules) before and `depois` after each record, and
-    //! writes the audit row. Returns the provider; the dataset is "cds" + nome.
+    //! writes the audit row. The dataset is "cds" + nome unless `cds` is given.
     using RegraRegistro = std::function<void(fw::data::ClientDataSet& delta, fw::data::UpdateKind kind)>;
     std::pair<fw::data::ClientDataSet*, TProvedor*> AdicionaTabela(const std::string& nome, const std::string& tabela, const TClasse_Base& classe,
                               ConexaoBanco& cnx, RegraRegistro antes = {}, RegraRegistro depois = {},
-                              bool so_chave = true);
+                              bool so_chave = true, fw::data::ClientDataSet* cds = nullptr);
+
+    //! The table classes of users, their permissions, units and certificates,
+    //! which the user administration brings.
+    struct ClassesUsuario {
+        const TClasse_Base& usuario;      //!< USUARIOS
+        const TClasse_Base& permissao;    //!< PERMISSAO; its statement 9 is the profile clean-up
+        const TClasse_Base& unidade;      //!< USUARIO_UNIDADE
+        const TClasse_Base& certificado;  //!< USUARIO_CERTIFICADO
+    };
+    //! The user triples: a new user's code is drawn by dspUsuario and kept in
+    //! cdsUsuario's Tag, from where the unit and permission rows of the same
+    //! save take it; after each row of the three, users bound to a profile
+    //! lose their own permission rows.
+    void AdicionaTabelasUsuario(const ClassesUsuario& classes);
+    fw::data::ClientDataSet* cdsUsuario = nullptr;   TProvedor* dspUsuario = nullptr;    //!< USUARIOS
+    fw::data::ClientDataSet* cdsUsuPerm = nullptr;   TProvedor* dspUsuPerm = nullptr;    //!< PERMISSAO
+    fw::data::ClientDataSet* cdsUsuUnid = nullptr;   TProvedor* dspUsuUnid = nullptr;    //!< USUARIO_UNIDADE
+    fw::data::ClientDataSet* cdsUser_Cert = nullptr; TProvedor* dspUser_cert = nullptr;  //!< USUARIO_CERTIFICADO
 
     // ---- Direct commands and small services ----------------------------------
     //! Runs one statement on the main database (inside an open save, else

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/classe_base.h"
 #include "core/dm_principal.h"
 #include "tests/support/test_databases.h"
 
