@@ -494,6 +494,7 @@ CREATE TABLE DADOSMUNICIPIOS (
   FLG_VIAGEM_UNIDADE              VARCHAR(1),
   FLG_VALIDAR_LOTACAO             VARCHAR(1),
   CD_MEDICO_AUTO                  VARCHAR(1),
+  ID_STATUS_GUIA_AGEND_EXC        INTEGER,      -- ENCA_STATUS of a deleted schedule; joined by the settings query, no display entry
   CONSTRAINT PK_DADOSMUNICIPIOS PRIMARY KEY (CONT)
 );
 
