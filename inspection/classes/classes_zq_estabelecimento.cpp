@@ -1,5 +1,10 @@
 #include "inspection/classes/classes_zq_estabelecimento.h"
 
+#include <cctype>
+
+#include "core/classes_endereco.h"
+#include "framework/data/client_dataset.h"
+
 namespace tolv {
 namespace {
 
@@ -133,6 +138,21 @@ constexpr TabelaInfo kRespInfo{
 }  // namespace
 
 TZq_estabelecimento::TZq_estabelecimento() : TClasseTabela(kEstabInfo) {}
+
+void TZq_estabelecimento::SetFieldsProperties(fw::data::ClientDataSet& CDS) const {
+    const size_t count = CDS.FieldDefs().size();
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = CDS.FieldDefs()[i].name;
+        for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (name == "MUNICIPIO" || name == "UF") {
+            Classe<TCadmun>().SetFieldProperty(CDS, name, name);
+        } else if (name == "BAIRRO") {
+            Classe<TRegiao>().SetFieldProperty(CDS, name, "DESCRICAO");
+        } else {
+            SetFieldProperty(CDS, name, name);
+        }
+    }
+}
 TZq_estab_cnae::TZq_estab_cnae() : TClasseTabela(kEstCnaInfo) {}
 TZq_estab_responsavel::TZq_estab_responsavel() : TClasseTabela(kEstResInfo) {}
 TZq_responsaveis::TZq_responsaveis() : TClasseTabela(kRespInfo) {}

@@ -11,6 +11,9 @@ namespace tolv {
 class TZq_estabelecimento final : public TClasseTabela {
 public:
     TZq_estabelecimento();
+    //! As the table's own, except that the joined MUNICIPIO and UF take the
+    //! municipality class's entries and BAIRRO the district class's DESCRICAO.
+    void SetFieldsProperties(fw::data::ClientDataSet& CDS) const override;
 };
 
 //! ZQ_ESTAB_CNAE with the activity's description, requirement and

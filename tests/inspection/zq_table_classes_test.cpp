@@ -281,6 +281,9 @@ TEST_F(ZqTableClasses, DisplayTablesSetCaptionsMasksAndSizes) {
         {"TZq_estabelecimento", "TEL", "Telefone", "!\\(999\\)9999-9999;1;_", false, 14},
         {"TZq_estabelecimento", "CEP", "CEP", "99999\\-999;1;_", false, 10},
         {"TZq_estabelecimento", "CD_ESTABELECIMENTO", "Código", "", true, 0},
+        {"TZq_estabelecimento", "BAIRRO", "Bairro", "", false, 60},  // the district class's DESCRICAO
+        {"TZq_estabelecimento", "MUNICIPIO", "Município", "", false, 40},
+        {"TZq_estabelecimento", "UF", "UF", "", false, 2},
         {"TZq_estab_cnae", "CD_CNAE", "Código Atividade", "", true, 9},
         {"TZq_estab_cnae", "CD_CEVS", "CEVS", "!999999999-999-999999-9-9;1;_", false, 30},
         {"TZq_producao", "CD_AGENTE", "Cód. Agente", "", false, 7},
