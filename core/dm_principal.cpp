@@ -10,8 +10,10 @@
 #include <tuple>
 
 #include "core/classe_rdbdatabase.h"
+#include "core/classe_relatorio.h"
 #include "core/classes_anexo.h"
 #include "core/classes_endereco.h"
+#include "core/classes_registro.h"
 #include "core/host_info.h"
 #include "core/key_counter.h"
 #include "core/sql_literal.h"
@@ -264,9 +266,79 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
             f.SetNewValue(it != m_chaves_anexo.end() ? it->second : dspAnexo->Tag());
         });
 
+    CriaDadosRelatorio();
+
     ModulosDaSessao = [this] { return std::vector<fw::data::DataModule*>{this}; };
     TrataErroAtualizacao = [](const std::string& m) { spdlog::warn("Erro ao atualizar registro: {}", m); };
     TrataErroPost = [](const std::string& m) { spdlog::warn("Erro ao gravar registro: {}", m); };
+}
+
+void Tdm::CriaDadosRelatorio() {
+    std::tie(cdsRelatorio, dspRelatorio) = AdicionaTabela("Relatorio", "RELATORIO", Classe<TRelatorio>(), Conexao);
+    cdsRelatorio->AfterOpen = [](ClientDataSet& d) { d.SetIndexFieldNames("DESCRICAO"); };
+
+    cdsLayout = AddDataSet("cdsLayout");
+    cdsLayout->BeforeOpen = [](ClientDataSet& d) {
+        TClasse_Base::AddFields(d);
+        Classe<TRelatorio>().SetFieldsProperties(d);
+    };
+    cdsLista = AddDataSet("cdsLista");
+
+    cdsUA = AddDataSet("cdsUA");
+    cdsUA_Serv = AddDataSet("cdsUA_Serv");
+    cdsUA->BeforeOpen = [](ClientDataSet& d) {
+        TClasse_Base::AddFields(d);
+        Classe<TCaduni>().SetFieldsProperties(d);
+        TClasse_Base::AddFieldsCalculated(d, "CAB1", fw::data::FieldType::String, 200);
+        TClasse_Base::AddFieldsCalculated(d, "CAB2", fw::data::FieldType::String, 200);
+        TClasse_Base::AddFieldsCalculated(d, "CAB3", fw::data::FieldType::String, 200);
+        TClasse_Base::AddFieldsCalculated(d, "CAB4", fw::data::FieldType::String, 300);
+        TClasse_Base::AddFieldsCalculated(d, "CAB_OPERACIONAL", fw::data::FieldType::String, 200);
+    };
+    cdsUA->AfterOpen = [this](ClientDataSet& d) {
+        cdsGet_Data->Close();
+        cdsGet_Data->SetCommandText(Classe<TCaduni_serv_class>().Get_SQL(TipoBanco, 3));
+        cdsGet_Data->Params().Set("CD_UNIDADE", Value(d.FieldByName("CD_UNIDADE").AsInteger()));
+        cdsGet_Data->OpenSetDataTo(*cdsUA_Serv);
+    };
+    cdsUA->OnCalcFields = [](ClientDataSet& d) {
+        // Each piece as the dataset shows it, joined without trimming.
+        auto t = [&d](std::string_view campo) {
+            const Field* f = d.FindField(campo);
+            return f ? f->DisplayText() : std::string();
+        };
+        d.FieldByName("CAB1").SetValue(Value(t("LOGRADOURO") + ", " + t("NUMERO") + "  " + t("COMPLEMENTO") + " - " +
+                                             t("BAIRRO")));
+        d.FieldByName("CAB2").SetValue(Value(t("MUNICIPIO") + "-" + t("UF") + "  CEP: " + t("CEP")));
+        d.FieldByName("CAB3").SetValue(Value("CNPJ: " + t("CGC") + "  Fone: " + t("TEL")));
+        d.FieldByName("CAB4").SetValue(Value(t("LOGRADOURO") + ", " + t("NUMERO") + "  " + t("COMPLEMENTO") + "  " +
+                                             t("BAIRRO") + " " + t("MUNICIPIO") + "-" + t("ESTADO") + "  CEP: " +
+                                             t("CEP") + "  CNPJ: " + t("CGC") + "  Fone: " + t("TEL")));
+        d.FieldByName("CAB_OPERACIONAL").SetValue(Value(t("NOMEFANTASIA") + " / " + t("MUNICIPIO") + "-" + t("UF")));
+    };
+
+    cdsCliente = AddDataSet("cdsCliente");
+    dspLogo = AddProvider<TProvedor>("dspLogo", Conexao, &uMM.TD);
+    cdsLogo = AddRunner("cdsLogo", "dspLogo");
+    cdsLogo->SetCommandText("select BRASAO from DADOSMUNICIPIOS");
+}
+
+void Tdm::CarregaUnidade(int CD_UNIDADE) {
+    cdsGet_Data->Close();
+    cdsGet_Data->SetCommandText(Classe<TCaduni>().Get_SQL(TipoBanco, 2));
+    cdsGet_Data->Params().Set("CD_UNIDADE", Value(CD_UNIDADE));
+    cdsGet_Data->OpenSetDataTo(*cdsUA);
+}
+
+void Tdm::CarregaCliente() {
+    if (cdsCliente->Active()) return;
+    cdsGet_Data->Close();
+    cdsGet_Data->SetCommandText(Classe<TDadosMunicipios>().Get_SQL(TipoBanco, 1));
+    cdsGet_Data->OpenSetDataTo(*cdsCliente);
+}
+
+void Tdm::CarregaLogo() {
+    if (!cdsLogo->Active()) cdsLogo->Open();
 }
 
 Tdm::~Tdm() {

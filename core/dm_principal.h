@@ -115,6 +115,29 @@ public:
     fw::data::ClientDataSet* cdsTipAnex;      TProvedor* dspTipAnex;      //!< TIPO_ANEXO
     fw::data::ClientDataSet* cdsAnexo;        TProvedor* dspAnexo;        //!< DOCUMENTO_ANEXO
     fw::data::ClientDataSet* cdsImagem;       TProvedor* dspImagem;       //!< ANEXOS (photo database)
+    fw::data::ClientDataSet* cdsRelatorio;    TProvedor* dspRelatorio;    //!< RELATORIO, the rows of one origin
+
+    // ---- Stored layouts, listing copy and report headers -------------------------
+    //! One RELATORIO row with its LAYOUT blob, copied from a runner; no provider.
+    fw::data::ClientDataSet* cdsLayout;
+    //! Copy of a screen's list for its printed listing; no provider.
+    fw::data::ClientDataSet* cdsLista;
+    //! The current health unit (CADUNI row of TCaduni statement 2) with the
+    //! calculated header lines CAB1..CAB4 and CAB_OPERACIONAL; no provider.
+    fw::data::ClientDataSet* cdsUA;
+    //! Services and classifications of the current unit, filled when cdsUA opens.
+    fw::data::ClientDataSet* cdsUA_Serv;
+    //! The municipality settings row (TDadosMunicipios statement 1): report headers.
+    fw::data::ClientDataSet* cdsCliente;
+    //! The coat of arms (BRASAO of DADOSMUNICIPIOS).
+    fw::data::ClientDataSet* cdsLogo;
+    TProvedor* dspLogo;
+    //! Makes `cdsUA` the unit of that code (TCaduni statement 2).
+    void CarregaUnidade(int CD_UNIDADE);
+    //! Loads the municipality header into cdsCliente unless it is open.
+    void CarregaCliente();
+    //! Opens cdsLogo unless it is open.
+    void CarregaLogo();
 
     //! Registers a query/provider/client-dataset triple for `tabela`: the
     //! provider answers the table name, sets the class's provider flags,
@@ -210,6 +233,7 @@ public:
     const std::map<int64_t, int>& ChavesAnexo() const { return m_chaves_anexo; }
 
 private:
+    void CriaDadosRelatorio();
     fw::data::ClientDataSet* AddRunner(const std::string& name, const std::string& provider);
     void ConexaoAfterConnect();
     //! Writes one LOG row (its own committed transaction on the log database).
