@@ -1,0 +1,30 @@
+#include "reports/listagem_cadastro.h"
+
+#include "core/dm_principal.h"
+#include "framework/report/report.h"
+#include "framework/web/session.h"
+#include "reports/atalhos_relatorio.h"
+#include "reports/report_class.h"
+
+namespace tolv {
+
+bool ImprimirListagem(TReportClass& REL, Tdm& dm, const ListagemCadastro& listagem, fw::data::ClientDataSet& lista) {
+    if (!lista.Active() || lista.RecordCount() == 0) return false;
+    fw::report::Report relatorio;
+    try {
+        dm.cdsLista->Close();
+        lista.CopyDataTo(*dm.cdsLista);
+        fw::report::ListingSpec spec = listagem.layout;
+        spec.list_pipeline = "Lista";
+        relatorio.SetLayout(fw::report::BuildListingLayout(spec));
+    } catch (const fw::web::SessionEnded&) {
+        throw;
+    } catch (const std::exception&) {
+        REL.MostraAlerta("Não há nada para imprimir!");
+        return false;
+    }
+    GerarRelatorioImpressao(REL, listagem.arquivo, relatorio);
+    return true;
+}
+
+}  // namespace tolv

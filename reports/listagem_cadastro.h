@@ -1,0 +1,38 @@
+#pragma once
+// The printed listing every registry window offers ("Imprimir"): the
+// municipality header, the title, the column titles between dotted rules,
+// one line per row of the list, "Emitido em " with the date and time, the
+// page number and "Quantidade:" with the count. A registry describes its
+// listing once and hands its list to ImprimirListagem; no stored layout
+// replaces it.
+//
+//   const ListagemCadastro kListagem{
+//       "Providencias", {.title = "Relação de Providências",
+//                        .columns = {{"Código", "PV_CODIGO", 20}, {"Descrição", "PV_DESCRI"}}}};
+//   ImprimirListagem(*uMM()._REL, dm(), kListagem, *cdsLista);
+
+#include <string>
+
+#include "framework/report/listing_layout.h"
+
+namespace fw::data {
+class ClientDataSet;
+}
+
+namespace tolv {
+
+class Tdm;
+class TReportClass;
+
+struct ListagemCadastro {
+    std::string arquivo;                 //!< print title that names the PDF ("Providencias")
+    fw::report::ListingSpec layout;      //!< title and columns; the list is the pipeline "Lista"
+};
+
+//! Prints the registry's list: a copy of it goes to dm.cdsLista and the
+//! listing is rendered and shown through the report object. With a closed
+//! or empty list nothing happens (false). A failure while preparing it says
+//! "Não há nada para imprimir!"; rendering failures are reported by the print.
+bool ImprimirListagem(TReportClass& REL, Tdm& dm, const ListagemCadastro& listagem, fw::data::ClientDataSet& lista);
+
+}  // namespace tolv
