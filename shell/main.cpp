@@ -1,14 +1,18 @@
 // The program: reads its configuration, makes sure the databases exist and
-// opens them, then serves the module.
+// opens them, then serves the module until it is told to stop.
+#include <signal.h>
 #include <spdlog/spdlog.h>
 
+#include <cctype>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "core/database_files.h"
 #include "framework/data/firebird/database.h"
+#include "framework/web/server.h"
 #include "shell/configuration.h"
+#include "shell/server_module.h"
 
 namespace {
 
@@ -32,16 +36,26 @@ void CheckDatabases(const tolv::Configuration& config) {
     }
 }
 
+bool IsDesign(const std::string& arg) {
+    std::string up = arg;
+    for (char& c : up) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return up == "DESIGN";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    // tolvarinda [--check] [file.ini]: --check stops once the databases are open.
+    // tolvarinda [design] [--check] [file.ini]: "design" (first) is the developer
+    // mode; --check stops once the databases are open.
     std::string ini = "tolvarinda.ini";
+    std::string first = argc > 1 ? argv[1] : "";
     bool check_only = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--check")
             check_only = true;
+        else if (i == 1 && IsDesign(arg))
+            continue;
         else
             ini = arg;
     }
@@ -50,6 +64,23 @@ int main(int argc, char** argv) {
         CheckDatabases(config);
         if (check_only)
             return 0;
+
+        // Stop on SIGINT/SIGTERM: blocked in every thread, waited for here.
+        sigset_t stop_signals;
+        sigemptyset(&stop_signals);
+        sigaddset(&stop_signals, SIGINT);
+        sigaddset(&stop_signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+        tolv::TUniServerModule module(config, first);
+        fw::web::Server server(module.App());
+        server.Start();
+        spdlog::info("{} em http{}://{}:{}{}", tolv::TUniServerModule::kTitulo, config.tls_certificate.empty() ? "" : "s",
+                     config.address, server.Port(), tolv::TUniServerModule::kEntrada);
+        int signal_number = 0;
+        sigwait(&stop_signals, &signal_number);
+        spdlog::info("encerrando (sinal {})", signal_number);
+        server.Stop();
         return 0;
     } catch (const std::exception& e) {
         spdlog::critical("{}", e.what());

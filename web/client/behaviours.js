@@ -1,5 +1,6 @@
 // Named client behaviours the server may run. Server code never sends
 // script; it names one of these and passes data.
+import { moduleBehaviours } from './behaviours_module.js';
 
 export const behaviours = {
   // Selects the whole text of a field whenever it gets the focus.
@@ -30,4 +31,5 @@ export const behaviours = {
   printFrame(rt, r) {
     try { r && r.frame && r.frame.contentWindow.print(); } catch (e) { console.warn(e); }
   },
+  ...moduleBehaviours,
 };

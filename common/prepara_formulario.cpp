@@ -1,0 +1,383 @@
+#include "common/prepara_formulario.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "common/trata_erro.h"
+#include "framework/web/controls.h"
+
+namespace tolv {
+
+using namespace fw::web;
+
+namespace {
+
+// The control kinds the states know, most derived first.
+enum class Classe { Outro, BitBtn, Edit, Memo, NumberEdit, ComboBox, CheckBox, RadioGroup, DateTimePicker };
+
+Classe ClasseDe(Component* c) {
+    if (dynamic_cast<Button*>(c)) return Classe::BitBtn;
+    if (dynamic_cast<DateTimePicker*>(c)) return Classe::DateTimePicker;
+    if (dynamic_cast<ComboBox*>(c)) return Classe::ComboBox;
+    if (dynamic_cast<Memo*>(c)) return Classe::Memo;
+    if (dynamic_cast<Edit*>(c)) return Classe::Edit;
+    if (dynamic_cast<NumberEdit*>(c)) return Classe::NumberEdit;
+    if (dynamic_cast<CheckBox*>(c)) return Classe::CheckBox;
+    if (dynamic_cast<RadioGroup*>(c)) return Classe::RadioGroup;
+    return Classe::Outro;
+}
+
+//! Every component of the root in order (a hosted form is not part of it).
+void ParaCada(Component& raiz, const std::function<void(Component&)>& fn) {
+    for (Component* c : std::vector<Component*>(raiz.Children())) {
+        if (dynamic_cast<Form*>(c)) continue;
+        fn(*c);
+        ParaCada(*c, fn);
+    }
+}
+
+std::string Minusculas(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+//! Fields whose error marker is shown in the browser, by component number.
+struct MarcadoresErro {
+    std::set<uint32_t> marcados;
+};
+
+//! The session's remembered total of the progress mask.
+struct TotalProgresso {
+    int total = 0;
+};
+
+void LimpaMarcador(Component& c) { MarcaErroCampo(c, ""); }
+
+void Editavel(Component& c) {
+    c.SetEnabled(true);
+    c.SetReadOnly(false);
+}
+
+void SoLeitura(Component& c) {
+    c.SetEnabled(true);
+    c.SetReadOnly(true);
+}
+
+bool Prateado(const Button& b) {
+    const int h = b.Height(), w = b.Width();
+    return b.Tag() == 55 || b.Tag() == 88 || (h == 24 && w == 26) || (h == 24 && w == 24) || (h == 26 && w == 26);
+}
+
+//! Effective tab order: the one set, else the place among the siblings.
+int OrdemTab(const Component& c) {
+    if (c.TabOrder() >= 0) return c.TabOrder();
+    const Component* p = c.Parent();
+    if (!p) return 0;
+    int i = 0;
+    for (const Component* s : p->Children()) {
+        if (s == &c) return i;
+        ++i;
+    }
+    return 0;
+}
+
+void EstadoNavegacao(Component& c) {
+    const int tag = c.Tag();
+    switch (ClasseDe(&c)) {
+        case Classe::CheckBox:
+        case Classe::RadioGroup:
+            if (tag != 1) c.SetEnabled(false);
+            break;
+        case Classe::Memo:
+            LimpaMarcador(c);
+            c.SetEnabled(false);
+            if (tag == 1)
+                SoLeitura(c);
+            else
+                static_cast<Memo&>(c).SetText("", Fire::No);
+            break;
+        case Classe::Edit:
+            LimpaMarcador(c);
+            if (tag == 1) {
+                SoLeitura(c);
+                c.SetColor(kCinza);
+            } else {
+                c.SetEnabled(false);
+            }
+            if (tag == 3 || tag == 99) Editavel(c);
+            break;
+        case Classe::ComboBox:
+            LimpaMarcador(c);
+            if (tag == 1)
+                SoLeitura(c);
+            else
+                c.SetEnabled(false);
+            if (tag == 3) Editavel(c);
+            break;
+        case Classe::NumberEdit:
+            if (tag == 1)
+                SoLeitura(c);
+            else
+                c.SetEnabled(false);
+            break;
+        case Classe::DateTimePicker:
+            if (tag == 1)
+                SoLeitura(c);
+            else
+                c.SetEnabled(false);
+            if (tag == 3) Editavel(c);
+            break;
+        case Classe::BitBtn:
+            if (tag == 1) break;
+            if (tag == 55 || tag == 66)
+                c.SetEnabled(false);
+            else if (tag == 88)
+                c.SetEnabled(true);
+            else
+                c.SetEnabled(!BotaoDeEdicao(c.Name()));
+            break;
+        case Classe::Outro:
+            break;
+    }
+}
+
+void EstadoEdicao(Component& c) {
+    const int tag = c.Tag();
+    switch (ClasseDe(&c)) {
+        case Classe::Edit:
+            LimpaMarcador(c);
+            if (tag == 1) {
+                SoLeitura(c);
+                c.SetColor(kCinza);
+            } else {
+                Editavel(c);
+            }
+            if (tag == 2) c.SetReadOnly(true);
+            if (tag == 99) {
+                c.SetReadOnly(true);
+                c.SetColor(kCinza);
+            }
+            break;
+        case Classe::NumberEdit:
+            c.SetEnabled(true);
+            if (tag == 1 || tag == 2) c.SetReadOnly(true);
+            break;
+        case Classe::ComboBox:
+            LimpaMarcador(c);
+            c.SetEnabled(true);
+            if (tag == 1 || tag == 2) c.SetReadOnly(true);
+            break;
+        case Classe::DateTimePicker:
+            if (tag == 1) {
+                SoLeitura(c);
+            } else {
+                c.SetEnabled(true);
+                c.SetColor(kBranco);
+            }
+            break;
+        case Classe::RadioGroup:
+            break;
+        case Classe::CheckBox:
+            if (tag != 1) c.SetEnabled(true);
+            break;
+        case Classe::Memo:
+            c.SetEnabled(true);
+            if (tag == 1)
+                c.SetReadOnly(true);
+            else
+                static_cast<Memo&>(c).SetText("", Fire::No);
+            break;
+        case Classe::BitBtn:
+            if (tag == 55 || tag == 88)
+                c.SetEnabled(true);
+            else if (tag == 66)
+                c.SetEnabled(false);
+            else if (tag != 1)
+                c.SetEnabled(BotaoDeEdicao(c.Name()));
+            break;
+        case Classe::Outro:
+            break;
+    }
+}
+
+}  // namespace
+
+bool BotaoDeEdicao(std::string_view nome) {
+    const std::string n = Minusculas(nome);
+    for (const char* igual : {"btnsalvar", "btncancelar", "btnok1", "btncancel1"})
+        if (n == igual) return true;
+    for (const char* prefixo : {"btnbusca", "btnselecionar", "btnlimpar", "btncarrega", "btnwebcam", "btnexcluirfoto"})
+        if (n.starts_with(prefixo)) return true;
+    return false;
+}
+
+void DesabilitaEdicao(Component& Form) { ParaCada(Form, EstadoNavegacao); }
+void HabilitaEdicao(Component& Form) { ParaCada(Form, EstadoEdicao); }
+
+void OrganizaBotoes(Component& Form) {
+    Component* incluir = Form.FindComponent("btnincluir");
+    if (!incluir || !incluir->Parent()) return;
+    const int topo = incluir->Top();
+    std::array<std::string, 31> slots;
+    for (Component* filho : incluir->Parent()->Children()) {
+        if (!dynamic_cast<Button*>(filho)) continue;
+        Component* c = Form.FindComponent(filho->Name());
+        if (!c || !c->Visible() || c->Tag() == 99) continue;
+        const int ordem = OrdemTab(*filho);
+        if (ordem < 0 || ordem > 30) continue;
+        slots[size_t(ordem)] = filho->Name();
+    }
+    int x = 5;
+    for (const std::string& nome : slots) {
+        if (nome.empty()) continue;
+        auto* b = dynamic_cast<Button*>(Form.FindComponent(nome));
+        if (!b) continue;
+        b->SetLeft(x);
+        b->SetTop(topo);
+        x += b->Width() + 3;
+    }
+}
+
+void PreparaFormulario(Component& Form, std::string_view, bool LayoutBotoes, bool, fw::data::DataModule* dados) {
+    if (auto* pg = dynamic_cast<PageControl*>(Form.FindComponent("pg"))) pg->SetActivePageIndex(1, Fire::No);
+    if (LayoutBotoes) OrganizaBotoes(Form);
+    ParaCada(Form, [](Component& c) {
+        if (auto* dt = dynamic_cast<DateTimePicker*>(&c)) {
+            if (c.Tag() == 2) {
+                dt->SetEditMask("99:99:99");
+            } else if (dt->DateKind() == DateTimeKind::Time) {
+                dt->SetText("", Fire::No);
+                dt->SetEditMask("99:99:99");
+            } else {
+                dt->SetFirstDayOfWeek(0);
+                dt->SetText("", Fire::No);
+                dt->SetEditMask("99/99/9999");
+                if (Session* s = c.GetSession()) s->Behaviour("completeDateOnBlur", c.Id());
+            }
+            return;
+        }
+        if (auto* b = dynamic_cast<Button*>(&c)) {
+            if (Prateado(*b)) {
+                b->AddCssClass("btn-silver");
+                b->SetTabStop(false);
+            }
+            if (b->Icon() == "search" && b->Caption().empty()) b->SetScreenMask("Aguarde pesquisando...");
+            if (b->Tag() == 56) {
+                b->AddCssClass("btn-red");
+                b->SetTabStop(false);
+            }
+        }
+    });
+    if (dados) {
+        for (const auto& ds : dados->DataSets()) {
+            if (ds->ProviderName().empty()) continue;
+            ds->OnPostError = [](fw::data::ClientDataSet&, const std::exception& e, fw::data::DataAction&) {
+                TrataErroPost(e.what());
+            };
+            ds->OnReconcileError = [](fw::data::ClientDataSet&, const fw::data::ReconcileError&, fw::data::UpdateKind kind,
+                                      fw::data::ReconcileAction& action) { action = AcaoReconciliacao(kind); };
+        }
+    }
+}
+
+void MarcaErroCampo(Component& Controle, std::string_view Mensagem) {
+    Session* s = Controle.GetSession();
+    if (!s) return;
+    auto& marcas = s->Singleton<MarcadoresErro>().marcados;
+    const bool limpar = Mensagem.find_first_not_of(" \t\r\n") == std::string_view::npos;
+    if (limpar) {
+        if (!marcas.erase(Controle.Id())) return;  // nothing shown there
+        s->Behaviour("markFieldError", Controle.Id(), {{"message", ""}});
+        return;
+    }
+    const char* icone = dynamic_cast<ComboBox*>(&Controle)         ? "tooltip-icon-combo"
+                        : dynamic_cast<DateTimePicker*>(&Controle) ? "tooltip-icon-date"
+                                                                   : "tooltip-icon";
+    marcas.insert(Controle.Id());
+    s->Behaviour("markFieldError", Controle.Id(), {{"message", std::string(Mensagem)}, {"icon", icone}});
+}
+
+int TamanhoPaginaGrid(int altura, int tamanho_atual, bool Reduz) {
+    const int s = std::max(1, tamanho_atual);
+    int n = int(std::nearbyint((altura - 60) / 25.0));
+    if (s >= 16) ++n;
+    if (Reduz) n -= 3;
+    return n;
+}
+
+std::string TextoMascaraProgresso(bool Mostrar, std::string_view Texto, int Atual, int Total, int& lembrado) {
+    const std::string t(Texto);
+    if (Total > 0) lembrado = Total;
+    if (Total > 0 && Atual > 0) return t + "  ( " + std::to_string(Atual) + " de " + std::to_string(Total) + " )";
+    if (Total > 0) return t + "  ( 0 de " + std::to_string(Total) + " )";
+    if (Atual > 0)
+        return t + "  ( " + std::to_string(Atual) + " de " + std::to_string(lembrado > 0 ? lembrado : Atual) + " )";
+    return Mostrar ? t : "";
+}
+
+void MostraMascaraProgresso(fw::web::Form* Form, bool Mostrar, std::string_view Texto, int Atual, int Total, int) {
+    Session* s = Session::Current();
+    if (!s) return;
+    int& lembrado = s->Singleton<TotalProgresso>().total;
+    if (!Form) {
+        lembrado = 0;
+        return;
+    }
+    const std::string texto = TextoMascaraProgresso(Mostrar, Texto, Atual, Total, lembrado);
+    Form->HideMask();
+    if (!texto.empty()) Form->ShowMask(texto);
+}
+
+void AtribuiTextoJS(Component& Controle, const std::string& Texto) {
+    if (auto* l = dynamic_cast<Label*>(&Controle))
+        l->SetCaption(Texto);
+    else if (auto* e = dynamic_cast<Edit*>(&Controle))
+        e->SetText(Texto, Fire::No);
+}
+
+void SelecionaTextoAoEntrar(Component& Controle) {
+    if (Session* s = Controle.GetSession()) s->Behaviour("selectOnFocus", Controle.Id());
+}
+
+void CriaIndices(fw::data::ClientDataSet& DataSet) {
+    if (!DataSet.IndexDefs().empty()) return;
+    for (int i = 0; i < DataSet.FieldCount(); ++i) {
+        const std::string nome = DataSet.Fields(i).Name();
+        DataSet.AddIndex({.name = nome + "_index_asc", .fields = nome});
+        DataSet.AddIndex({.name = nome + "_index_des", .fields = nome, .descending = true});
+    }
+}
+
+void OrdenaIndice(fw::data::ClientDataSet& DataSet, std::string_view Campo, bool Crescente) {
+    DataSet.SetIndexName(std::string(Campo) + (Crescente ? "_index_asc" : "_index_des"));
+}
+
+int PegaPosicao(const fw::data::ClientDataSet& DataSet) { return DataSet.Active() ? DataSet.RecNo() : 1; }
+
+void VoltaPosicao(fw::data::ClientDataSet& DataSet, int Posicao) {
+    if (!DataSet.Active() || DataSet.IsEmpty()) return;
+    const int alvo = Posicao > DataSet.RecordCount() ? Posicao - 1 : Posicao;
+    try {
+        DataSet.SetRecNo(alvo);
+        if (DataSet.RecNo() == alvo) return;
+    } catch (const std::exception&) {
+    }
+    DataSet.First();
+}
+
+void ExibeContador(const fw::data::ClientDataSet& DataSet, fw::web::Label& Rotulo) {
+    try {
+        if (DataSet.Active()) {
+            Rotulo.SetCaption(std::to_string(DataSet.RecNo()) + "/" + std::to_string(DataSet.RecordCount()));
+            return;
+        }
+    } catch (const std::exception&) {
+    }
+    Rotulo.SetCaption("0/0");
+}
+
+}  // namespace tolv

@@ -1,0 +1,220 @@
+#include "common/trata_erro.h"
+
+#include <spdlog/spdlog.h>
+
+#include "common/mensagens.h"
+#include "framework/data/errors.h"
+#include "framework/data/value.h"
+#include "framework/web/session.h"
+
+namespace tolv {
+
+namespace {
+
+constexpr std::string_view CR = "\r";
+constexpr std::string_view kAtualizar =
+    "Será necessário atualizar o sistema.\r\rCaso a atualização não resolver, entre em contato com o seu Representante!";
+
+// Positions are 1-based and 0 means "absent", as the rules count them.
+// Upper-casing touches ASCII letters only, so positions in M and U agree.
+std::string Maiusculas(std::string_view m) {
+    std::string u(m);
+    for (char& c : u)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return u;
+}
+
+int Pos(std::string_view sub, std::string_view s) {
+    const size_t p = s.find(sub);
+    return p == std::string_view::npos ? 0 : int(p) + 1;
+}
+
+std::string Copy(std::string_view s, int a, int n) {
+    if (a < 1) a = 1;
+    if (n <= 0 || a > int(s.size())) return "";
+    return std::string(s.substr(size_t(a - 1), size_t(n)));
+}
+
+std::string Resto(std::string_view s, int a) { return Copy(s, a, int(s.size())); }
+
+//! From position `a` up to the next `fim` character (or the end).
+std::string Ate(std::string_view s, int a, char fim) {
+    const std::string r = Resto(s, a);
+    const size_t p = r.find(fim);
+    return p == std::string::npos ? r : r.substr(0, p);
+}
+
+bool Contem(std::string_view u, std::string_view p) { return u.find(p) != std::string_view::npos; }
+
+std::string Apara(std::string_view s) {
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string_view::npos) return "";
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(b, e - b + 1));
+}
+
+std::string Junta(std::initializer_list<std::string_view> partes) {
+    std::string out;
+    for (auto p : partes) out += p;
+    return out;
+}
+
+std::optional<Traducao> Erro(std::string texto) { return Traducao{std::move(texto), icErro}; }
+
+std::optional<Traducao> ErroDeDados(const std::string& M) {
+    const std::string U = Maiusculas(M);
+    if (Contem(U, "FIELD") && Contem(U, "NOT FOUND")) {
+        const int p = Pos("FIELD", U);
+        return Erro(Junta({"O Campo \"", Ate(M, p + 7, '\''), "\" não foi encontrado na tabela ", Copy(M, 1, p - 3), "!",
+                           CR, kAtualizar}));
+    }
+    if (Contem(U, "FIELD") && Contem(U, "IS NOT OF THE EXPECTED TYPE")) {
+        const int p = Pos("FIELD", U);
+        return Erro(Junta({"O tipo do campo \"", Ate(M, p + 7, '\''), "\" foi modificado!", CR, kAtualizar}));
+    }
+    if (U == "KEY VIOLATION") return Erro("Não foi possível inserir registro. Violação de chave!");
+    if (U == "MASTER HAS DETAIL RECORDS. CANNOT DELETE OR MODIFY.")
+        return Erro(Junta({"Não é possivel remover este registro.", CR, "Ele está sendo utilizado em outro(s) cadastro(s).",
+                           CR, CR, "Verifique e tente novamente..."}));
+    if (Contem(U, "A VALID DATE")) return Erro("Data inválida, favor corrigir.");
+    if (Contem(U, "MUST HAVE A VALUE")) {
+        const int q = Pos("MUST HAVE A VALUE", U);
+        return Erro("O campo " + Copy(M, 7, q - 8) + " deve ser preenchido!");
+    }
+    if (Contem(U, "RECORD LOCKED BY"))
+        return Erro(Junta({"O acesso ao registro foi negado.", CR, CR, "Ele está sendo usado por outro usuário.", CR,
+                           "Verifique, ou tente mais tarde."}));
+    if (U == "RECORD/KEY DELETED") return Erro("Este registro foi excluído por outro usuário!");
+    if (Contem(U, "FIELD VALUE REQUIRED")) {
+        const int r = Pos("Campo:", M);
+        return Erro("O campo " + Copy(M, r + 7, r + 27) + " deve ser preenchido!");
+    }
+    if (U == "CANNOT PERFORM THIS OPERATION ON A CLOSED DATASET")
+        return Erro(Junta({"Um condutor de dados usado nesta janela está fechado!", CR, "Experimente fechá-la e tentar novamente"}));
+    if (Contem(U, "TABLE DOES NOT EXIST")) {
+        const int s = Pos("Arquivo:", M);
+        return Erro("Arquivo inexistente: " + Resto(M, s + 9));
+    }
+    if (Contem(U, "DATASET NOT IN EDIT OR INSERT MODE"))
+        return Erro("O condutor de dados não está em modo de edição ou inserção!");
+    if (Contem(U, "CANNOT FOCUS A DISABLE")) return std::nullopt;
+    if (Contem(U, "EMPTY DATASET")) return Erro("Operação inválida para uma tabela vazia!");
+    if (Contem(U, "CIRCULAR DATALINKS")) return Erro("Ocorreu um erro circular!");
+    if (Contem(U, "IS NOT A VALID FLOATING")) return Erro("Número inválido, favor corrigir!");
+    if (Contem(U, "INVALID INPUT VALUE")) return Erro("Conteúdo inválido informado! Favor corrigir");
+    if (Contem(U, "IS NOT A VALID VALUE FOR FIELD")) {
+        const int f = Pos("is not a valid value for field", M);
+        const int g = Pos("The allowed range is", M);
+        const int t = Pos("to", M);
+        return Erro(Junta({"O valor informado (", Apara(Copy(M, 1, f - 1)), ") é inválido!", CR,
+                           "O valor deve estar entre  (", Apara(Copy(M, g + 20, t - g - 20)), ")  e  (",
+                           Apara(Resto(M, t + 2)), ")"}));
+    }
+    if (Contem(U, "UNABLE TO COMPLETE")) return Erro(Junta({"Falha de conexão! ", CR, "Erro original:", M}));
+    if (M.empty()) return std::nullopt;
+    return Erro("Ocorreu o seguinte erro: " + M);
+}
+
+std::string CampoNaoEncontrado(const std::string& nome) {
+    return Junta({"O Campo \"", nome, "\" não foi encontrado na tabela! ", CR, kAtualizar});
+}
+
+std::optional<Traducao> OutroErro(const std::string& M) {
+    const std::string U = Maiusculas(M);
+    if (Contem(U, "TABLE UNKNOWN"))
+        return Erro(Junta({"A tabela \"", Ate(M, 15, '\n'), "\" não foi encontrada no banco de dados! ", CR, kAtualizar}));
+    if (Contem(U, "COLUMN UNKNOWN")) return Erro(CampoNaoEncontrado(Ate(M, Pos("UNKNOWN", U) + 8, '\n')));
+    if (Contem(U, "NOT FOUND")) {
+        if (!Contem(U, "FIELD")) return std::nullopt;
+        const int p = Pos("FIELD", U);
+        const int q = Pos("NOT FOUND", U);
+        return Erro(CampoNaoEncontrado(Copy(M, p + 8, q - p - 9)));
+    }
+    if (Contem(U, "USUARIO E/OU SENHA")) return Erro("Usuário e/ou senha inválidos!");
+    return Erro(Junta({"O seguinte erro ocorreu.", CR, "Erro:", M}));
+}
+
+void Mostra(const std::optional<Traducao>& t) {
+    if (t) MostraMensagemSimples(t->texto, t->icone);
+}
+
+}  // namespace
+
+std::optional<Traducao> TraduzErro(const std::exception& E) {
+    if (dynamic_cast<const fw::data::AbortError*>(&E) || dynamic_cast<const fw::web::SessionEnded*>(&E))
+        return std::nullopt;
+    const std::string M = E.what();
+    if (dynamic_cast<const fw::data::DataSetError*>(&E)) return ErroDeDados(M);
+    if (dynamic_cast<const fw::data::ConversionError*>(&E))
+        return Erro(Junta({"Data ou número inválido! Verifique.", CR, CR, "O seguinte Erro Ocorreu:", M}));
+    return OutroErro(M);
+}
+
+std::optional<Traducao> TraduzErro(std::exception_ptr E) {
+    try {
+        std::rethrow_exception(E);
+    } catch (const std::exception& e) {
+        return TraduzErro(e);
+    } catch (...) {
+        return OutroErro("");
+    }
+}
+
+Traducao TraduzErroAtualizacao(std::string_view Mensagem) {
+    const std::string U = Maiusculas(Mensagem);
+    if (Contem(U, "DEADLOCK"))
+        return {Junta({"Ocorreram problemas e o sistema será finalizado!", CR, CR,
+                       "Tente novamente! Se persistir, entre em contato com seu representante ou suporte técnico, "
+                       "informando o problema abaixo.",
+                       CR, CR, "Descrição: ", CR, CR, U}),
+                icErro};
+    if (Contem(U, "FK_"))
+        return {Junta({"Atenção!!! ", CR, CR, "Existem outros registros que dependem do que você está tentando alterar ou excluir...",
+                       CR, "A operação será cancelada.", CR, CR, " Erro de chave estrangeira:", CR, CR, U}),
+                icAlerta};
+    if (Contem(U, "UNIQUE INDEX") || Contem(U, "PK_"))
+        return {Junta({"Atenção!!! ", CR, CR, "Violação de chave primária! Registro já existe...", CR, CR,
+                       "A operação será cancelada.", CR, CR, U}),
+                icAlerta};
+    if (Contem(U, "MUST HAVE A VALUE"))
+        return {Junta({"Atenção!!! ", CR, CR, "Campo de preencimento obrigatório não informado!!!", CR, CR, "Favor informar um valor"}),
+                icAlerta};
+    if (Contem(U, "COLUMN UNKNOWN"))
+        return {Junta({"Atenção!!! ", CR, CR, "Campo não encontrado no Banco de Dados...", CR, "Efetuar atualização dos Scripts...",
+                       CR, CR, "Erro de campo não encontrado:", CR, CR, U}),
+                icAlerta};
+    return {Junta({"Ocorreram Problemas...", CR, CR, Mensagem}), icAlerta};
+}
+
+void TrataErro(const std::exception& E) {
+    try {
+        Mostra(TraduzErro(E));
+    } catch (const std::exception& e) {
+        spdlog::error("TrataErro: {}", e.what());
+    }
+}
+
+void TrataErro(std::exception_ptr E) {
+    try {
+        Mostra(TraduzErro(E));
+    } catch (const std::exception& e) {
+        spdlog::error("TrataErro: {}", e.what());
+    }
+}
+
+void TrataErroAtualizacao(std::string_view Mensagem) {
+    const Traducao t = TraduzErroAtualizacao(Mensagem);
+    MostraMensagemSimples(t.texto, t.icone);
+}
+
+void TrataErroPost(std::string_view Mensagem) {
+    const Traducao t = TraduzErroAtualizacao(Mensagem);
+    MostraMensagemSimples(t.texto, t.icone);
+}
+
+fw::data::ReconcileAction AcaoReconciliacao(fw::data::UpdateKind TipoAtualizacao) {
+    return TipoAtualizacao == fw::data::UpdateKind::Delete ? fw::data::ReconcileAction::Cancel
+                                                           : fw::data::ReconcileAction::Correct;
+}
+
+}  // namespace tolv

@@ -1,0 +1,153 @@
+// Error translation as tables: the exception (its class and text) and the
+// Portuguese message shown, or nothing; the update and post variant; the
+// reconcile answer; and the message reaching the session's page.
+#include <gtest/gtest.h>
+
+#include "common/mensagens.h"
+#include "common/trata_erro.h"
+#include "framework/data/errors.h"
+#include "framework/data/firebird/database.h"
+#include "framework/data/value.h"
+#include "framework/web/test_session.h"
+
+namespace tolv {
+namespace {
+
+using fw::data::DataSetError;
+
+constexpr const char* kAtualizar =
+    "Será necessário atualizar o sistema.\r\rCaso a atualização não resolver, entre em contato com o seu Representante!";
+
+std::string Com(const std::string& a, const char* b = kAtualizar) { return a + b; }
+
+enum class Tipo { Dados, Conversao, Outro };
+
+struct Caso {
+    Tipo tipo;
+    std::string mensagem;
+    std::optional<std::string> mostrado;  // nullopt: nothing shown
+};
+
+std::optional<std::string> Traduz(Tipo tipo, const std::string& m) {
+    std::optional<Traducao> t;
+    switch (tipo) {
+        case Tipo::Dados: t = TraduzErro(DataSetError(m)); break;
+        case Tipo::Conversao: t = TraduzErro(fw::data::ConversionError(m)); break;
+        case Tipo::Outro: t = TraduzErro(fw::data::fb::DatabaseError(m)); break;
+    }
+    if (!t) return std::nullopt;
+    EXPECT_EQ(t->icone, icErro) << m;
+    return t->texto;
+}
+
+TEST(TrataErro, DatabaseAndProgramErrors) {
+    const Caso casos[] = {
+        {Tipo::Dados, "cdsUsuario: Field 'NOME' not found",
+         Com("O Campo \"NOME\" não foi encontrado na tabela cdsUsuario!\r")},
+        {Tipo::Dados, "cdsLista: Field 'IDADE' is not of the expected type",
+         Com("O tipo do campo \"IDADE\" foi modificado!\r")},
+        {Tipo::Dados, "Key violation", "Não foi possível inserir registro. Violação de chave!"},
+        {Tipo::Dados, "Key violation.", "Ocorreu o seguinte erro: Key violation."},
+        {Tipo::Dados, "Master has detail records. Cannot delete or modify.",
+         "Não é possivel remover este registro.\rEle está sendo utilizado em outro(s) cadastro(s).\r\rVerifique e tente novamente..."},
+        {Tipo::Dados, "'31/02/2024' is not a valid date", "Data inválida, favor corrigir."},
+        {Tipo::Dados, "Field 'NOME' must have a value", "O campo 'NOME' deve ser preenchido!"},
+        {Tipo::Dados, "Record locked by another user",
+         "O acesso ao registro foi negado.\r\rEle está sendo usado por outro usuário.\rVerifique, ou tente mais tarde."},
+        {Tipo::Dados, "Record/key deleted", "Este registro foi excluído por outro usuário!"},
+        {Tipo::Dados, "Field value required. Campo: PV_DESCRI", "O campo PV_DESCRI deve ser preenchido!"},
+        {Tipo::Dados, "Cannot perform this operation on a closed dataset",
+         "Um condutor de dados usado nesta janela está fechado!\rExperimente fechá-la e tentar novamente"},
+        {Tipo::Dados, "Table does not exist. Arquivo: LISTA.XML", "Arquivo inexistente: LISTA.XML"},
+        {Tipo::Dados, "cdsLista: Dataset not in edit or insert mode",
+         "O condutor de dados não está em modo de edição ou inserção!"},
+        {Tipo::Dados, "Cannot focus a disabled or invisible window", std::nullopt},
+        {Tipo::Dados, "Cannot perform this operation on an empty dataset", "Operação inválida para uma tabela vazia!"},
+        {Tipo::Dados, "Circular datalinks are not allowed", "Ocorreu um erro circular!"},
+        {Tipo::Dados, "'1,2,3' is not a valid floating point value", "Número inválido, favor corrigir!"},
+        {Tipo::Dados, "Invalid input value", "Conteúdo inválido informado! Favor corrigir"},
+        {Tipo::Dados, "15 is not a valid value for field 'IDADE'. The allowed range is 0 to 9",
+         "O valor informado (15) é inválido!\rO valor deve estar entre  (0)  e  (9)"},
+        {Tipo::Dados, "Unable to complete network request to host \"srv\"",
+         "Falha de conexão! \rErro original:Unable to complete network request to host \"srv\""},
+        {Tipo::Dados, "Tudo parou", "Ocorreu o seguinte erro: Tudo parou"},
+        {Tipo::Dados, "", std::nullopt},
+        {Tipo::Conversao, "'abc' is not a valid integer value",
+         "Data ou número inválido! Verifique.\r\rO seguinte Erro Ocorreu:'abc' is not a valid integer value"},
+        {Tipo::Outro, "Table unknown\nZQ_TBPROV\nAt line 1", Com("A tabela \"ZQ_TBPROV\" não foi encontrada no banco de dados! \r")},
+        {Tipo::Outro, "Column unknown\nPV_NOME\nAt line 1, column 8",
+         Com("O Campo \"PV_NOME\" não foi encontrado na tabela! \r")},
+        {Tipo::Outro, "File not found", std::nullopt},
+        {Tipo::Outro, "Usuario e/ou senha inválidos", "Usuário e/ou senha inválidos!"},
+        {Tipo::Outro, "deadlock\nupdate conflicts with concurrent update", "O seguinte erro ocorreu.\rErro:deadlock\nupdate conflicts with concurrent update"},
+        {Tipo::Outro, "", "O seguinte erro ocorreu.\rErro:"},
+    };
+    for (const Caso& c : casos) EXPECT_EQ(Traduz(c.tipo, c.mensagem), c.mostrado) << c.mensagem;
+}
+
+TEST(TrataErro, SilentExceptions) {
+    EXPECT_EQ(TraduzErro(fw::data::AbortError()), std::nullopt);
+    EXPECT_EQ(TraduzErro(fw::web::SessionEnded()), std::nullopt);
+}
+
+TEST(TrataErro, UpdateAndPostErrors) {
+    struct CasoAtualizacao {
+        std::string mensagem;
+        int icone;
+        std::string mostrado;
+    };
+    const std::string fk =
+        "violation of FOREIGN KEY constraint \"FK_ZQ_AGENDA_1\" on table \"ZQ_AGENDA\"";
+    const std::string pk = "violation of PRIMARY or UNIQUE KEY constraint \"PK_ZQ_TBPROV\" on table \"ZQ_TBPROV\"";
+    const CasoAtualizacao casos[] = {
+        {"deadlock\nupdate conflicts with concurrent update", icErro,
+         "Ocorreram problemas e o sistema será finalizado!\r\rTente novamente! Se persistir, entre em contato com seu "
+         "representante ou suporte técnico, informando o problema abaixo.\r\rDescrição: \r\rDEADLOCK\nUPDATE CONFLICTS WITH "
+         "CONCURRENT UPDATE"},
+        {fk, icAlerta,
+         "Atenção!!! \r\rExistem outros registros que dependem do que você está tentando alterar ou excluir...\rA operação "
+         "será cancelada.\r\r Erro de chave estrangeira:\r\rVIOLATION OF FOREIGN KEY CONSTRAINT \"FK_ZQ_AGENDA_1\" ON TABLE "
+         "\"ZQ_AGENDA\""},
+        {pk, icAlerta,
+         "Atenção!!! \r\rViolação de chave primária! Registro já existe...\r\rA operação será cancelada.\r\rVIOLATION OF "
+         "PRIMARY OR UNIQUE KEY CONSTRAINT \"PK_ZQ_TBPROV\" ON TABLE \"ZQ_TBPROV\""},
+        {"attempt to store duplicate value (visible to active transactions) in unique index \"RDB$X\"", icAlerta,
+         "Atenção!!! \r\rViolação de chave primária! Registro já existe...\r\rA operação será cancelada.\r\rATTEMPT TO STORE "
+         "DUPLICATE VALUE (VISIBLE TO ACTIVE TRANSACTIONS) IN UNIQUE INDEX \"RDB$X\""},
+        {"Field 'PV_DESCRI' must have a value", icAlerta,
+         "Atenção!!! \r\rCampo de preencimento obrigatório não informado!!!\r\rFavor informar um valor"},
+        {"Column unknown\nPV_XX", icAlerta,
+         "Atenção!!! \r\rCampo não encontrado no Banco de Dados...\rEfetuar atualização dos Scripts...\r\rErro de campo não "
+         "encontrado:\r\rCOLUMN UNKNOWN\nPV_XX"},
+        {"lock conflict on no wait transaction", icAlerta, "Ocorreram Problemas...\r\rlock conflict on no wait transaction"},
+    };
+    for (const auto& c : casos) {
+        const Traducao t = TraduzErroAtualizacao(c.mensagem);
+        EXPECT_EQ(t.icone, c.icone) << c.mensagem;
+        EXPECT_EQ(t.texto, c.mostrado) << c.mensagem;
+    }
+}
+
+TEST(TrataErro, ReconcileAnswers) {
+    EXPECT_EQ(AcaoReconciliacao(fw::data::UpdateKind::Delete), fw::data::ReconcileAction::Cancel);
+    EXPECT_EQ(AcaoReconciliacao(fw::data::UpdateKind::Insert), fw::data::ReconcileAction::Correct);
+    EXPECT_EQ(AcaoReconciliacao(fw::data::UpdateKind::Modify), fw::data::ReconcileAction::Correct);
+}
+
+TEST(TrataErro, ShowsOneMessageInTheSession) {
+    fw::web::TestSession s;
+    s.Run([] {
+        TrataErro(DataSetError("cdsLista: Field 'X' not found"));
+        TrataErro(DataSetError("Cannot focus a disabled or invisible window"));
+        TrataErroPost("Field 'PV_DESCRI' must have a value");
+    });
+    const auto boxes = s.Sent().OfKind("message");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0]["icon"], "error");
+    EXPECT_EQ(boxes[0]["text"], "O Campo \"X\" não foi encontrado na tabela cdsLista!\nSerá necessário atualizar o sistema.\n\n"
+                                "Caso a atualização não resolver, entre em contato com o seu Representante!");
+    EXPECT_EQ(boxes[1]["icon"], "warning");
+}
+
+}  // namespace
+}  // namespace tolv

@@ -1,0 +1,34 @@
+// Client behaviours of the health-inspection module's forms. Like every
+// behaviour, they get data from the server and never script.
+import { el } from './dom.js';
+
+export const moduleBehaviours = {
+  // Outlines a field in red with an error icon whose tooltip holds the
+  // message (as text); an empty message takes the marker away.
+  markFieldError(rt, r, args) {
+    if (!r) return;
+    const field = r.input || r.el;
+    const message = (args && args.message) || '';
+    if (!message.trim()) {
+      field.classList.remove('tooltip-red');
+      field.removeAttribute('aria-invalid');
+      if (r.errorIcon) r.errorIcon.style.visibility = 'hidden';
+      return;
+    }
+    field.classList.add('tooltip-red');
+    field.setAttribute('aria-invalid', 'true');
+    if (!r.errorIcon) {
+      r.errorIcon = el('span', 'tooltip-msg tooltip-error', r.el.parentNode);
+      r.errorIcon.setAttribute('role', 'img');
+    }
+    const icon = r.errorIcon;
+    icon.className = 'tooltip-msg tooltip-error ' + ((args && args.icon) || 'tooltip-icon');
+    icon.title = message;
+    icon.setAttribute('aria-label', message);
+    icon.style.visibility = 'visible';
+    requestAnimationFrame(() => {
+      icon.style.left = (r.el.offsetLeft + r.el.offsetWidth + 2) + 'px';
+      icon.style.top = (r.el.offsetTop + Math.max(0, (r.el.offsetHeight - 16) / 2)) + 'px';
+    });
+  },
+};
