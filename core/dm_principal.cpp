@@ -357,24 +357,12 @@ std::pair<ClientDataSet*, TProvedor*> Tdm::AdicionaTabela(const std::string& nom
                                                           const TClasse_Base& classe, ConexaoBanco& cnx,
                                                           RegraRegistro antes, RegraRegistro depois, bool so_chave,
                                                           ClientDataSet* cds) {
-    const bool foto = &cnx == &CnxFoto;
-    TProvedor* dsp = AddProvider<TProvedor>("dsp" + nome, cnx, foto ? &uMM.TDFoto : &uMM.TD, foto ? &uMM.TD : nullptr);
-    dsp->SetTableName(tabela);
-    dsp->SetQuoteIdentifiers(true);
-    dsp->SetUpdateMode(so_chave ? fw::data::UpdateMode::WhereKeyOnly : fw::data::UpdateMode::WhereAll);
-    dsp->OnGetTableName = [tabela](fw::data::DataSetProvider&, ClientDataSet&, std::string& t) { t = tabela; };
-    dsp->BeforeUpdateRecord = [&classe, antes](fw::data::DataSetProvider&, ClientDataSet& delta, UpdateKind kind, bool&) {
-        classe.SetProviderFlags(delta);
-        if (antes) antes(delta, kind);
-    };
-    dsp->AfterUpdateRecord = [this, tabela, depois, &cnx](fw::data::DataSetProvider&, ClientDataSet& delta,
-                                                          UpdateKind kind) {
-        if (depois) depois(delta, kind);
-        Log(uMM.US_LOGIN, tabela, delta, kind, &cnx);
-    };
-    if (!cds) cds = AddDataSet("cds" + nome);
-    cds->SetProviderName("dsp" + nome);
-    return {cds, dsp};
+    const ParTabela par = tolv::AdicionaTabela(
+        *this, *this, cnx,
+        {.nome = nome, .tabela = tabela, .classe = classe, .antes = std::move(antes), .depois = std::move(depois),
+         .so_chave = so_chave},
+        cds);
+    return {par.cds, par.dsp};
 }
 
 void Tdm::AdicionaTabelasUsuario(const ClassesUsuario& classes) {

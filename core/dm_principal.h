@@ -15,6 +15,7 @@
 
 #include "core/conexao.h"
 #include "core/dados_sessao.h"
+#include "core/provedor_tabela.h"
 #include "framework/data/client_dataset.h"
 #include "framework/data/data_module.h"
 #include "framework/data/dataset_provider.h"
@@ -139,11 +140,10 @@ public:
     //! Opens cdsLogo unless it is open.
     void CarregaLogo();
 
-    //! Registers a query/provider/client-dataset triple for `tabela`: the
-    //! provider answers the table name, sets the class's provider flags,
-    //! runs `antes` (key rules) before and `depois` after each record, and
-    //! writes the audit row. The dataset is "cds" + nome unless `cds` is given.
-    using RegraRegistro = std::function<void(fw::data::ClientDataSet& delta, fw::data::UpdateKind kind)>;
+    //! Registers a provider/client-dataset pair of this module for `tabela`
+    //! (the shared registration of core/provedor_tabela.h). The dataset is
+    //! "cds" + nome unless `cds` is given.
+    using RegraRegistro = tolv::RegraRegistro;
     std::pair<fw::data::ClientDataSet*, TProvedor*> AdicionaTabela(const std::string& nome, const std::string& tabela, const TClasse_Base& classe,
                               ConexaoBanco& cnx, RegraRegistro antes = {}, RegraRegistro depois = {},
                               bool so_chave = true, fw::data::ClientDataSet* cds = nullptr);
