@@ -15,7 +15,7 @@ using namespace fw::web;
 namespace {
 
 // The control kinds the states know, most derived first.
-enum class Classe { Outro, BitBtn, Edit, Memo, NumberEdit, ComboBox, CheckBox, RadioGroup, DateTimePicker };
+enum class Classe { Outro, BitBtn, Edit, Memo, NumberEdit, ComboBox, CheckBox, DateTimePicker };
 
 Classe ClasseDe(Component* c) {
     if (dynamic_cast<Button*>(c)) return Classe::BitBtn;
@@ -25,7 +25,7 @@ Classe ClasseDe(Component* c) {
     if (dynamic_cast<Edit*>(c)) return Classe::Edit;
     if (dynamic_cast<NumberEdit*>(c)) return Classe::NumberEdit;
     if (dynamic_cast<CheckBox*>(c)) return Classe::CheckBox;
-    if (dynamic_cast<RadioGroup*>(c)) return Classe::RadioGroup;
+    // A plain radio group is in neither state's table (its data-bound twin is).
     return Classe::Outro;
 }
 
@@ -89,7 +89,6 @@ void EstadoNavegacao(Component& c) {
     const int tag = c.Tag();
     switch (ClasseDe(&c)) {
         case Classe::CheckBox:
-        case Classe::RadioGroup:
             if (tag != 1) c.SetEnabled(false);
             break;
         case Classe::Memo:
@@ -178,8 +177,6 @@ void EstadoEdicao(Component& c) {
                 c.SetEnabled(true);
                 c.SetColor(kBranco);
             }
-            break;
-        case Classe::RadioGroup:
             break;
         case Classe::CheckBox:
             if (tag != 1) c.SetEnabled(true);

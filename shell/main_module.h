@@ -4,12 +4,15 @@
 // web session, made when the session starts, before its data modules;
 // reached through `uMM`.
 
+#include <memory>
 #include <string>
 
 #include "core/dados_sessao.h"
 #include "framework/web/session.h"
 
 namespace tolv {
+
+class TReportClass;
 
 //! The data core's part (user code and login, paths, versions, TD) comes
 //! from DadosSessao; the rest is the shell's.
@@ -33,6 +36,9 @@ public:
     std::string KVB_WSDROV;
     std::string KVB_REPORTS;     //!< nothing sets it
     std::string CAM_SESSAO;      //!< the session's cache folder
+    //! The session's report object, made by the main page on the cache folder.
+    //! Shared only because its class lives in the reports layer above.
+    std::shared_ptr<TReportClass> _REL;
 
     //! The web session this module belongs to.
     fw::web::Session& Sessao() const { return m_sessao; }
