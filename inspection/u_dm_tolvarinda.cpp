@@ -62,7 +62,10 @@ TdmTolv::TdmTolv(Tdm& dm_principal) : DataModule("dmTolv"), dm(dm_principal) {
     AdicionaTabelas();
     AdicionaEventosCds();
     MostraMensagem = [](std::string_view texto, int) { spdlog::info("Mensagem: {}", texto); };
-    UnidadeAtual = [] { return Value(); };
+    UnidadeAtual = [this] {
+        const ClientDataSet& ua = *dm.cdsUA;
+        return ua.Active() && !ua.IsEmpty() ? ua.FieldByName("CD_UNIDADE").GetValue() : Value();
+    };
     ValidaCampoLookup = [this](const ArgumentosLookup& args, Field& campo) { ConsultaCampo(*this, args, campo); };
     if (dm.AtribuiuEventos()) {
         dm.AtribuiEventosProvider(*this);
