@@ -316,6 +316,7 @@ std::string Application::PageHtml(const Session& session) const {
     html += "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n";
     html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     html += "<title>" + HtmlEscape(m_config.page_title) + "</title>\n";
+    html += "<link rel=\"icon\" href=\"" + HtmlEscape(m_config.favicon) + "\">\n";
     html += "<link rel=\"stylesheet\" href=\"/vendor/tabulator/tabulator_simple.min.css\">\n";
     html += "<link rel=\"stylesheet\" href=\"/vendor/air-datepicker/air-datepicker.css\">\n";
     html += "<link rel=\"stylesheet\" href=\"/vendor/event-calendar/event-calendar.min.css\">\n";

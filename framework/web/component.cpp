@@ -217,7 +217,10 @@ void Component::ApplyClientValue(std::string_view prop, const Json& value) {
     // The browser shows what the user typed; send it back only when the
     // setter made something else of it.
     if (!was_dirty && p.get(*this) == value) m_dirty &= ~(uint64_t{1} << i);
+    ClientValueApplied(prop);
 }
+
+void Component::ClientValueApplied(std::string_view) {}
 
 void Component::MarkDirty(int prop) {
     m_dirty |= uint64_t{1} << prop;
@@ -236,6 +239,7 @@ void Component::RefreshListen() {
 }
 
 void Component::RenderCreate(CommandList& out) {
+    BeforeRender();
     RefreshListen();
     const PropertyTable& table = Properties();
     Json props = Json::object();
@@ -258,6 +262,7 @@ void Component::RenderCreate(CommandList& out) {
 }
 
 void Component::RenderChanges(CommandList& out) {
+    BeforeRender();
     RefreshListen();
     if (!m_dirty) return;
     const PropertyTable& table = Properties();

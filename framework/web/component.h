@@ -170,6 +170,11 @@ public:
 protected:
     //! Marks a property to be sent.
     void MarkDirty(int prop);
+    //! Nothing to send for this property after all.
+    void ClearDirty(int prop) { m_dirty &= ~(uint64_t{1} << prop); }
+    bool IsDirty(int prop) const { return m_dirty & (uint64_t{1} << prop); }
+    //! Runs before the component is rendered (data grids build their rows here, once).
+    virtual void BeforeRender() {}
     //! Sets a member and marks it dirty when the value differs; returns whether it did.
     template <class T, class V>
     bool Change(T& member, V&& value, int prop) {
@@ -180,6 +185,8 @@ protected:
     }
     //! Names of connected client events; override to add the class's own.
     virtual void CollectListen(std::vector<std::string>& out) const;
+    //! A value the user typed was taken (data-bound controls write it to their field).
+    virtual void ClientValueApplied(std::string_view prop);
     //! Recomputes Listen (after a Connect, say); cheap.
     void RefreshListen();
     //! A form is created in the browser only once shown.

@@ -351,7 +351,7 @@ Json Session::HandlePost(const Json& body) {
         if (!component) throw ProtocolError(404, "no such component");
         if (!component->AcceptsEvent(event)) throw ProtocolError(400, "unknown event " + event);
     }
-    std::vector<std::pair<Component*, const Json*>> updates;
+    std::vector<std::pair<Component*, Json>> updates;
     for (const auto& [key, props] : values.items()) {
         uint32_t id = 0;
         try {
@@ -365,31 +365,46 @@ Json Session::HandlePost(const Json& body) {
         if (!c) throw ProtocolError(404, "no such component");
         if (!props.is_object()) throw ProtocolError(400, "bad values");
         for (const auto& [prop, value] : props.items()) c->CheckClientValue(prop, value);
-        updates.emplace_back(c, &props);
+        updates.emplace_back(c, props);
     }
 
     m_last_seq = seq;
     Touch();
     CurrentScope scope(this);
-    for (auto& [c, props] : updates)
-        for (const auto& [prop, value] : props->items()) c->ApplyClientValue(prop, value);
+    // Values go in on the handler's stack: a field that refuses a value may
+    // show a message, and then the event does not run.
+    auto apply = [this, updates]() {
+        try {
+            for (auto& [c, props] : updates)
+                for (const auto& [prop, value] : props.items()) c->ApplyClientValue(prop, value);
+            return true;
+        } catch (const SessionEnded&) {
+            throw;
+        } catch (...) {
+            ReportException(std::current_exception());
+            return false;
+        }
+    };
 
     if (event == "start") {
         m_started = true;
-        RunHandler([this] {
-            if (m_app.Entry()) m_app.Entry()(*this);
+        RunHandler([this, apply] {
+            if (apply() && m_app.Entry()) m_app.Entry()(*this);
         });
     } else if (event == "dialog") {
-        if (component) {
+        if (!updates.empty()) RunHandler([apply] { apply(); });
+        if (auto* form = dynamic_cast<Form*>(component)) {
             // The window's own close button on a modal form.
-            auto* form = static_cast<Form*>(component);
             RunHandler([form] { form->Close(); });
         } else {
             CloseDialog(target, params);
             ResumeReady();
         }
-    } else if (component->EffectivelyEnabled() || event == "close") {
-        RunHandler([component, event, params] { component->HandleClientEvent(event, params); });
+    } else {
+        const bool enabled = component->EffectivelyEnabled() || event == "close";
+        RunHandler([apply, component, event, params, enabled] {
+            if (apply() && enabled) component->HandleClientEvent(event, params);
+        });
     }
 
     return FinishResponse(seq);

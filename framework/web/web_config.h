@@ -39,6 +39,7 @@ struct WebConfig {
     std::string page_title = "Tolvarinda";
     std::string app_title;                    //!< on the expired and ended pages
     std::string background = "#f6f6f6";
+    std::string favicon = "/client/favicon.svg";
     //! Style sheets (.css) and scripts (.js) of the module linked into every page, in order.
     std::vector<std::string> custom_files;
     //! More MIME types by file extension (without the dot, any case).

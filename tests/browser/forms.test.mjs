@@ -87,6 +87,8 @@ test('tabs switch and close', async () => {
   await page.getByText('Página que fecha').waitFor();
   await page.getByRole('tab', { name: 'Outra' }).getByRole('button', { name: 'Fechar' }).click();
   await page.getByRole('tab', { name: 'Outra' }).waitFor({ state: 'detached' });
+  assert.equal(await page.getByRole('tab').count(), 2);
+  await page.getByRole('tab', { name: 'Cadastro' }).click();
   await page.locator('[data-name="edNome"]').waitFor();
   await page.close();
 });
@@ -108,3 +110,25 @@ async function assertText(locator, text) {
   await locator.filter({ hasText: text }).waitFor({ timeout: 5000 }).catch(() => {});
   assert.equal((await locator.innerText()).trim(), text);
 }
+
+test('a data grid pages, selects, sorts and double-clicks', async () => {
+  const { page } = await openPage();
+  await page.getByRole('tab', { name: 'Lista' }).click();
+  const grid = page.locator('[data-name="dbgLista"]');
+  await grid.locator('.tabulator-row').first().waitFor();
+  assert.equal(await grid.locator('.tabulator-row').count(), 10);  // one page
+  assert.equal(await page.locator('[data-name="dbeNome"]').inputValue(), 'CARLA 1');
+  // Markup in data stays text.
+  await grid.getByText('<b>DANI</b> 4').waitFor();
+  await grid.getByText('ANA 2').click();
+  await page.waitForFunction(() => document.querySelector('[data-name="dbeNome"]').value === 'ANA 2');
+  await grid.getByText('EVA 5', { exact: true }).dblclick();
+  await page.getByText('Escolhido: EVA 5').waitFor();
+  await page.getByRole('button', { name: 'OK' }).click();
+  await grid.getByText('ANA 2', { exact: true }).click();
+  await grid.locator('.tabulator-col', { hasText: 'Nome' }).click();
+  // Sorted by name; the current record (ninth now) stays in view.
+  await grid.locator('.tabulator-row').first().filter({ hasText: '<b>DANI</b> 14' }).waitFor();
+  await grid.locator('.tabulator-row.tv-current', { hasText: 'ANA 2' }).waitFor();
+  await page.close();
+});

@@ -5,6 +5,9 @@
 #include <thread>
 #include <string>
 
+#include "framework/data/client_dataset.h"
+#include "framework/data/data_source.h"
+#include "framework/data/field.h"
 #include "framework/web/application.h"
 #include "framework/web/controls.h"
 #include "framework/web/server.h"
@@ -60,6 +63,30 @@ public:
         tsOutra = pgc->AddPage("Outra");
         tsOutra->SetClosable(true);
         tsOutra->Add<Label>("Página que fecha")->SetBounds(10, 10, 200, 20);
+
+        // A list page: a grid over a dataset and an edit of its current record.
+        using fw::data::FieldDef;
+        using fw::data::FieldType;
+        m_cds.SetFieldDefs({FieldDef{.name = "CODIGO", .type = FieldType::Integer, .display_label = "Código"},
+                            FieldDef{.name = "NOME", .type = FieldType::String, .size = 40, .display_label = "Nome"}});
+        m_cds.CreateDataSet();
+        const char* nomes[] = {"CARLA", "ANA", "BEATRIZ", "<b>DANI</b>", "EVA"};
+        for (int i = 0; i < 30; ++i) m_cds.AppendRecord({i + 1, std::string(nomes[i % 5]) + " " + std::to_string(i + 1)});
+        m_cds.First();
+        tsLista = pgc->AddPage("Lista");
+        dbeNome = tsLista->Add<DBEdit>();
+        dbeNome->SetName("dbeNome");
+        dbeNome->SetAlign(Align::Top);
+        dbeNome->SetHeight(24);
+        dbeNome->SetDataSource(&m_src);
+        dbeNome->SetDataField("NOME");
+        dbgLista = tsLista->Add<DBGrid>();
+        dbgLista->SetName("dbgLista");
+        dbgLista->SetAlign(Align::Client);
+        dbgLista->SetPageSize(10);
+        dbgLista->SetLoadMask("Carregando dados ...");
+        dbgLista->SetDataSource(&m_src);
+        dbgLista->OnDblClick.Connect(this, &TfrmTeste::dbgListaDblClick);
 
         auto* lbl = tsCadastro->Add<Label>("Nome");
         lbl->SetBounds(10, 12, 60, 20);
@@ -125,6 +152,7 @@ public:
         ++m_count;
         lblStatus->SetCaption("Cliques: " + std::to_string(m_count));
     }
+    void dbgListaDblClick() { GetSession().ShowMessage("Escolhido: " + m_cds.FieldByName("NOME").AsString()); }
     void btnSairClick() { GetSession().Terminate("Sessão de " + GetSession().QueryParam("user") + " encerrada."); }
 
     Panel* pnTopo;
@@ -139,9 +167,14 @@ public:
     Button* btnContar;
     Button* btnSair;
     Label* lblStatus;
+    TabSheet* tsLista;
+    DBEdit* dbeNome;
+    DBGrid* dbgLista;
 
 private:
     int m_count = 0;
+    fw::data::ClientDataSet m_cds{"cdsLista"};
+    fw::data::DataSource m_src{&m_cds};
 };
 
 }  // namespace

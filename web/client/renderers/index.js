@@ -7,6 +7,9 @@ import { EditRenderer, MemoRenderer, NumberRenderer } from './edit.js';
 import { ComboRenderer, CheckRenderer, RadioGroupRenderer } from './choice.js';
 import { DateTimeRenderer } from './datetime.js';
 import { PageControlRenderer, TabSheetRenderer } from './pages.js';
+import { GridRenderer } from './grid.js';
+import { TreeRenderer, MenuBarRenderer, MenuItemRenderer } from './navigation.js';
+import { ImageRenderer, HtmlFrameRenderer, UrlFrameRenderer, CalendarRenderer, UploadRenderer } from './media.js';
 
 export const renderers = {
   form: FormRenderer,
@@ -23,4 +26,13 @@ export const renderers = {
   datetime: DateTimeRenderer,
   pagecontrol: PageControlRenderer,
   tabsheet: TabSheetRenderer,
+  grid: GridRenderer,
+  tree: TreeRenderer,
+  menubar: MenuBarRenderer,
+  menuitem: MenuItemRenderer,
+  image: ImageRenderer,
+  htmlframe: HtmlFrameRenderer,
+  urlframe: UrlFrameRenderer,
+  calendar: CalendarRenderer,
+  upload: UploadRenderer,
 };

@@ -1,0 +1,118 @@
+#include "framework/web/components/db_grid.h"
+
+#include "framework/data/client_dataset.h"
+#include "framework/data/field.h"
+
+namespace fw::web {
+
+namespace {
+std::string CellText(const fw::data::Field& f, const fw::data::Value& v) {
+    if (v.IsNull()) return {};
+    const std::string& fmt = f.DisplayFormat();
+    if (!fmt.empty()) {
+        if (fw::data::IsNumericType(f.DataType())) return fw::data::FormatNumber(v.AsFloat(), fmt);
+        if (f.DataType() == fw::data::FieldType::Date || f.DataType() == fw::data::FieldType::Timestamp)
+            return fw::data::FormatDateTimeMask(v.AsTimestamp(), fmt);
+    }
+    return v.AsString();
+}
+}  // namespace
+
+DBGrid::DBGrid() : m_link([this] { DataChanged(); }) {}
+
+void DBGrid::DataChanged() {
+    // Rebuilt once before rendering, however many records a handler walks.
+    m_stale = true;
+    MarkDirty(kRows);
+    MarkDirty(kRow);
+}
+
+std::vector<GridColumn> DBGrid::EffectiveColumns() const {
+    auto* ds = m_link.DataSet();
+    std::vector<GridColumn> cols = Columns();
+    if (cols.empty() && ds && ds->Active())
+        for (int i = 0; i < ds->FieldCount(); ++i) {
+            const auto& f = ds->Fields(i);
+            if (f.Visible()) cols.push_back({f.Name(), "", f.DisplayWidth() > 0 ? f.DisplayWidth() * 7 : 0});
+        }
+    if (ds && ds->Active())
+        for (auto& c : cols)
+            if (auto* f = ds->FindField(c.field)) {
+                if (c.title.empty()) c.title = f->DisplayLabel();
+                if (c.align.empty() && fw::data::IsNumericType(f->DataType())) c.align = "right";
+            }
+    return cols;
+}
+
+void DBGrid::BeforeRender() {
+    if (!m_stale) return;
+    m_stale = false;
+    auto* ds = m_link.DataSet();
+    const bool had_columns = !Columns().empty();
+    std::vector<GridColumn> cols = EffectiveColumns();
+    std::vector<std::vector<std::string>> rows;
+    int row = -1;
+    if (ds && ds->Active()) {
+        std::vector<const fw::data::Field*> fields;
+        for (const auto& c : cols) fields.push_back(ds->FindField(c.field));
+        const int n = ds->RecordCount();
+        rows.reserve(size_t(n));
+        for (int r = 1; r <= n; ++r) {
+            std::vector<std::string> cells;
+            cells.reserve(fields.size());
+            for (const auto* f : fields) cells.push_back(f ? CellText(*f, ds->ValueAt(r, f->Index())) : std::string());
+            rows.push_back(std::move(cells));
+        }
+        row = ds->RecNo() - 1;
+    }
+    // Titles and alignment come from the fields; send them when they differ.
+    const bool columns_changed = Json(cols) != Json(Columns());
+    if (columns_changed || !had_columns) {
+        const bool dirty_before = IsDirty(kColumns);
+        SetColumns(cols);
+        if (!columns_changed && !dirty_before) ClearDirty(kColumns);
+    }
+    const bool rows_dirty = rows != Rows();
+    const bool row_dirty = row != Row();
+    SetRowsQuiet(std::move(rows));
+    SetRow(row, Fire::No);
+    if (!rows_dirty) ClearDirty(kRows);
+    if (!row_dirty) ClearDirty(kRow);
+}
+
+void DBGrid::RowPicked(int row) {
+    auto* ds = m_link.DataSet();
+    if (!ds || !ds->Active() || row < 0 || row >= ds->RecordCount()) return;
+    if (ds->RecNo() != row + 1) {
+        ds->CheckBrowseMode();
+        ds->SetRecNo(row + 1);
+    }
+    BeforeRender();
+    OnSelect();
+}
+
+void DBGrid::SortRequested(const std::string& field, bool ascending) {
+    auto* ds = m_link.DataSet();
+    if (!ds || !ds->Active() || !ds->FindField(field)) return;
+    const std::string name = field + (ascending ? "_index_asc" : "_index_des");
+    bool known = false;
+    for (const auto& def : ds->IndexDefs()) known |= def.name == name;
+    if (!known) ds->AddIndex({name, field, !ascending});
+    ds->SetIndexName(name);
+}
+
+void DBGrid::CellEdited(int row, const std::string& field, const std::string& text) {
+    auto* ds = m_link.DataSet();
+    if (!ds || !ds->Active() || row >= ds->RecordCount()) return;
+    auto* f = ds->FindField(field);
+    if (!f || f->ReadOnly() || ds->ReadOnly()) return;
+    if (ds->RecNo() != row + 1) {
+        ds->CheckBrowseMode();
+        ds->SetRecNo(row + 1);
+    }
+    if (ds->State() == fw::data::DataSetState::Browse) ds->Edit();
+    f->SetText(text);
+    OnCellEdited(row, field, text);
+}
+
+}  // namespace fw::web

@@ -1,0 +1,119 @@
+#include "framework/web/components/grid.h"
+
+namespace fw::web {
+
+const PropertyTable& Grid::ClassProperties() {
+    static const PropertyTable table = [] {
+        PropertyTable t(Component::ClassProperties());
+        t.Add(kColumns, "Columns", &Grid::Columns, &Grid::SetColumns, kToClient);
+        t.Add(kRows, "Rows", &Grid::Rows, &Grid::SetRows, kToClient);
+        t.Add(kRow, "Row", &Grid::Row, &Grid::SetRow, kToClient, -1);
+        t.Add(kSelectedRows, "SelectedRows", &Grid::SelectedRows, &Grid::SetSelectedRows, kClientValue, Json::array());
+        t.Add(kMultiSelect, "MultiSelect", &Grid::MultiSelect, &Grid::SetMultiSelect, kToClient, false);
+        t.Add(kPageSize, "PageSize", &Grid::PageSize, &Grid::SetPageSize, kToClient, 25);
+        t.Add(kEditable, "Editable", &Grid::Editable, &Grid::SetEditable, kToClient, false);
+        t.Add(kLoadMask, "LoadMask", &Grid::LoadMask, &Grid::SetLoadMask, kToClient, "");
+        t.Add(kSortField, "SortField", &Grid::SortField, &Grid::SetSortField, kToClient, "");
+        t.Add(kSortAscending, "SortAscending", &Grid::SortAscending, &Grid::SetSortAscending, kToClient, true);
+        return t;
+    }();
+    return table;
+}
+
+void Grid::SetColumns(std::vector<GridColumn> columns) {
+    m_columns = std::move(columns);
+    MarkDirty(kColumns);
+}
+
+GridColumn& Grid::AddColumn(std::string field, std::string title, int width) {
+    m_columns.push_back({std::move(field), std::move(title), width});
+    MarkDirty(kColumns);
+    return m_columns.back();
+}
+
+void Grid::SetRows(std::vector<std::vector<std::string>> rows) {
+    SetRowsQuiet(std::move(rows));
+    if (m_row >= RowCount()) SetRow(RowCount() - 1, Fire::No);
+}
+
+void Grid::SetRowsQuiet(std::vector<std::vector<std::string>> rows) {
+    Change(m_rows, std::move(rows), kRows);
+    std::erase_if(m_selected, [&](int r) { return r >= RowCount(); });
+}
+
+void Grid::SetRow(int row, Fire fire) {
+    if (row < -1 || row >= RowCount()) row = -1;
+    if (Change(m_row, row, kRow) && fire == Fire::Yes) OnSelect();
+}
+
+void Grid::SetSelectedRows(std::vector<int> rows) {
+    std::erase_if(rows, [&](int r) { return r < 0 || r >= RowCount(); });
+    Change(m_selected, std::move(rows), kSelectedRows);
+}
+
+void Grid::SetMultiSelect(bool v) { Change(m_multi_select, v, kMultiSelect); }
+void Grid::SetPageSize(int n) { Change(m_page_size, n, kPageSize); }
+void Grid::SetEditable(bool v) { Change(m_editable, v, kEditable); }
+void Grid::SetLoadMask(std::string text) { Change(m_load_mask, std::move(text), kLoadMask); }
+void Grid::SetSort(std::string field, bool ascending) {
+    Change(m_sort_field, std::move(field), kSortField);
+    Change(m_sort_ascending, ascending, kSortAscending);
+}
+
+bool Grid::AcceptsEvent(std::string_view event) const {
+    return event == "select" || event == "dblclick" || event == "sort" || event == "edit";
+}
+
+void Grid::HandleClientEvent(std::string_view event, const Json& params) {
+    const int row = params.value("row", -1);
+    if (event == "select") {
+        RowPicked(row);
+    } else if (event == "dblclick") {
+        if (row >= 0) RowPicked(row);
+        OnDblClick();
+    } else if (event == "sort") {
+        const std::string field = params.value("field", "");
+        const bool asc = params.value("ascending", true);
+        SetSort(field, asc);
+        if (OnColumnSort.Connected())
+            OnColumnSort(field, asc);
+        else
+            SortRequested(field, asc);
+    } else if (event == "edit") {
+        if (row < 0 || row >= RowCount()) return;
+        CellEdited(row, params.value("field", ""), params.value("text", ""));
+    }
+}
+
+void Grid::RowPicked(int row) {
+    // The browser already shows it; a change event still runs.
+    SetRow(row);
+}
+
+void Grid::SortRequested(const std::string& field, bool ascending) {
+    size_t col = 0;
+    while (col < m_columns.size() && m_columns[col].field != field) ++col;
+    if (col == m_columns.size()) return;
+    auto rows = m_rows;
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+        const std::string& x = col < a.size() ? a[col] : std::string();
+        const std::string& y = col < b.size() ? b[col] : std::string();
+        return ascending ? x < y : y < x;
+    });
+    SetRowsQuiet(std::move(rows));
+}
+
+void Grid::CellEdited(int row, const std::string& field, const std::string& text) {
+    size_t col = 0;
+    while (col < m_columns.size() && m_columns[col].field != field) ++col;
+    if (col == m_columns.size() || m_columns[col].read_only) return;
+    if (m_rows[size_t(row)].size() <= col) m_rows[size_t(row)].resize(col + 1);
+    m_rows[size_t(row)][col] = text;
+    OnCellEdited(row, field, text);
+}
+
+void Grid::CollectListen(std::vector<std::string>& out) const {
+    if (OnDblClick.Connected()) out.push_back("dblclick");
+}
+
+}  // namespace fw::web

@@ -1,0 +1,99 @@
+#pragma once
+// A grid of rows and columns: pages in the browser, sorts on a title click,
+// selects a row (or several), reports double clicks, and edits cells when
+// it is editable. DBGrid (db_grid.h) fills it from a dataset.
+
+#include <string>
+#include <vector>
+
+#include "framework/web/component.h"
+
+namespace fw::web {
+
+struct GridColumn {
+    std::string field;   //!< name (the dataset field for data grids)
+    std::string title;   //!< caption; the field's label when empty
+    int width = 0;       //!< pixels; 0: fit
+    std::string align;   //!< "left", "center", "right"; empty: by type
+    bool visible = true;
+    bool read_only = false;
+    bool sortable = true;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridColumn, field, title, width, align, visible, read_only, sortable)
+
+class Grid : public Component {
+public:
+    enum Prop {
+        kColumns = Component::kPropCount, kRows, kRow, kSelectedRows, kMultiSelect, kPageSize, kEditable,
+        kLoadMask, kSortField, kSortAscending, kPropCount
+    };
+
+    Grid() = default;
+    const char* Kind() const override { return "grid"; }
+    const PropertyTable& Properties() const override { return ClassProperties(); }
+    static const PropertyTable& ClassProperties();
+
+    const std::vector<GridColumn>& Columns() const { return m_columns; }
+    void SetColumns(std::vector<GridColumn> columns);
+    GridColumn& AddColumn(std::string field, std::string title = "", int width = 0);
+    //! Cell texts, row by row, in column order.
+    const std::vector<std::vector<std::string>>& Rows() const { return m_rows; }
+    void SetRows(std::vector<std::vector<std::string>> rows);
+    int RowCount() const { return int(m_rows.size()); }
+    //! The current row (0-based), -1 for none.
+    int Row() const { return m_row; }
+    void SetRow(int row, Fire fire = Fire::Yes);
+    //! Rows ticked in a multi-select grid.
+    const std::vector<int>& SelectedRows() const { return m_selected; }
+    void SetSelectedRows(std::vector<int> rows);
+    bool MultiSelect() const { return m_multi_select; }
+    void SetMultiSelect(bool v);
+    //! Rows per browser page; 0: no paging.
+    int PageSize() const { return m_page_size; }
+    void SetPageSize(int n);
+    bool Editable() const { return m_editable; }
+    void SetEditable(bool v);
+    //! Shown over the grid while it waits for the server (sorting, say).
+    const std::string& LoadMask() const { return m_load_mask; }
+    void SetLoadMask(std::string text);
+    //! The column shown as sorted, and in which direction.
+    const std::string& SortField() const { return m_sort_field; }
+    bool SortAscending() const { return m_sort_ascending; }
+    void SetSort(std::string field, bool ascending);
+    void SetSortField(std::string field) { SetSort(std::move(field), m_sort_ascending); }
+    void SetSortAscending(bool asc) { SetSort(m_sort_field, asc); }
+
+    //! The current row changed (a click in the browser, or SetRow).
+    Event<> OnSelect;
+    Event<> OnDblClick;
+    //! A title was clicked: field and direction.
+    Event<const std::string&, bool> OnColumnSort;
+    //! A cell was edited in the browser: row, field and the typed text.
+    Event<int, const std::string&, const std::string&> OnCellEdited;
+
+    bool AcceptsEvent(std::string_view event) const override;
+    void HandleClientEvent(std::string_view event, const Json& params) override;
+
+protected:
+    void CollectListen(std::vector<std::string>& out) const override;
+    //! Moves to a row the user picked (data grids move the dataset).
+    virtual void RowPicked(int row);
+    //! A title click with nobody listening (data grids sort the dataset).
+    virtual void SortRequested(const std::string& field, bool ascending);
+    virtual void CellEdited(int row, const std::string& field, const std::string& text);
+    void SetRowsQuiet(std::vector<std::vector<std::string>> rows);
+
+private:
+    std::vector<GridColumn> m_columns;
+    std::vector<std::vector<std::string>> m_rows;
+    int m_row = -1;
+    std::vector<int> m_selected;
+    bool m_multi_select = false;
+    int m_page_size = 25;
+    bool m_editable = false;
+    std::string m_load_mask;
+    std::string m_sort_field;
+    bool m_sort_ascending = true;
+};
+
+}  // namespace fw::web

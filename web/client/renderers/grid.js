@@ -1,0 +1,134 @@
+// The grid, on Tabulator: pages in the browser, sorts through the server,
+// selects, double-clicks and edits cells. Cell texts are plain text.
+import { el } from '../dom.js';
+import { Base } from './base.js';
+
+const LANG = {
+  'pt-br': {
+    pagination: {
+      first: '«', first_title: 'Primeira página', last: '»', last_title: 'Última página',
+      prev: '‹', prev_title: 'Página anterior', next: '›', next_title: 'Próxima página',
+      page_size: 'Linhas', page_title: 'Página', all: 'Todas',
+      counter: { showing: 'Mostrando', of: 'de', rows: 'registros', pages: 'páginas' },
+    },
+    data: { loading: 'Carregando dados ...', error: 'Erro' },
+  },
+};
+
+function textTitle(title) {
+  return () => { const s = document.createElement('span'); s.textContent = title; return s; };
+}
+
+export class GridRenderer extends Base {
+  build() {
+    const e = el('div', 'tv-grid');
+    this.host = el('div', 'tv-grid-table', e);
+    this.content = e;  // laid out (redrawn) with the others
+    return e;
+  }
+  afterCreate() { this.created = true; this.make(); }
+
+  columns() { return (this.props.Columns || []).map((c, i) => ({ ...c, index: i })).filter((c) => c.visible !== false); }
+
+  rowsData() {
+    return (this.props.Rows || []).map((cells, i) => {
+      const o = { _i: i };
+      cells.forEach((v, j) => { o['c' + j] = v; });
+      return o;
+    });
+  }
+
+  make() {
+    if (!window.Tabulator) return;
+    if (this.table) { this.table.destroy(); this.host.replaceChildren(); }
+    const multi = !!this.props.MultiSelect;
+    const pageSize = this.props.PageSize ?? 25;
+    this.ready = false;
+    this.table = new window.Tabulator(this.host, {
+      height: '100%',
+      layout: 'fitColumns',
+      index: '_i',
+      data: this.rowsData(),
+      locale: 'pt-br', langs: LANG,
+      placeholder: '',
+      selectableRows: multi ? true : false,
+      pagination: pageSize > 0, paginationMode: 'local', paginationSize: pageSize || 25,
+      paginationCounter: pageSize > 0 ? 'rows' : undefined,
+      columns: this.columns().map((c) => ({
+        title: c.title || c.field,
+        titleFormatter: textTitle(c.title || c.field),
+        field: 'c' + c.index,
+        width: c.width || undefined,
+        hozAlign: c.align || 'left',
+        headerSort: false,
+        formatter: 'plaintext',
+        editor: this.props.Editable && !c.read_only ? 'input' : false,
+        cssClass: this.props.SortField === c.field ? (this.props.SortAscending === false ? 'tv-sort-desc' : 'tv-sort-asc') : '',
+      })),
+    });
+    this.table.on('tableBuilt', () => { this.ready = true; this.showCurrent(); });
+    this.table.on('rowClick', (e, row) => this.pick(row.getData()._i));
+    this.table.on('headerClick', (e, column) => {
+      const c = this.columns().find((x) => 'c' + x.index === column.getField());
+      if (c) this.sortBy(c);
+    });
+    this.table.on('rowDblClick', (e, row) => {
+      if (!this.usable()) return;
+      this.post('dblclick', { row: row.getData()._i });
+    });
+    this.table.on('rowSelectionChanged', (data) => { if (multi) this.value('SelectedRows', data.map((d) => d._i)); });
+    this.table.on('cellEdited', (cell) => {
+      const col = this.columns().find((c) => 'c' + c.index === cell.getField());
+      if (col) this.post('edit', { row: cell.getRow().getData()._i, field: col.field, text: String(cell.getValue() ?? '') });
+    });
+  }
+
+  pick(i) {
+    if (!this.usable() || i === this.props.Row) return;
+    this.props.Row = i;
+    this.showCurrent();
+    this.post('select', { row: i });
+  }
+
+  sortBy(col) {
+    if (!this.usable() || col.sortable === false) return;
+    const asc = this.props.SortField === col.field ? this.props.SortAscending === false : true;
+    const mask = this.props.LoadMask;
+    this.post('sort', { field: col.field, ascending: asc }, mask ? { mask, maskForm: this } : {});
+  }
+
+  showCurrent() {
+    if (!this.table || !this.ready) return;
+    for (const r of this.table.getRows()) r.getElement().classList.toggle('tv-current', r.getData()._i === this.props.Row);
+    const row = this.props.Row ?? -1;
+    if (row >= 0 && this.props.PageSize > 0) {
+      const page = Math.floor(row / this.props.PageSize) + 1;
+      if (this.table.getPage() !== page) this.table.setPage(page).then(() => this.showCurrent()).catch(() => {});
+    }
+    if (this.props.MultiSelect) {
+      const want = new Set(this.props.SelectedRows || []);
+      for (const r of this.table.getRows()) {
+        const sel = want.has(r.getData()._i);
+        if (sel !== r.isSelected()) sel ? r.select() : r.deselect();
+      }
+    }
+  }
+
+  set(name, value) {
+    if (!this.created) return super.set(name, value);
+    switch (name) {
+      case 'Rows':
+        if (this.table && this.ready) this.table.replaceData(this.rowsData()).then(() => this.showCurrent());
+        else this.make();
+        break;
+      case 'Row': case 'SelectedRows': this.showCurrent(); break;
+      case 'Columns': case 'MultiSelect': case 'PageSize': case 'Editable': case 'SortField': case 'SortAscending':
+        this.make(); break;
+      case 'Enabled': super.set(name, value); this.el.classList.toggle('tv-disabled', value === false); break;
+      default: super.set(name, value);
+    }
+  }
+
+  layoutChildren() { if (this.table && this.ready) this.table.redraw(); }
+  destroy() { if (this.table) this.table.destroy(); }
+}

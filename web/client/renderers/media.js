@@ -1,0 +1,131 @@
+// Pictures, frames, the month calendar and file uploads.
+import { el, setText } from '../dom.js';
+import { Base } from './base.js';
+import * as dialogs from '../dialogs.js';
+
+export class ImageRenderer extends Base {
+  build() {
+    const e = el('div', 'tv-image');
+    this.img = el('img', null, e);
+    this.img.alt = '';
+    e.addEventListener('click', () => { if (this.listens('click') && this.usable()) this.post('click'); });
+    return e;
+  }
+  set(name, value) {
+    if (name === 'Url') {
+      if (value) this.img.src = value; else this.img.removeAttribute('src');
+      this.img.hidden = !value;
+      return;
+    }
+    if (name === 'Stretch') { this.img.style.objectFit = value === false ? 'none' : 'contain'; return; }
+    super.set(name, value);
+  }
+  afterCreate() { if (!this.props.Url) this.img.hidden = true; }
+}
+
+// Program-written HTML in a sandbox without scripts.
+export class HtmlFrameRenderer extends Base {
+  build() {
+    const f = el('iframe', 'tv-frame');
+    f.setAttribute('sandbox', '');
+    return f;
+  }
+  set(name, value) {
+    if (name === 'Html') { this.el.srcdoc = value || ''; return; }
+    super.set(name, value);
+  }
+}
+
+export class UrlFrameRenderer extends Base {
+  build() {
+    const f = el('iframe', 'tv-frame');
+    this.frame = f;
+    return f;
+  }
+  set(name, value) {
+    if (name === 'Url') { if (value) this.el.src = value; else this.el.removeAttribute('src'); return; }
+    super.set(name, value);
+  }
+}
+
+export class CalendarRenderer extends Base {
+  build() { return el('div', 'tv-calendar'); }
+  afterCreate() {
+    this.created = true;
+    if (!window.EventCalendar) return;
+    this.cal = window.EventCalendar.create(this.el, {
+      view: 'dayGridMonth', locale: 'pt-BR', firstDay: 0, height: '100%',
+      buttonText: { today: 'Hoje', dayGridMonth: 'Mês' },
+      headerToolbar: { start: 'prev,next today', center: 'title', end: '' },
+      date: this.props.Date || undefined,
+      events: this.events(),
+      dateClick: (info) => { if (this.usable()) this.post('dateclick', { date: iso(info.date) }); },
+      eventClick: (info) => { if (this.usable()) this.post('eventclick', { id: String(info.event.id) }); },
+      datesSet: (info) => {
+        const mid = new Date((info.start.getTime() + info.end.getTime()) / 2);
+        const d = iso(new Date(mid.getFullYear(), mid.getMonth(), 1));
+        if (this.props.Date && this.props.Date.slice(0, 7) === d.slice(0, 7)) return;
+        this.value('Date', d);
+        this.post('monthchange');
+      },
+    });
+  }
+  events() {
+    return (this.props.Events || []).map((e) => ({
+      id: e.id, title: e.title, start: e.start, end: e.end || e.start, backgroundColor: e.color || undefined,
+    }));
+  }
+  set(name, value) {
+    if (!this.created || !this.cal) return super.set(name, value);
+    if (name === 'Events') { this.cal.setOption('events', this.events()); return; }
+    if (name === 'Date') { if (value) this.cal.setOption('date', value); return; }
+    super.set(name, value);
+  }
+  layoutChildren() {}
+  destroy() { if (this.cal && window.EventCalendar.destroy) window.EventCalendar.destroy(this.cal); }
+}
+
+function iso(d) {
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+}
+
+export class UploadRenderer extends Base {
+  build() {
+    const e = el('div', 'tv-upload');
+    this.input = el('input', null, e);
+    this.input.type = 'file';
+    this.input.hidden = true;
+    this.button = el('button', 'tv-button', e);
+    this.button.type = 'button';
+    this.button.addEventListener('click', () => { if (this.usable()) this.input.click(); });
+    this.input.addEventListener('change', () => this.send());
+    return e;
+  }
+  async send() {
+    const file = this.input.files && this.input.files[0];
+    this.input.value = '';
+    if (!file) return;
+    if (this.props.MaxSize && file.size > this.props.MaxSize) {
+      dialogs.message(this.rt, { id: 0, text: 'Arquivo grande demais.', icon: 'warning', buttons: ['ok'] });
+      return;
+    }
+    const rt = this.rt;
+    dialogs.showMask(rt, null, rt.messages.waiting);
+    try {
+      const q = new URLSearchParams({ session: rt.sessionId, token: rt.token, name: file.name });
+      const r = await fetch('/_up?' + q, { method: 'POST', credentials: 'same-origin', body: file });
+      const data = await r.json();
+      if (r.ok) this.post('upload', { file: data.file, name: file.name });
+      else if (r.status === 410 || r.status === 403) dialogs.showEnded(rt, data.message);
+    } catch (e) {
+      dialogs.showEnded(rt, rt.messages.unavailable);
+    } finally {
+      dialogs.hideMask(rt, null);
+    }
+  }
+  set(name, value) {
+    if (name === 'Caption') { setText(this.button, value); return; }
+    if (name === 'Accept') { this.input.accept = value || ''; return; }
+    super.set(name, value);
+  }
+}
