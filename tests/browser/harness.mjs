@@ -8,8 +8,8 @@ import { createRequire } from 'node:module';
 const require = createRequire(import.meta.url);
 const { chromium } = require(join(process.env.NODE_PATH || 'node_modules', 'playwright-core'));
 
-export async function startServer() {
-  const proc = spawn(process.env.TOLV_TEST_SERVER, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+export async function startServer(program = process.env.TOLV_TEST_SERVER) {
+  const proc = spawn(program, [], { stdio: ['pipe', 'pipe', 'inherit'] });
   const port = await new Promise((resolve, reject) => {
     let out = '';
     proc.stdout.on('data', (d) => {
