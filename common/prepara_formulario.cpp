@@ -15,17 +15,31 @@ using namespace fw::web;
 namespace {
 
 // The control kinds the states know, most derived first.
-enum class Classe { Outro, BitBtn, Edit, Memo, NumberEdit, ComboBox, CheckBox, DateTimePicker };
+// A plain number edit and radio group are in neither state's table (their
+// data-bound twins are).
+enum class Classe {
+    Outro, BitBtn, Imagem, DBGrid,
+    DBEdit, DBMemo, DBNumberEdit, DBComboBox, DBLookupComboBox, DBDateTimePicker, DBCheckBox, DBRadioGroup,
+    Edit, Memo, ComboBox, CheckBox, DateTimePicker
+};
 
 Classe ClasseDe(Component* c) {
     if (dynamic_cast<Button*>(c)) return Classe::BitBtn;
+    if (dynamic_cast<Image*>(c)) return Classe::Imagem;
+    if (dynamic_cast<DBGrid*>(c)) return Classe::DBGrid;
+    if (dynamic_cast<DBEdit*>(c)) return Classe::DBEdit;
+    if (dynamic_cast<DBMemo*>(c)) return Classe::DBMemo;
+    if (dynamic_cast<DBNumberEdit*>(c)) return Classe::DBNumberEdit;
+    if (dynamic_cast<DBComboBox*>(c)) return Classe::DBComboBox;
+    if (dynamic_cast<DBLookupComboBox*>(c)) return Classe::DBLookupComboBox;
+    if (dynamic_cast<DBDateTimePicker*>(c)) return Classe::DBDateTimePicker;
+    if (dynamic_cast<DBCheckBox*>(c)) return Classe::DBCheckBox;
+    if (dynamic_cast<DBRadioGroup*>(c)) return Classe::DBRadioGroup;
     if (dynamic_cast<DateTimePicker*>(c)) return Classe::DateTimePicker;
     if (dynamic_cast<ComboBox*>(c)) return Classe::ComboBox;
     if (dynamic_cast<Memo*>(c)) return Classe::Memo;
     if (dynamic_cast<Edit*>(c)) return Classe::Edit;
-    if (dynamic_cast<NumberEdit*>(c)) return Classe::NumberEdit;
     if (dynamic_cast<CheckBox*>(c)) return Classe::CheckBox;
-    // A plain radio group is in neither state's table (its data-bound twin is).
     return Classe::Outro;
 }
 
@@ -88,8 +102,47 @@ int OrdemTab(const Component& c) {
 void EstadoNavegacao(Component& c) {
     const int tag = c.Tag();
     switch (ClasseDe(&c)) {
+        case Classe::Imagem:
+            c.SetEnabled(false);
+            break;
+        case Classe::DBLookupComboBox:
+            LimpaMarcador(c);
+            c.SetEnabled(false);
+            break;
         case Classe::CheckBox:
+        case Classe::DBCheckBox:
+        case Classe::DBRadioGroup:
             if (tag != 1) c.SetEnabled(false);
+            break;
+        case Classe::DBComboBox:
+            LimpaMarcador(c);
+            if (tag != 1) c.SetEnabled(false);
+            break;
+        case Classe::DBMemo:
+            LimpaMarcador(c);
+            if (tag == 1)
+                SoLeitura(c);
+            else
+                c.SetEnabled(false);
+            break;
+        case Classe::DBEdit:
+            LimpaMarcador(c);
+            if (tag == 1) {
+                SoLeitura(c);
+                c.SetColor(kCinza);
+            } else {
+                c.SetEnabled(false);
+            }
+            break;
+        case Classe::DBNumberEdit:
+        case Classe::DBDateTimePicker:
+            if (tag == 1)
+                SoLeitura(c);
+            else
+                c.SetEnabled(false);
+            break;
+        case Classe::DBGrid:
+            c.SetEnabled(tag != 9);
             break;
         case Classe::Memo:
             LimpaMarcador(c);
@@ -117,12 +170,6 @@ void EstadoNavegacao(Component& c) {
                 c.SetEnabled(false);
             if (tag == 3) Editavel(c);
             break;
-        case Classe::NumberEdit:
-            if (tag == 1)
-                SoLeitura(c);
-            else
-                c.SetEnabled(false);
-            break;
         case Classe::DateTimePicker:
             if (tag == 1)
                 SoLeitura(c);
@@ -147,6 +194,51 @@ void EstadoNavegacao(Component& c) {
 void EstadoEdicao(Component& c) {
     const int tag = c.Tag();
     switch (ClasseDe(&c)) {
+        case Classe::Imagem:
+        case Classe::DBRadioGroup:
+            c.SetEnabled(true);
+            break;
+        case Classe::DBEdit:
+            LimpaMarcador(c);
+            if (tag == 1) {
+                SoLeitura(c);
+                c.SetColor(kCinza);
+            } else {
+                Editavel(c);
+            }
+            if (tag == 2) c.SetReadOnly(true);
+            break;
+        case Classe::DBNumberEdit:
+            LimpaMarcador(c);
+            c.SetEnabled(true);
+            if (tag == 1 || tag == 2) c.SetReadOnly(true);
+            break;
+        case Classe::DBComboBox:
+            LimpaMarcador(c);
+            c.SetEnabled(true);
+            if (tag == 1 || tag == 2) c.SetReadOnly(true);
+            break;
+        case Classe::DBLookupComboBox:
+            LimpaMarcador(c);
+            if (tag != 1) {
+                c.SetEnabled(true);
+                c.SetColor(kBranco);
+            }
+            break;
+        case Classe::DBMemo:
+            if (tag == 1) {
+                SoLeitura(c);
+            } else {
+                c.SetEnabled(true);
+                c.SetColor(kBranco);
+            }
+            break;
+        case Classe::DBCheckBox:
+            if (tag != 1) c.SetEnabled(true);
+            break;
+        case Classe::DBGrid:
+            c.SetEnabled(tag == 9 || tag == 88);
+            break;
         case Classe::Edit:
             LimpaMarcador(c);
             if (tag == 1) {
@@ -161,16 +253,13 @@ void EstadoEdicao(Component& c) {
                 c.SetColor(kCinza);
             }
             break;
-        case Classe::NumberEdit:
-            c.SetEnabled(true);
-            if (tag == 1 || tag == 2) c.SetReadOnly(true);
-            break;
         case Classe::ComboBox:
             LimpaMarcador(c);
             c.SetEnabled(true);
             if (tag == 1 || tag == 2) c.SetReadOnly(true);
             break;
         case Classe::DateTimePicker:
+        case Classe::DBDateTimePicker:
             if (tag == 1) {
                 SoLeitura(c);
             } else {
@@ -243,6 +332,11 @@ void PreparaFormulario(Component& Form, std::string_view, bool LayoutBotoes, boo
     if (auto* pg = dynamic_cast<PageControl*>(Form.FindComponent("pg"))) pg->SetActivePageIndex(1, Fire::No);
     if (LayoutBotoes) OrganizaBotoes(Form);
     ParaCada(Form, [](Component& c) {
+        if (auto* grid = dynamic_cast<DBGrid*>(&c)) {
+            ColunasOrdenaveis(*grid);
+            if (grid->PageSize() > 0) AjustaPaginacaoGrid(*grid, false);
+            return;
+        }
         if (auto* dt = dynamic_cast<DateTimePicker*>(&c)) {
             if (c.Tag() == 2) {
                 dt->SetEditMask("99:99:99");
@@ -304,6 +398,23 @@ int TamanhoPaginaGrid(int altura, int tamanho_atual, bool Reduz) {
     if (s >= 16) ++n;
     if (Reduz) n -= 3;
     return n;
+}
+
+void AjustaPaginacaoGrid(Grid& Grid, bool Reduz) {
+    // A grid laid out by its container has no height of its own yet.
+    if (Grid.Height() <= 0) return;
+    const int n = TamanhoPaginaGrid(Grid.Height(), Grid.PageSize(), Reduz);
+    if (n >= 1) Grid.SetPageSize(n);
+}
+
+void ColunasOrdenaveis(Grid& Grid) {
+    std::vector<GridColumn> colunas = Grid.Columns();
+    bool mudou = false;
+    for (auto& c : colunas) {
+        mudou = mudou || !c.sortable;
+        c.sortable = true;
+    }
+    if (mudou) Grid.SetColumns(std::move(colunas));
 }
 
 std::string TextoMascaraProgresso(bool Mostrar, std::string_view Texto, int Atual, int Total, int& lembrado) {

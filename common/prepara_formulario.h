@@ -21,6 +21,7 @@
 #include "framework/data/data_module.h"
 #include "framework/web/component.h"
 #include "framework/web/components/form.h"
+#include "framework/web/components/grid.h"
 #include "framework/web/components/label.h"
 
 namespace tolv {
@@ -48,6 +49,11 @@ void MarcaErroCampo(fw::web::Component& Controle, std::string_view Mensagem);
 
 //! Rows per page of a list grid of a given height.
 int TamanhoPaginaGrid(int altura, int tamanho_atual, bool Reduz);
+//! A paged grid's page size from its height (one row per 25 pixels after
+//! 60 of header and paging bar).
+void AjustaPaginacaoGrid(fw::web::Grid& Grid, bool Reduz);
+//! Every column sorts on a title click.
+void ColunasOrdenaveis(fw::web::Grid& Grid);
 
 //! The form's mask with a progress counter ("Texto  ( 3 de 10 )").
 void MostraMascaraProgresso(fw::web::Form* Form, bool Mostrar, std::string_view Texto, int Atual, int Total, int = 0);

@@ -3,6 +3,7 @@
 // button bar, error markers, paging, the progress mask and list helpers.
 #include <gtest/gtest.h>
 
+#include "common/controles_quorvant.h"
 #include "common/prepara_formulario.h"
 #include "framework/data/data_module.h"
 #include "framework/web/controls.h"
@@ -13,7 +14,7 @@ namespace {
 
 using namespace fw::web;
 
-enum class K { Edit, Memo, Number, Combo, Check, Radio, Date, Button };
+enum class K { Edit, Memo, Number, Combo, Check, Radio, Date, Button, DBEdit, DBMemo, DBNumber, DBCombo, DBLookup, DBDate, DBCheck, DBRadio, Image, DBGrid, Quorvant };
 
 struct Caso {
     K kind;
@@ -39,6 +40,17 @@ Component* Cria(Form& f, K k) {
         case K::Radio: return f.Add<RadioGroup>();
         case K::Date: return f.Add<DateTimePicker>();
         case K::Button: return f.Add<Button>("b");
+        case K::DBEdit: return f.Add<DBEdit>();
+        case K::DBMemo: return f.Add<DBMemo>();
+        case K::DBNumber: return f.Add<DBNumberEdit>();
+        case K::DBCombo: return f.Add<DBComboBox>();
+        case K::DBLookup: return f.Add<DBLookupComboBox>();
+        case K::DBDate: return f.Add<DBDateTimePicker>();
+        case K::DBCheck: return f.Add<DBCheckBox>();
+        case K::DBRadio: return f.Add<DBRadioGroup>();
+        case K::Image: return f.Add<DBImage>();
+        case K::DBGrid: return f.Add<DBGrid>();
+        case K::Quorvant: return f.Add<TUniQuorvantDBComboBox>();
     }
     return nullptr;
 }
@@ -58,8 +70,7 @@ TEST(RegistryStates, ControlsByKindTagAndName) {
         {K::Edit, 99, "edPesquisa", true, false, X, true, true, kCinza},
         {K::Memo, 0, "mmObs", false, false, X, true, false, X, false},
         {K::Memo, 1, "mmFixo", true, true, X, true, true, X, true},
-        {K::Number, 0, "edValor", false, false, X, true, false, X},
-        {K::Number, 2, "edTotal", false, false, X, true, true, X},
+        {K::Number, 2, "edTotal", true, false, X, true, false, X},  // not a data control: untouched
         {K::Combo, 0, "cmbTipo", false, false, X, true, false, X},
         {K::Combo, 1, "cmbFixo", true, true, X, true, true, X},
         {K::Combo, 3, "cmbFiltro", true, false, X, true, false, X},
@@ -79,6 +90,29 @@ TEST(RegistryStates, ControlsByKindTagAndName) {
         {K::Button, 55, "btnIncluirAtividade", false, false, X, true, false, X},
         {K::Button, 66, "btnNunca", false, false, X, false, false, X},
         {K::Button, 88, "btnSalvarSempre", true, false, X, true, false, X},
+        {K::DBEdit, 0, "dbeNome", false, false, X, true, false, X},
+        {K::DBEdit, 1, "dbeCodigo", true, true, kCinza, true, true, kCinza},
+        {K::DBEdit, 2, "dbeCnpj", false, false, X, true, true, X},
+        {K::DBEdit, 3, "dbeFiltro", false, false, X, true, false, X},  // tag 3 is for plain edits
+        {K::DBMemo, 0, "dbmObs", false, false, X, true, false, kBranco},
+        {K::DBMemo, 1, "dbmFixo", true, true, X, true, true, X},
+        {K::DBNumber, 0, "dbnValor", false, false, X, true, false, X},
+        {K::DBNumber, 2, "dbnTotal", false, false, X, true, true, X},
+        {K::DBCombo, 0, "dbcTipo", false, false, X, true, false, X},
+        {K::DBCombo, 1, "dbcFixo", true, false, X, true, true, X},
+        {K::Quorvant, 0, "dbcPessoa", false, false, X, true, false, X},
+        {K::Quorvant, 2, "dbcPessoaFixa", false, false, X, true, true, X},
+        {K::DBLookup, 0, "dblBairro", false, false, X, true, false, kBranco},
+        {K::DBLookup, 1, "dblFixo", false, false, X, false, false, X},
+        {K::DBDate, 0, "dbdVisita", false, false, X, true, false, kBranco},
+        {K::DBDate, 1, "dbdCadastro", true, true, X, true, true, X},
+        {K::DBCheck, 0, "dbkAtivo", false, false, X, true, false, X},
+        {K::DBRadio, 0, "dbrSexo", false, false, X, true, false, X},
+        {K::DBRadio, 1, "dbrFixo", true, false, X, true, false, X},
+        {K::Image, 0, "imgFoto", false, false, X, true, false, X},
+        {K::DBGrid, 0, "dbgLista", true, false, X, false, false, X},
+        {K::DBGrid, 9, "dbgAtividades", false, false, X, true, false, X},
+        {K::DBGrid, 88, "dbgSempre", true, false, X, true, false, X},
     };
     for (const Caso& c : casos) {
         TestSession s;
@@ -86,6 +120,7 @@ TEST(RegistryStates, ControlsByKindTagAndName) {
         Component* comp = nullptr;
         s.Run([&] {
             comp = Cria(f, c.kind);
+            if (auto* t = dynamic_cast<TextControl*>(comp)) t->SetText("texto", Fire::No);
             comp->SetName(c.name);
             comp->SetTag(c.tag);
             DesabilitaEdicao(f);
@@ -245,6 +280,24 @@ TEST(MarcaErroCampo, MarksWithTextAndClearsOnlyWhatWasMarked) {
     EXPECT_EQ(calls[0]["args"]["message"], "");
     s.Run([&] { DesabilitaEdicao(f); });
     EXPECT_TRUE(s.Sent().OfKind("call").empty());
+}
+
+TEST(ListHelpers, GridPagingFromItsHeight) {
+    TestSession s;
+    auto& f = s.Open<Form>();
+    DBGrid *lista = nullptr, *solta = nullptr;
+    s.Run([&] {
+        lista = f.Add<DBGrid>();
+        lista->SetHeight(322);
+        lista->AddColumn("NOME").sortable = false;
+        solta = f.Add<DBGrid>();  // laid out by its container: no height yet
+        PreparaFormulario(f);
+    });
+    EXPECT_EQ(lista->PageSize(), 11);
+    EXPECT_TRUE(lista->Columns()[0].sortable);
+    EXPECT_EQ(solta->PageSize(), 25);
+    s.Run([&] { AjustaPaginacaoGrid(*lista, true); });
+    EXPECT_EQ(lista->PageSize(), 7);  // round(10.48) - 3: the store size is 11 now, under 16
 }
 
 TEST(ListHelpers, PagingProgressAndCounters) {
