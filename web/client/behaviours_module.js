@@ -3,6 +3,31 @@
 import { el } from './dom.js';
 
 export const moduleBehaviours = {
+  // Prints the PDF of a preview frame without showing the preview: once the
+  // document is in, the browser's print dialog opens, and `delay` ms after it
+  // returns the frame reports "AfterPrint" so the server closes the page. A
+  // document that never loads reports after a longer wait, so a hidden
+  // preview never stays open for good.
+  imprimeRelatorio(rt, r, args) {
+    if (!r || !r.frame) return;
+    const delay = Number(args && args.delay) || 6000;
+    const form = r.el.closest('.tv-form');
+    if (form) {
+      form.style.visibility = 'hidden';
+      const prev = form.previousElementSibling;
+      if (prev && prev.classList.contains('tv-modal-overlay')) prev.style.visibility = 'hidden';
+    }
+    let reported = false;
+    const report = () => { if (!reported) { reported = true; r.post('AfterPrint'); } };
+    const fallback = setTimeout(report, 60000);
+    r.frame.addEventListener('load', () => {
+      clearTimeout(fallback);
+      const w = r.frame.contentWindow;
+      if (!w) return;
+      try { w.focus(); w.print(); } catch (e) { console.warn(e); }
+      setTimeout(report, delay);
+    }, { once: true });
+  },
   // Outlines a field in red with an error icon whose tooltip holds the
   // message (as text); an empty message takes the marker away.
   markFieldError(rt, r, args) {
