@@ -20,8 +20,7 @@ test('prints a listing and sees it in the preview', async () => {
   await page.goto(`${server.url}/impressao`);
   await page.locator('[data-name="btnImprimir"]').click();
 
-  await page.getByText('Visualizar Relatório').waitFor();
-  const frame = page.locator('[data-name="fmeRelatorio"] iframe, iframe[data-name="fmeRelatorio"]').first();
+  const frame = page.locator('[data-name="fmeRelatorio"]');
   await frame.waitFor();
   const src = await frame.getAttribute('src');
   assert.match(src, /^\/_file\/[0-9a-f]+\/Providencias_\d{6}\.\d{3}\.pdf#zoom=100$/);
@@ -36,7 +35,7 @@ test('prints a listing and sees it in the preview', async () => {
   assert.equal(other.status, 403);
 
   await page.locator('[data-name="btnSair"]').click();
-  await page.getByText('Visualizar Relatório').waitFor({ state: 'detached' });
+  await frame.waitFor({ state: 'detached' });
   await page.locator('[data-name="lblStatus"]', { hasText: 'voltou' }).waitFor();
   await page.close();
 });
