@@ -12,6 +12,7 @@
 
 #include "framework/web/http_types.h"
 #include "framework/web/session.h"
+#include "framework/web/stack_pool.h"
 #include "framework/web/static_files.h"
 #include "framework/web/web_config.h"
 
@@ -36,6 +37,8 @@ public:
     void AddRoute(std::string method, std::string path, RouteHandler handler, bool prefix = false);
     //! Handler of exceptions that escape an event handler (default: a message box).
     std::function<void(Session&, std::exception_ptr)> OnException;
+    //! Stacks of the sessions' event handlers.
+    StackPool& Stacks() { return m_stacks; }
     //! The handler that builds a new session's main form.
     const EntryHandler& Entry() const { return m_entry; }
     //! Runs in every session that ends, before its forms go.
@@ -79,6 +82,7 @@ private:
 
     WebConfig m_config;
     StaticFiles m_static;
+    StackPool m_stacks{2 * 1024 * 1024};  //!< reserved, pages taken as touched
     std::string m_entry_path;
     EntryHandler m_entry;
     std::vector<Route> m_routes;

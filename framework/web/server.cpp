@@ -93,37 +93,55 @@ private:
             return Write(std::move(busy), false);
         }
         HttpRequest request = ToRequest(req);
-        beast::get_lowest_layer(m_stream).expires_never();
         auto self = this->shared_from_this();
         m_app.Handle(request, [self](HttpResponse response) {
             --self->m_counters.in_flight;
-            net::post(self->m_stream.get_executor(),
-                      [self, response = std::move(response)]() mutable { self->Write(std::move(response), false); });
+            // Inline when answered on the connection's own strand (files, routes).
+            net::dispatch(self->m_stream.get_executor(),
+                          [self, response = std::move(response)]() mutable { self->Write(std::move(response), false); });
         });
     }
 
     void Write(HttpResponse response, bool) {
+        // Cached files go out from the cache itself, without a copy.
+        if (response.shared_body && !m_head) {
+            auto body = response.shared_body;
+            auto res = std::make_shared<http::response<http::span_body<const char>>>();
+            Prepare(*res, response);
+            res->body() = boost::beast::span<const char>(body->data(), body->size());
+            res->prepare_payload();
+            return Send(res, body);
+        }
         auto res = std::make_shared<http::response<http::string_body>>();
-        res->version(11);
-        res->result(static_cast<http::status>(response.status));
-        res->set(http::field::server, "tolvarinda");
-        res->set(http::field::content_type, response.content_type);
-        res->set("X-Content-Type-Options", "nosniff");
-        for (auto& [name, value] : response.headers) res->insert(name, value);
-        res->keep_alive(m_keep_alive);
+        Prepare(*res, response);
         if (m_head) {
             res->content_length(response.Body().size());
         } else {
-            res->body() = response.Body();
+            res->body() = response.shared_body ? *response.shared_body : std::move(response.body);
             res->prepare_payload();
         }
-        m_response = res;
+        Send(res, nullptr);
+    }
+
+    template <class Res>
+    void Prepare(Res& res, const HttpResponse& response) {
+        res.version(11);
+        res.result(static_cast<http::status>(response.status));
+        res.set(http::field::server, "tolvarinda");
+        res.set(http::field::content_type, response.content_type);
+        res.set("X-Content-Type-Options", "nosniff");
+        for (auto& [name, value] : response.headers) res.insert(name, value);
+        res.keep_alive(m_keep_alive);
+    }
+
+    template <class Res>
+    void Send(std::shared_ptr<Res> res, std::shared_ptr<const std::string> keep) {
         beast::get_lowest_layer(m_stream).expires_after(std::chrono::seconds(60));
-        http::async_write(m_stream, *res, [self = this->shared_from_this()](beast::error_code ec, size_t) {
-            self->m_response.reset();
-            if (ec || !self->m_keep_alive) return self->Close();
-            self->Read();
-        });
+        http::async_write(m_stream, *res,
+                          [self = this->shared_from_this(), res, keep](beast::error_code ec, size_t) {
+                              if (ec || !self->m_keep_alive) return self->Close();
+                              self->Read();
+                          });
     }
 
     void Close() {
@@ -141,7 +159,6 @@ private:
     Counters& m_counters;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
-    std::shared_ptr<http::response<http::string_body>> m_response;
     bool m_keep_alive = true;
     bool m_head = false;
 };

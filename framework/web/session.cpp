@@ -1,7 +1,6 @@
 #include "framework/web/session.h"
 
 #include <boost/context/fiber.hpp>
-#include <boost/context/protected_fixedsize_stack.hpp>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -30,10 +29,6 @@ public:
 private:
     Session* m_previous;
 };
-
-// Handlers may go deep (database client, PDF rendering); the stack is only
-// reserved, pages are taken as touched.
-constexpr size_t kHandlerStackSize = 2 * 1024 * 1024;
 
 const char* IconName(MessageIcon icon) {
     switch (icon) {
@@ -248,7 +243,7 @@ void Session::CloseDialog(uint32_t id, Json answer) {
 void Session::RunHandler(std::function<void()> fn) {
     auto task = std::make_unique<Task>();
     Task* t = task.get();
-    t->fiber = ctx::fiber(std::allocator_arg, ctx::protected_fixedsize_stack(kHandlerStackSize),
+    t->fiber = ctx::fiber(std::allocator_arg, PooledStack{&m_app.Stacks()},
                           [this, t, fn = std::move(fn)](ctx::fiber&& caller) mutable {
                               t->caller = std::move(caller);
                               try {

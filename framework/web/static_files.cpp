@@ -13,6 +13,10 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr uintmax_t kCacheLimit = 4 * 1024 * 1024;  // bigger files are read each time
+// A resolved URL is trusted this long before the disk is asked again: a
+// file changed on disk is served new within a second.
+constexpr auto kRecheckAfter = std::chrono::seconds(1);
+constexpr size_t kRecentLimit = 4096;
 
 std::string Lower(std::string s) {
     for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -116,7 +120,7 @@ std::shared_ptr<const StaticFiles::Entry> StaticFiles::Load(const fs::path& file
     if (ec) return nullptr;
     const std::string key = file.string();
     {
-        std::lock_guard lock(m_mutex);
+        std::shared_lock lock(m_mutex);
         auto it = m_cache.find(key);
         if (it != m_cache.end() && it->second->mtime == mtime && it->second->size == size) return it->second;
     }
@@ -143,11 +147,26 @@ std::shared_ptr<const StaticFiles::Entry> StaticFiles::Load(const fs::path& file
     return entry;
 }
 
+std::shared_ptr<const StaticFiles::Entry> StaticFiles::Recent(const std::string& url_path) const {
+    std::shared_lock lock(m_mutex);
+    auto it = m_recent.find(url_path);
+    if (it == m_recent.end() || std::chrono::steady_clock::now() - it->second.checked > kRecheckAfter) return nullptr;
+    return it->second.entry;
+}
+
 HttpResponse StaticFiles::Serve(const HttpRequest& request) const {
-    auto file = Resolve(request.path);
-    if (!file) return HttpResponse::Text(404, "Não encontrado");
-    auto entry = Load(*file);
-    if (!entry) return HttpResponse::Text(404, "Não encontrado");
+    auto entry = Recent(request.path);
+    if (!entry) {
+        auto file = Resolve(request.path);
+        if (!file) return HttpResponse::Text(404, "Não encontrado");
+        entry = Load(*file);
+        if (!entry) return HttpResponse::Text(404, "Não encontrado");
+        if (entry->size <= kCacheLimit) {
+            std::lock_guard lock(m_mutex);
+            if (m_recent.size() >= kRecentLimit) m_recent.clear();
+            m_recent[request.path] = {entry, std::chrono::steady_clock::now()};
+        }
+    }
     HttpResponse r;
     r.content_type = entry->mime;
     r.headers.emplace_back("ETag", entry->etag);

@@ -4,10 +4,12 @@
 // types, validators and gzip when the browser takes it. Small files are
 // kept in memory, checked against the disk on every request.
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,11 +42,19 @@ private:
     };
 
     std::shared_ptr<const Entry> Load(const std::filesystem::path& file) const;
+    //! A URL path resolved and loaded within the last second, or null.
+    std::shared_ptr<const Entry> Recent(const std::string& url_path) const;
+
+    struct Resolved {
+        std::shared_ptr<const Entry> entry;
+        std::chrono::steady_clock::time_point checked;
+    };
 
     std::filesystem::path m_root;                      //!< canonical
     std::map<std::string, std::string> m_extra_types;  //!< lower-case extension -> type
-    mutable std::mutex m_mutex;                        //!< guards the cache
-    mutable std::unordered_map<std::string, std::shared_ptr<const Entry>> m_cache;
+    mutable std::shared_mutex m_mutex;                 //!< guards the caches
+    mutable std::unordered_map<std::string, std::shared_ptr<const Entry>> m_cache;  //!< by file
+    mutable std::unordered_map<std::string, Resolved> m_recent;                      //!< by URL path
 };
 
 //! Gzip of a buffer (RFC 1952).
