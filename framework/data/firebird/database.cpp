@@ -369,21 +369,30 @@ void FillConnectBlock(Xpb& dpb, const ConnectParams& p) {
     dpb.Int(isc_dpb_sql_dialect, 3);
 }
 
+enum class OpenMode { Attach, Create };
+
+//! Attaches to or creates a database; the block carries what differs.
+IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) {
+    if (!IsRemote(params.database) && !g_embedded_root.empty())
+        dpb.String(isc_dpb_config, "Providers = Engine12");
+    Status st;
+    IProvider* provider = Master()->getDispatcher();
+    IAttachment* att = mode == OpenMode::Attach
+                           ? provider->attachDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer())
+                           : provider->createDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer());
+    provider->release();
+    st.Check();
+    return att;
+}
+
 }  // namespace
 
 Attachment Attachment::Connect(const ConnectParams& params) {
     Xpb dpb(IXpbBuilder::DPB);
     FillConnectBlock(dpb, params);
-    if (!IsRemote(params.database) && !g_embedded_root.empty())
-        dpb.String(isc_dpb_config, "Providers = Engine12");
-    Status st;
-    IProvider* provider = Master()->getDispatcher();
-    IAttachment* att = provider->attachDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer());
-    provider->release();
-    st.Check();
     Attachment a;
     a.m = std::make_unique<Impl>();
-    a.m->att = att;
+    a.m->att = OpenDatabase(params, dpb, OpenMode::Attach);
     a.m->database = params.database;
     return a;
 }
@@ -394,16 +403,9 @@ Attachment Attachment::Create(const ConnectParams& params, const std::string& ch
     dpb.String(isc_dpb_set_db_charset, charset);
     dpb.Int(isc_dpb_page_size, page_size);
     dpb.Int(isc_dpb_set_db_sql_dialect, 3);
-    if (!IsRemote(params.database) && !g_embedded_root.empty())
-        dpb.String(isc_dpb_config, "Providers = Engine12");
-    Status st;
-    IProvider* provider = Master()->getDispatcher();
-    IAttachment* att = provider->createDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer());
-    provider->release();
-    st.Check();
     Attachment a;
     a.m = std::make_unique<Impl>();
-    a.m->att = att;
+    a.m->att = OpenDatabase(params, dpb, OpenMode::Create);
     a.m->database = params.database;
     return a;
 }
