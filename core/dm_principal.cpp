@@ -245,6 +245,10 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
             if (kind == UpdateKind::Insert)
                 delta.FieldByName("ID_TIPO_ANEXO").SetNewValue(GeraIdentificador(*this, "TIPO_ANEXO"));
         });
+    // The key is drawn when the insert is applied; until then it holds 0.
+    cdsTipAnex->OnNewRecord = [](ClientDataSet& ds) {
+        if (Field* f = ds.FindField("ID_TIPO_ANEXO")) f->SetValue(Value(int64_t{0}));
+    };
     std::tie(cdsAnexo, dspAnexo) = AdicionaTabela(
         "Anexo", "DOCUMENTO_ANEXO", Classe<TDocumento_anexo>(), Conexao, [this](ClientDataSet& delta, UpdateKind kind) {
             Field& f = delta.FieldByName("ID_ANEXO");

@@ -16,7 +16,9 @@ bool ImprimirListagem(TReportClass& REL, Tdm& dm, const ListagemCadastro& listag
         lista.CopyDataTo(*dm.cdsLista);
         fw::report::ListingSpec spec = listagem.layout;
         spec.list_pipeline = "Lista";
-        relatorio.SetLayout(fw::report::BuildListingLayout(spec));
+        fw::report::Layout layout = fw::report::BuildListingLayout(spec);
+        if (listagem.ajusta) listagem.ajusta(layout);
+        relatorio.SetLayout(std::move(layout));
     } catch (const fw::web::SessionEnded&) {
         throw;
     } catch (const std::exception&) {

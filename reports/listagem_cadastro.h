@@ -11,6 +11,7 @@
 //                        .columns = {{"Código", "PV_CODIGO", 20}, {"Descrição", "PV_DESCRI"}}}};
 //   ImprimirListagem(*uMM()._REL, dm(), kListagem, *cdsLista);
 
+#include <functional>
 #include <string>
 
 #include "framework/report/listing_layout.h"
@@ -27,6 +28,8 @@ class TReportClass;
 struct ListagemCadastro {
     std::string arquivo;                 //!< print title that names the PDF ("Providencias")
     fw::report::ListingSpec layout;      //!< title and columns; the list is the pipeline "Lista"
+    //! Changes the built layout before it prints (another header, say); may be empty.
+    std::function<void(fw::report::Layout&)> ajusta;
 };
 
 //! Prints the registry's list: a copy of it goes to dm.cdsLista and the

@@ -1,0 +1,440 @@
+#include "inspection/forms/f_cadastro.h"
+
+#include <spdlog/spdlog.h>
+
+#include "common/dataset_helpers.h"
+#include "common/mensagens.h"
+#include "common/modulos_sessao.h"
+#include "common/prepara_formulario.h"
+#include "common/text_helpers.h"
+#include "core/classe_base.h"
+#include "core/dm_principal.h"
+#include "core/salvar_dados.h"
+#include "inspection/forms/sessao_cadastro.h"
+#include "reports/sessao_relatorio.h"
+
+namespace tolv {
+
+using namespace fw::web;
+using fw::data::ClientDataSet;
+using fw::data::Value;
+
+namespace {
+
+constexpr const char* kNenhumSelecionado = "Nenhum registro foi selecionado!";
+constexpr const char* kImpossivelIncluir = "Impossível incluir registro!";
+constexpr const char* kImpossivelAlterar = "Impossivel alterar registro!";
+constexpr const char* kImpossivelExcluir = "Impossível excluir este registro!";
+constexpr const char* kSalvo = "Registro salvo com sucesso!";
+
+Button* BotaoBarra(Component* pai, const char* nome, const char* legenda, const char* icone, int esquerda, int ordem) {
+    auto* b = pai->Add<Button>(legenda);
+    b->SetName(nome);
+    b->SetIcon(icone);
+    b->SetBounds(esquerda, 6, 88, 26);
+    b->SetTabOrder(ordem);
+    return b;
+}
+
+Button* BotaoNavegar(Component* pai, const char* nome, const char* icone, int esquerda) {
+    auto* b = pai->Add<Button>();
+    b->SetName(nome);
+    b->SetIcon(icone);
+    b->SetBounds(esquerda, 4, 26, 26);
+    b->SetTag(88);  // the navigator stays live; the panel's visibility rules it
+    return b;
+}
+
+}  // namespace
+
+std::string ParametroPesquisa(const std::string& texto) { return "%" + Trim(Utf8Upper(texto)) + "%"; }
+
+TfrmCadastro::TfrmCadastro(Session& s, const CadastroInfo& info)
+    : Form(s),
+      m_info(info),
+      m_lista(std::make_unique<ClientDataSet>("cdsLista")),
+      m_busca(std::make_unique<ClientDataSet>("cdsBusca")) {
+    SetName(info.nome);
+    SetCaption(info.caption);
+    SetBounds(0, 0, 588, 505);
+    cdsLista = m_lista.get();
+    dsLista = std::make_unique<fw::data::DataSource>(cdsLista);
+    dsRegistro = std::make_unique<fw::data::DataSource>(&info.registro(s));
+    cdsLista->AfterOpen = [this](ClientDataSet&) { cdsListaAfterOpen(); };
+    cdsLista->AfterScroll = [this](ClientDataSet&) { cdsListaAfterScroll(); };
+    CriaComponentes();
+    OnShow.Connect(this, &TfrmCadastro::UniFormShow);
+}
+
+TfrmCadastro::~TfrmCadastro() {
+    // The controls let go of the sources before the list goes.
+    dbgLista->SetDataSource(nullptr);
+    for (DBEdit* e : edits) e->SetDataSource(nullptr);
+}
+
+void TfrmCadastro::CriaComponentes() {
+    UniPanel1 = Add<Panel>();
+    UniPanel1->SetName("UniPanel1");
+    UniPanel1->SetAlign(Align::Top);
+    UniPanel1->SetHeight(38);
+    btnIncluir = BotaoBarra(UniPanel1, "btnIncluir", "Inserir", "add", 5, 0);
+    btnAlterar = BotaoBarra(UniPanel1, "btnAlterar", "Alterar", "edit", 96, 1);
+    btnExcluir = BotaoBarra(UniPanel1, "btnExcluir", "Excluir", "delete", 187, 2);
+    btnImprimir = BotaoBarra(UniPanel1, "btnImprimir", "Imprimir", "print", 278, 3);
+
+    UniPanel2 = Add<Panel>();
+    UniPanel2->SetName("UniPanel2");
+    UniPanel2->SetAlign(Align::Bottom);
+    UniPanel2->SetHeight(40);
+    pnNavegar = UniPanel2->Add<Panel>();
+    pnNavegar->SetName("pnNavegar");
+    pnNavegar->SetBounds(4, 2, 200, 34);
+    btnPrimeiro = BotaoNavegar(pnNavegar, "btnPrimeiro", "first", 2);
+    btnAnterior = BotaoNavegar(pnNavegar, "btnAnterior", "prior", 30);
+    lblRegistro = pnNavegar->Add<Label>("0/0");
+    lblRegistro->SetName("lblRegistro");
+    lblRegistro->SetAlignment(TextAlign::Center);
+    lblRegistro->SetBounds(58, 10, 84, 18);
+    btnProximo = BotaoNavegar(pnNavegar, "btnProximo", "next", 144);
+    btnUltimo = BotaoNavegar(pnNavegar, "btnUltimo", "last", 172);
+    auto direita = [&](const char* nome, const char* legenda, const char* icone, int da_direita) {
+        auto* b = UniPanel2->Add<Button>(legenda);
+        b->SetName(nome);
+        b->SetIcon(icone);
+        b->SetBounds(588 - da_direita, 6, 88, 26);
+        b->SetAnchors(akTop | akRight);
+        return b;
+    };
+    btnSalvar = direita("btnSalvar", "Salvar", "save", 279);
+    btnSalvar->SetScreenMask("Aguarde ...");
+    btnSalvar->AddCssClass("btnok");
+    btnCancelar = direita("btnCancelar", "Cancelar", "cancel", 188);
+    btnCancelar->AddCssClass("myButton");
+    btnSair = direita("btnSair", "Sair", "exit", 97);
+
+    pnPrincipal = Add<Panel>();
+    pnPrincipal->SetName("pnPrincipal");
+    pnPrincipal->SetAlign(Align::Client);
+    pgcPrincipal = pnPrincipal->Add<PageControl>();
+    pgcPrincipal->SetName("pgcPrincipal");
+    pgcPrincipal->SetAlign(Align::Client);
+    tsCadastro = pgcPrincipal->AddPage("   Cadastro   ");
+    tsCadastro->SetName("tsCadastro");
+    tsVisualizar = pgcPrincipal->AddPage("   Visualizar   ");
+    tsVisualizar->SetName("tsVisualizar");
+    CriaEdicao();
+    CriaLista();
+
+    btnIncluir->OnClick.Connect(this, &TfrmCadastro::btnIncluirClick);
+    btnAlterar->OnClick.Connect(this, &TfrmCadastro::btnAlterarClick);
+    btnExcluir->OnClick.Connect(this, &TfrmCadastro::btnExcluirClick);
+    btnImprimir->OnClick.Connect(this, &TfrmCadastro::btnImprimirClick);
+    btnPrimeiro->OnClick.Connect(this, &TfrmCadastro::btnPrimeiroClick);
+    btnAnterior->OnClick.Connect(this, &TfrmCadastro::btnAnteriorClick);
+    btnProximo->OnClick.Connect(this, &TfrmCadastro::btnProximoClick);
+    btnUltimo->OnClick.Connect(this, &TfrmCadastro::btnUltimoClick);
+    btnSalvar->OnClick.Connect(this, &TfrmCadastro::btnSalvarClick);
+    btnCancelar->OnClick.Connect(this, &TfrmCadastro::btnCancelarClick);
+    btnSair->OnClick.Connect(this, &TfrmCadastro::btnSairClick);
+}
+
+void TfrmCadastro::CriaEdicao() {
+    pnDetalhes = tsCadastro->Add<Panel>();
+    pnDetalhes->SetName("pnDetalhes");
+    pnDetalhes->SetCaption(m_info.titulo_detalhes);
+    pnDetalhes->SetBorder(true);
+    pnDetalhes->SetBounds(8, 8, 560, 60 + 48 * int(m_info.campos.size()));
+    pnDetalhes->SetAnchors(akLeft | akTop | akRight);
+    int topo = 34;
+    for (const CampoCadastro& c : m_info.campos) {
+        auto* rotulo = pnDetalhes->Add<Label>(c.rotulo);
+        rotulo->SetName("lbl" + c.campo);
+        rotulo->SetBounds(12, topo, 300, 16);
+        auto* e = pnDetalhes->Add<DBEdit>();
+        e->SetName("dbe" + c.campo);
+        e->SetDataSource(dsRegistro.get());
+        e->SetDataField(c.campo);
+        e->SetCharCase(CharCase::Upper);
+        e->SetBounds(12, topo + 18, c.largura, 24);
+        edits.push_back(e);
+        topo += 48;
+    }
+}
+
+void TfrmCadastro::CriaLista() {
+    lblPesquisa = tsVisualizar->Add<Label>(m_info.rotulo_pesquisa);
+    lblPesquisa->SetName("lblPesquisa");
+    lblPesquisa->SetBounds(8, 8, 300, 16);
+    edNome = tsVisualizar->Add<Edit>();
+    edNome->SetName("edNome");
+    edNome->SetTag(3);
+    edNome->SetCharCase(CharCase::Upper);
+    edNome->SetBounds(8, 26, 440, 24);
+    edNome->SetAnchors(akLeft | akTop | akRight);
+    edNome->OnKeyDown.Connect(this, &TfrmCadastro::edNomeKeyDown);
+    btnPesquisa = tsVisualizar->Add<Button>("Pesquisa");
+    btnPesquisa->SetName("btnPesquisa");
+    btnPesquisa->SetIcon("search");
+    btnPesquisa->SetScreenMask("Carregando...");
+    btnPesquisa->SetBounds(454, 25, 100, 26);
+    btnPesquisa->SetAnchors(akTop | akRight);
+    btnPesquisa->OnClick.Connect(this, &TfrmCadastro::btnPesquisaClick);
+
+    dbgLista = tsVisualizar->Add<DBGrid>();
+    dbgLista->SetName("dbgLista");
+    dbgLista->SetDataSource(dsLista.get());
+    dbgLista->SetReadOnly(true);
+    dbgLista->SetLoadMask("Carregando dados ...");
+    for (const ColunaCadastro& c : m_info.colunas) dbgLista->AddColumn(c.campo, c.titulo, c.largura);
+    dbgLista->SetPageSize(m_info.linhas_grid);
+    // Fits the design's page size: 60 pixels of title and pager, 25 a row.
+    dbgLista->SetBounds(8, 58, 546, 60 + 25 * m_info.linhas_grid);
+    dbgLista->SetAnchors(akLeft | akTop | akRight | akBottom);
+    dbgLista->OnDblClick.Connect(this, &TfrmCadastro::dbgListaDblClick);
+    if (m_info.ordena) dbgLista->OnColumnSort.Connect(this, &TfrmCadastro::dbgListaColumnSort);
+}
+
+ClientDataSet& TfrmCadastro::Registro() const { return *dsRegistro->DataSet(); }
+
+DBEdit* TfrmCadastro::EditDoCampo(std::string_view campo) const {
+    for (size_t i = 0; i < edits.size(); ++i)
+        if (m_info.campos[i].campo == campo) return edits[i];
+    return nullptr;
+}
+
+ListagemCadastro TfrmCadastro::Listagem() const {
+    ListagemCadastro l;
+    l.arquivo = m_info.arquivo_impressao;
+    l.layout.title = m_info.titulo_listagem;
+    l.layout.header_pipeline = m_info.cabecalho_listagem;
+    for (const ColunaCadastro& c : m_info.colunas) l.layout.columns.push_back({c.titulo, c.campo, c.largura_mm});
+    return l;
+}
+
+bool TfrmCadastro::TemRegistro() const {
+    const ClientDataSet& r = Registro();
+    return r.Active() && !r.IsEmpty();
+}
+
+void TfrmCadastro::Guarda(const char* mensagem, const std::function<void()>& passo) {
+    try {
+        passo();
+    } catch (const SessionEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        spdlog::debug("{}: {}", mensagem, e.what());
+        MostraMensagem(mensagem, icAlerta);
+    }
+}
+
+// ---- Show ------------------------------------------------------------------------------
+
+void TfrmCadastro::UniFormShow() {
+    if (!m_info.acao.empty()) AplicaPermissaoCadastro(*this, m_info.acao);
+    PreparaFormulario(*this, "", true, true);
+    pnNavegar->SetVisible(false);
+    pgcPrincipal->SetActivePage(tsVisualizar, Fire::No);
+    DesabilitaEdicao(*this);
+    if (Tag() == 10 && m_info.insere_com_tag10) btnIncluir->Click();
+}
+
+// ---- List ------------------------------------------------------------------------------
+
+void TfrmCadastro::Pesquisa(const std::string& texto) {
+    TUniClientDataSet& runner = *dm().cdsGet_Data;
+    runner.Close();
+    runner.Params().Clear();
+    const std::string busca = Trim(texto);
+    if (busca.empty()) {
+        runner.SetCommandText(m_info.classe->Get_SQL(TipoBanco, 0));
+        runner.OpenSetDataTo(*cdsLista);
+        return;
+    }
+    const std::string parametro = ParametroPesquisa(busca);
+    runner.SetCommandText(m_info.classe->Get_SQL(TipoBanco, m_info.sql_pesquisa));
+    runner.Params().Set(m_info.descricao, Value(parametro));
+    const std::string literal = parametro.substr(1, parametro.size() - 2);
+    if (literal.find_first_of("%_") == std::string::npos) {
+        runner.OpenSetDataTo(*cdsLista);
+        return;
+    }
+    // LIKE reads "%" and "_" typed by the user as wildcards, so its rows are
+    // a superset: keep those that hold the text as typed.
+    runner.OpenSetDataTo(*m_busca);
+    const size_t coluna = size_t(m_busca->FieldByName(m_info.descricao).Index());
+    fw::data::DataPacket p = m_busca->Data();
+    m_busca->Close();
+    std::erase_if(p.rows, [&](const auto& linha) {
+        const Value& v = linha[coluna];
+        return v.IsNull() || v.AsString().find(literal) == std::string::npos;
+    });
+    cdsLista->SetData(std::move(p));
+}
+
+void TfrmCadastro::btnPesquisaClick() {
+    const int posicao = PegaPosicao(*cdsLista);
+    Pesquisa(edNome->Text());
+    VoltaPosicao(*cdsLista, posicao);
+    pnNavegar->SetVisible(cdsLista->RecordCount() > 0);
+}
+
+void TfrmCadastro::edNomeKeyDown(int Key) {
+    if (Key == kKeyEnter) btnPesquisaClick();
+}
+
+void TfrmCadastro::cdsListaAfterOpen() {
+    if (m_info.ordena) CriaIndices(*cdsLista);
+}
+
+void TfrmCadastro::cdsListaAfterScroll() {
+    if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
+    ExibeContador(*cdsLista, *lblRegistro);
+    CarregaRegistro(cdsLista->FieldByName(m_info.chave).Value());
+}
+
+void TfrmCadastro::CarregaRegistro(const Value& chave) {
+    TUniClientDataSet& runner = *dm().cdsGet_Data;
+    runner.Close();
+    runner.Params().Clear();
+    runner.SetCommandText(m_info.classe->Get_SQL(TipoBanco, 2));
+    runner.Params().Set(m_info.chave, chave);
+    runner.OpenSetDataTo(Registro());
+}
+
+void TfrmCadastro::Navega(void (ClientDataSet::*mover)()) {
+    if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
+    (cdsLista->*mover)();
+}
+
+void TfrmCadastro::btnPrimeiroClick() { Navega(&ClientDataSet::First); }
+void TfrmCadastro::btnAnteriorClick() { Navega(&ClientDataSet::Prior); }
+void TfrmCadastro::btnProximoClick() { Navega(&ClientDataSet::Next); }
+void TfrmCadastro::btnUltimoClick() { Navega(&ClientDataSet::Last); }
+
+void TfrmCadastro::dbgListaColumnSort(const std::string& Campo, bool Crescente) {
+    if (!cdsLista->Active()) return;
+    OrdenaIndice(*cdsLista, Campo, Crescente);
+}
+
+void TfrmCadastro::dbgListaDblClick() { pgcPrincipal->SetActivePage(tsCadastro); }
+
+void TfrmCadastro::pnPrincipalResize() {
+    if (m_info.ordena) AjustaPaginacaoGrid(*dbgLista, false);
+}
+
+// ---- Buttons ---------------------------------------------------------------------------
+
+fw::web::Component* TfrmCadastro::FocoInclusao() const {
+    for (size_t i = 0; i < edits.size(); ++i)
+        if (m_info.campos[i].chave) return edits[i];
+    return edits.empty() ? nullptr : edits.front();
+}
+
+fw::web::Component* TfrmCadastro::FocoAlteracao() const {
+    for (size_t i = 0; i < edits.size(); ++i)
+        if (!m_info.campos[i].chave) return edits[i];
+    return nullptr;
+}
+
+void TfrmCadastro::btnIncluirClick() {
+    Guarda(kImpossivelIncluir, [this] {
+        TUniClientDataSet& runner = *dm().cdsGet_Data;
+        runner.Close();
+        runner.Params().Clear();
+        runner.SetCommandText(m_info.classe->Get_SQL(TipoBanco, 1));
+        runner.OpenSetDataTo(Registro());
+        Registro().Append();
+        HabilitaEdicao(*this);
+        pnNavegar->SetVisible(false);
+        pgcPrincipal->SetActivePage(tsCadastro);
+        if (Component* foco = FocoInclusao()) {
+            foco->SetEnabled(true);
+            foco->SetFocus();
+        }
+    });
+}
+
+void TfrmCadastro::btnAlterarClick() {
+    if (!TemRegistro()) {
+        MostraMensagem(kNenhumSelecionado, icInformacao);
+        return;
+    }
+    Guarda(kImpossivelAlterar, [this] {
+        Registro().Edit();
+        HabilitaEdicao(*this);
+        pnNavegar->SetVisible(false);
+        pgcPrincipal->SetActivePage(tsCadastro);
+        for (size_t i = 0; i < edits.size(); ++i)
+            if (m_info.campos[i].chave) edits[i]->SetEnabled(false);  // the key cannot change
+        if (Component* foco = FocoAlteracao()) foco->SetFocus();
+    });
+}
+
+void TfrmCadastro::btnExcluirClick() {
+    if (!TemRegistro()) {
+        MostraMensagem(kNenhumSelecionado, icInformacao);
+        return;
+    }
+    const std::string descricao = Registro().FieldByName(m_info.descricao).AsString();
+    if (ConfirmaMensagem(m_info.pergunta_exclusao + descricao + " ?", mtConfirmation, mbYes | mbNo, 0) != mrYes) return;
+    Guarda(kImpossivelExcluir, [this] {
+        ClientDataSet& r = Registro();
+        r.Delete();
+        if (SalvarDados(dm(), {&r}) == 0) {
+            btnPesquisaClick();
+            return;
+        }
+        // The save put the pending deletion back; the refused record stays.
+        r.CancelUpdates();
+    });
+}
+
+bool TfrmCadastro::ValidaCampos() {
+    ClientDataSet& r = Registro();
+    for (const ObrigatorioCadastro& o : m_info.obrigatorios) {
+        if (!Trim(r.FieldByName(o.campo).AsString()).empty()) continue;
+        MostraMensagem(o.mensagem, icAlerta);
+        if (DBEdit* e = EditDoCampo(o.campo)) e->SetFocus();
+        return false;
+    }
+    return true;
+}
+
+std::vector<ClientDataSet*> TfrmCadastro::DadosParaSalvar() { return {&Registro()}; }
+
+void TfrmCadastro::btnSalvarClick() {
+    if (!ValidaCampos()) return;
+    ClientDataSet& r = Registro();
+    PostaDataSet(r);
+    if (SalvarDados(dm(), DadosParaSalvar()) == 0) {
+        DesabilitaEdicao(*this);
+        const std::string descricao = r.FieldByName(m_info.descricao).AsString();
+        if (!cdsLista->Active() || cdsLista->IsEmpty()) edNome->SetText(descricao, Fire::No);
+        MostraMensagem(kSalvo, icInformacao);
+        btnPesquisa->Click();
+        if (cdsLista->Active()) cdsLista->Locate(m_info.descricao, Value(descricao));
+    }
+    if (Tag() == 10 && m_info.insere_com_tag10) Close();
+}
+
+void TfrmCadastro::btnCancelarClick() {
+    Registro().Close();
+    pgcPrincipal->SetActivePage(tsCadastro);
+    DesabilitaEdicao(*this);
+    if (!cdsLista->Active()) {
+        pnNavegar->SetVisible(false);
+        return;
+    }
+    const bool tem = !cdsLista->IsEmpty();
+    pnNavegar->SetVisible(tem);
+    if (tem) CarregaRegistro(cdsLista->FieldByName(m_info.chave).Value());
+}
+
+void TfrmCadastro::btnImprimirClick() {
+    if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
+    ImprimirListagem(REL(), dm(), Listagem(), *cdsLista);
+}
+
+void TfrmCadastro::btnSairClick() { Close(); }
+
+}  // namespace tolv

@@ -1,0 +1,190 @@
+#pragma once
+// The registry window every simple registry of the module is built on: a
+// list page where the user searches and browses the table, an edit page
+// with the selected record, the button bar whose states follow the window's
+// mode, a record navigator with a counter, the printed listing, and insert,
+// change and delete buttons that the user's permissions hide.
+//
+// A registry describes itself once (`CadastroInfo`: table class, edit
+// dataset, fields, texts) and overrides only what it does differently:
+//
+//   const CadastroInfo kOrigem{
+//       .nome = "frmOrigem", .caption = ".: Cadastro de Origens de uma Visita", .acao = "acOrigem",
+//       .classe = &Classe<TZq_tbvior>(), .registro = [](Session& s) -> auto& { return *dmTolv(s).cdsOrigem; },
+//       .chave = "OR_CODIGO", .descricao = "OR_DESCRI", ...};
+//   class TfrmOrigem : public TfrmCadastro {
+//   public:
+//       explicit TfrmOrigem(Session& s) : TfrmCadastro(s, kOrigem) {}
+//   };
+//
+// Shown with Tag 10 (by a lookup's "Novo" button) a registry that allows it
+// starts an insertion at once and closes after a press of Salvar that passes
+// the required-field checks.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/data/client_dataset.h"
+#include "framework/data/data_source.h"
+#include "framework/data/value.h"
+#include "framework/web/controls.h"
+#include "reports/listagem_cadastro.h"
+
+namespace tolv {
+
+class TClasse_Base;
+
+//! A data edit of the edit page.
+struct CampoCadastro {
+    std::string campo;       //!< field of the edit dataset ("PV_CODIGO"); the edit is "dbe" + campo
+    std::string rotulo;      //!< caption beside it ("Código")
+    int largura = 120;       //!< pixels
+    bool chave = false;      //!< the key: typed on Inserir, locked on Alterar
+};
+
+//! A column of the list grid (and of the printed listing).
+struct ColunaCadastro {
+    std::string campo;       //!< "PV_CODIGO"
+    std::string titulo;      //!< "Código"
+    int largura = 0;         //!< grid pixels; 0 fits
+    double largura_mm = 0;   //!< listing millimetres; 0 shares what is left
+};
+
+//! A field the save refuses while blank (trimmed), with its message.
+struct ObrigatorioCadastro {
+    std::string campo;
+    std::string mensagem;
+};
+
+//! What one registry is: its table, its edit dataset and its texts.
+struct CadastroInfo {
+    std::string nome;               //!< object name ("frmProvidencias"); its tab is "UniTabSheet" + nome
+    std::string caption;            //!< window caption
+    std::string acao;               //!< permission action; empty: Inserir, Alterar, Excluir always shown
+    const TClasse_Base* classe = nullptr;  //!< statements 0 (all), 1 (shape), 2 (by key) and the search
+    //! The edit dataset of the session (a data module's, saved through its provider).
+    std::function<fw::data::ClientDataSet&(fw::web::Session&)> registro;
+    std::string chave;              //!< key column, the parameter of statement 2
+    std::string descricao;          //!< searched, located after a save, named in the deletion question
+    int sql_pesquisa = 3;           //!< the search statement; its parameter is named `descricao`
+    std::string titulo_detalhes;    //!< title bar of the edit page
+    std::vector<CampoCadastro> campos;
+    std::string rotulo_pesquisa = "Descrição";
+    std::vector<ColunaCadastro> colunas;
+    std::vector<ObrigatorioCadastro> obrigatorios;
+    std::string pergunta_exclusao;  //!< + the record's description + " ?"
+    std::string arquivo_impressao;  //!< print title naming the PDF ("Providencias")
+    std::string titulo_listagem;    //!< "Relação de Providências"
+    std::string cabecalho_listagem = "CabMunicipio";  //!< header pipeline of the listing
+    bool insere_com_tag10 = true;   //!< Tag 10: insert when shown, close after Salvar
+    bool ordena = true;             //!< list indexes, title-click sorting and page size on resize
+    int linhas_grid = 11;           //!< browser page size at design
+};
+
+//! The registry window. Handlers keep the design's names; registries with
+//! more than a code and a description override the virtual steps.
+class TfrmCadastro : public fw::web::Form {
+public:
+    TfrmCadastro(fw::web::Session& s, const CadastroInfo& info);
+    ~TfrmCadastro() override;
+
+    const CadastroInfo& Info() const { return m_info; }
+    //! The edit dataset (the record selected in the list, or being inserted).
+    fw::data::ClientDataSet& Registro() const;
+    //! The edit of a field of the edit page, or null.
+    fw::web::DBEdit* EditDoCampo(std::string_view campo) const;
+    //! The listing as the report module prints it.
+    virtual ListagemCadastro Listagem() const;
+
+    // ---- Components (design names) ----
+    fw::web::Panel* UniPanel1;        //!< top bar
+    fw::web::Button* btnIncluir;
+    fw::web::Button* btnAlterar;
+    fw::web::Button* btnExcluir;
+    fw::web::Button* btnImprimir;
+    fw::web::Panel* UniPanel2;        //!< bottom bar
+    fw::web::Panel* pnNavegar;
+    fw::web::Button* btnPrimeiro;
+    fw::web::Button* btnAnterior;
+    fw::web::Label* lblRegistro;
+    fw::web::Button* btnProximo;
+    fw::web::Button* btnUltimo;
+    fw::web::Button* btnSalvar;
+    fw::web::Button* btnCancelar;
+    fw::web::Button* btnSair;
+    fw::web::Panel* pnPrincipal;
+    fw::web::PageControl* pgcPrincipal;
+    fw::web::TabSheet* tsCadastro;
+    fw::web::TabSheet* tsVisualizar;
+    fw::web::Panel* pnDetalhes;       //!< title bar of the edit page; holds the edits
+    fw::web::Label* lblPesquisa;
+    fw::web::Edit* edNome;            //!< search box (Tag 3)
+    fw::web::Button* btnPesquisa;
+    fw::web::DBGrid* dbgLista;
+    std::vector<fw::web::DBEdit*> edits;  //!< of the edit page, in the order of `campos`
+
+    // ---- Datasets ----
+    fw::data::ClientDataSet* cdsLista;    //!< the search result; no provider
+    std::unique_ptr<fw::data::DataSource> dsLista;
+    std::unique_ptr<fw::data::DataSource> dsRegistro;  //!< over Registro()
+
+    // ---- Handlers ----
+    void UniFormShow();
+    void btnPesquisaClick();
+    void edNomeKeyDown(int Key);
+    void cdsListaAfterOpen();
+    void cdsListaAfterScroll();
+    void btnPrimeiroClick();
+    void btnAnteriorClick();
+    void btnProximoClick();
+    void btnUltimoClick();
+    void dbgListaColumnSort(const std::string& Campo, bool Crescente);
+    void dbgListaDblClick();
+    void pnPrincipalResize();
+    void btnIncluirClick();
+    void btnAlterarClick();
+    void btnExcluirClick();
+    void btnSalvarClick();
+    void btnCancelarClick();
+    void btnImprimirClick();
+    void btnSairClick();
+
+protected:
+    // ---- Steps a registry may do differently ----
+    //! Runs the search into cdsLista: statement `sql_pesquisa` with
+    //! "%" + the text + "%" when there is a text, else statement 0.
+    virtual void Pesquisa(const std::string& texto);
+    //! Loads the record of a key into the edit dataset (statement 2).
+    virtual void CarregaRegistro(const fw::data::Value& chave);
+    //! The required-field checks; false (message shown, focus moved) stops the save.
+    virtual bool ValidaCampos();
+    //! The datasets one save applies, in order.
+    virtual std::vector<fw::data::ClientDataSet*> DadosParaSalvar();
+    //! The edit that takes the focus on Inserir (the key edit when there is one).
+    virtual fw::web::Component* FocoInclusao() const;
+    //! The edit that takes the focus on Alterar (the first that is not the key).
+    virtual fw::web::Component* FocoAlteracao() const;
+
+    //! Runs a step; any failure shows `mensagem` (alert icon) instead.
+    static void Guarda(const char* mensagem, const std::function<void()>& passo);
+
+private:
+    void CriaComponentes();
+    void CriaEdicao();
+    void CriaLista();
+    //! Navigator moves on a list with a current record.
+    void Navega(void (fw::data::ClientDataSet::*mover)());
+    //! The edit dataset holds a record.
+    bool TemRegistro() const;
+
+    const CadastroInfo& m_info;
+    std::unique_ptr<fw::data::ClientDataSet> m_lista;  //!< cdsLista
+    std::unique_ptr<fw::data::ClientDataSet> m_busca;  //!< a search result before its literal check
+};
+
+//! The search parameter of a search text: "%" + the text upper-cased and trimmed + "%".
+std::string ParametroPesquisa(const std::string& texto);
+
+}  // namespace tolv
