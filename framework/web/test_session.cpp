@@ -13,10 +13,19 @@ WebConfig WithTempCache(WebConfig config) {
 }  // namespace
 
 TestSession::TestSession(WebConfig config) : m_app(std::make_unique<Application>(WithTempCache(std::move(config)))) {
+    m_app_ref = m_app.get();
     m_session = m_app->OpenSession({}, RandomId());
 }
 
+TestSession::TestSession(Application& app, QueryParams query) : m_app_ref(&app) {
+    m_session = app.OpenSession(std::move(query), RandomId());
+}
+
 TestSession::~TestSession() {
+    if (!m_app) {
+        m_app_ref->EndSession(m_session);
+        return;
+    }
     const auto root = m_app->Config().cache_root;
     m_app->EndAllSessions();
     m_session.reset();

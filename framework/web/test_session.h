@@ -19,10 +19,13 @@ class TestSession {
 public:
     //! A session of an application with this configuration (cache in a temp folder by default).
     explicit TestSession(WebConfig config = {});
+    //! A session of an application made elsewhere (a module's server), opened
+    //! with these URL parameters as its entry URL would open it.
+    TestSession(Application& app, QueryParams query);
     ~TestSession();
 
     Session& Get() { return *m_session; }
-    Application& App() { return *m_app; }
+    Application& App() { return *m_app_ref; }
 
     //! Creates a session-owned form and shows it, as an event handler would.
     template <class F, class... A>
@@ -67,7 +70,8 @@ private:
     void Take(const Json& response);
     void AnswerQueued();
 
-    std::unique_ptr<Application> m_app;
+    std::unique_ptr<Application> m_app;  //!< owned; null for a borrowed one
+    Application* m_app_ref = nullptr;     //!< the application in use
     std::shared_ptr<Session> m_session;
     int64_t m_seq = 0;
     Json m_values = Json::object();
