@@ -80,6 +80,8 @@ public:
     ~Tdm() override;
 
     DadosSessao& uMM;  //!< the session main module's data
+    //! Table CEP holds rows; written at session start with the menu rights.
+    bool ImportouCEP = false;
 
     // ---- Connections --------------------------------------------------------
     ConexaoBanco Conexao;  //!< main database

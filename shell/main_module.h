@@ -7,12 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "common/cripto.h"
 #include "core/dados_sessao.h"
 #include "framework/web/session.h"
 
 namespace tolv {
 
 class TReportClass;
+class TUniServerModule;
 
 //! The data core's part (user code and login, paths, versions, TD) comes
 //! from DadosSessao; the rest is the shell's.
@@ -39,6 +41,14 @@ public:
     //! The session's report object, made by the main page on the cache folder.
     //! Shared only because its class lives in the reports layer above.
     std::shared_ptr<TReportClass> _REL;
+
+    //! The process's server module (settings, developer mode); set when the
+    //! session starts, null in sessions made without one (tests).
+    const TUniServerModule* Servidor = nullptr;
+    //! The session's four cipher instances, keyed from the configuration.
+    std::unique_ptr<Criptos> criptos;
+    //! The cipher instances; throws std::logic_error before the session start set them.
+    Criptos& CriptosDaSessao() const;
 
     //! The web session this module belongs to.
     fw::web::Session& Sessao() const { return m_sessao; }

@@ -132,7 +132,9 @@ void TUniServerModule::UniGUIServerModuleException(fw::web::Session&, std::excep
 
 void TUniServerModule::IniciaSessao(fw::web::Session& s) {
     ContextoDaSessao(s).acesso = m_acesso;
-    uMM(s);
+    TuMM& mm = uMM(s);
+    mm.Servidor = this;
+    mm.criptos = std::make_unique<Criptos>(m_config.cipher_keys);
     dm(s);
     for (auto& cria : m_modulos) cria(s);
     fw::web::Form* f = nullptr;
@@ -146,6 +148,7 @@ void TUniServerModule::IniciaSessao(fw::web::Session& s) {
     }
     f->SetPage(true);
     s.SetMainForm(f);
+    if (s.Terminating()) return;
     f->Show();
 }
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "shell/configuration.h"
 
 namespace tolv {
+
+class TReportClass;
 
 class TUniServerModule {
 public:
@@ -69,7 +72,27 @@ public:
         m_principal = [](fw::web::Session& s) -> fw::web::Form& { return s.FormInstance<F>(); };
     }
 
-    //! Starts a session as the framework does: main module, data modules, main form.
+    //! How the main page opens the form of an action: a tab form gives the
+    //! session's instance, a report form runs modally by itself. The forms
+    //! live in the layers above the shell, which register them here.
+    using AbreAba = std::function<fw::web::Form&(fw::web::Session&)>;
+    using AbreRelatorio = std::function<void(fw::web::Session&)>;
+    void RegistraAba(std::string acao, AbreAba abre) { m_abas[std::move(acao)] = std::move(abre); }
+    void RegistraRelatorio(std::string acao, AbreRelatorio abre) { m_relatorios[std::move(acao)] = std::move(abre); }
+    //! The opener of an action, or null when its form is not there yet.
+    const AbreAba* AbaDe(const std::string& acao) const {
+        auto it = m_abas.find(acao);
+        return it == m_abas.end() ? nullptr : &it->second;
+    }
+    const AbreRelatorio* RelatorioDe(const std::string& acao) const {
+        auto it = m_relatorios.find(acao);
+        return it == m_relatorios.end() ? nullptr : &it->second;
+    }
+    //! Makes a session's report object on its cache folder (the reports layer sets it).
+    std::function<std::shared_ptr<TReportClass>(fw::web::Session&)> CriaRelatorio;
+
+    //! Starts a session as the framework does: main module, data modules, main
+    //! form; a session refused while its main form was made is not shown.
     void IniciaSessao(fw::web::Session& s);
 
     //! The stamp of a time, "DDMMHHNNSS".
@@ -86,6 +109,8 @@ private:
     std::function<fw::web::Form&(fw::web::Session&)> m_principal;
     std::vector<std::string> m_arquivos;  //!< custom files as listed
     AcessoBancos m_acesso;
+    std::map<std::string, AbreAba> m_abas;
+    std::map<std::string, AbreRelatorio> m_relatorios;
 };
 
 //! The folder of the running program, with a trailing separator.
