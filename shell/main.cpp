@@ -11,7 +11,12 @@
 #include "core/database_files.h"
 #include "framework/data/firebird/database.h"
 #include "framework/web/server.h"
+#include "portal/portal.h"
+#include "common/modulos_sessao.h"
+#include "reports/report_class.h"
 #include "shell/configuration.h"
+#include "shell/main_module.h"
+#include "shell/programa.h"
 #include "shell/server_module.h"
 
 namespace {
@@ -73,10 +78,15 @@ int main(int argc, char** argv) {
         pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
         tolv::TUniServerModule module(config, first);
+        tolv::RegistraShell(module);
+        module.CriaRelatorio = [](fw::web::Session& s) {
+            return std::make_shared<tolv::TReportClass>(tolv::uMM(s).CAM_SESSAO, tolv::dm(s));
+        };
+        tolv::RegistraPortal(module);
         fw::web::Server server(module.App());
         server.Start();
-        spdlog::info("{} em http{}://{}:{}{}", tolv::TUniServerModule::kTitulo, config.tls_certificate.empty() ? "" : "s",
-                     config.address, server.Port(), tolv::TUniServerModule::kEntrada);
+        spdlog::info("{}: abra http{}://{}:{}/ e escolha um usuário", tolv::TUniServerModule::kTitulo,
+                     config.tls_certificate.empty() ? "" : "s", config.address, server.Port());
         int signal_number = 0;
         sigwait(&stop_signals, &signal_number);
         spdlog::info("encerrando (sinal {})", signal_number);
