@@ -1,0 +1,101 @@
+// A new user's path: the portal stand-in lists the demo users; the one with
+// two units is picked, chooses one, sees the main page with his name and
+// unit, opens and closes tabs from the menu bar and the side tree, and meets
+// the limit of nine tabs.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, startBrowser } from './harness.mjs';
+
+let server, browser;
+before(async () => {
+  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+const LIMITE = 'Você excedeu o número máximo de telas abertas. Feche uma das páginas e tente novamente!';
+
+async function text(locator) {
+  return (await locator.textContent()).trim();
+}
+
+test('from the portal to the main page, through the unit chooser, up to the tab limit', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/`);
+  assert.equal(await page.title(), 'Portal KVB (demonstração)');
+  await page.locator('a[data-usuario="mfernandes"]').click();
+
+  // Two units: the chooser lists them by name.
+  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
+  await chooser.waitFor();
+  assert.equal(await page.title(), 'KVB Módulo Tolvarinda Sanitária');
+  const rows = chooser.locator('.tabulator-row');
+  await rows.first().waitFor();
+  assert.equal(await rows.count(), 2);
+  await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
+  await chooser.locator('[data-name="btnok"]').click();
+  await chooser.waitFor({ state: 'hidden' });
+
+  // The main page in her unit, with her name and the module's version.
+  const unidade = page.locator('[data-name="dbtNOMEFANTASIA"]');
+  await unidade.filter({ hasText: 'VIGILÂNCIA SANITÁRIA MUNICIPAL' }).waitFor();
+  assert.equal(await text(page.locator('[data-name="lblUnidade_Atual"]')), 'VIGILÂNCIA SANITÁRIA MUNICIPAL');
+  assert.equal(await text(page.locator('[data-name="lblCNES"]')), '6543218');
+  assert.equal(await text(page.locator('[data-name="lblUsuario"]')), 'Usuário: MARIANA FERNANDES DA SILVA');
+  assert.equal(await text(page.locator('[data-name="lblCargo"]')), 'Cargo: COORDENADORA DA VIGILÂNCIA SANITÁRIA');
+  assert.match(await text(page.locator('[data-name="lblVersion"]')), /^Versão: \d+\.\d+\.\d+\.\d+ - Framework: /);
+
+  // A tab from the menu bar, closed again.
+  await page.getByRole('menuitem', { name: '01. Cadastros' }).click();
+  await page.getByRole('menuitem', { name: '01.01. Estabelecimentos' }).click();
+  const tabs = page.locator('.tv-tab:visible');
+  await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).waitFor();
+  await page.locator('[data-name="lblAba0"]').waitFor();
+  await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).getByRole('button', { name: 'Fechar' }).click();
+  await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).waitFor({ state: 'detached' });
+
+  // Nine tabs: seven from the side tree, two from the auxiliary tables.
+  const tree = page.locator('[data-name="menuLateral"]');
+  const folhas = ['Estabelecimentos', 'Agentes', 'Técnicos/Responsáveis', 'Procedimentos', 'Produção Diária',
+    'Registro de Visita', 'Agendamento'];
+  for (const folha of folhas) {
+    const before = await tabs.count();
+    await tree.locator('.tv-tree-text', { hasText: new RegExp(`^${folha}$`) }).click();
+    await page.waitForFunction((n) => document.querySelectorAll('.tv-tab').length > n, before);
+  }
+  for (const item of ['01.05.01. Providências', '01.05.02. Origens das Visitas']) {
+    await page.getByRole('menuitem', { name: '01. Cadastros' }).click();
+    await page.getByRole('menuitem', { name: '01.05. Tabelas Auxiliares' }).click();
+    await page.getByRole('menuitem', { name: item }).click();
+  }
+  await page.getByRole('tab', { name: 'Cad. Origem Visitas' }).waitFor();
+  assert.equal(await tabs.count(), 9);
+
+  // The tenth shows the limit and opens nothing.
+  await page.getByRole('menuitem', { name: '01. Cadastros' }).click();
+  await page.getByRole('menuitem', { name: '01.05. Tabelas Auxiliares' }).click();
+  await page.getByRole('menuitem', { name: '01.05.03. Finalidades das Visitas' }).click();
+  await page.getByText(LIMITE).waitFor();
+  await page.getByRole('button', { name: 'OK' }).click();
+  assert.equal(await tabs.count(), 9);
+
+  // Closing one makes room.
+  await page.getByRole('tab', { name: 'Cad. Agentes' }).getByRole('button', { name: 'Fechar' }).click();
+  await page.getByRole('tab', { name: 'Cad. Agentes' }).waitFor({ state: 'detached' });
+  await tree.locator('.tv-tree-text', { hasText: /^Agentes$/ }).click();
+  await page.getByRole('tab', { name: 'Cad. Agentes' }).waitFor();
+  assert.equal(await tabs.count(), 9);
+  await page.close();
+});
+
+test('a session opened with a forged hand-over ends in the refusal page', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/tolvarinda?user=9F3A00C41B7E22D05A`);
+  await page.getByText('O módulo Tolvarinda Sanitária só poderá ser executado pelo módulo principal.').waitFor();
+  await page.goto(`${server.url}/tolvarinda`);
+  await page.getByText('O módulo Tolvarinda Sanitária só poderá ser executado pelo módulo principal! Sessão da Web encerrada...').waitFor();
+  await page.close();
+});

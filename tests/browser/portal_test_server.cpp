@@ -1,0 +1,65 @@
+// The program as a new user meets it, over fresh demo databases: the portal
+// stand-in at "/" and the module with its main page. The registry forms
+// come with later work, so the tab actions open small stand-in forms here.
+// Prints "PORT <n>" once listening and serves until its input closes.
+#include <iostream>
+#include <string>
+#include <utility>
+
+#include "framework/web/controls.h"
+#include "framework/web/server.h"
+#include "portal/portal.h"
+#include "shell/programa.h"
+#include "shell/server_module.h"
+#include "tests/support/test_databases.h"
+
+using namespace fw::web;
+
+namespace {
+
+template <int N>
+class TfrmAba : public Form {
+public:
+    explicit TfrmAba(Session& s) : Form(s) {
+        SetName("frmAba" + std::to_string(N));
+        auto* l = Add<Label>("Formulário " + std::to_string(N));
+        l->SetName("lblAba" + std::to_string(N));
+        l->SetBounds(16, 16, 200, 20);
+    }
+};
+
+const char* const kAcoesAba[] = {"acEstabelecimento", "acVisita",       "acOrigem",          "acFinalidade",
+                                 "acProcedimento",    "acProvidencia",  "acAgenda_Visita",   "acControle_Visitas",
+                                 "acAgente",          "acResponsavel",  "acCNAE",            "acProducao"};
+
+template <int... I>
+void RegistraAbas(tolv::TUniServerModule& m, std::integer_sequence<int, I...>) {
+    (m.RegistraAba(kAcoesAba[I], [](Session& s) -> Form& { return s.FormInstance<TfrmAba<I>>(); }), ...);
+}
+
+}  // namespace
+
+int main() {
+    tolv::testing::TestDatabases dbs;
+    tolv::testing::TempFolder dir;
+    tolv::Configuration config;
+    config.port = 0;
+    config.cache_folder = dir.File("cache");
+    config.databases = dbs.Paths();
+    config.allowed_database_locations = {dbs.Paths().main, dbs.Paths().log, dbs.Paths().photo};
+    config.cipher_keys = {"#$%&", "TOLVDEMO", "saude", "WEBDEM"};
+    config.web_folder = std::string(TOLV_SOURCE_DIR) + "/web";
+
+    tolv::TUniServerModule module(config);
+    tolv::RegistraShell(module);
+    tolv::RegistraPortal(module);
+    RegistraAbas(module, std::make_integer_sequence<int, 12>{});
+    Server server(module.App());
+    server.Start();
+    std::cout << "PORT " << server.Port() << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    server.Stop();
+    return 0;
+}
