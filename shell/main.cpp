@@ -12,8 +12,7 @@
 #include "framework/data/firebird/database.h"
 #include "framework/web/server.h"
 #include "portal/portal.h"
-#include "common/modulos_sessao.h"
-#include "reports/report_class.h"
+#include "reports/sessao_relatorio.h"
 #include "shell/configuration.h"
 #include "shell/main_module.h"
 #include "shell/programa.h"
@@ -80,7 +79,8 @@ int main(int argc, char** argv) {
         tolv::TUniServerModule module(config, first);
         tolv::RegistraShell(module);
         module.CriaRelatorio = [](fw::web::Session& s) {
-            return std::make_shared<tolv::TReportClass>(tolv::uMM(s).CAM_SESSAO, tolv::dm(s));
+            tolv::REL(s);  // made on the session's cache folder, with its messages and preview
+            return tolv::uMM(s)._REL;
         };
         tolv::RegistraPortal(module);
         fw::web::Server server(module.App());
