@@ -11,6 +11,7 @@
 #include "core/database_files.h"
 #include "framework/data/firebird/database.h"
 #include "framework/web/server.h"
+#include "inspection/forms/cadastros.h"
 #include "portal/portal.h"
 #include "reports/sessao_relatorio.h"
 #include "shell/configuration.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
             tolv::REL(s);  // made on the session's cache folder, with its messages and preview
             return tolv::uMM(s)._REL;
         };
+        tolv::RegistraCadastros([&](std::string acao, tolv::AbreCadastro abre) { module.RegistraAba(acao, abre); });
         tolv::RegistraPortal(module);
         fw::web::Server server(module.App());
         server.Start();
