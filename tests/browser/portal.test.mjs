@@ -18,6 +18,11 @@ after(async () => {
 
 const LIMITE = 'Você excedeu o número máximo de telas abertas. Feche uma das páginas e tente novamente!';
 
+//! Waits until the tab bar shows `n` tabs.
+async function waitTabs(page, n) {
+  await page.waitForFunction((n) => [...document.querySelectorAll('.tv-tab')].filter((t) => t.offsetParent !== null).length === n, n);
+}
+
 async function text(locator) {
   return (await locator.textContent()).trim();
 }
@@ -61,10 +66,9 @@ test('from the portal to the main page, through the unit chooser, up to the tab 
   const tree = page.locator('[data-name="menuLateral"]');
   const folhas = ['Estabelecimentos', 'Agentes', 'Técnicos/Responsáveis', 'Procedimentos', 'Produção Diária',
     'Registro de Visita', 'Agendamento'];
-  for (const folha of folhas) {
-    const before = await tabs.count();
+  for (const [i, folha] of folhas.entries()) {
     await tree.locator('.tv-tree-text', { hasText: new RegExp(`^${folha}$`) }).click();
-    await page.waitForFunction((n) => document.querySelectorAll('.tv-tab').length > n, before);
+    await waitTabs(page, i + 1);
   }
   for (const item of ['01.05.01. Providências', '01.05.02. Origens das Visitas']) {
     await page.getByRole('menuitem', { name: '01. Cadastros' }).click();
@@ -72,7 +76,7 @@ test('from the portal to the main page, through the unit chooser, up to the tab 
     await page.getByRole('menuitem', { name: item }).click();
   }
   await page.getByRole('tab', { name: 'Cad. Origem Visitas' }).waitFor();
-  assert.equal(await tabs.count(), 9);
+  await waitTabs(page, 9);
 
   // The tenth shows the limit and opens nothing.
   await page.getByRole('menuitem', { name: '01. Cadastros' }).click();
