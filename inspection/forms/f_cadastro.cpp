@@ -10,8 +10,8 @@
 #include "core/classe_base.h"
 #include "core/dm_principal.h"
 #include "core/salvar_dados.h"
-#include "inspection/forms/sessao_cadastro.h"
 #include "reports/sessao_relatorio.h"
+#include "shell/permissoes_pagina.h"
 
 namespace tolv {
 
@@ -21,16 +21,19 @@ using fw::data::Value;
 
 namespace {
 
+constexpr int kLargura = 588;       // the design window
+constexpr int kAltura = 505;
+constexpr int kAlturaPagina = 400;  // a page of pgcPrincipal below its tabs
+
 constexpr const char* kNenhumSelecionado = "Nenhum registro foi selecionado!";
 constexpr const char* kImpossivelIncluir = "Impossível incluir registro!";
 constexpr const char* kImpossivelAlterar = "Impossivel alterar registro!";
 constexpr const char* kImpossivelExcluir = "Impossível excluir este registro!";
 constexpr const char* kSalvo = "Registro salvo com sucesso!";
 
-Button* BotaoBarra(Component* pai, const char* nome, const char* legenda, const char* icone, int esquerda, int ordem) {
+Button* BotaoBarra(Component* pai, const char* nome, const char* legenda, int esquerda, int ordem) {
     auto* b = pai->Add<Button>(legenda);
     b->SetName(nome);
-    b->SetIcon(icone);
     b->SetBounds(esquerda, 6, 88, 26);
     b->SetTabOrder(ordem);
     return b;
@@ -56,7 +59,7 @@ TfrmCadastro::TfrmCadastro(Session& s, const CadastroInfo& info)
       m_busca(std::make_unique<ClientDataSet>("cdsBusca")) {
     SetName(info.nome);
     SetCaption(info.caption);
-    SetBounds(0, 0, 588, 505);
+    SetBounds(0, 0, kLargura, kAltura);
     cdsLista = m_lista.get();
     dsLista = std::make_unique<fw::data::DataSource>(cdsLista);
     dsRegistro = std::make_unique<fw::data::DataSource>(&info.registro(s));
@@ -75,17 +78,17 @@ TfrmCadastro::~TfrmCadastro() {
 void TfrmCadastro::CriaComponentes() {
     UniPanel1 = Add<Panel>();
     UniPanel1->SetName("UniPanel1");
+    UniPanel1->SetBounds(0, 0, kLargura, 38);
     UniPanel1->SetAlign(Align::Top);
-    UniPanel1->SetHeight(38);
-    btnIncluir = BotaoBarra(UniPanel1, "btnIncluir", "Inserir", "add", 5, 0);
-    btnAlterar = BotaoBarra(UniPanel1, "btnAlterar", "Alterar", "edit", 96, 1);
-    btnExcluir = BotaoBarra(UniPanel1, "btnExcluir", "Excluir", "delete", 187, 2);
-    btnImprimir = BotaoBarra(UniPanel1, "btnImprimir", "Imprimir", "print", 278, 3);
+    btnIncluir = BotaoBarra(UniPanel1, "btnIncluir", "Inserir", 5, 0);
+    btnAlterar = BotaoBarra(UniPanel1, "btnAlterar", "Alterar", 96, 1);
+    btnExcluir = BotaoBarra(UniPanel1, "btnExcluir", "Excluir", 187, 2);
+    btnImprimir = BotaoBarra(UniPanel1, "btnImprimir", "Imprimir", 278, 3);
 
     UniPanel2 = Add<Panel>();
     UniPanel2->SetName("UniPanel2");
+    UniPanel2->SetBounds(0, kAltura - 40, kLargura, 40);
     UniPanel2->SetAlign(Align::Bottom);
-    UniPanel2->SetHeight(40);
     pnNavegar = UniPanel2->Add<Panel>();
     pnNavegar->SetName("pnNavegar");
     pnNavegar->SetBounds(4, 2, 200, 34);
@@ -97,31 +100,35 @@ void TfrmCadastro::CriaComponentes() {
     lblRegistro->SetBounds(58, 10, 84, 18);
     btnProximo = BotaoNavegar(pnNavegar, "btnProximo", "next", 144);
     btnUltimo = BotaoNavegar(pnNavegar, "btnUltimo", "last", 172);
-    auto direita = [&](const char* nome, const char* legenda, const char* icone, int da_direita) {
+    auto direita = [&](const char* nome, const char* legenda, int da_direita) {
         auto* b = UniPanel2->Add<Button>(legenda);
         b->SetName(nome);
-        b->SetIcon(icone);
-        b->SetBounds(588 - da_direita, 6, 88, 26);
+        b->SetBounds(kLargura - da_direita, 6, 88, 26);
         b->SetAnchors(akTop | akRight);
         return b;
     };
-    btnSalvar = direita("btnSalvar", "Salvar", "save", 279);
+    btnSalvar = direita("btnSalvar", "Salvar", 279);
     btnSalvar->SetScreenMask("Aguarde ...");
     btnSalvar->AddCssClass("btnok");
-    btnCancelar = direita("btnCancelar", "Cancelar", "cancel", 188);
+    btnCancelar = direita("btnCancelar", "Cancelar", 188);
     btnCancelar->AddCssClass("myButton");
-    btnSair = direita("btnSair", "Sair", "exit", 97);
+    btnSair = direita("btnSair", "Sair", 97);
 
     pnPrincipal = Add<Panel>();
     pnPrincipal->SetName("pnPrincipal");
+    pnPrincipal->SetBounds(0, 38, kLargura, kAltura - 78);
     pnPrincipal->SetAlign(Align::Client);
     pgcPrincipal = pnPrincipal->Add<PageControl>();
     pgcPrincipal->SetName("pgcPrincipal");
+    pgcPrincipal->SetBounds(0, 0, kLargura, kAltura - 78);
     pgcPrincipal->SetAlign(Align::Client);
+    // Design sizes of the pages, from which anchored controls keep their distances.
     tsCadastro = pgcPrincipal->AddPage("   Cadastro   ");
     tsCadastro->SetName("tsCadastro");
+    tsCadastro->SetBounds(0, 0, kLargura - 4, kAlturaPagina);
     tsVisualizar = pgcPrincipal->AddPage("   Visualizar   ");
     tsVisualizar->SetName("tsVisualizar");
+    tsVisualizar->SetBounds(0, 0, kLargura - 4, kAlturaPagina);
     CriaEdicao();
     CriaLista();
 
@@ -143,7 +150,7 @@ void TfrmCadastro::CriaEdicao() {
     pnDetalhes->SetName("pnDetalhes");
     pnDetalhes->SetCaption(m_info.titulo_detalhes);
     pnDetalhes->SetBorder(true);
-    pnDetalhes->SetBounds(8, 8, 560, 60 + 48 * int(m_info.campos.size()));
+    pnDetalhes->SetBounds(8, 8, kLargura - 20, 60 + 48 * int(m_info.campos.size()));
     pnDetalhes->SetAnchors(akLeft | akTop | akRight);
     int topo = 34;
     for (const CampoCadastro& c : m_info.campos) {
@@ -169,14 +176,13 @@ void TfrmCadastro::CriaLista() {
     edNome->SetName("edNome");
     edNome->SetTag(3);
     edNome->SetCharCase(CharCase::Upper);
-    edNome->SetBounds(8, 26, 440, 24);
+    edNome->SetBounds(8, 26, kLargura - 126, 24);
     edNome->SetAnchors(akLeft | akTop | akRight);
     edNome->OnKeyDown.Connect(this, &TfrmCadastro::edNomeKeyDown);
     btnPesquisa = tsVisualizar->Add<Button>("Pesquisa");
     btnPesquisa->SetName("btnPesquisa");
-    btnPesquisa->SetIcon("search");
     btnPesquisa->SetScreenMask("Carregando...");
-    btnPesquisa->SetBounds(454, 25, 100, 26);
+    btnPesquisa->SetBounds(kLargura - 112, 25, 100, 26);
     btnPesquisa->SetAnchors(akTop | akRight);
     btnPesquisa->OnClick.Connect(this, &TfrmCadastro::btnPesquisaClick);
 
@@ -188,7 +194,7 @@ void TfrmCadastro::CriaLista() {
     for (const ColunaCadastro& c : m_info.colunas) dbgLista->AddColumn(c.campo, c.titulo, c.largura);
     dbgLista->SetPageSize(m_info.linhas_grid);
     // Fits the design's page size: 60 pixels of title and pager, 25 a row.
-    dbgLista->SetBounds(8, 58, 546, 60 + 25 * m_info.linhas_grid);
+    dbgLista->SetBounds(8, 58, kLargura - 20, 60 + 25 * m_info.linhas_grid);
     dbgLista->SetAnchors(akLeft | akTop | akRight | akBottom);
     dbgLista->OnDblClick.Connect(this, &TfrmCadastro::dbgListaDblClick);
     if (m_info.ordena) dbgLista->OnColumnSort.Connect(this, &TfrmCadastro::dbgListaColumnSort);
@@ -230,7 +236,7 @@ void TfrmCadastro::Guarda(const char* mensagem, const std::function<void()>& pas
 // ---- Show ------------------------------------------------------------------------------
 
 void TfrmCadastro::UniFormShow() {
-    if (!m_info.acao.empty()) AplicaPermissaoCadastro(*this, m_info.acao);
+    if (!m_info.acao.empty()) AplicaPermissaoBotoes(*this, m_info.acao);
     PreparaFormulario(*this, "", true, true);
     pnNavegar->SetVisible(false);
     pgcPrincipal->SetActivePage(tsVisualizar, Fire::No);

@@ -18,9 +18,10 @@ after(async () => {
 
 const LIMITE = 'Você excedeu o número máximo de telas abertas. Feche uma das páginas e tente novamente!';
 
-//! Waits until the tab bar shows `n` tabs.
+//! Waits until the main page's tab bar shows `n` tabs (a registry has tabs of its own inside).
 async function waitTabs(page, n) {
-  await page.waitForFunction((n) => [...document.querySelectorAll('.tv-tab')].filter((t) => t.offsetParent !== null).length === n, n);
+  await page.waitForFunction((n) => [...document.querySelectorAll('[data-name="pgcFrame"] > .tv-tabbar > .tv-tab')]
+    .filter((t) => t.offsetParent !== null).length === n, n);
 }
 
 async function text(locator) {
@@ -56,7 +57,7 @@ test('from the portal to the main page, through the unit chooser, up to the tab 
   // A tab from the menu bar, closed again.
   await page.getByRole('menuitem', { name: '01. Cadastros' }).click();
   await page.getByRole('menuitem', { name: '01.01. Estabelecimentos' }).click();
-  const tabs = page.locator('.tv-tab:visible');
+  const tabs = page.locator('[data-name="pgcFrame"] > .tv-tabbar > .tv-tab:visible');
   await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).waitFor();
   await page.locator('[data-name="lblAba0"]').waitFor();
   await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).getByRole('button', { name: 'Fechar' }).click();

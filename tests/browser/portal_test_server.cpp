@@ -1,6 +1,7 @@
 // The program as a new user meets it, over fresh demo databases: the portal
-// stand-in at "/" and the module with its main page. The registry forms
-// come with later work, so the tab actions open small stand-in forms here.
+// stand-in at "/" and the module with its main page. The registries built so
+// far open as the program opens them; the other tab actions open small
+// stand-in forms here.
 // Prints "PORT <n>" once listening and serves until its input closes.
 #include <iostream>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "framework/web/controls.h"
 #include "framework/web/server.h"
+#include "inspection/forms/cadastros.h"
 #include "portal/portal.h"
 #include "shell/programa.h"
 #include "shell/server_module.h"
@@ -54,6 +56,7 @@ int main() {
     tolv::RegistraShell(module);
     tolv::RegistraPortal(module);
     RegistraAbas(module, std::make_integer_sequence<int, 12>{});
+    tolv::RegistraCadastros([&module](std::string acao, tolv::AbreCadastro abre) { module.RegistraAba(acao, abre); });
     Server server(module.App());
     server.Start();
     std::cout << "PORT " << server.Port() << std::endl;
