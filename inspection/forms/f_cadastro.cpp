@@ -150,9 +150,9 @@ void TfrmCadastro::CriaEdicao() {
     pnDetalhes->SetName("pnDetalhes");
     pnDetalhes->SetCaption(m_info.titulo_detalhes);
     pnDetalhes->SetBorder(true);
-    pnDetalhes->SetBounds(8, 8, kLargura - 20, 60 + 48 * int(m_info.campos.size()));
+    pnDetalhes->SetBounds(8, 8, kLargura - 20, 40 + 48 * int(m_info.campos.size()));
     pnDetalhes->SetAnchors(akLeft | akTop | akRight);
-    int topo = 34;
+    int topo = 8;  // below the title bar
     for (const CampoCadastro& c : m_info.campos) {
         auto* rotulo = pnDetalhes->Add<Label>(c.rotulo);
         rotulo->SetName("lbl" + c.campo);
