@@ -42,11 +42,11 @@ TfrmEscolhe_Unidade::TfrmEscolhe_Unidade(Session& s) : Form(s) {
     grpLocalizar->SetBounds(8, 4, 560, 56);
     edCodigo = grpLocalizar->Add<Edit>();
     edCodigo->SetName("edCodigo");
-    edCodigo->SetBounds(10, 20, 84, 24);
+    edCodigo->SetBounds(10, 2, 84, 24);
     edCodigo->OnChange.Connect(this, &TfrmEscolhe_Unidade::edCodigoChange);
     edNome = grpLocalizar->Add<Edit>();
     edNome->SetName("edNome");
-    edNome->SetBounds(100, 20, 449, 24);
+    edNome->SetBounds(100, 2, 449, 24);
     edNome->OnChange.Connect(this, &TfrmEscolhe_Unidade::edNomeChange);
 
     pnBotoes = Add<Panel>();
