@@ -2,6 +2,8 @@
 // folder, the entry URL, event posts that need the session's cookie and
 // token, and the texts of expired and ended sessions.
 #include <gtest/gtest.h>
+
+#include <future>
 #include <zlib.h>
 
 #include <fstream>
@@ -46,6 +48,15 @@ std::string Gunzip(const std::string& in) {
 
 class ServerTest : public ::testing::Test {
 protected:
+    //! Runs a job in the session's queue and waits for it: RunSerial only
+    //! queues it when another thread is still draining the session.
+    template <class F>
+    auto InSession(const std::shared_ptr<Session>& session, F job) {
+        std::promise<decltype(job())> done;
+        m_app->RunSerial(session, [&] { done.set_value(job()); });
+        return done.get_future().get();
+    }
+
     void SetUp() override {
         m_dir = fs::temp_directory_path() / ("tolv-srv-" + RandomId().substr(0, 10));
         fs::create_directories(m_dir / "web" / "client");
@@ -187,12 +198,11 @@ TEST_F(ServerTest, IdleSessionsExpireAndTheirCacheFolderGoes) {
     PostEvent(p, {{"seq", 1}, {"event", "start"}}, p.cookie);
     auto session = m_app->FindSession(p.session);
     ASSERT_TRUE(session);
-    fs::path folder;
-    m_app->RunSerial(session, [&] { folder = session->CacheFolder(); });
+    const fs::path folder = InSession(session, [&] { return session->CacheFolder(); });
     ASSERT_TRUE(fs::exists(folder));
     m_app->Config().session_timeout = std::chrono::seconds(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(m_app->SweepIdleSessions(), 1u);
+    m_app->SweepIdleSessions();  // the server's own sweep may have ended it first
     EXPECT_FALSE(fs::exists(folder));
     auto r = PostEvent(p, {{"seq", 2}, {"event", "start"}}, p.cookie);
     EXPECT_EQ(r.status, 410);
@@ -202,7 +212,10 @@ TEST_F(ServerTest, IdleSessionsExpireAndTheirCacheFolderGoes) {
 TEST_F(ServerTest, SessionFilesNeedTheirBrowser) {
     Page p = OpenPage();
     auto session = m_app->FindSession(p.session);
-    m_app->RunSerial(session, [&] { std::ofstream(session->CacheFolder() / "relatorio.pdf") << "%PDF-1.4"; });
+    InSession(session, [&] {
+        std::ofstream(session->CacheFolder() / "relatorio.pdf") << "%PDF-1.4";
+        return true;
+    });
     const std::string url = "/_file/" + p.session + "/relatorio.pdf";
     auto ok = Request(m_port, "GET", url, "", {{"Cookie", p.cookie}});
     EXPECT_EQ(ok.status, 200);
