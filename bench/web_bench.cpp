@@ -1,9 +1,11 @@
 // Load driver for the web framework: N sessions posting events to a simple
 // form over HTTP on loopback (events/s, p50/p99 latency at 1, 100 and 1000
 // sessions), resident memory per idle session, and static-file throughput
-// against nginx serving the same file (when /usr/sbin/nginx is there).
+// against nginx serving the same file (when /usr/sbin/nginx is there),
+// alternating rounds of the two, medians quoted, the ratio on the last line.
 //
-//   bench_web [seconds-per-run] [server threads, 0: one per core]
+//   bench_web [seconds-per-run] [server threads, 0: one per core] [static rounds] [static]
+//   (a fourth argument "static" skips the event and idle-session parts)
 #include <utility>  // asio 1.74 uses std::exchange without including it
 
 #include <boost/asio.hpp>
@@ -181,7 +183,22 @@ double StaticLoad(uint16_t port, const std::string& target, double seconds, int 
     return double(done) / seconds;
 }
 
-pid_t StartNginx(const std::filesystem::path& root, uint16_t port, const std::filesystem::path& dir) {
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+//! The first figure of /proc/loadavg (the machine may be shared).
+std::string LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    in >> one;
+    return one;
+}
+
+//! nginx with as many workers as our server has threads.
+pid_t StartNginx(const std::filesystem::path& root, uint16_t port, const std::filesystem::path& dir, int workers) {
     std::filesystem::create_directories(dir / "logs");
     std::ofstream(dir / "nginx.conf") << fmt::format(
         "worker_processes {};\ndaemon off;\npid {}/nginx.pid;\nerror_log {}/logs/error.log crit;\n"
@@ -189,7 +206,7 @@ pid_t StartNginx(const std::filesystem::path& root, uint16_t port, const std::fi
         "http {{ access_log off; sendfile on; tcp_nopush on; keepalive_requests 1000000;\n"
         "  include /etc/nginx/mime.types;\n"
         "  server {{ listen 127.0.0.1:{}; root {}; }} }}\n",
-        std::thread::hardware_concurrency(), dir.string(), dir.string(), port, root.string());
+        workers, dir.string(), dir.string(), port, root.string());
     const pid_t pid = fork();
     if (pid == 0) {
         execl("/usr/sbin/nginx", "nginx", "-p", dir.c_str(), "-c", (dir / "nginx.conf").c_str(), nullptr);
@@ -199,34 +216,8 @@ pid_t StartNginx(const std::filesystem::path& root, uint16_t port, const std::fi
     return pid;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
-    spdlog::set_level(spdlog::level::warn);
-    const auto tmp = std::filesystem::temp_directory_path() / fmt::format("tolv-bench-{}", getpid());
-    std::filesystem::create_directories(tmp / "web");
-    // The static file: the client runtime's style sheet, as browsers fetch it.
-    const auto web_root = std::filesystem::path(TOLV_SOURCE_DIR) / "web";
-    std::filesystem::copy_file(web_root / "client" / "style.css", tmp / "web" / "style.css");
-
-    WebConfig cfg;
-    cfg.port = 0;
-    cfg.threads = argc > 2 ? std::atoi(argv[2]) : 0;
-    cfg.web_root = tmp / "web";
-    cfg.cache_root = tmp / "cache";
-    Application app(cfg);
-    app.SetEntry("/bench", [](Session& s) {
-        auto& f = s.CreateForm<BenchForm>();
-        s.SetMainForm(&f);
-        f.Show();
-    });
-    Server server(app);
-    server.Start();
-    const uint16_t port = server.Port();
-    fmt::print("web bench: {} cores, {} server threads, {:.0f} s per run\n", std::thread::hardware_concurrency(),
-               cfg.threads > 0 ? cfg.threads : int(std::thread::hardware_concurrency()), seconds);
-
+//! Event posts at 1, 100 and 1000 sessions, then the memory of idle sessions.
+void EventAndIdleParts(Application& app, uint16_t port, double seconds) {
     fmt::print("\nevents (click with a typed value, answer with the changed label)\n");
     fmt::print("{:>9} {:>12} {:>10} {:>10} {:>7}\n", "sessions", "events/s", "p50 ms", "p99 ms", "errors");
     for (int n : {1, 100, 1000}) {
@@ -247,21 +238,69 @@ int main(int argc, char** argv) {
                    double(after - before), double(after - before) / n);
         app.EndAllSessions();
     }
+}
 
-    fmt::print("\nstatic file ({} bytes, 32 keep-alive connections)\n",
-               std::filesystem::file_size(tmp / "web" / "style.css"));
-    const double ours = StaticLoad(port, "/style.css", seconds, 32);
-    fmt::print("  tolvarinda  {:>10.0f} req/s\n", ours);
-    if (std::filesystem::exists("/usr/sbin/nginx")) {
-        const uint16_t nginx_port = uint16_t(port + 1);
-        const pid_t pid = StartNginx(tmp / "web", nginx_port, tmp / "nginx");
-        const double theirs = StaticLoad(nginx_port, "/style.css", seconds, 32);
+}  // namespace
+
+int main(int argc, char** argv) {
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    spdlog::set_level(spdlog::level::warn);
+    const auto tmp = std::filesystem::temp_directory_path() / fmt::format("tolv-bench-{}", getpid());
+    std::filesystem::create_directories(tmp / "web");
+    // The static file: the client runtime's style sheet, as browsers fetch it.
+    const auto web_root = std::filesystem::path(TOLV_SOURCE_DIR) / "web";
+    std::filesystem::copy_file(web_root / "client" / "style.css", tmp / "web" / "style.css");
+
+    WebConfig cfg;
+    cfg.port = 0;
+    cfg.threads = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int rounds = std::max(1, argc > 3 ? std::atoi(argv[3]) : 3);
+    const bool static_only = argc > 4 && std::string(argv[4]) == "static";
+    cfg.web_root = tmp / "web";
+    cfg.cache_root = tmp / "cache";
+    Application app(cfg);
+    app.SetEntry("/bench", [](Session& s) {
+        auto& f = s.CreateForm<BenchForm>();
+        s.SetMainForm(&f);
+        f.Show();
+    });
+    Server server(app);
+    server.Start();
+    const uint16_t port = server.Port();
+    const int threads = cfg.threads > 0 ? cfg.threads : int(std::thread::hardware_concurrency());
+    fmt::print("web bench: {} cores, {} server threads (and nginx workers), {:.0f} s per run\n",
+               std::thread::hardware_concurrency(), threads, seconds);
+
+    if (!static_only) EventAndIdleParts(app, port, seconds);
+
+    // Static file: rounds alternate between the two servers so that both see
+    // the same load from the rest of the machine.
+    fmt::print("\nstatic file ({} bytes, 32 keep-alive connections, {} rounds, load average {})\n",
+               std::filesystem::file_size(tmp / "web" / "style.css"), rounds, LoadAverage());
+    const bool with_nginx = std::filesystem::exists("/usr/sbin/nginx");
+    const uint16_t nginx_port = uint16_t(port + 1);
+    const pid_t pid = with_nginx ? StartNginx(tmp / "web", nginx_port, tmp / "nginx", threads) : 0;
+    std::vector<double> ours, theirs, ratios;
+    for (int i = 0; i < rounds; ++i) {
+        ours.push_back(StaticLoad(port, "/style.css", seconds, 32));
+        fmt::print("  round {}  tolvarinda {:>9.0f} req/s", i + 1, ours.back());
+        if (with_nginx) {
+            theirs.push_back(StaticLoad(nginx_port, "/style.css", seconds, 32));
+            ratios.push_back(theirs.back() > 0 ? ours.back() / theirs.back() : 0.0);
+            fmt::print("  nginx {:>9.0f} req/s  ratio {:.2f}", theirs.back(), ratios.back());
+        }
+        fmt::print("\n");
+    }
+    if (with_nginx) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
-        fmt::print("  nginx       {:>10.0f} req/s\n  ratio       {:>10.2f}\n", theirs, theirs > 0 ? ours / theirs : 0.0);
-    } else {
-        fmt::print("  nginx not installed (bench/web_bench.sh installs it)\n");
     }
+    fmt::print("  median   tolvarinda {:>9.0f} req/s", Median(ours));
+    if (with_nginx)
+        fmt::print("  nginx {:>9.0f} req/s  (load average {})\n  ratio {:.2f}\n", Median(theirs), LoadAverage(),
+                   Median(ratios));
+    else
+        fmt::print("\n  nginx not installed (bench/web_bench.sh installs it)\n");
     server.Stop();
     std::filesystem::remove_all(tmp);
     return 0;

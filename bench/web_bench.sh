@@ -9,4 +9,4 @@ if [ ! -x /usr/sbin/nginx ]; then
   $sudo apt-get install -y -qq --no-install-recommends nginx-light || { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends nginx-light; }
 fi
 ./scripts/build
-exec ./build/bench/bench_web "${1:-3}"
+exec ./build/bench/bench_web "${1:-3}" "${2:-0}" "${3:-5}" ${4:-}

@@ -172,26 +172,45 @@ HttpResponse Application::GoneResponse(const std::string& session_id) const {
     return HttpResponse::Json(410, Json{{"gone", true}, {"message", text}}.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-void Application::Handle(const HttpRequest& request, Reply reply) {
+Application::Kind Application::Classify(const HttpRequest& request, const Route** route) const {
+    const bool get = request.method == "GET" || request.method == "HEAD";
+    if (request.path == "/_ev") return request.method == "POST" ? Kind::Event : Kind::NotAllowed;
+    if (request.path == "/_up") return request.method == "POST" ? Kind::Upload : Kind::NotAllowed;
+    if (request.path.starts_with("/_file/")) return Kind::SessionFile;
+    if (m_entry && request.path == m_entry_path && get) return Kind::Entry;
+    for (const Route& r : m_routes) {
+        const bool path_ok = r.prefix ? request.path.starts_with(r.path) : request.path == r.path;
+        if (path_ok && (r.method == request.method || (r.method == "GET" && request.method == "HEAD"))) {
+            *route = &r;
+            return Kind::Route;
+        }
+    }
+    return get ? Kind::StaticFile : Kind::NotAllowed;
+}
+
+void Application::Handle(HttpRequest request, Reply reply) {
+    const Route* route = nullptr;
+    const Kind kind = Classify(request, &route);
+    if (kind == Kind::StaticFile || kind == Kind::NotAllowed || !m_runner)
+        return Dispatch(request, kind, route, std::move(reply));
+    m_runner([this, request = std::move(request), kind, route, reply = std::move(reply)]() mutable {
+        Dispatch(request, kind, route, std::move(reply));
+    });
+}
+
+void Application::Dispatch(const HttpRequest& request, Kind kind, const Route* route, Reply reply) {
     try {
-        if (request.path == "/_ev") {
-            if (request.method != "POST") return reply(HttpResponse::Text(405, "POST"));
-            return HandleEvent(request, std::move(reply));
+        switch (kind) {
+            case Kind::Event: return HandleEvent(request, std::move(reply));
+            case Kind::Upload: return HandleUpload(request, std::move(reply));
+            case Kind::SessionFile: return reply(HandleSessionFile(request));
+            case Kind::Entry: return HandleEntry(request, std::move(reply));
+            case Kind::Route: return reply(route->handler(request));
+            case Kind::StaticFile: return reply(m_static.Serve(request));
+            case Kind::NotAllowed:
+                if (request.path == "/_ev" || request.path == "/_up") return reply(HttpResponse::Text(405, "POST"));
+                return reply(HttpResponse::Text(405, "Método não permitido"));
         }
-        if (request.path == "/_up") {
-            if (request.method != "POST") return reply(HttpResponse::Text(405, "POST"));
-            return HandleUpload(request, std::move(reply));
-        }
-        if (request.path.starts_with("/_file/")) return reply(HandleSessionFile(request));
-        if (m_entry && request.path == m_entry_path && (request.method == "GET" || request.method == "HEAD"))
-            return HandleEntry(request, std::move(reply));
-        for (const Route& r : m_routes) {
-            const bool path_ok = r.prefix ? request.path.starts_with(r.path) : request.path == r.path;
-            if (path_ok && (r.method == request.method || (r.method == "GET" && request.method == "HEAD")))
-                return reply(r.handler(request));
-        }
-        if (request.method == "GET" || request.method == "HEAD") return reply(m_static.Serve(request));
-        return reply(HttpResponse::Text(405, "Método não permitido"));
     } catch (const std::exception& e) {
         spdlog::error("{} {}: {}", request.method, request.path, e.what());
         return reply(HttpResponse::Text(500, "Erro interno"));

@@ -23,6 +23,7 @@ public:
     using EntryHandler = std::function<void(Session&)>;
     using RouteHandler = std::function<HttpResponse(const HttpRequest&)>;
     using Reply = std::function<void(HttpResponse)>;
+    using Runner = std::function<void(std::function<void()>)>;
 
     explicit Application(WebConfig config);
     ~Application();
@@ -44,8 +45,13 @@ public:
     //! Runs in every session that ends, before its forms go.
     std::function<void(Session&)> OnSessionEnd;
 
-    //! Answers one request; `reply` may run later on another thread.
-    void Handle(const HttpRequest& request, Reply reply);
+    //! Answers one request; `reply` may run later on another thread. Static
+    //! files are answered on the calling thread; the rest goes to the runner.
+    void Handle(HttpRequest request, Reply reply);
+    //! Where requests that may block run (events, uploads, the module's routes,
+    //! pages and session files); unset, on the calling thread. The server sets
+    //! its workers here while it runs.
+    void SetRunner(Runner runner) { m_runner = std::move(runner); }
     //! Ends sessions idle for longer than the time-out; returns how many.
     size_t SweepIdleSessions();
     size_t SessionCount() const;
@@ -71,7 +77,11 @@ private:
         RouteHandler handler;
     };
     struct SessionSlot;
+    enum class Kind { Event, Upload, SessionFile, Entry, Route, StaticFile, NotAllowed };
 
+    //! What a request asks for; `route` is set for Kind::Route.
+    Kind Classify(const HttpRequest& request, const Route** route) const;
+    void Dispatch(const HttpRequest& request, Kind kind, const Route* route, Reply reply);
     void HandleEntry(const HttpRequest& request, Reply reply);
     void HandleEvent(const HttpRequest& request, Reply reply);
     void HandleUpload(const HttpRequest& request, Reply reply);
@@ -86,6 +96,7 @@ private:
     std::string m_entry_path;
     EntryHandler m_entry;
     std::vector<Route> m_routes;
+    Runner m_runner;
 
     mutable std::mutex m_mutex;                                        //!< guards the two maps below
     std::map<std::string, std::shared_ptr<SessionSlot>> m_sessions;    //!< by session id

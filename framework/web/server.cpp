@@ -6,10 +6,14 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <boost/beast/ssl.hpp>
+#include <pthread.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <charconv>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,17 +26,29 @@ namespace ssl = boost::asio::ssl;
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
 using tcp = net::ip::tcp;
+using Clock = std::chrono::steady_clock;
 
 namespace {
+// Without progress for this long a connection is closed (waiting for a
+// request or sending an answer alike).
 constexpr auto kIdleTimeout = std::chrono::seconds(75);
+constexpr auto kHandshakeTimeout = std::chrono::seconds(30);
+constexpr auto kShutdownTimeout = std::chrono::seconds(5);
 constexpr auto kSweepInterval = std::chrono::seconds(10);
+
+// Everything of a connection is bound to the one context that accepted it,
+// run by one thread: no strand, no polymorphic executor.
+using Executor = net::io_context::executor_type;
+using Socket = net::basic_stream_socket<tcp, Executor>;
+using TlsStream = ssl::stream<Socket>;
+using Timer = net::basic_waitable_timer<Clock, net::wait_traits<Clock>, Executor>;
 
 struct Counters {
     std::atomic<int> connections{0};
     std::atomic<int> in_flight{0};
 };
 
-HttpRequest ToRequest(const http::request<http::string_body>& req) {
+HttpRequest ToRequest(http::request<http::string_body>&& req) {
     HttpRequest r;
     r.method = std::string(req.method_string());
     r.target = std::string(req.target());
@@ -40,27 +56,56 @@ HttpRequest ToRequest(const http::request<http::string_body>& req) {
     for (const auto& field : req) {
         std::string name(field.name_string());
         for (auto& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-        auto [it, fresh] = r.headers.emplace(name, std::string(field.value()));
-        if (!fresh) it->second += (name == "cookie" ? "; " : ", ") + std::string(field.value());
+        auto [it, fresh] = r.headers.emplace(std::move(name), std::string(field.value()));
+        if (!fresh) it->second += (it->first == "cookie" ? "; " : ", ") + std::string(field.value());
     }
-    r.body = req.body();
+    r.body = std::move(req.body());
     return r;
+}
+
+bool HasBody(int status) { return status >= 200 && status != 204 && status != 304; }
+
+//! Status line and header fields of an answer, into `out` (kept by the connection, so no allocation once warm).
+void WriteHead(std::string& out, const HttpResponse& response, size_t content_length, bool keep_alive) {
+    char number[24];
+    out.clear();
+    out += "HTTP/1.1 ";
+    out.append(number, std::to_chars(number, number + sizeof number, response.status).ptr);
+    out += ' ';
+    const auto reason = http::obsolete_reason(static_cast<http::status>(response.status));
+    out.append(reason.data(), reason.size());
+    out += "\r\nServer: tolvarinda\r\nContent-Type: ";
+    out += response.content_type;
+    out += "\r\nX-Content-Type-Options: nosniff\r\n";
+    for (const auto& [name, value] : response.headers) {
+        out += name;
+        out += ": ";
+        out += value;
+        out += "\r\n";
+    }
+    if (!keep_alive) out += "Connection: close\r\n";
+    if (HasBody(response.status)) {
+        out += "Content-Length: ";
+        out.append(number, std::to_chars(number, number + sizeof number, content_length).ptr);
+        out += "\r\n";
+    }
+    out += "\r\n";
 }
 
 template <class Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 public:
     Connection(Stream stream, Application& app, Counters& counters)
-        : m_stream(std::move(stream)), m_app(app), m_counters(counters) {
+        : m_stream(std::move(stream)), m_timer(Lowest().get_executor()), m_app(app), m_counters(counters) {
         ++m_counters.connections;
     }
     ~Connection() { --m_counters.connections; }
 
     void Run() {
-        if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
-            net::dispatch(m_stream.get_executor(), [self = this->shared_from_this()] { self->Read(); });
+        if constexpr (std::is_same_v<Stream, Socket>) {
+            Read();
         } else {
-            beast::get_lowest_layer(m_stream).expires_after(std::chrono::seconds(30));
+            ExpireAfter(kHandshakeTimeout);
             m_stream.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
                 if (!ec) self->Read();
             });
@@ -68,11 +113,43 @@ public:
     }
 
 private:
+    Socket& Lowest() {
+        if constexpr (std::is_same_v<Stream, Socket>)
+            return m_stream;
+        else
+            return m_stream.next_layer();
+    }
+
+    // One timer per connection, re-armed only when it fires before the
+    // current deadline (or the deadline comes nearer): moving the deadline
+    // on every request costs a clock read, not a timer operation.
+    void ExpireAfter(Clock::duration d) {
+        m_deadline = Clock::now() + d;
+        if (!m_timer_armed || m_deadline < m_timer.expiry()) ArmTimer();
+    }
+
+    void ArmTimer() {
+        m_timer_armed = true;
+        m_timer.expires_at(m_deadline);
+        m_timer.async_wait([weak = this->weak_from_this()](beast::error_code ec) {
+            auto self = weak.lock();
+            if (ec || !self) return;  // re-armed, or the connection is gone
+            self->m_timer_armed = false;
+            // An answer the application is still working on (a long report)
+            // is waited for; the time counts again when it is written.
+            if (self->m_in_application) self->m_deadline = Clock::now() + kIdleTimeout;
+            if (Clock::now() < self->m_deadline) return self->ArmTimer();
+            beast::error_code ignored;
+            self->Lowest().close(ignored);  // what was pending ends with an error
+        });
+    }
+
     void Read() {
         m_parser.emplace();
         m_parser->body_limit(m_app.Config().body_limit);
         m_parser->header_limit(32 * 1024);
-        beast::get_lowest_layer(m_stream).expires_after(kIdleTimeout);
+        m_head = false;
+        ExpireAfter(kIdleTimeout);
         http::async_read(m_stream, m_buffer, *m_parser,
                          [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
     }
@@ -80,132 +157,126 @@ private:
     void OnRead(beast::error_code ec) {
         if (ec == http::error::body_limit) {
             m_keep_alive = false;
-            return Write(HttpResponse::Text(413, "Conteúdo grande demais"), false);
+            return Write(HttpResponse::Text(413, "Conteúdo grande demais"));
         }
         if (ec) return Close();
-        const auto& req = m_parser->get();
+        auto& req = m_parser->get();
         m_keep_alive = req.keep_alive();
         m_head = req.method() == http::verb::head;
         if (++m_counters.in_flight > m_app.Config().max_requests) {
             --m_counters.in_flight;
             HttpResponse busy = HttpResponse::Text(503, m_app.Messages().unavailable);
             busy.headers.emplace_back("Retry-After", "1");
-            return Write(std::move(busy), false);
+            return Write(std::move(busy));
         }
-        HttpRequest request = ToRequest(req);
-        auto self = this->shared_from_this();
-        m_app.Handle(request, [self](HttpResponse response) {
+        m_in_application = true;
+        m_app.Handle(ToRequest(m_parser->release()), [self = this->shared_from_this()](HttpResponse response) {
             --self->m_counters.in_flight;
-            // Inline when answered on the connection's own strand (files, routes).
-            net::dispatch(self->m_stream.get_executor(),
-                          [self, response = std::move(response)]() mutable { self->Write(std::move(response), false); });
+            // Inline when answered on the connection's own thread (files);
+            // answers from the application's workers come over by a post.
+            net::dispatch(self->Lowest().get_executor(),
+                          [self, response = std::move(response)]() mutable { self->Write(std::move(response)); });
         });
     }
 
-    void Write(HttpResponse response, bool) {
-        // Cached files go out from the cache itself, without a copy.
-        if (response.shared_body && !m_head) {
-            auto body = response.shared_body;
-            auto res = std::make_shared<http::response<http::span_body<const char>>>();
-            Prepare(*res, response);
-            res->body() = boost::beast::span<const char>(body->data(), body->size());
-            res->prepare_payload();
-            return Send(res, body);
-        }
-        auto res = std::make_shared<http::response<http::string_body>>();
-        Prepare(*res, response);
-        if (m_head) {
-            res->content_length(response.Body().size());
-        } else {
-            res->body() = response.shared_body ? *response.shared_body : std::move(response.body);
-            res->prepare_payload();
-        }
-        Send(res, nullptr);
-    }
-
-    template <class Res>
-    void Prepare(Res& res, const HttpResponse& response) {
-        res.version(11);
-        res.result(static_cast<http::status>(response.status));
-        res.set(http::field::server, "tolvarinda");
-        res.set(http::field::content_type, response.content_type);
-        res.set("X-Content-Type-Options", "nosniff");
-        for (auto& [name, value] : response.headers) res.insert(name, value);
-        res.keep_alive(m_keep_alive);
-    }
-
-    template <class Res>
-    void Send(std::shared_ptr<Res> res, std::shared_ptr<const std::string> keep) {
-        beast::get_lowest_layer(m_stream).expires_after(std::chrono::seconds(60));
-        http::async_write(m_stream, *res,
-                          [self = this->shared_from_this(), res, keep](beast::error_code ec, size_t) {
-                              if (ec || !self->m_keep_alive) return self->Close();
-                              self->Read();
-                          });
+    void Write(HttpResponse response) {
+        m_in_application = false;
+        m_response = std::move(response);
+        const std::string& body = m_response.Body();
+        WriteHead(m_head_text, m_response, body.size(), m_keep_alive);
+        std::array<net::const_buffer, 2> buffers{net::buffer(m_head_text), net::const_buffer()};
+        if (!m_head && HasBody(m_response.status)) buffers[1] = net::buffer(body);
+        ExpireAfter(kIdleTimeout);
+        net::async_write(m_stream, buffers, [self = this->shared_from_this()](beast::error_code ec, size_t) {
+            if (ec || !self->m_keep_alive) return self->Close();
+            self->Read();
+        });
     }
 
     void Close() {
         beast::error_code ec;
-        if constexpr (std::is_same_v<Stream, beast::tcp_stream>) {
-            m_stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+        if constexpr (std::is_same_v<Stream, Socket>) {
+            m_stream.shutdown(tcp::socket::shutdown_send, ec);
+            m_timer.cancel();
         } else {
-            beast::get_lowest_layer(m_stream).expires_after(std::chrono::seconds(5));
-            m_stream.async_shutdown([self = this->shared_from_this()](beast::error_code) {});
+            ExpireAfter(kShutdownTimeout);
+            m_stream.async_shutdown([self = this->shared_from_this()](beast::error_code) { self->m_timer.cancel(); });
         }
     }
 
     Stream m_stream;
+    Timer m_timer;
+    Clock::time_point m_deadline;  //!< the connection is closed when the timer fires after it
+    bool m_timer_armed = false;
+    bool m_in_application = false;  //!< a request is with the application
     Application& m_app;
     Counters& m_counters;
     beast::flat_buffer m_buffer;
     std::optional<http::request_parser<http::string_body>> m_parser;
+    HttpResponse m_response;   //!< being written (its body is sent from here)
+    std::string m_head_text;   //!< status line and header fields being written
     bool m_keep_alive = true;
     bool m_head = false;
 };
+
+void NameThread(std::thread& t, const std::string& name) {
+    pthread_setname_np(t.native_handle(), name.substr(0, 15).c_str());
+}
 }  // namespace
 
+// Connections are spread over one I/O context per thread, round robin, and
+// stay there: their events never meet another thread, and the contexts share
+// no lock. Application work that may block (events, uploads, module routes)
+// runs on a worker pool so that it never holds up the connections of a
+// context; static files are answered on the connection's own thread.
 struct Server::Impl {
-    explicit Impl(Application& a) : app(a), ssl_ctx(ssl::context::tls_server), acceptor(ioc), sweeper(ioc) {}
+    explicit Impl(Application& a) : app(a), ssl_ctx(ssl::context::tls_server) {}
+
+    net::io_context& NextContext() { return *contexts[next_context++ % contexts.size()]; }
 
     void Accept() {
-        acceptor.async_accept(net::make_strand(ioc), [this](beast::error_code ec, tcp::socket socket) {
+        acceptor->async_accept(NextContext(), [this](beast::error_code ec, Socket socket) {
             if (ec) {
-                if (acceptor.is_open()) Accept();
+                if (acceptor->is_open()) Accept();
                 return;
             }
             if (counters.connections >= app.Config().max_connections) {
                 beast::error_code ignored;
                 socket.close(ignored);
             } else if (tls) {
-                std::make_shared<Connection<ssl::stream<beast::tcp_stream>>>(
-                    ssl::stream<beast::tcp_stream>(beast::tcp_stream(std::move(socket)), ssl_ctx), app, counters)
-                    ->Run();
+                std::make_shared<Connection<TlsStream>>(TlsStream(std::move(socket), ssl_ctx), app, counters)->Run();
             } else {
-                std::make_shared<Connection<beast::tcp_stream>>(beast::tcp_stream(std::move(socket)), app, counters)->Run();
+                std::make_shared<Connection<Socket>>(std::move(socket), app, counters)->Run();
             }
             Accept();
         });
     }
 
     void Sweep() {
-        sweeper.expires_after(kSweepInterval);
-        sweeper.async_wait([this](beast::error_code ec) {
+        sweeper->expires_after(kSweepInterval);
+        sweeper->async_wait([this](beast::error_code ec) {
             if (ec) return;
-            const size_t n = app.SweepIdleSessions();
-            if (n) spdlog::info("{} idle session(s) ended", n);
+            net::post(*workers, [this] {
+                const size_t n = app.SweepIdleSessions();
+                if (n) spdlog::info("{} idle session(s) ended", n);
+            });
             Sweep();
         });
     }
 
     Application& app;
-    net::io_context ioc;
+    Counters counters;  // before the contexts: connections left in them count down when they go
     ssl::context ssl_ctx;
     bool tls = false;
-    tcp::acceptor acceptor;
-    net::steady_timer sweeper;
-    Counters counters;
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    std::vector<net::executor_work_guard<Executor>> guards;
+    size_t next_context = 0;  //!< used on the acceptor's context only
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<Timer> sweeper;
+    std::optional<net::thread_pool> workers;
     std::vector<std::thread> threads;
     uint16_t port = 0;
+    bool started = false;
     bool stopped = false;
 };
 
@@ -223,35 +294,48 @@ void Server::Start() {
         d.ssl_ctx.use_private_key_file(cfg.tls_key, ssl::context::pem);
         d.tls = true;
     }
-    const tcp::endpoint endpoint(net::ip::make_address(cfg.address), cfg.port);
-    d.acceptor.open(endpoint.protocol());
-    d.acceptor.set_option(net::socket_base::reuse_address(true));
-    d.acceptor.bind(endpoint);
-    d.acceptor.listen(net::socket_base::max_listen_connections);
-    d.port = d.acceptor.local_endpoint().port();
-    d.Accept();
-    d.Sweep();
     int n = cfg.threads > 0 ? cfg.threads : int(std::thread::hardware_concurrency());
     if (n < 1) n = 1;
-    for (int i = 0; i < n; ++i) d.threads.emplace_back([&d] { d.ioc.run(); });
-    spdlog::info("serving on {}:{}{}", cfg.address, d.port, d.tls ? " (TLS)" : "");
+    for (int i = 0; i < n; ++i) {
+        d.contexts.push_back(std::make_unique<net::io_context>(1));
+        d.guards.push_back(net::make_work_guard(d.contexts.back()->get_executor()));
+    }
+    const tcp::endpoint endpoint(net::ip::make_address(cfg.address), cfg.port);
+    d.acceptor.emplace(*d.contexts.front());
+    d.acceptor->open(endpoint.protocol());
+    d.acceptor->set_option(net::socket_base::reuse_address(true));
+    d.acceptor->bind(endpoint);
+    d.acceptor->listen(net::socket_base::max_listen_connections);
+    d.port = d.acceptor->local_endpoint().port();
+    d.workers.emplace(size_t(cfg.workers > 0 ? cfg.workers : std::max(4, 2 * n)));
+    d.app.SetRunner([&d](std::function<void()> job) { net::post(*d.workers, std::move(job)); });
+    d.sweeper.emplace(d.contexts.front()->get_executor());
+    d.Accept();
+    d.Sweep();
+    for (int i = 0; i < n; ++i) {
+        d.threads.emplace_back([ctx = d.contexts[size_t(i)].get()] { ctx->run(); });
+        NameThread(d.threads.back(), "tolv-io-" + std::to_string(i));
+    }
+    d.started = true;
+    spdlog::info("serving on {}:{}{} ({} threads)", cfg.address, d.port, d.tls ? " (TLS)" : "", n);
 }
 
 uint16_t Server::Port() const { return m_impl->port; }
 
 void Server::Stop() {
     Impl& d = *m_impl;
-    if (d.stopped) return;
+    if (d.stopped || !d.started) return;
     d.stopped = true;
-    net::post(d.ioc, [&d] {
-        beast::error_code ec;
-        d.acceptor.close(ec);
-        d.sweeper.cancel();
-    });
-    d.app.EndAllSessions();
-    d.ioc.stop();
+    for (auto& c : d.contexts) c->stop();
     for (auto& t : d.threads)
         if (t.joinable()) t.join();
+    beast::error_code ec;
+    d.acceptor->close(ec);
+    d.sweeper->cancel();
+    // No more requests come in; sessions busy on a worker end there, after their running job.
+    d.app.EndAllSessions();
+    d.workers->join();
+    d.app.SetRunner(nullptr);
 }
 
 void Server::Wait() {

@@ -1,7 +1,9 @@
 #pragma once
-// The HTTP server: one io_context run by a thread per core, plain or TLS
-// (1.2 or newer), a body limit, at most so many requests in flight (503
-// beyond) and so many connections. Requests go to the Application.
+// The HTTP server: an io_context per thread (one per core by default), each
+// connection pinned to one of them, plain or TLS (1.2 or newer), a body
+// limit, at most so many requests in flight (503 beyond) and so many
+// connections. Requests go to the Application; what may block runs on the
+// server's worker pool (see framework/web/README.md).
 
 #include <cstdint>
 #include <memory>

@@ -31,7 +31,8 @@ struct WebConfig {
     std::filesystem::path cache_root;         //!< one folder per session below it
     std::string tls_certificate;              //!< PEM chain; empty: plain HTTP
     std::string tls_key;                      //!< PEM private key
-    int threads = 0;                          //!< 0: one per core
+    int threads = 0;                          //!< connections' threads; 0: one per core
+    int workers = 0;                          //!< threads for work that may block (events, routes); 0: 2 per connection thread, at least 4
     std::chrono::seconds session_timeout{1800};
     size_t body_limit = 5'120'000 + 128 * 1024;  //!< a little above the largest upload
     int max_requests = 500;                   //!< in flight; 503 beyond

@@ -203,6 +203,8 @@ TEST_F(ServerTest, IdleSessionsExpireAndTheirCacheFolderGoes) {
     m_app->Config().session_timeout = std::chrono::seconds(0);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     m_app->SweepIdleSessions();  // the server's own sweep may have ended it first
+    // The end may be queued behind the session's last job on a worker.
+    for (int i = 0; i < 500 && fs::exists(folder); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(fs::exists(folder));
     auto r = PostEvent(p, {{"seq", 2}, {"event", "start"}}, p.cookie);
     EXPECT_EQ(r.status, 410);

@@ -1,0 +1,209 @@
+// The server's connections on loopback: TLS, the limits on requests in
+// flight and on connections, and module routes that block without holding
+// up the files of the web folder.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <utility>  // asio 1.74 uses std::exchange without including it
+
+#include <boost/asio/ssl.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <thread>
+
+#include "framework/web/application.h"
+#include "framework/web/random_id.h"
+#include "framework/web/server.h"
+#include "tests/web/http_client.h"
+
+using namespace fw::web;
+using fw::web::http_test::Request;
+namespace fs = std::filesystem;
+namespace net = boost::asio;
+namespace ssl = boost::asio::ssl;
+namespace beast = boost::beast;
+namespace http = beast::http;
+
+namespace {
+
+//! A self-signed certificate and its key for 127.0.0.1, as PEM files in `dir`.
+void WriteSelfSigned(const fs::path& dir) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    ASSERT_NE(key, nullptr);
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    ASSERT_GT(X509_sign(cert, key, EVP_sha256()), 0);
+    FILE* f = fopen((dir / "cert.pem").c_str(), "w");
+    PEM_write_X509(f, cert);
+    fclose(f);
+    f = fopen((dir / "key.pem").c_str(), "w");
+    PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+    fclose(f);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+}
+
+//! One kept-alive connection of a test.
+class KeptAlive {
+public:
+    explicit KeptAlive(uint16_t port) : m_stream(m_ioc) {
+        m_stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
+    }
+    //! The status of a GET on this connection; 0 when the server closed it.
+    int Get(const std::string& target) {
+        http::request<http::empty_body> req(http::verb::get, target, 11);
+        req.set(http::field::host, "127.0.0.1");
+        beast::error_code ec;
+        http::write(m_stream, req, ec);
+        http::response<http::string_body> res;
+        if (!ec) http::read(m_stream, m_buffer, res, ec);
+        return ec ? 0 : res.result_int();
+    }
+
+private:
+    net::io_context m_ioc;
+    beast::tcp_stream m_stream;
+    beast::flat_buffer m_buffer;
+};
+
+class ServerConnections : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("tolv-conn-" + RandomId().substr(0, 10));
+        fs::create_directories(m_dir / "web");
+        std::ofstream(m_dir / "web" / "pagina.html") << "<p>ok</p>";
+    }
+    void TearDown() override {
+        if (m_server) m_server->Stop();
+        m_server.reset();
+        m_app.reset();
+        fs::remove_all(m_dir);
+    }
+    WebConfig Config() const {
+        WebConfig cfg;
+        cfg.port = 0;
+        cfg.threads = 2;
+        cfg.web_root = m_dir / "web";
+        cfg.cache_root = m_dir / "cache";
+        return cfg;
+    }
+    void Start(WebConfig cfg) {
+        m_app = std::make_unique<Application>(std::move(cfg));
+        if (m_setup) m_setup(*m_app);
+        m_server = std::make_unique<Server>(*m_app);
+        m_server->Start();
+        m_port = m_server->Port();
+    }
+
+    fs::path m_dir;
+    std::function<void(Application&)> m_setup;
+    std::unique_ptr<Application> m_app;
+    std::unique_ptr<Server> m_server;
+    uint16_t m_port = 0;
+};
+
+TEST_F(ServerConnections, TlsServesOnAKeptAliveConnection) {
+    WriteSelfSigned(m_dir);
+    WebConfig cfg = Config();
+    cfg.tls_certificate = (m_dir / "cert.pem").string();
+    cfg.tls_key = (m_dir / "key.pem").string();
+    Start(cfg);
+
+    net::io_context ioc;
+    ssl::context ctx(ssl::context::tls_client);
+    ctx.set_verify_mode(ssl::verify_none);
+    ssl::stream<net::ip::tcp::socket> stream(ioc, ctx);
+    stream.next_layer().connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), m_port));
+    stream.handshake(ssl::stream_base::client);
+    beast::flat_buffer buffer;
+    for (int i = 0; i < 2; ++i) {
+        http::request<http::empty_body> req(http::verb::get, "/pagina.html", 11);
+        req.set(http::field::host, "127.0.0.1");
+        http::write(stream, req);
+        http::response<http::string_body> res;
+        http::read(stream, buffer, res);
+        EXPECT_EQ(res.result_int(), 200);
+        EXPECT_EQ(res.body(), "<p>ok</p>");
+        EXPECT_TRUE(res.keep_alive());
+    }
+}
+
+TEST_F(ServerConnections, BlockedRoutesHoldNeitherFilesNorMoreThanTheirShareOfTheLimit) {
+    // One I/O thread: a route waiting on something slow must not keep the
+    // web folder's files from it, and counts against the requests in flight.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int entered = 0;
+    bool release = false;
+    m_setup = [&](Application& app) {
+        app.AddRoute("GET", "/lento", [&](const HttpRequest&) {
+            std::unique_lock lock(mutex);
+            ++entered;
+            changed.notify_all();
+            changed.wait(lock, [&] { return release; });
+            return HttpResponse::Text(200, "pronto");
+        });
+    };
+    WebConfig cfg = Config();
+    cfg.threads = 1;
+    cfg.max_requests = 2;
+    Start(cfg);
+    auto wait_entered = [&](int n) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return entered >= n; });
+    };
+
+    auto first = std::async(std::launch::async, [&] { return Request(m_port, "GET", "/lento"); });
+    ASSERT_TRUE(wait_entered(1));
+    EXPECT_EQ(Request(m_port, "GET", "/pagina.html").status, 200);
+    auto second = std::async(std::launch::async, [&] { return Request(m_port, "GET", "/lento"); });
+    ASSERT_TRUE(wait_entered(2));
+    auto busy = Request(m_port, "GET", "/pagina.html");
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.headers["retry-after"], "1");
+    EXPECT_EQ(busy.body, "Servidor inativo tente mais tarde.");
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    changed.notify_all();
+    EXPECT_EQ(first.get().body, "pronto");
+    EXPECT_EQ(second.get().body, "pronto");
+    EXPECT_EQ(Request(m_port, "GET", "/pagina.html").status, 200);
+}
+
+TEST_F(ServerConnections, ConnectionsOverTheLimitAreClosedUntilOneGoes) {
+    WebConfig cfg = Config();
+    cfg.max_connections = 2;
+    Start(cfg);
+    auto a = std::make_unique<KeptAlive>(m_port);
+    KeptAlive b(m_port);
+    ASSERT_EQ(a->Get("/pagina.html"), 200);
+    ASSERT_EQ(b.Get("/pagina.html"), 200);
+    EXPECT_EQ(KeptAlive(m_port).Get("/pagina.html"), 0);
+    // The kept-alive ones go on.
+    EXPECT_EQ(a->Get("/pagina.html"), 200);
+    EXPECT_EQ(b.Get("/pagina.html"), 200);
+    a.reset();
+    // The server notices the closed one on its own time.
+    int status = 0;
+    for (int i = 0; i < 500 && status != 200; ++i) {
+        status = KeptAlive(m_port).Get("/pagina.html");
+        if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(status, 200);
+}
+
+}  // namespace
