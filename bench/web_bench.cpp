@@ -30,6 +30,7 @@
 #include "framework/web/application.h"
 #include "framework/web/controls.h"
 #include "framework/web/server.h"
+#include "bench/http_client.h"
 
 using namespace fw::web;
 namespace beast = boost::beast;
@@ -59,40 +60,8 @@ private:
     int m_clicks = 0;
 };
 
-long RssKb(pid_t pid = 0) {
-    std::ifstream in(pid ? "/proc/" + std::to_string(pid) + "/status" : "/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-    return 0;
-}
-
-//! One keep-alive connection.
-class Client {
-public:
-    explicit Client(uint16_t port) : m_stream(m_ioc) {
-        m_stream.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-    }
-    http::response<http::string_body> Send(http::verb verb, const std::string& target, const std::string& body = "",
-                                           const std::string& cookie = "") {
-        http::request<http::string_body> req(verb, target, 11);
-        req.set(http::field::host, "127.0.0.1");
-        req.keep_alive(true);
-        if (!cookie.empty()) req.set(http::field::cookie, cookie);
-        if (!body.empty()) req.set(http::field::content_type, "application/json");
-        req.body() = body;
-        req.prepare_payload();
-        http::write(m_stream, req);
-        http::response<http::string_body> res;
-        http::read(m_stream, m_buffer, res);
-        return res;
-    }
-
-private:
-    net::io_context m_ioc;
-    beast::tcp_stream m_stream;
-    beast::flat_buffer m_buffer;
-};
+using Client = bench::HttpClient;
+using bench::RssKb;
 
 struct BenchSession {
     std::string id, token, cookie;

@@ -517,6 +517,15 @@ FIRST_RESP = 10001
 FIRST_AGENDA = 100001
 FIRST_VISIT = 100001
 FIRST_PROD = 1000001
+FIRST_MEASURE = 1001
+
+# Where a measure of the large set was taken: with the demo measures, the
+# descriptions of a registry grown over years (a place word lists ~1/30 of them).
+LUGARES = ['COZINHA', 'DEPÓSITO', 'ÁREA DE MANIPULAÇÃO', 'SANITÁRIOS', 'VESTIÁRIO', 'CÂMARA FRIA', 'BALCÃO',
+           'SALÃO', 'RECEPÇÃO', 'FARMÁCIA', 'LABORATÓRIO', 'CONSULTÓRIO', 'SALA DE ESTERILIZAÇÃO', 'AÇOUGUE',
+           'PADARIA', 'HORTIFRÚTI', 'ESTOQUE', 'LAVANDERIA', 'CAIXA D\'ÁGUA', 'ÁREA EXTERNA', 'REFEITÓRIO',
+           'SALA DE VACINA', 'EXPURGO', 'ALMOXARIFADO', 'DOCA', 'GELADEIRAS', 'VITRINE', 'COPA', 'PISCINA',
+           'CASA DE MÁQUINAS']
 
 
 def large(w, args):
@@ -563,10 +572,17 @@ def large(w, args):
             ins.production(rng.choice(VISIT_UNITS), FIRST_PROD + i, day(), rng.choice(estab_codes),
                            rng.choice(AGENTS), None)
 
+    if args.measures:
+        w.comment('Measures of a registry grown over the years')
+        bases = [p for p in PROVIDENCIAS if p == p.upper()]
+        for i in range(args.measures):
+            w.insert('ZQ_TBPROV', ['PV_CODIGO', 'PV_DESCRI'],
+                     [FIRST_MEASURE + i, '%s - %s %d' % (rng.choice(bases), rng.choice(LUGARES), i + 1)])
+
     # Counters in use must pass the new keys; the two-column ones are set outright.
     w.comment('Move counters past the new keys')
     for table, column in (('ZQ_ESTABELECIMENTO', 'CD_ESTABELECIMENTO'), ('ZQ_RESPONSAVEIS', 'CD_RESPONSAVEL'),
-                          ('ZQ_AGENDA_VISITA', 'CD_AGENDA')):
+                          ('ZQ_AGENDA_VISITA', 'CD_AGENDA'), ('ZQ_TBPROV', 'PV_CODIGO')):
         w.raw("UPDATE PK SET ID = (SELECT MAX(%s) FROM %s) WHERE TABELA = '%s' AND ID < (SELECT MAX(%s) FROM %s);"
               % (column, table, table, column, table))
     names = ['ZQ_PRODUCAO'] + ['VIS-%07d' % u for u in sorted(numbers)]
@@ -588,12 +604,13 @@ def main():
     ap.add_argument('--visits', type=int, help='visits (demo 40, large 50000)')
     ap.add_argument('--production', type=int, help='production rows typed by hand in the demo (100); '
                                                    'all production rows of the large set (300000)')
+    ap.add_argument('--measures', type=int, default=0, help='measures added to ZQ_TBPROV (large set; default 0)')
     args = ap.parse_args()
     defaults = ((300, 60, 40, 100) if args.demo else (30000, 20000, 50000, 300000))
     for name, value in zip(('establishments', 'schedule', 'visits', 'production'), defaults):
         if getattr(args, name) is None:
             setattr(args, name, value)
-    if min(args.establishments, args.schedule, args.visits, args.production, args.responsibles) < 0:
+    if min(args.establishments, args.schedule, args.visits, args.production, args.responsibles, args.measures) < 0:
         ap.error('sizes must not be negative')
     if args.demo and args.establishments < 8:
         ap.error('the demo set has at least 8 establishments')
@@ -610,8 +627,9 @@ def main():
         demo(w, args)
     else:
         out.write('/* Inspection data for benchmarks: generate_inspection.py --seed %d --establishments %d '
-                  '--responsibles %d --schedule %d --visits %d --production %d */\n'
-                  % (args.seed, args.establishments, args.responsibles, args.schedule, args.visits, args.production))
+                  '--responsibles %d --schedule %d --visits %d --production %d --measures %d */\n'
+                  % (args.seed, args.establishments, args.responsibles, args.schedule, args.visits, args.production,
+                     args.measures))
         large(w, args)
     out.write('\n/* %d rows */\n' % w.rows)
     out.flush()
