@@ -152,6 +152,26 @@ double StaticLoad(uint16_t port, const std::string& target, double seconds, int 
     return double(done) / seconds;
 }
 
+//! A port nobody listens on now (for nginx).
+uint16_t FreePort() {
+    net::io_context ioc;
+    tcp::acceptor a(ioc, tcp::endpoint(net::ip::make_address("127.0.0.1"), 0));
+    return a.local_endpoint().port();
+}
+
+//! True once something answers on the port (nginx started and bound).
+bool Answers(uint16_t port) {
+    for (int i = 0; i < 50; ++i) {
+        try {
+            Client c(port);
+            return true;
+        } catch (const std::exception&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    return false;
+}
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -181,7 +201,6 @@ pid_t StartNginx(const std::filesystem::path& root, uint16_t port, const std::fi
         execl("/usr/sbin/nginx", "nginx", "-p", dir.c_str(), "-c", (dir / "nginx.conf").c_str(), nullptr);
         _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     return pid;
 }
 
@@ -246,9 +265,15 @@ int main(int argc, char** argv) {
     // the same load from the rest of the machine.
     fmt::print("\nstatic file ({} bytes, 32 keep-alive connections, {} rounds, load average {})\n",
                std::filesystem::file_size(tmp / "web" / "style.css"), rounds, LoadAverage());
-    const bool with_nginx = std::filesystem::exists("/usr/sbin/nginx");
-    const uint16_t nginx_port = uint16_t(port + 1);
+    bool with_nginx = std::filesystem::exists("/usr/sbin/nginx");
+    const uint16_t nginx_port = FreePort();
     const pid_t pid = with_nginx ? StartNginx(tmp / "web", nginx_port, tmp / "nginx", threads) : 0;
+    if (with_nginx && !Answers(nginx_port)) {
+        fmt::print("  nginx did not start (see {})\n", (tmp / "nginx" / "logs" / "error.log").string());
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        with_nginx = false;
+    }
     std::vector<double> ours, theirs, ratios;
     for (int i = 0; i < rounds; ++i) {
         ours.push_back(StaticLoad(port, "/style.css", seconds, 32));
@@ -269,7 +294,7 @@ int main(int argc, char** argv) {
         fmt::print("  nginx {:>9.0f} req/s  (load average {})\n  ratio {:.2f}\n", Median(theirs), LoadAverage(),
                    Median(ratios));
     else
-        fmt::print("\n  nginx not installed (bench/web_bench.sh installs it)\n");
+        fmt::print("\n  no nginx to compare with (bench/web_bench.sh installs it)\n");
     server.Stop();
     std::filesystem::remove_all(tmp);
     return 0;

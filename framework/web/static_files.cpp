@@ -13,9 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr uintmax_t kCacheLimit = 4 * 1024 * 1024;  // bigger files are read each time
-// A resolved URL is trusted this long before the disk is asked again: a
-// file changed on disk is served new within a second.
-constexpr auto kRecheckAfter = std::chrono::seconds(1);
 constexpr size_t kRecentLimit = 4096;
 
 std::string Lower(std::string s) {
@@ -28,9 +25,19 @@ bool Compressible(const std::string& mime) {
            mime.find("json") != std::string::npos || mime.find("svg") != std::string::npos;
 }
 
+//! The value of a request header, without a copy ("" when absent).
+const std::string& HeaderRef(const HttpRequest& request, const std::string& lower_name) {
+    static const std::string kNone;
+    auto it = request.headers.find(lower_name);
+    return it == request.headers.end() ? kNone : it->second;
+}
+
 bool AcceptsGzip(const HttpRequest& request) {
-    const std::string ae = Lower(request.Header("accept-encoding"));
-    return ae.find("gzip") != std::string::npos;
+    const std::string& ae = HeaderRef(request, "accept-encoding");
+    constexpr std::string_view kGzip = "gzip";
+    return std::search(ae.begin(), ae.end(), kGzip.begin(), kGzip.end(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == b;
+           }) != ae.end();
 }
 }  // namespace
 
@@ -70,7 +77,9 @@ std::string GzipCompress(std::string_view data) {
     return out;
 }
 
-StaticFiles::StaticFiles(fs::path root, std::map<std::string, std::string> extra_types) {
+StaticFiles::StaticFiles(fs::path root, std::map<std::string, std::string> extra_types,
+                         std::chrono::steady_clock::duration recheck_after)
+    : m_recheck_after(recheck_after) {
     std::error_code ec;
     m_root = fs::canonical(root, ec);
     if (ec && !root.empty()) m_root = fs::absolute(root).lexically_normal();
@@ -150,7 +159,7 @@ std::shared_ptr<const StaticFiles::Entry> StaticFiles::Load(const fs::path& file
 std::shared_ptr<const StaticFiles::Entry> StaticFiles::Recent(const std::string& url_path) const {
     std::shared_lock lock(m_mutex);
     auto it = m_recent.find(url_path);
-    if (it == m_recent.end() || std::chrono::steady_clock::now() - it->second.checked > kRecheckAfter) return nullptr;
+    if (it == m_recent.end() || std::chrono::steady_clock::now() - it->second.checked >= m_recheck_after) return nullptr;
     return it->second.entry;
 }
 
@@ -173,7 +182,7 @@ HttpResponse StaticFiles::Serve(const HttpRequest& request) const {
     r.headers.emplace_back("Vary", "Accept-Encoding");
     // Versioned links (?v=...) never change; the rest is revalidated.
     r.headers.emplace_back("Cache-Control", request.query.count("v") ? "public, max-age=31536000, immutable" : "no-cache");
-    if (request.Header("if-none-match") == entry->etag) {
+    if (HeaderRef(request, "if-none-match") == entry->etag) {
         r.status = 304;
         return r;
     }

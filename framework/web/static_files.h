@@ -2,7 +2,8 @@
 // Files of the web folder: resolved so that no request leaves the folder
 // (no "..", no absolute paths, no symbolic link pointing out), with MIME
 // types, validators and gzip when the browser takes it. Small files are
-// kept in memory, checked against the disk on every request.
+// kept in memory with their gzip form and validator, made once; a URL is
+// checked against the disk again at most once per `recheck_after`.
 
 #include <chrono>
 #include <filesystem>
@@ -21,7 +22,8 @@ namespace fw::web {
 
 class StaticFiles {
 public:
-    explicit StaticFiles(std::filesystem::path root, std::map<std::string, std::string> extra_types = {});
+    explicit StaticFiles(std::filesystem::path root, std::map<std::string, std::string> extra_types = {},
+                         std::chrono::steady_clock::duration recheck_after = std::chrono::seconds(1));
 
     //! The file a URL path names, or nothing when it is not a plain file inside the root.
     std::optional<std::filesystem::path> Resolve(std::string_view url_path) const;
@@ -52,6 +54,7 @@ private:
 
     std::filesystem::path m_root;                      //!< canonical
     std::map<std::string, std::string> m_extra_types;  //!< lower-case extension -> type
+    std::chrono::steady_clock::duration m_recheck_after;  //!< a resolved URL is trusted this long
     mutable std::shared_mutex m_mutex;                 //!< guards the caches
     mutable std::unordered_map<std::string, std::shared_ptr<const Entry>> m_cache;  //!< by file
     mutable std::unordered_map<std::string, Resolved> m_recent;                      //!< by URL path
