@@ -309,7 +309,11 @@ void Environment::PrepareEmbedded(const std::string& folder) {
                 "# open the same files at the same time.\n"
                 "ServerMode = SuperClassic\n"
                 "UdfAccess = None\n"
-                "Providers = Remote, Engine12, Loopback\n";
+                "Providers = Remote, Engine12, Loopback\n"
+                "# Every attachment keeps a page cache of its own in this mode, and\n"
+                "# each web session holds its attachments: a small cache keeps a\n"
+                "# session light (the system's file cache still holds the pages).\n"
+                "DefaultDbCachePages = 64\n";
     }
     setenv("FIREBIRD", root.c_str(), 1);
     setenv("FIREBIRD_LOCK", (root / "lock").c_str(), 1);
