@@ -255,10 +255,10 @@ void Application::HandleEvent(const HttpRequest& request, Reply reply) {
             r = e.Status() == 410 ? GoneResponse(session->Id()) : JsonError(e.Status(), e.what());
         }
         r.headers.emplace_back("Cache-Control", "no-store");
-        const bool terminate = session->Terminating();
+        // Queued before the answer goes: a post the page sends after it
+        // finds the session ended. Runs right after this job.
+        if (session->Terminating()) EndSession(session);
         reply(std::move(r));
-        // Runs right after this job; the page already shows the text.
-        if (terminate) EndSession(session);
     });
 }
 
