@@ -159,6 +159,16 @@ private:
             m_keep_alive = false;
             return Write(HttpResponse::Text(413, "Conteúdo grande demais"));
         }
+        // A request line or header over the limit, or one that is not HTTP, gets an answer before the close.
+        if (ec == http::error::header_limit) {
+            m_keep_alive = false;
+            return Write(HttpResponse::Text(431, "Pedido grande demais"));
+        }
+        if (ec.category() == http::make_error_code(http::error::bad_target).category() &&
+            ec != http::error::end_of_stream && ec != http::error::partial_message) {
+            m_keep_alive = false;
+            return Write(HttpResponse::Text(400, "Pedido inválido"));
+        }
         if (ec) return Close();
         auto& req = m_parser->get();
         m_keep_alive = req.keep_alive();
