@@ -274,6 +274,8 @@ void Application::HandleUpload(const HttpRequest& request, Reply reply) {
     if (!SecretsEqual(token->second, session->Token()) ||
         !SecretsEqual(request.Cookie(kBrowserCookie), session->BrowserKey()))
         return reply(JsonError(403, "token refused"));
+    if (request.body.size() > m_config.upload_limit)
+        return reply(HttpResponse::Json(413, Json{{"error", "file too large"}, {"message", m_config.messages.file_too_large}}.dump()));
     std::string original = name->second;
     std::string body = request.body;
     RunSerial(session, [session, original, body = std::move(body), reply = std::move(reply)] {

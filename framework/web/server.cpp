@@ -157,6 +157,10 @@ private:
     void OnRead(beast::error_code ec) {
         if (ec == http::error::body_limit) {
             m_keep_alive = false;
+            // An upload's page shows the message; other posts only need the status.
+            if (m_parser->get().target().starts_with("/_up"))
+                return Write(HttpResponse::Json(413, "{\"error\":\"file too large\",\"message\":" +
+                                                         Json(m_app.Messages().file_too_large).dump() + "}"));
             return Write(HttpResponse::Text(413, "Conteúdo grande demais"));
         }
         // A request line or header over the limit, or one that is not HTTP, gets an answer before the close.

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "framework/web/application.h"
 #include "framework/web/session.h"
 
 namespace fw::web {
@@ -141,7 +142,14 @@ void FileUpload::HandleClientEvent(std::string_view event, const Json& params) {
         handle.find('\\') != std::string::npos || handle.find("..") != std::string::npos)
         return;
     const auto path = s->CacheFolder() / handle;
-    if (!std::filesystem::is_regular_file(path)) return;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return;
+    // The browser checks the size too, but only this check holds.
+    if (m_max_size > 0 && std::filesystem::file_size(path, ec) > uintmax_t(m_max_size)) {
+        std::filesystem::remove(path, ec);
+        s->ShowMessage(s->App().Messages().file_too_large, MessageIcon::Warning);
+        return;
+    }
     OnCompleted(params.value("name", ""), path.string());
 }
 

@@ -114,8 +114,9 @@ export class UploadRenderer extends Base {
     try {
       const q = new URLSearchParams({ session: rt.sessionId, token: rt.token, name: file.name });
       const r = await fetch('/_up?' + q, { method: 'POST', credentials: 'same-origin', body: file });
-      const data = await r.json();
+      const data = await r.json().catch(() => ({}));
       if (r.ok) this.post('upload', { file: data.file, name: file.name });
+      else if (r.status === 413) dialogs.message(rt, { id: 0, text: data.message || 'Arquivo grande demais.', icon: 'warning', buttons: ['ok'] });
       else if (r.status === 410 || r.status === 403) dialogs.showEnded(rt, data.message);
     } catch (e) {
       dialogs.showEnded(rt, rt.messages.unavailable);
