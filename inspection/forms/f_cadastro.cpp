@@ -10,6 +10,7 @@
 #include "core/classe_base.h"
 #include "core/dm_principal.h"
 #include "core/salvar_dados.h"
+#include "framework/data/firebird/database.h"
 #include "reports/sessao_relatorio.h"
 #include "shell/permissoes_pagina.h"
 
@@ -260,13 +261,23 @@ void TfrmCadastro::Pesquisa(const std::string& texto) {
     runner.SetCommandText(m_info.classe->Get_SQL(TipoBanco, m_info.sql_pesquisa));
     runner.Params().Set(m_info.descricao, Value(parametro));
     const std::string literal = parametro.substr(1, parametro.size() - 2);
-    if (literal.find_first_of("%_") == std::string::npos) {
+    const bool curingas = literal.find_first_of("%_") != std::string::npos;
+    try {
+        runner.OpenSetDataTo(curingas ? *m_busca : *cdsLista);
+    } catch (const fw::data::fb::DatabaseError& e) {
+        // A text no row can hold (longer than the column, or with characters
+        // its character set lacks) finds nothing: the empty list.
+        if (!e.IsUnstorableText()) throw;
+        spdlog::debug("pesquisa sem resultado possível: {}", e.what());
+        runner.Close();
+        runner.Params().Clear();
+        runner.SetCommandText(m_info.classe->Get_SQL(TipoBanco, 1));
         runner.OpenSetDataTo(*cdsLista);
         return;
     }
+    if (!curingas) return;
     // LIKE reads "%" and "_" typed by the user as wildcards, so its rows are
     // a superset: keep those that hold the text as typed.
-    runner.OpenSetDataTo(*m_busca);
     const size_t coluna = size_t(m_busca->FieldByName(m_info.descricao).Index());
     fw::data::DataPacket p = m_busca->Data();
     m_busca->Close();

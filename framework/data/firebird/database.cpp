@@ -275,6 +275,13 @@ bool DatabaseError::IsUniqueViolation() const {
     return m_sql_state == "23000" && std::string_view(what()).find("violation of PRIMARY or UNIQUE") != std::string_view::npos;
 }
 
+bool DatabaseError::IsUnstorableText() const {
+    if (m_gds_code == isc_malformed_string || m_gds_code == isc_transliteration_failed || m_gds_code == isc_string_truncation)
+        return true;
+    // 22001: string data, right truncation; 22018: invalid character value (transliteration).
+    return m_sql_state == "22001" || m_sql_state == "22018";
+}
+
 // ---------------------------------------------------------------- environment
 
 namespace {
@@ -641,7 +648,7 @@ struct Statement::Impl {
             uint16_t n = static_cast<uint16_t>(std::min<size_t>(s.size(), c.length));
             std::memcpy(p, &n, sizeof n);
             if (s.size() > c.length)
-                throw DatabaseError("arithmetic exception, numeric overflow, or string truncation\n-string right truncation", -802, 335544321);
+                throw DatabaseError("arithmetic exception, numeric overflow, or string truncation\n-string right truncation", -802, isc_arith_except, "22001");
             std::memcpy(p + 2, s.data(), n);
             break;
         }
@@ -650,7 +657,7 @@ struct Statement::Impl {
                                 ? std::string(v->Get<Bytes>().begin(), v->Get<Bytes>().end())
                                 : v->AsString();
             if (s.size() > c.length)
-                throw DatabaseError("arithmetic exception, numeric overflow, or string truncation\n-string right truncation", -802, 335544321);
+                throw DatabaseError("arithmetic exception, numeric overflow, or string truncation\n-string right truncation", -802, isc_arith_except, "22001");
             size_t n = s.size();
             std::memcpy(p, s.data(), n);
             std::memset(p + n, c.charset == kCharsetOctets ? 0 : ' ', c.length - n);

@@ -31,6 +31,9 @@ public:
     bool IsLockConflict() const;
     //! True for unique and primary key violations.
     bool IsUniqueViolation() const;
+    //! True when a text could not be taken as it is: longer than its column or
+    //! parameter, with characters the column's character set lacks, or not UTF-8.
+    bool IsUnstorableText() const;
 
 private:
     int m_sql_code;
