@@ -183,6 +183,13 @@ Traducao TraduzErroAtualizacao(std::string_view Mensagem) {
         return {Junta({"Atenção!!! ", CR, CR, "Campo não encontrado no Banco de Dados...", CR, "Efetuar atualização dos Scripts...",
                        CR, CR, "Erro de campo não encontrado:", CR, CR, U}),
                 icAlerta};
+    // A text with characters the WIN1252 columns cannot hold: the server's
+    // own words would mean nothing to the user.
+    if (Contem(U, "TRANSLITERATE") || Contem(U, "MALFORMED STRING"))
+        return {Junta({"Atenção!!! ", CR, CR,
+                       "O texto informado contém caracteres que não podem ser gravados (como emojis ou letras de outros alfabetos).",
+                       CR, "A operação será cancelada.", CR, CR, "Corrija o texto e tente novamente."}),
+                icAlerta};
     return {Junta({"Ocorreram Problemas...", CR, CR, Mensagem}), icAlerta};
 }
 

@@ -120,6 +120,10 @@ TEST(TrataErro, UpdateAndPostErrors) {
          "Atenção!!! \r\rCampo não encontrado no Banco de Dados...\rEfetuar atualização dos Scripts...\r\rErro de campo não "
          "encontrado:\r\rCOLUMN UNKNOWN\nPV_XX"},
         {"lock conflict on no wait transaction", icAlerta, "Ocorreram Problemas...\r\rlock conflict on no wait transaction"},
+        {"arithmetic exception, numeric overflow, or string truncation\n-Cannot transliterate character between character sets",
+         icAlerta,
+         "Atenção!!! \r\rO texto informado contém caracteres que não podem ser gravados (como emojis ou letras de outros "
+         "alfabetos).\rA operação será cancelada.\r\rCorrija o texto e tente novamente."},
     };
     for (const auto& c : casos) {
         const Traducao t = TraduzErroAtualizacao(c.mensagem);
