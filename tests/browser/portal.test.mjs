@@ -54,8 +54,14 @@ test('from the portal to the main page, through the unit chooser, up to the tab 
   assert.equal(await text(page.locator('[data-name="lblCargo"]')), 'Cargo: COORDENADORA DA VIGILÂNCIA SANITÁRIA');
   assert.match(await text(page.locator('[data-name="lblVersion"]')), /^Versão: \d+\.\d+\.\d+\.\d+ - Framework: /);
 
-  // A tab from the menu bar, closed again.
+  // A tab from the menu bar, closed again. The drop-down hangs over the page:
+  // what is drawn at its items' place is the item itself, not a clipped panel.
   await page.getByRole('menuitem', { name: '01. Cadastros' }).click();
+  const item = page.getByRole('menuitem', { name: '01.04. Procedimentos' });
+  const box = await item.boundingBox();
+  const hit = await page.evaluate(([x, y]) => document.elementFromPoint(x, y)?.textContent ?? '',
+    [box.x + box.width / 2, box.y + box.height / 2]);
+  assert.match(hit, /Procedimentos/);
   await page.getByRole('menuitem', { name: '01.01. Estabelecimentos' }).click();
   const tabs = page.locator('[data-name="pgcFrame"] > .tv-tabbar > .tv-tab:visible');
   await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).waitFor();
