@@ -146,8 +146,12 @@ size_t Application::SweepIdleSessions() {
     std::vector<std::shared_ptr<Session>> idle;
     {
         std::lock_guard lock(m_mutex);
-        for (auto& [id, slot] : m_sessions)
-            if (now - slot->session->LastActivity() > m_config.session_timeout) idle.push_back(slot->session);
+        for (auto& [id, slot] : m_sessions) {
+            const auto& s = slot->session;
+            const auto limit = s->Started() ? m_config.session_timeout
+                                            : std::min(m_config.session_timeout, m_config.unstarted_timeout);
+            if (now - s->LastActivity() > limit) idle.push_back(s);
+        }
     }
     for (auto& s : idle) EndSession(s);
     return idle.size();

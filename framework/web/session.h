@@ -129,6 +129,8 @@ public:
     //! Ends the session after this response; the page shows this text.
     void Terminate(std::string text = "");
     bool Terminating() const { return m_terminating; }
+    //! True once the page's first event has built the session's forms.
+    bool Started() const { return m_started; }
 
     // Files.
     //! Folder for this session's files; removed with the session.
@@ -211,7 +213,7 @@ private:
     std::vector<std::unique_ptr<Task>> m_waiting;              //!< suspended handlers, outermost first
     Task* m_running = nullptr;                                 //!< handler on its own stack now
     int64_t m_last_seq = 0;
-    bool m_started = false;
+    std::atomic<bool> m_started{false};                        //!< read by the idle sweep too
     bool m_terminating = false;
     std::string m_terminate_text;
     bool m_ending = false;

@@ -35,6 +35,7 @@ struct WebConfig {
     int threads = 0;                          //!< connections' threads; 0: one per core
     int workers = 0;                          //!< threads for work that may block (events, routes); 0: 2 per connection thread, at least 4
     std::chrono::seconds session_timeout{1800};
+    std::chrono::seconds unstarted_timeout{60};  //!< a page fetched but never started holds its session no longer
     size_t upload_limit = 5'120'000;          //!< the largest upload, in bytes
     size_t body_limit = 5'120'000 + 128 * 1024;  //!< a little above the largest upload
     int max_requests = 500;                   //!< in flight; 503 beyond

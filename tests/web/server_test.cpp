@@ -211,6 +211,19 @@ TEST_F(ServerTest, IdleSessionsExpireAndTheirCacheFolderGoes) {
     EXPECT_EQ(Json::parse(r.body)["message"], "Sessão inválida... tempo da sessão expirou.");
 }
 
+TEST_F(ServerTest, PagesNeverStartedAreEndedSoon) {
+    // Fetching the entry page makes a session; one that never sends its first
+    // event must not be kept for the whole idle time.
+    Page idle = OpenPage();
+    Page working = OpenPage();
+    PostEvent(working, {{"seq", 1}, {"event", "start"}}, working.cookie);
+    m_app->Config().unstarted_timeout = std::chrono::seconds(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    m_app->SweepIdleSessions();
+    EXPECT_FALSE(m_app->FindSession(idle.session));
+    EXPECT_TRUE(m_app->FindSession(working.session));
+}
+
 TEST_F(ServerTest, SessionFilesNeedTheirBrowser) {
     Page p = OpenPage();
     auto session = m_app->FindSession(p.session);
