@@ -3,6 +3,11 @@
 # library that only passes its dependencies on.
 function(tolv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
+  if(TOLV_SANITIZE)
+    # The sanitizers' instrumentation makes GCC 12 see uninitialised reads
+    # inside libstdc++ and Boost that are not there.
+    target_compile_options(${target} PRIVATE -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 function(tolv_area name dir)
@@ -29,5 +34,9 @@ function(tolv_tests name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} tolv_testing GTest::gtest GTest::gtest_main GTest::gmock)
   tolv_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 120)
+  set(properties TIMEOUT 120)
+  if(TOLV_TEST_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${TOLV_TEST_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
