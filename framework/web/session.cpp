@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <system_error>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include "framework/web/application.h"
 #include "framework/web/component.h"
 #include "framework/web/components/form.h"
@@ -29,6 +33,21 @@ public:
 private:
     Session* m_previous;
 };
+
+// The address sanitizer must hear of every switch between a handler's stack
+// and a thread's own, or it takes the handler's frames for a broken stack
+// and reports them.
+#if defined(__SANITIZE_ADDRESS__)
+void LeavingStack(void** kept, const void* to_bottom, size_t to_size) {
+    __sanitizer_start_switch_fiber(kept, to_bottom, to_size);
+}
+void ArrivedOnStack(void* kept, const void** from_bottom, size_t* from_size) {
+    __sanitizer_finish_switch_fiber(kept, from_bottom, from_size);
+}
+#else
+void LeavingStack(void**, const void*, size_t) {}
+void ArrivedOnStack(void*, const void**, size_t*) {}
+#endif
 
 const char* IconName(MessageIcon icon) {
     switch (icon) {
@@ -55,6 +74,10 @@ const char* NotifyName(NotifyKind kind) {
 struct Session::Task {
     ctx::fiber fiber;           //!< the handler's stack while it is not running
     ctx::fiber caller;          //!< where a suspension goes back to
+    ctx::stack_context stack;   //!< the handler's stack
+    const void* caller_bottom = nullptr;  //!< the stack that resumed it last (for the sanitizer)
+    size_t caller_size = 0;
+    void* kept = nullptr;       //!< the sanitizer's record of the handler's stack while away
     uint32_t waiting_for = 0;   //!< dialog id
     bool ready = false;         //!< its dialog closed
     Json answer;
@@ -243,8 +266,11 @@ void Session::CloseDialog(uint32_t id, Json answer) {
 void Session::RunHandler(std::function<void()> fn) {
     auto task = std::make_unique<Task>();
     Task* t = task.get();
-    t->fiber = ctx::fiber(std::allocator_arg, PooledStack{&m_app.Stacks()},
+    t->stack = m_app.Stacks().Allocate();
+    t->fiber = ctx::fiber(std::allocator_arg, ctx::preallocated(t->stack.sp, t->stack.size, t->stack),
+                          PooledStack{&m_app.Stacks()},
                           [this, t, fn = std::move(fn)](ctx::fiber&& caller) mutable {
+                              ArrivedOnStack(nullptr, &t->caller_bottom, &t->caller_size);
                               t->caller = std::move(caller);
                               try {
                                   fn();
@@ -255,6 +281,7 @@ void Session::RunHandler(std::function<void()> fn) {
                                   ReportException(std::current_exception());
                               }
                               fn = nullptr;  // the handler's captures die on its own stack
+                              LeavingStack(nullptr, t->caller_bottom, t->caller_size);
                               return std::move(t->caller);
                           });
     Resume(*t);
@@ -265,7 +292,10 @@ void Session::RunHandler(std::function<void()> fn) {
 void Session::Resume(Task& task) {
     Task* previous = m_running;
     m_running = &task;
+    void* kept = nullptr;
+    LeavingStack(&kept, static_cast<char*>(task.stack.sp) - task.stack.size, task.stack.size);
     task.fiber = std::move(task.fiber).resume();
+    ArrivedOnStack(kept, nullptr, nullptr);
     m_running = previous;
 }
 
@@ -288,8 +318,10 @@ Json Session::WaitFor(uint32_t dialog_id) {
         throw std::logic_error("a blocking dialog can only be shown from an event handler");
     }
     t->waiting_for = dialog_id;
+    LeavingStack(&t->kept, t->caller_bottom, t->caller_size);
     t->caller = std::move(t->caller).resume();
     // Back, maybe on another thread.
+    ArrivedOnStack(t->kept, &t->caller_bottom, &t->caller_size);
     t->waiting_for = 0;
     if (m_ending) throw SessionEnded();
     return std::move(t->answer);
