@@ -4,6 +4,7 @@
 
 #include "common/mensagens.h"
 #include "framework/data/errors.h"
+#include "framework/data/firebird/database.h"
 #include "framework/data/value.h"
 #include "framework/web/session.h"
 
@@ -147,6 +148,11 @@ std::optional<Traducao> TraduzErro(const std::exception& E) {
     if (dynamic_cast<const fw::data::DataSetError*>(&E)) return ErroDeDados(M);
     if (dynamic_cast<const fw::data::ConversionError*>(&E))
         return Erro(Junta({"Data ou número inválido! Verifique.", CR, CR, "O seguinte Erro Ocorreu:", M}));
+    // The engine's own words for a lost connection vary with the way it was
+    // lost (server down, database shut down or gone): told by its code, and
+    // shown as the network failure is.
+    if (const auto* db = dynamic_cast<const fw::data::fb::DatabaseError*>(&E); db && db->IsConnectionLost())
+        return Erro(Junta({"Falha de conexão! ", CR, "Erro original:", M}));
     return OutroErro(M);
 }
 
