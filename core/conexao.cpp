@@ -14,6 +14,15 @@ void ConexaoBanco::Close() {
     if (Connected()) m_att.Disconnect();
 }
 
+void ConexaoBanco::FechaSePerdida(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const fw::data::fb::DatabaseError& erro) {
+        if (erro.IsConnectionLost()) Close();
+    } catch (...) {
+    }
+}
+
 fw::data::fb::Attachment& ConexaoBanco::Banco() {
     Open();
     return m_att;

@@ -2,6 +2,7 @@
 // A database connection of a data module: the attachment, how to log in,
 // and the events around connecting. It connects on first use.
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -24,6 +25,10 @@ public:
     void Open();
     //! Ends the attachment (an active transaction of it is rolled back by the engine).
     void Close();
+    //! Ends the attachment when `e` says it is lost (server down, database
+    //! shut down or gone), so that the next use connects again; any other
+    //! error leaves it as it is.
+    void FechaSePerdida(std::exception_ptr e);
     //! The attachment, connected first when it is not.
     fw::data::fb::Attachment& Banco();
     //! The attachment object as it is (providers keep its address).

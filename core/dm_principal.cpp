@@ -164,18 +164,33 @@ void TProvedor::Prepare(bool writing) {
 }
 
 DataPacket TProvedor::GetData(const std::string& command_text, const Params& params) {
-    Prepare(false);
-    return DataSetProvider::GetData(command_text, params);
+    try {
+        Prepare(false);
+        return DataSetProvider::GetData(command_text, params);
+    } catch (...) {
+        m_cnx.FechaSePerdida(std::current_exception());
+        throw;
+    }
 }
 
 std::vector<fw::data::FieldDef> TProvedor::GetFieldDefs(const std::string& command_text, const Params& params) {
-    Prepare(false);
-    return DataSetProvider::GetFieldDefs(command_text, params);
+    try {
+        Prepare(false);
+        return DataSetProvider::GetFieldDefs(command_text, params);
+    } catch (...) {
+        m_cnx.FechaSePerdida(std::current_exception());
+        throw;
+    }
 }
 
 fw::data::ApplyResult TProvedor::ApplyUpdates(ClientDataSet& delta, int max_errors) {
-    Prepare(true);
-    return DataSetProvider::ApplyUpdates(delta, max_errors);
+    try {
+        Prepare(true);
+        return DataSetProvider::ApplyUpdates(delta, max_errors);
+    } catch (...) {
+        m_cnx.FechaSePerdida(std::current_exception());
+        throw;
+    }
 }
 
 // ---- Tdm -------------------------------------------------------------------------------

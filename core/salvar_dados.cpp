@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <spdlog/spdlog.h>
+
 #include "core/dm_principal.h"
 
 namespace tolv {
@@ -15,9 +17,22 @@ void BeginSave(Tdm& dm) {
     if (!dm.uMM.TD.Active()) dm.uMM.TD = dm.Conexao.Banco().StartTransaction();
 }
 
+//! Never raises: a rollback that fails (its connection lost) leaves the
+//! transaction ended all the same, and the engine drops what it held.
 void RollbackSave(Tdm& dm) {
-    dm.uMM.TDFoto.Rollback();
-    dm.uMM.TD.Rollback();
+    for (auto* tr : {&dm.uMM.TDFoto, &dm.uMM.TD}) {
+        try {
+            tr->Rollback();
+        } catch (const std::exception& e) {
+            spdlog::warn("save rollback: {}", e.what());
+        }
+    }
+}
+
+//! After a failed save: a connection found lost is closed, so the next save
+//! connects again.
+void FechaPerdidas(Tdm& dm, std::exception_ptr e) {
+    for (auto* cnx : {&dm.Conexao, &dm.CnxFoto, &dm.CnxLog}) cnx->FechaSePerdida(e);
 }
 
 void CommitSave(Tdm& dm) {
@@ -26,6 +41,7 @@ void CommitSave(Tdm& dm) {
         if (dm.uMM.TDFoto.Active()) dm.uMM.TDFoto.Commit();
     } catch (...) {
         RollbackSave(dm);
+        FechaPerdidas(dm, std::current_exception());
         throw;
     }
 }
@@ -70,10 +86,16 @@ int SalvarDados(Tdm& dm, const std::vector<ClientDataSet*>& DataSets) {
         // not show as saved what was rolled back.
         RollbackSave(dm);
         restore();
+        FechaPerdidas(dm, std::current_exception());
         throw;
     }
     if (errors == 0) {
-        CommitSave(dm);
+        try {
+            CommitSave(dm);
+        } catch (...) {
+            restore();  // rolled back after all: the changes are pending again
+            throw;
+        }
     } else {
         restore();
         RollbackSave(dm);
@@ -89,6 +111,7 @@ std::variant<int, DataPacket> SalvarDadosRetorno(Tdm& dm, const std::vector<Clie
         for (ClientDataSet* ds : DataSets) errors += ds->ApplyUpdates(-1);
     } catch (...) {
         RollbackSave(dm);
+        FechaPerdidas(dm, std::current_exception());
         throw;
     }
     if (errors == 0) CommitSave(dm);
