@@ -28,6 +28,8 @@ endfunction()
 # One test program per tests/<area> folder; every TEST is a ctest entry.
 function(tolv_tests name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+  # A main.cpp is a helper program the folder's own CMakeLists.txt builds.
+  list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
   if(NOT sources)
     return()
   endif()
