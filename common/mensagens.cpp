@@ -6,6 +6,7 @@
 #include "framework/web/components/button.h"
 #include "framework/web/components/edit.h"
 #include "framework/web/components/panel.h"
+#include "framework/util/text.h"
 
 namespace tolv {
 
@@ -47,13 +48,6 @@ bool ComecaBr(std::string_view t, size_t i, size_t& fim) {
         return true;
     }
     return false;
-}
-
-std::string Apara(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return "";
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
 }
 
 }  // namespace
@@ -176,7 +170,7 @@ int MostraDialogo(std::string_view Titulo, std::string_view Texto, const std::ve
             left = i == 0 ? 69 : 159;
         else
             left = i == 0 ? 10 : left + 80 + g;
-        const std::string legenda = i < int(Legendas.size()) ? Apara(Legendas[size_t(i)]) : "";
+        const std::string legenda = i < int(Legendas.size()) ? fw::util::TrimBlanks(Legendas[size_t(i)]) : "";
         auto* b = f.Add<fw::web::Button>(legenda.empty() ? LegendaBotao(Botoes[size_t(i)]) : legenda);
         b->SetBounds(left, 170, 80, 24);
         b->SetScreenMask("Processando...");

@@ -7,6 +7,7 @@
 #include "framework/data/firebird/database.h"
 #include "framework/data/value.h"
 #include "framework/web/session.h"
+#include "framework/util/text.h"
 
 namespace tolv {
 
@@ -18,13 +19,6 @@ constexpr std::string_view kAtualizar =
 
 // Positions are 1-based and 0 means "absent", as the rules count them.
 // Upper-casing touches ASCII letters only, so positions in M and U agree.
-std::string Maiusculas(std::string_view m) {
-    std::string u(m);
-    for (char& c : u)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return u;
-}
-
 int Pos(std::string_view sub, std::string_view s) {
     const size_t p = s.find(sub);
     return p == std::string_view::npos ? 0 : int(p) + 1;
@@ -47,13 +41,6 @@ std::string Ate(std::string_view s, int a, char fim) {
 
 bool Contem(std::string_view u, std::string_view p) { return u.find(p) != std::string_view::npos; }
 
-std::string Apara(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos) return "";
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return std::string(s.substr(b, e - b + 1));
-}
-
 std::string Junta(std::initializer_list<std::string_view> partes) {
     std::string out;
     for (auto p : partes) out += p;
@@ -63,7 +50,7 @@ std::string Junta(std::initializer_list<std::string_view> partes) {
 std::optional<Traducao> Erro(std::string texto) { return Traducao{std::move(texto), icErro}; }
 
 std::optional<Traducao> ErroDeDados(const std::string& M) {
-    const std::string U = Maiusculas(M);
+    const std::string U = fw::util::AsciiUpper(M);
     if (Contem(U, "FIELD") && Contem(U, "NOT FOUND")) {
         const int p = Pos("FIELD", U);
         return Erro(Junta({"O Campo \"", Ate(M, p + 7, '\''), "\" não foi encontrado na tabela ", Copy(M, 1, p - 3), "!",
@@ -107,9 +94,9 @@ std::optional<Traducao> ErroDeDados(const std::string& M) {
         const int f = Pos("is not a valid value for field", M);
         const int g = Pos("The allowed range is", M);
         const int t = Pos("to", M);
-        return Erro(Junta({"O valor informado (", Apara(Copy(M, 1, f - 1)), ") é inválido!", CR,
-                           "O valor deve estar entre  (", Apara(Copy(M, g + 20, t - g - 20)), ")  e  (",
-                           Apara(Resto(M, t + 2)), ")"}));
+        return Erro(Junta({"O valor informado (", fw::util::TrimBlanks(Copy(M, 1, f - 1)), ") é inválido!", CR,
+                           "O valor deve estar entre  (", fw::util::TrimBlanks(Copy(M, g + 20, t - g - 20)), ")  e  (",
+                           fw::util::TrimBlanks(Resto(M, t + 2)), ")"}));
     }
     if (Contem(U, "UNABLE TO COMPLETE")) return Erro(Junta({"Falha de conexão! ", CR, "Erro original:", M}));
     if (M.empty()) return std::nullopt;
@@ -121,7 +108,7 @@ std::string CampoNaoEncontrado(const std::string& nome) {
 }
 
 std::optional<Traducao> OutroErro(const std::string& M) {
-    const std::string U = Maiusculas(M);
+    const std::string U = fw::util::AsciiUpper(M);
     if (Contem(U, "TABLE UNKNOWN"))
         return Erro(Junta({"A tabela \"", Ate(M, 15, '\n'), "\" não foi encontrada no banco de dados! ", CR, kAtualizar}));
     if (Contem(U, "COLUMN UNKNOWN")) return Erro(CampoNaoEncontrado(Ate(M, Pos("UNKNOWN", U) + 8, '\n')));
@@ -167,7 +154,7 @@ std::optional<Traducao> TraduzErro(std::exception_ptr E) {
 }
 
 Traducao TraduzErroAtualizacao(std::string_view Mensagem) {
-    const std::string U = Maiusculas(Mensagem);
+    const std::string U = fw::util::AsciiUpper(Mensagem);
     if (Contem(U, "DEADLOCK"))
         return {Junta({"Ocorreram problemas e o sistema será finalizado!", CR, CR,
                        "Tente novamente! Se persistir, entre em contato com seu representante ou suporte técnico, "

@@ -5,6 +5,7 @@
 
 #include "core/classe_base.h"
 #include "framework/data/client_dataset.h"
+#include "framework/util/text.h"
 
 namespace tolv {
 
@@ -12,21 +13,11 @@ using fw::data::ClientDataSet;
 using fw::data::Field;
 using fw::data::FieldType;
 
-namespace {
-
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-}  // namespace
-
 void TClasseTabela::SetFieldsProperties(ClientDataSet& CDS) const {
     if (m_info.exibicao.empty()) throw AbstractError();
     const size_t count = CDS.FieldDefs().size();
     for (size_t i = 0; i < count; ++i) {
-        const std::string name = Upper(CDS.FieldDefs()[i].name);
+        const std::string name = fw::util::AsciiUpper(CDS.FieldDefs()[i].name);
         SetFieldProperty(CDS, name, name);  // the class's own override
     }
 }

@@ -18,6 +18,7 @@
 #include "core/key_counter.h"
 #include "core/sql_literal.h"
 #include "core/valores_delta.h"
+#include "framework/util/text.h"
 
 namespace tolv {
 
@@ -31,12 +32,7 @@ using fw::data::Value;
 
 namespace {
 
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
+//! Trimmed of blanks and control characters (bytes up to the space).
 std::string TrimText(std::string_view text) {
     size_t b = 0, e = text.size();
     while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
@@ -55,7 +51,7 @@ std::string FirstChars(std::string_view text, size_t n) {
     return std::string(text.substr(0, std::min(pos, text.size())));
 }
 
-bool SameName(std::string_view a, std::string_view b) { return Upper(a) == Upper(b); }
+bool SameName(std::string_view a, std::string_view b) { return fw::util::AsciiUpper(a) == fw::util::AsciiUpper(b); }
 
 bool IsGenericProvider(std::string_view name) {
     for (auto g : kProvedoresGenericos)
@@ -473,13 +469,13 @@ void Tdm::ExecutarComando(const std::string& Comando) {
 }
 
 std::string Tdm::FiltroSQL(std::string_view Comando) {
-    return std::string(Comando) + (Upper(Comando).find("WHERE") != std::string::npos ? " AND " : " WHERE ");
+    return std::string(Comando) + (fw::util::AsciiUpper(Comando).find("WHERE") != std::string::npos ? " AND " : " WHERE ");
 }
 
 std::string Tdm::MontaFiltro(std::string_view Campo, std::string_view TipoCampo, std::string_view Filtro_Atual,
                              std::string_view Filtro_Adicionar) {
     if (TrimText(Filtro_Adicionar).empty()) return std::string(Filtro_Atual);
-    const std::string tipo = Upper(TipoCampo);
+    const std::string tipo = fw::util::AsciiUpper(TipoCampo);
     const bool numerico = !tipo.empty() && std::string_view("I-N").find(tipo) != std::string_view::npos;
     const std::string campo(Campo);
     // A value that is not a plain number is quoted even in a numeric filter,
@@ -550,7 +546,7 @@ std::string Tdm::DataHoraBanco2() {
 
 void Tdm::AtribuiEventosDspCds() {
     for (fw::data::DataModule* m : ModulosDaSessao()) {
-        const std::string nome = Upper(m->Name());
+        const std::string nome = fw::util::AsciiUpper(m->Name());
         if (nome != "DM" && nome != "DMTOLV") continue;
         AtribuiEventosProvider(*m);
         AtribuiEventosCDS(*m);
@@ -594,7 +590,7 @@ void Tdm::cdsReconcileError(ClientDataSet&, const fw::data::ReconcileError&, Upd
 
 void Tdm::cdsBeforeApplyUpdates(ClientDataSet& Sender) {
     if (!Sender.ProviderName().empty()) return;
-    std::string nome = Upper(Sender.Name());
+    std::string nome = fw::util::AsciiUpper(Sender.Name());
     const size_t at = nome.find("CDS");
     if (at == std::string::npos) return;
     nome.replace(at, 3, "dsp");
@@ -614,7 +610,7 @@ void Tdm::GravaLog(const Value& usuario, std::string_view acao, const Value& tab
 
 void Tdm::Log(std::string_view _Usuario, std::string_view _Tabela, ClientDataSet& _DataSet, UpdateKind _UpdateKind,
               ConexaoBanco* chaves) {
-    const std::string T = Upper(TrimText(_Tabela));
+    const std::string T = fw::util::AsciiUpper(TrimText(_Tabela));
     ConexaoBanco& banco = chaves ? *chaves : Conexao;
     std::vector<std::string> lines;
 

@@ -6,6 +6,7 @@
 #include "core/classe_rdbdatabase.h"
 #include "core/sql_literal.h"
 #include "framework/data/firebird/database.h"
+#include "framework/util/text.h"
 
 namespace tolv {
 
@@ -14,12 +15,6 @@ using fw::data::Params;
 using fw::data::Value;
 
 namespace {
-
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 std::string TrimRight(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -67,7 +62,7 @@ KeyCounterError::KeyCounterError(const std::string& cause)
     : std::runtime_error(std::string(kErroGeraIdentificador) + "\r-> " + cause) {}
 
 int GeraIdentificador(fb::Attachment& att, fb::Transaction& tr, std::string_view tabela) {
-    const std::string t = Upper(tabela);
+    const std::string t = fw::util::AsciiUpper(tabela);
     try {
         for (int tentativa = 0; tentativa < kTentativasGeraIdentificador; ++tentativa) {
             try {

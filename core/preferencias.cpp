@@ -5,18 +5,9 @@
 #include "core/classes_usuario.h"
 #include "core/dm_principal.h"
 #include "core/salvar_dados.h"
+#include "framework/util/text.h"
 
 namespace tolv {
-
-namespace {
-
-std::string Maiusculas(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
-}  // namespace
 
 TPreferencias::TPreferencias(Tdm& dm) : m_dm(dm) {
     // Default update mode (every written column in the row condition), no
@@ -35,20 +26,20 @@ void TPreferencias::CarregaPreferencias(int Usuario, std::string_view Tela) {
 }
 
 std::string TPreferencias::GetPreferencia(std::string_view Opcao, std::string_view Padrao) const {
-    if (cdsPreferencia->Locate("OPCAO", Maiusculas(Opcao))) return cdsPreferencia->FieldByName("VALOR").AsString();
+    if (cdsPreferencia->Locate("OPCAO", fw::util::AsciiUpper(Opcao))) return cdsPreferencia->FieldByName("VALOR").AsString();
     return std::string(Padrao);
 }
 
 void TPreferencias::SetPreferencia(std::string_view Opcao, std::string_view Valor, std::string_view Tela, int Usuario) {
     auto& cds = *cdsPreferencia;
     cds.First();
-    if (cds.Locate("OPCAO", Maiusculas(Opcao))) {
+    if (cds.Locate("OPCAO", fw::util::AsciiUpper(Opcao))) {
         cds.Edit();
     } else {
         cds.Append();
         cds.FieldByName("CD_USUARIO").SetAsInteger(Usuario);
-        cds.FieldByName("TELA").SetAsString(Maiusculas(Tela));
-        cds.FieldByName("OPCAO").SetAsString(Maiusculas(Opcao));
+        cds.FieldByName("TELA").SetAsString(fw::util::AsciiUpper(Tela));
+        cds.FieldByName("OPCAO").SetAsString(fw::util::AsciiUpper(Opcao));
     }
     cds.FieldByName("VALOR").SetAsString(std::string(Valor));
     cds.Post();

@@ -11,6 +11,7 @@
 #include "core/dm_principal.h"
 #include "framework/report/dataset_pipeline.h"
 #include "framework/web/session.h"
+#include "framework/util/text.h"
 
 namespace tolv {
 
@@ -18,12 +19,6 @@ namespace rep = fw::report;
 using fw::data::Value;
 
 namespace {
-
-std::string Upper(std::string_view text) {
-    std::string out(text);
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 void Mensagem(const std::string& texto, fw::web::MessageIcon icone) {
     if (fw::web::Session* s = fw::web::Session::Current())
@@ -149,7 +144,7 @@ void TReportClass::Rel_GerarRelatorioImpressao(std::string_view ARQUIVONOME, rep
         RELATORIO.RenderPdf(arquivo, opcoes);  // written under a temporary name, renamed when complete
         m_ultimo = arquivo;
 
-        DadosImpressao dados{arquivo, &RELATORIO, Upper(layout.device_type) == "PRINTER"};
+        DadosImpressao dados{arquivo, &RELATORIO, fw::util::AsciiUpper(layout.device_type) == "PRINTER"};
         if (MostraImpressao) MostraImpressao(dados);
     } catch (const fw::web::SessionEnded&) {
         throw;
@@ -163,7 +158,7 @@ std::string TReportClass::Rel_AtribuiMetodosLayout(rep::Report& RELATORIO, std::
     // Hooks and pipelines belong to the report, not to its layout: loading
     // the file replaces the design only, so nothing has to be saved first.
     if (!RELATORIO.LoadFromFile(ARQUIVO).Ok()) return {};
-    const std::string novo = m_path + Upper(NomeRelatorio) + "_NEW.RTM";
+    const std::string novo = m_path + fw::util::AsciiUpper(NomeRelatorio) + "_NEW.RTM";
     rep::SaveLayoutFile(RELATORIO.GetLayout(), novo);
     return novo;
 }

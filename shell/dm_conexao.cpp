@@ -12,6 +12,7 @@
 #include "framework/util/ini_file.h"
 #include "shell/main_module.h"
 #include "shell/server_module.h"
+#include "framework/util/text.h"
 
 namespace tolv {
 
@@ -23,18 +24,6 @@ using fw::data::Value;
 using fw::web::Json;
 
 namespace {
-
-std::string Apara(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string Maiusculas(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 //! A JSON value as text: strings as they are, null empty, anything else as written.
 std::string TextoJson(const Json& v) {
@@ -55,7 +44,7 @@ bool CodigoValido(std::string_view s) {
 
 //! Cuts `texto` right after its first "KVB" (compared in upper case).
 std::string CortaAposKVB(const std::string& texto) {
-    const size_t p = Maiusculas(texto).find("KVB");
+    const size_t p = fw::util::AsciiUpper(texto).find("KVB");
     return p == std::string::npos ? texto : texto.substr(0, p + 3);
 }
 
@@ -73,7 +62,7 @@ DataPacket JSONParaDataPacket(const Json& Lista) {
     if (!Lista[0].is_object()) throw std::invalid_argument("element is not an object");
     DataPacket out;
     for (const auto& [chave, valor] : Lista[0].items()) {
-        const std::string nome = Apara(chave);
+        const std::string nome = fw::util::TrimBlanks(chave);
         const bool repetido = std::any_of(out.fields.begin(), out.fields.end(), [&](const FieldDef& d) { return d.name == nome; });
         if (repetido) continue;
         FieldDef d;
@@ -86,10 +75,10 @@ DataPacket JSONParaDataPacket(const Json& Lista) {
         if (!elemento.is_object()) throw std::invalid_argument("element is not an object");
         fw::data::Row row(out.fields.size());
         for (const auto& [chave, valor] : elemento.items()) {
-            const std::string nome = Apara(chave);
+            const std::string nome = fw::util::TrimBlanks(chave);
             auto it = std::find_if(out.fields.begin(), out.fields.end(), [&](const FieldDef& d) { return d.name == nome; });
             if (it == out.fields.end()) continue;
-            const std::string texto = Apara(TextoJson(valor));
+            const std::string texto = fw::util::TrimBlanks(TextoJson(valor));
             row[size_t(it - out.fields.begin())] = texto.empty() ? Value() : Value(texto);
         }
         out.rows.push_back(std::move(row));
@@ -109,7 +98,7 @@ std::string CaminhoConfig(std::string_view Codigo, const std::string& arquivo_in
     std::string servidor = dois_pontos == std::string::npos ? "" : banco.substr(0, dois_pontos);
     std::string so = ini.Get("Conexao", "SO_Servidor", "WINDOWS");
     std::string caminho = dois_pontos == std::string::npos ? banco : banco.substr(dois_pontos + 1);
-    caminho = Apara(caminho.substr(0, 200));
+    caminho = fw::util::TrimBlanks(caminho.substr(0, 200));
     if (size_t p = caminho.find("DADOS\\WQB.FDB"); p != std::string::npos) caminho.erase(p, 13);
     std::string dir = ini.Get("Conexao", "Diretorio_Servidor");
 
@@ -119,7 +108,7 @@ std::string CaminhoConfig(std::string_view Codigo, const std::string& arquivo_in
     if (!dir.empty()) dir = CortaAposKVB(dir);
     const std::string sep = so == "LINUX" ? "/" : "\\";
 
-    const std::string codigo = Maiusculas(std::string(Codigo));
+    const std::string codigo = fw::util::AsciiUpper(std::string(Codigo));
     if (codigo == "D") return dir + "\\";
     if (codigo == "B") return servidor + ":" + caminho + sep + "DADOS" + sep;
     if (codigo == "BF") return servidor + ":" + caminho + sep + "DADOS" + sep + "WQB_FOTOS.FDB";

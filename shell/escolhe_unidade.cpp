@@ -7,22 +7,12 @@
 #include "core/classe_base.h"
 #include "core/classes_registro.h"
 #include "shell/main_module.h"
+#include "framework/util/text.h"
 
 namespace tolv {
 
 using namespace fw::web;
 using fw::data::Value;
-
-namespace {
-
-std::string Apara(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-    return s.substr(b, e - b);
-}
-
-}  // namespace
 
 TfrmEscolhe_Unidade::TfrmEscolhe_Unidade(Session& s) : Form(s) {
     SetName("frmEscolhe_Unidade");
@@ -133,7 +123,7 @@ void TfrmEscolhe_Unidade::btncancelClick() { SetModalResult(mrCancel); }
 void TfrmEscolhe_Unidade::dbgUnidadesDblClick() { btnokClick(); }
 
 void TfrmEscolhe_Unidade::edCodigoChange() {
-    const std::string texto = Apara(edCodigo->Text());
+    const std::string texto = fw::util::TrimBlanks(edCodigo->Text());
     if (texto.empty() || !cdsUnidades->Active()) return;
     const auto marca = cdsUnidades->GetBookmark();
     for (cdsUnidades->First(); !cdsUnidades->Eof(); cdsUnidades->Next())
@@ -142,7 +132,7 @@ void TfrmEscolhe_Unidade::edCodigoChange() {
 }
 
 void TfrmEscolhe_Unidade::edNomeChange() {
-    const std::string texto = Apara(edNome->Text());
+    const std::string texto = fw::util::TrimBlanks(edNome->Text());
     if (texto.empty() || !cdsUnidades->Active()) return;
     cdsUnidades->Locate("NOMEFANTASIA", Value(texto), fw::data::loCaseInsensitive | fw::data::loPartialKey);
 }

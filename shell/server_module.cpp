@@ -11,6 +11,7 @@
 #include "common/formatos.h"
 #include "common/trata_erro.h"
 #include "shell/main_module.h"
+#include "framework/util/text.h"
 
 namespace tolv {
 
@@ -28,11 +29,6 @@ const char* const kArquivosRecurso[] = {
 };
 
 const char* const kMimeTexto[] = {"rem", "XM1", "XM2", "XM3", "RTF", "IMP", "RET"};
-
-std::string Maiusculas(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 fw::web::WebConfig WebDaConfiguracao(const Configuration& c) {
     fw::web::WebConfig w;
@@ -90,7 +86,7 @@ TUniServerModule::TUniServerModule(const Configuration& config, std::string argu
 
 TUniServerModule::~TUniServerModule() { m_app->EndAllSessions(); }
 
-bool TUniServerModule::ModoDesignServidor() const { return Maiusculas(m_argumento) == "DESIGN"; }
+bool TUniServerModule::ModoDesignServidor() const { return fw::util::AsciiUpper(m_argumento) == "DESIGN"; }
 
 void TUniServerModule::ConfiguraServidor() {
     if (!ModoDesignServidor()) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "framework/util/text.h"
+
 namespace fw::data {
 
 namespace fbx = fw::data::fb;
@@ -23,13 +25,6 @@ struct DataSetProvider::Statements {
 };
 
 namespace {
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return out;
-}
 
 bool IsPlainIdentifier(std::string_view s) {
     if (s.empty()) return false;
@@ -134,7 +129,7 @@ std::string DataSetProvider::ResolveTableName(ClientDataSet& delta) {
         }
     }
     if (table.empty()) throw DataSetError("Unable to resolve records. Table name not found.");
-    return IsPlainIdentifier(table) ? Upper(table) : table;
+    return IsPlainIdentifier(table) ? fw::util::AsciiUpper(table) : table;
 }
 
 const std::set<std::string>& DataSetProvider::TableColumns(fbx::Attachment& att, fbx::Transaction& tr, const std::string& table) {

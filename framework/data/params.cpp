@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-namespace fw::data {
+#include "framework/util/text.h"
 
-namespace {
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::toupper(c); });
-    return out;
-}
-}  // namespace
+namespace fw::data {
 
 Params::Params(std::initializer_list<std::pair<std::string, Value>> values) {
     for (const auto& [name, value] : values)
@@ -19,7 +13,7 @@ Params::Params(std::initializer_list<std::pair<std::string, Value>> values) {
 }
 
 Params& Params::Set(std::string_view name, Value value) {
-    auto upper = Upper(name);
+    auto upper = fw::util::AsciiUpper(name);
     for (auto& [n, v] : m_values) {
         if (n == upper) {
             v = std::move(value);
@@ -31,7 +25,7 @@ Params& Params::Set(std::string_view name, Value value) {
 }
 
 const Value* Params::Find(std::string_view name) const {
-    auto upper = Upper(name);
+    auto upper = fw::util::AsciiUpper(name);
     for (const auto& [n, v] : m_values)
         if (n == upper)
             return &v;

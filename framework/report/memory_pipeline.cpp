@@ -2,29 +2,20 @@
 
 #include <cctype>
 
+#include "framework/util/text.h"
+
 namespace fw::report {
-
-namespace {
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& ch : out)
-        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return out;
-}
-
-}  // namespace
 
 MemoryPipeline::MemoryPipeline(std::vector<std::string> field_names, std::vector<fw::data::Row> rows)
     : m_names(std::move(field_names)), m_rows(std::move(rows)) {
     for (size_t i = 0; i < m_names.size(); ++i)
-        m_index.emplace(Upper(m_names[i]), i);
+        m_index.emplace(fw::util::AsciiUpper(m_names[i]), i);
 }
 
 MemoryPipeline::MemoryPipeline(const fw::data::DataPacket& packet) : m_rows(packet.rows) {
     for (size_t i = 0; i < packet.fields.size(); ++i) {
         m_names.push_back(packet.fields[i].name);
-        m_index.emplace(Upper(packet.fields[i].name), i);
+        m_index.emplace(fw::util::AsciiUpper(packet.fields[i].name), i);
     }
 }
 
@@ -32,7 +23,7 @@ fw::data::Value MemoryPipeline::FieldValue(std::string_view name) const {
     if (Eof())
         return {};
     // Field names compare case-insensitively, as the database reports them.
-    auto it = m_index.find(Upper(name));
+    auto it = m_index.find(fw::util::AsciiUpper(name));
     if (it == m_index.end())
         return {};
     const fw::data::Row& row = m_rows[static_cast<size_t>(m_current)];

@@ -7,24 +7,13 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "framework/util/text.h"
+
 namespace fw::util {
 
 namespace {
 
-std::string Upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos)
-        return {};
-    size_t e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-
-std::string KeyOf(const std::string& section, const std::string& key) { return Upper(section) + "\n" + Upper(key); }
+std::string KeyOf(const std::string& section, const std::string& key) { return fw::util::AsciiUpper(section) + "\n" + fw::util::AsciiUpper(key); }
 
 }  // namespace
 
@@ -48,26 +37,26 @@ IniFile IniFile::Parse(const std::string& text, std::string env_prefix) {
     int number = 0;
     while (std::getline(in, line)) {
         ++number;
-        line = Trim(line);
+        line = fw::util::TrimBlanks(line);
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
         if (line.front() == '[') {
             if (line.back() != ']')
                 throw std::runtime_error("line " + std::to_string(number) + ": unclosed section name");
-            section = Trim(line.substr(1, line.size() - 2));
+            section = fw::util::TrimBlanks(line.substr(1, line.size() - 2));
             continue;
         }
         auto eq = line.find('=');
         if (eq == std::string::npos)
             throw std::runtime_error("line " + std::to_string(number) + ": expected Key=Value");
-        ini.m_values[KeyOf(section, Trim(line.substr(0, eq)))] = Trim(line.substr(eq + 1));
+        ini.m_values[KeyOf(section, fw::util::TrimBlanks(line.substr(0, eq)))] = fw::util::TrimBlanks(line.substr(eq + 1));
     }
     return ini;
 }
 
 std::optional<std::string> IniFile::Find(const std::string& section, const std::string& key) const {
     if (!m_env_prefix.empty()) {
-        if (const char* env = std::getenv(Upper(m_env_prefix + "_" + section + "_" + key).c_str()))
+        if (const char* env = std::getenv(fw::util::AsciiUpper(m_env_prefix + "_" + section + "_" + key).c_str()))
             return std::string(env);
     }
     auto it = m_values.find(KeyOf(section, key));
@@ -100,7 +89,7 @@ bool IniFile::GetBool(const std::string& section, const std::string& key, bool f
     auto v = Find(section, key);
     if (!v || v->empty())
         return fallback;
-    std::string u = Upper(*v);
+    std::string u = fw::util::AsciiUpper(*v);
     if (u == "1" || u == "S" || u == "SIM" || u == "TRUE" || u == "YES")
         return true;
     if (u == "0" || u == "N" || u == "NAO" || u == "NÃO" || u == "FALSE" || u == "NO")

@@ -1,0 +1,16 @@
+#pragma once
+// Small text operations on UTF-8 strings that many layers need.
+
+#include <string>
+#include <string_view>
+
+namespace fw::util {
+
+//! ASCII letters upper-cased; every other byte (UTF-8 sequences included) kept,
+//! whatever the process locale says.
+std::string AsciiUpper(std::string_view text);
+
+//! Without leading and trailing white space (space, tab, CR, LF, VT, FF).
+std::string TrimBlanks(std::string_view text);
+
+}  // namespace fw::util
