@@ -91,10 +91,10 @@ int main() {
         date.days = static_cast<int32_t>(DaysFromCivil(2026, i % 12 + 1, i % 28 + 1));
         lista.AddRow({Value(i), Value("INTERDIÇÃO PARCIAL DO ESTABELECIMENTO Nº " + std::to_string(i)), Value(date)});
     }
-    ListingSpec spec;
-    spec.title = "Relação de Providências";
-    spec.columns = {{"Código", "PV_CODIGO", 25}, {"Descrição", "PV_DESCRI"}, {"Data", "DATA", 25}};
-    Report report(BuildListingLayout(spec));
+    ListingDesign design;
+    design.title = "Relação de Providências";
+    design.columns = {{"Código", "PV_CODIGO", 25}, {"Descrição", "PV_DESCRI"}, {"Data", "DATA", 25}};
+    Report report(BuildListingLayout(design));
     report.BindPipeline("CabMunicipio", cab);
     report.BindPipeline("Lista", lista);
 

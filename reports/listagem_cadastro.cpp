@@ -14,9 +14,9 @@ bool ImprimirListagem(TReportClass& REL, Tdm& dm, const ListagemCadastro& listag
     try {
         dm.cdsLista->Close();
         lista.CopyDataTo(*dm.cdsLista);
-        fw::report::ListingSpec spec = listagem.layout;
-        spec.list_pipeline = "Lista";
-        fw::report::Layout layout = fw::report::BuildListingLayout(spec);
+        fw::report::ListingDesign design = listagem.layout;
+        design.list_pipeline = "Lista";
+        fw::report::Layout layout = fw::report::BuildListingLayout(design);
         if (listagem.ajusta) listagem.ajusta(layout);
         relatorio.SetLayout(std::move(layout));
     } catch (const fw::web::SessionEnded&) {

@@ -27,7 +27,7 @@ class TReportClass;
 
 struct ListagemCadastro {
     std::string arquivo;                 //!< print title that names the PDF ("Providencias")
-    fw::report::ListingSpec layout;      //!< title and columns; the list is the pipeline "Lista"
+    fw::report::ListingDesign layout;      //!< title and columns; the list is the pipeline "Lista"
     //! Changes the built layout before it prints (another header, say); may be empty.
     std::function<void(fw::report::Layout&)> ajusta;
 };

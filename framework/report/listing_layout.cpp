@@ -56,15 +56,15 @@ Component Rule(std::string name, double top, double width, LineStyle style) {
 
 }  // namespace
 
-Layout BuildListingLayout(const ListingSpec& spec) {
+Layout BuildListingLayout(const ListingDesign& design) {
     Layout layout;
-    layout.name = spec.title;
-    layout.pipeline = spec.list_pipeline;
-    layout.page.paper = spec.paper;
-    layout.page.orientation = spec.orientation;
+    layout.name = design.title;
+    layout.pipeline = design.list_pipeline;
+    layout.page.paper = design.paper;
+    layout.page.orientation = design.orientation;
     layout.page.margin_top = layout.page.margin_bottom = layout.page.margin_left = layout.page.margin_right = kMargin;
     const double width = layout.page.PageWidth() - 2 * kMargin;
-    const std::string& cab = spec.header_pipeline;
+    const std::string& cab = design.header_pipeline;
 
     // Municipality header, title and column titles, on every page.
     // Bands are made apart and added at the end: adding one may move the others.
@@ -86,24 +86,24 @@ Layout BuildListingLayout(const ListingSpec& spec) {
     header.components.push_back(Field(cab, "ESTADO", text_left + 81, 12, 20, 4, Arial(8, true)));
     header.components.push_back(Label("lblCEP", "CEP:", text_left, 16, 8, 4, Arial(8, true)));
     header.components.push_back(Field(cab, "CEP", text_left + 8, 16, 40, 4, Arial(8, true)));
-    Component title = Label("lblTitulo", spec.title, 0, 24, width, 6, Arial(11, true));
+    Component title = Label("lblTitulo", design.title, 0, 24, width, 6, Arial(11, true));
     title.align = TextAlign::Center;
     header.components.push_back(title);
     header.components.push_back(Rule("lnTitulosTopo", 31, width, LineStyle::Dotted));
 
     double fixed = 0;
     int shared = 0;
-    for (const ListingColumn& col : spec.columns) {
+    for (const ListingColumn& col : design.columns) {
         fixed += col.width;
         shared += col.width <= 0;
     }
     const double gap = 2;
-    double left_over = width - fixed - gap * static_cast<double>(spec.columns.size() > 0 ? spec.columns.size() - 1 : 0);
+    double left_over = width - fixed - gap * static_cast<double>(design.columns.size() > 0 ? design.columns.size() - 1 : 0);
     double shared_width = shared ? std::max(10.0, left_over / shared) : 0;
 
     Band detail{BandKind::Detail, "Detalhe", 4.5};
     double x = 0;
-    for (const ListingColumn& col : spec.columns) {
+    for (const ListingColumn& col : design.columns) {
         double w = col.width > 0 ? col.width : shared_width;
         Component caption = Label("lblCol" + col.field, col.title, x, 33, w, 4.5, Arial(kBodyFont, true));
         caption.align = col.align;
@@ -118,7 +118,7 @@ Layout BuildListingLayout(const ListingSpec& spec) {
 
     Band footer{BandKind::PageFooter, "Rodape", 8};
     footer.components.push_back(Rule("lnRodape", 1, width, LineStyle::Solid));
-    footer.components.push_back(Label("lblSistema", spec.maker_line, 0, 2.5, width * 0.4, 4, Arial(7)));
+    footer.components.push_back(Label("lblSistema", design.maker_line, 0, 2.5, width * 0.4, 4, Arial(7)));
     Component emitido = Text(ComponentKind::SystemVariable, "sysEmitido", width * 0.4, 2.5, width * 0.35, 4, Arial(7));
     emitido.text = "Emitido em {datetime}";
     emitido.display_format = "dd/mm/yyyy hh:nn:ss";
@@ -134,10 +134,10 @@ Layout BuildListingLayout(const ListingSpec& spec) {
     summary.components.push_back(Label("lblQuantidade", "Quantidade:", 0, 2.5, 22, 4.5, Arial(kBodyFont, true)));
     Component count = Text(ComponentKind::DBCalc, "calcQuantidade", 23, 2.5, 30, 4.5, Arial(kBodyFont, true));
     count.calc = CalcKind::Count;
-    count.pipeline = spec.list_pipeline;
-    count.field = !spec.count_field.empty() ? spec.count_field
-                  : spec.columns.empty()    ? std::string()
-                                            : spec.columns.front().field;
+    count.pipeline = design.list_pipeline;
+    count.field = !design.count_field.empty() ? design.count_field
+                  : design.columns.empty()    ? std::string()
+                                            : design.columns.front().field;
     summary.components.push_back(count);
 
     layout.bands = {std::move(header), std::move(detail), std::move(summary), std::move(footer)};

@@ -25,7 +25,7 @@ struct ListingColumn {
     std::string display_format;
 };
 
-struct ListingSpec {
+struct ListingDesign {
     std::string title;            //!< "Relação de Providências"
     std::vector<ListingColumn> columns;
     std::string list_pipeline = "Lista";
@@ -36,6 +36,6 @@ struct ListingSpec {
     Orientation orientation = Orientation::Portrait;
 };
 
-Layout BuildListingLayout(const ListingSpec& spec);
+Layout BuildListingLayout(const ListingDesign& design);
 
 }  // namespace fw::report

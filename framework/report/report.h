@@ -4,7 +4,7 @@
 // pipelines and hooks stay bound, so a screen's computed texts and values
 // apply to whatever layout is loaded.
 //
-//   Report rep(BuildListingLayout(spec));
+//   Report rep(BuildListingLayout(design));
 //   rep.BindPipeline("Lista", lista);
 //   rep.BindPipeline("CabMunicipio", cab_municipio);
 //   rep.GetHooks().OnGetText("dbtSITUACAO", [&](std::string& t) { ... });

@@ -52,10 +52,10 @@ TEST(DataSetPipeline, PrintsTheDatasetAndKeepsItsCursor) {
         moves_seen += e == fw::data::DataEvent::RecordChanged;
     });
 
-    ListingSpec spec;
-    spec.title = "Relação de Providências";
-    spec.columns = {{"Código", "PV_CODIGO", 25}, {"Descrição", "PV_DESCRI"}};
-    Report report(BuildListingLayout(spec));
+    ListingDesign design;
+    design.title = "Relação de Providências";
+    design.columns = {{"Código", "PV_CODIGO", 25}, {"Descrição", "PV_DESCRI"}};
+    Report report(BuildListingLayout(design));
     DataSetPipeline ppLista(cdsLista), ppCabMun(cdsCliente);
     report.BindPipeline("Lista", ppLista);
     report.BindPipeline("CabMunicipio", ppCabMun);

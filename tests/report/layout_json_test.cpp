@@ -14,10 +14,10 @@ namespace {
 
 //! A layout that uses every kind of band and component and non-default settings.
 Layout EveryFeature() {
-    ListingSpec spec;
-    spec.title = "Relação de Providências";
-    spec.columns = {{"Código", "PV_CODIGO", 20, TextAlign::Right, "0000"}, {"Descrição", "PV_DESCRI"}};
-    Layout layout = BuildListingLayout(spec);
+    ListingDesign design;
+    design.title = "Relação de Providências";
+    design.columns = {{"Código", "PV_CODIGO", 20, TextAlign::Right, "0000"}, {"Descrição", "PV_DESCRI"}};
+    Layout layout = BuildListingLayout(design);
     layout.device_type = "Printer";
     layout.page.paper = PaperKind::Custom;
     layout.page.orientation = Orientation::Landscape;

@@ -17,11 +17,11 @@ using report_test::ScratchDir;
 
 namespace {
 
-ListingSpec Providencias() {
-    ListingSpec spec;
-    spec.title = "Relação de Providências";
-    spec.columns = {{"Código", "PV_CODIGO", 25}, {"Descrição", "PV_DESCRI"}};
-    return spec;
+ListingDesign Providencias() {
+    ListingDesign design;
+    design.title = "Relação de Providências";
+    design.columns = {{"Código", "PV_CODIGO", 25}, {"Descrição", "PV_DESCRI"}};
+    return design;
 }
 
 MemoryPipeline CabMunicipio(std::string brasao = report_test::MakePng(120, 140)) {
@@ -152,15 +152,15 @@ TEST(ListingRender, NoDataGivesOneBlankPage) {
 
 TEST(ListingRender, PaperAndColumnsFollowTheSpec) {
     ScratchDir dir;
-    ListingSpec spec;
-    spec.title = "Relação de Logradouros";
-    spec.paper = PaperKind::A4;
-    spec.orientation = Orientation::Landscape;
-    spec.columns = {{"Código", "CD", 20, TextAlign::Right, "00000"}, {"Tipo", "TIPO", 25}, {"Nome", "NOME"},
+    ListingDesign design;
+    design.title = "Relação de Logradouros";
+    design.paper = PaperKind::A4;
+    design.orientation = Orientation::Landscape;
+    design.columns = {{"Código", "CD", 20, TextAlign::Right, "00000"}, {"Tipo", "TIPO", 25}, {"Nome", "NOME"},
                     {"Bairro", "BAIRRO"}};
     MemoryPipeline cab = CabMunicipio("not a picture");  // an unreadable coat of arms prints nothing
     MemoryPipeline lista({"CD", "TIPO", "NOME", "BAIRRO"}, {{Value(7), "RUA", "DAS PALMEIRAS", "SÃO CRISTÓVÃO"}});
-    Report report(BuildListingLayout(spec));
+    Report report(BuildListingLayout(design));
     report.BindPipeline("CabMunicipio", cab);
     report.BindPipeline("Lista", lista);
     report.RenderPdf(dir / "ruas.pdf", report_test::Options());

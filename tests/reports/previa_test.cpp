@@ -97,11 +97,11 @@ TEST_F(PreviaTest, AListingOpensInThePreviewAndComesBackOnSair) {
 TEST_F(PreviaTest, APrinterReportPrintsHiddenAndClosesAfterPrint) {
     bool voltou = false;
     fw::report::Report rep;
-    fw::report::ListingSpec spec = listagem.layout;
+    fw::report::ListingDesign design = listagem.layout;
     ts.Run([&] {
         dm().cdsLista->Close();
         cdsLista.CopyDataTo(*dm().cdsLista);
-        rep.SetLayout(fw::report::BuildListingLayout(spec));
+        rep.SetLayout(fw::report::BuildListingLayout(design));
         rep.GetLayout().device_type = "PRINTER";
         GerarRelatorioImpressao("Providencias", rep);
         voltou = true;
