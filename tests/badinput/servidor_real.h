@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/cripto.h"
 #include "framework/web/json.h"
@@ -81,14 +82,18 @@ inline Resposta Pedido(uint16_t porta, const std::string& metodo, const std::str
     return r;
 }
 
-//! The program over fresh demo databases on a free loopback port.
+//! The program over fresh demo databases on a free loopback port. Hand-overs
+//! may also name the databases of `outros` (sessions on databases of their own).
 class ServidorReal {
 public:
-    ServidorReal() {
+    explicit ServidorReal(const std::vector<const testing::TestDatabases*>& outros = {}) {
         config.port = 0;
         config.cache_folder = pasta.File("cache");
         config.databases = dbs.Paths();
         config.allowed_database_locations = {dbs.Paths().main, dbs.Paths().log, dbs.Paths().photo};
+        for (const testing::TestDatabases* d : outros)
+            config.allowed_database_locations.insert(config.allowed_database_locations.end(),
+                                                     {d->Paths().main, d->Paths().log, d->Paths().photo});
         config.cipher_keys = {"#$%&", "TOLVDEMO", "saude", "WEBDEM"};
         config.web_folder = std::string(TOLV_SOURCE_DIR) + "/web";
         modulo = std::make_unique<TUniServerModule>(config);
@@ -113,10 +118,12 @@ public:
 
     //! The portal's `user` for a JSON text, under the portal's key.
     std::string Hex(const std::string& json) const { return Criptos(config.cipher_keys).criptoQuorvant.TextToCriptoHex(json); }
-    //! A demo user's record exactly as the portal stand-in sends it.
-    Json Registro(const std::string& codigo) const {
+    //! A demo user's record exactly as the portal stand-in sends it, naming
+    //! the program's own databases or other ones.
+    Json Registro(const std::string& codigo) const { return Registro(codigo, dbs.Paths()); }
+    Json Registro(const std::string& codigo, const DatabasePaths& bancos) const {
         for (const UsuarioPortal& u : UsuariosDoPortal(dbs.Paths().main))
-            if (u.codigo == codigo) return RegistroEntrega(u, dbs.Paths(), Criptos(config.cipher_keys));
+            if (u.codigo == codigo) return RegistroEntrega(u, bancos, Criptos(config.cipher_keys));
         ADD_FAILURE() << "no demo user " << codigo;
         return Json::object();
     }
