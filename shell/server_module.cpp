@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "common/formatos.h"
+#include "common/mensagens.h"
 #include "common/trata_erro.h"
 #include "shell/main_module.h"
 #include "framework/util/text.h"
@@ -131,21 +132,32 @@ void TUniServerModule::IniciaSessao(fw::web::Session& s) {
     TuMM& mm = uMM(s);
     mm.Servidor = this;
     mm.criptos = std::make_unique<Criptos>(m_config.cipher_keys);
-    dm(s);
-    for (auto& cria : m_modulos) cria(s);
-    fw::web::Form* f = nullptr;
-    if (m_principal) {
-        f = &m_principal(s);
-    } else {
-        // Until the module's main page is registered: an empty page with the title.
-        auto& pagina = s.CreateForm<fw::web::Form>();
-        pagina.SetCaption(kTitulo);
-        f = &pagina;
+    try {
+        dm(s);
+        for (auto& cria : m_modulos) cria(s);
+        fw::web::Form* f = nullptr;
+        if (m_principal) {
+            f = &m_principal(s);
+        } else {
+            // Until the module's main page is registered: an empty page with the title.
+            auto& pagina = s.CreateForm<fw::web::Form>();
+            pagina.SetCaption(kTitulo);
+            f = &pagina;
+        }
+        f->SetPage(true);
+        s.SetMainForm(f);
+        if (s.Terminating()) return;
+        f->Show();
+    } catch (const fw::web::SessionEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        // A main page that could not be made or shown (its database away, say)
+        // leaves the user nothing to work with and no unit chosen: the session
+        // ends, its page telling why and offering to start again.
+        spdlog::warn("sessão encerrada ao iniciar: {}", e.what());
+        const auto t = TraduzErro(e);
+        s.Terminate(t ? TextoMensagem(t->texto) : std::string());
     }
-    f->SetPage(true);
-    s.SetMainForm(f);
-    if (s.Terminating()) return;
-    f->Show();
 }
 
 std::string TUniServerModule::PastaArquivos() const {

@@ -5,7 +5,8 @@
 // words besides the original error it quotes; another user on other
 // databases, the static files and a new hand-over go on working meanwhile;
 // once the file is back the same session searches again and saves what it
-// kept.
+// kept. A user opening the module while the file is away is told why and his
+// session ends; the same link works once the file is back.
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,26 @@ TEST_F(FaultUnavailableWeb, ALostDatabaseIsAMessageOthersGoOnAndTheSessionHealsW
     ASSERT_EQ(linhas.size(), 1u);
     EXPECT_EQ(linhas[0][0].AsString(), "LACRE DE EQUIPAMENTO");
     EXPECT_EQ(srv.Sessoes(), 3u);
+}
+
+// Opening the module while its database is away: the page is not left blank
+// with a session behind it; the session ends and the page says why, and the
+// same link works once the file is back.
+TEST_F(FaultUnavailableWeb, EnteringWhileTheDatabaseIsAwayEndsTheSessionWithTheReason) {
+    Tira();
+    Aba a{srv.Porta()};
+    ASSERT_TRUE(a.AbrePagina(Entrada(perdido.Paths()))) << a.pagina.status;
+    const Resposta r = a.Inicia();
+    ASSERT_EQ(r.status, 200) << r.body.substr(0, 300);
+    const auto fim = badinput::DoTipo(a.comandos, "terminate");
+    ASSERT_EQ(fim.size(), 1u) << a.comandos.dump().substr(0, 500);
+    EXPECT_EQ(fim[0].value("text", "").rfind(kFalha, 0), 0u) << fim[0].dump();
+    EXPECT_EQ(a.Evento("click", 1).status, 410);
+    EXPECT_EQ(srv.Sessoes(), 0u);
+
+    Devolve();
+    Aba de_novo{srv.Porta()};
+    Entra(de_novo, Entrada(perdido.Paths()));
 }
 
 }  // namespace
