@@ -6,7 +6,7 @@ namespace tolv {
 void ConexaoBanco::Open() {
     if (Connected()) return;
     if (BeforeConnect) BeforeConnect(*this);
-    m_att = fw::data::fb::Attachment::Connect(m_params);
+    m_att = m_pool ? fw::data::fb::Attachment::Connect(m_params, *m_pool) : fw::data::fb::Attachment::Connect(m_params);
     if (AfterConnect) AfterConnect(*this);
 }
 
@@ -18,7 +18,10 @@ void ConexaoBanco::FechaSePerdida(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
     } catch (const fw::data::fb::DatabaseError& erro) {
-        if (erro.IsConnectionLost()) Close();
+        if (!erro.IsConnectionLost()) return;
+        Close();
+        // The pool's other attachments to it are lost with this one.
+        if (m_pool) m_pool->Discard(m_params.database);
     } catch (...) {
     }
 }

@@ -20,6 +20,9 @@ public:
     //! Login; the database path is set by BeforeConnect.
     fw::data::fb::ConnectParams& Params() { return m_params; }
 
+    //! Connections made from now on borrow their attachments from `pool`.
+    void UsaPool(fw::data::fb::AttachmentPool* pool) { m_pool = pool; }
+
     bool Connected() const { return m_att.Connected(); }
     //! Runs BeforeConnect, connects, runs AfterConnect; nothing when connected.
     void Open();
@@ -41,6 +44,7 @@ private:
     std::string m_nome;                     //!< component name ("Conexao", "CnxLog")
     fw::data::fb::ConnectParams m_params;   //!< login and path of the next connect
     fw::data::fb::Attachment m_att;         //!< the live attachment
+    fw::data::fb::AttachmentPool* m_pool = nullptr;  //!< process-wide, outlives the session
 };
 
 }  // namespace tolv

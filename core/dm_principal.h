@@ -72,6 +72,8 @@ struct AcessoBancos {
     std::string senha = "masterkey";
     std::string usuario_log = "SYSDBA";
     std::string senha_log = "masterkey";
+    //! Attachments shared by the process's sessions; none: each connection has its own.
+    fw::data::fb::AttachmentPool* pool = nullptr;
 };
 
 class Tdm : public fw::data::DataModule {

@@ -129,6 +129,7 @@ void TUniServerModule::UniGUIServerModuleException(fw::web::Session&, std::excep
 
 void TUniServerModule::IniciaSessao(fw::web::Session& s) {
     ContextoDaSessao(s).acesso = m_acesso;
+    ContextoDaSessao(s).acesso.pool = &m_pool;
     TuMM& mm = uMM(s);
     mm.Servidor = this;
     mm.criptos = std::make_unique<Criptos>(m_config.cipher_keys);

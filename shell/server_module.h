@@ -104,6 +104,9 @@ private:
     Configuration m_config;
     std::string m_argumento;
     int m_ajax_timeout = kAjaxTimeoutDesign;
+    //! Database attachments lent to the sessions while they work (declared before
+    //! m_app: the sessions end first).
+    fw::data::fb::AttachmentPool m_pool;
     std::unique_ptr<fw::web::Application> m_app;
     std::vector<std::function<void(fw::web::Session&)>> m_modulos;
     std::function<fw::web::Form&(fw::web::Session&)> m_principal;

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <mutex>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "framework/data/firebird/sql_text.h"
 
@@ -335,39 +337,6 @@ const std::string& Environment::EmbeddedRoot() {
 // ---------------------------------------------------------------- attachment
 
 
-struct Attachment::Impl {
-    IAttachment* att = nullptr;
-    std::string database;
-
-    ~Impl() { Close(); }
-    void Close() {
-        if (!att)
-            return;
-        Status st;
-        att->detach(&st);
-        if (st.Failed()) {
-            // A dead connection can't detach; drop our reference anyway.
-            att->release();
-        }
-        att = nullptr;
-    }
-};
-
-struct Transaction::Impl {
-    ITransaction* tra = nullptr;
-    Attachment::Impl* owner = nullptr;
-
-    ~Impl() {
-        if (tra) {
-            Status st;
-            tra->rollback(&st);  // releases it on success
-            if (st.Failed())
-                tra->release();
-            tra = nullptr;
-        }
-    }
-};
-
 namespace {
 
 void FillConnectBlock(Xpb& dpb, const ConnectParams& p) {
@@ -396,15 +365,250 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
     return att;
 }
 
-}  // namespace
 
-Attachment Attachment::Connect(const ConnectParams& params) {
+//! Detaches; a dead connection can't, so then only our reference goes.
+void Detach(IAttachment* att) {
+    Status st;
+    att->detach(&st);
+    if (st.Failed())
+        att->release();
+}
+
+IAttachment* Attach(const ConnectParams& params) {
     Xpb dpb(IXpbBuilder::DPB);
     FillConnectBlock(dpb, params);
+    return OpenDatabase(params, dpb, OpenMode::Attach);
+}
+
+}  // namespace
+
+struct AttachmentPool::Impl {
+    struct Idle {
+        IAttachment* att;
+        std::chrono::steady_clock::time_point since;
+    };
+    Limits limits;
+    mutable std::mutex mutex;
+    std::unordered_map<std::string, std::vector<Idle>> idle;  // by login key
+    size_t made = 0;
+    bool closed = false;
+
+    static std::string Key(const ConnectParams& p) {
+        return p.database + '\0' + p.user + '\0' + p.password + '\0' + p.role;
+    }
+
+    //! An idle attachment that still answers, or a new one.
+    IAttachment* Take(const ConnectParams& params) {
+        const std::string key = Key(params);
+        for (;;) {
+            IAttachment* att = nullptr;
+            {
+                std::lock_guard lock(mutex);
+                auto it = idle.find(key);
+                if (it == idle.end() || it->second.empty())
+                    break;
+                att = it->second.back().att;  // the warmest one
+                it->second.pop_back();
+            }
+            Status st;
+            att->ping(&st);
+            if (!st.Failed())
+                return att;
+            Detach(att);
+        }
+        IAttachment* att = Attach(params);
+        std::lock_guard lock(mutex);
+        ++made;
+        return att;
+    }
+
+    void Give(const ConnectParams& params, IAttachment* att) {
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<IAttachment*> stale;
+        {
+            std::lock_guard lock(mutex);
+            auto& list = idle[Key(params)];
+            // Taken from the back, so the front ones are those unused longest.
+            while (!list.empty() && list.front().since < now - limits.idle_time) {
+                stale.push_back(list.front().att);
+                list.erase(list.begin());
+            }
+            if (!closed && list.size() < limits.idle_per_database) {
+                list.push_back({att, now});
+                att = nullptr;
+            }
+        }
+        for (IAttachment* a : stale)
+            Detach(a);
+        if (att)
+            Detach(att);
+    }
+
+    //! Takes the idle attachments `pick` chooses out of the pool; the caller detaches them.
+    template <class Pick>
+    std::vector<IAttachment*> Remove(Pick pick) {
+        std::vector<IAttachment*> out;
+        std::lock_guard lock(mutex);
+        for (auto& [key, list] : idle) {
+            auto keep = std::partition(list.begin(), list.end(), [&](const Idle& i) { return !pick(key, i); });
+            for (auto it = keep; it != list.end(); ++it)
+                out.push_back(it->att);
+            list.erase(keep, list.end());
+        }
+        return out;
+    }
+};
+
+AttachmentPool::AttachmentPool() : AttachmentPool(Limits{}) {}
+
+AttachmentPool::AttachmentPool(Limits limits) : m(std::make_shared<Impl>()) { m->limits = limits; }
+
+AttachmentPool::~AttachmentPool() {
+    {
+        std::lock_guard lock(m->mutex);
+        m->closed = true;
+    }
+    for (IAttachment* att : m->Remove([](const std::string&, const Impl::Idle&) { return true; }))
+        Detach(att);
+}
+
+size_t AttachmentPool::Idle() const {
+    std::lock_guard lock(m->mutex);
+    size_t n = 0;
+    for (const auto& [key, list] : m->idle)
+        n += list.size();
+    return n;
+}
+
+size_t AttachmentPool::Made() const {
+    std::lock_guard lock(m->mutex);
+    return m->made;
+}
+
+void AttachmentPool::Prune() {
+    const auto limit = std::chrono::steady_clock::now() - m->limits.idle_time;
+    for (IAttachment* att : m->Remove([&](const std::string&, const Impl::Idle& i) { return i.since < limit; }))
+        Detach(att);
+}
+
+void AttachmentPool::Discard(const std::string& database) {
+    const std::string prefix = database + '\0';
+    for (IAttachment* att : m->Remove([&](const std::string& key, const Impl::Idle&) { return key.starts_with(prefix); }))
+        Detach(att);
+}
+
+//! A connection as its users see it. Pooled, the physical attachment is
+//! borrowed while leases (live transactions and statements) exist.
+struct Attachment::Impl {
+    IAttachment* att = nullptr;  //!< held physical attachment, or null
+    std::string database;
+    bool open = false;
+    std::shared_ptr<AttachmentPool::Impl> pool;  //!< null: the attachment is our own
+    ConnectParams params;                        //!< login of the pool's attachments
+    int leases = 0;                              //!< one user at a time: no lock
+
+    ~Impl() { Close(); }
+
+    //! The physical attachment for a new transaction or statement.
+    IAttachment* Lease() {
+        if (!open)
+            throw DatabaseError("connection is closed", 0, isc_bad_db_handle);
+        if (!att)
+            att = pool->Take(params);
+        ++leases;
+        return att;
+    }
+
+    void Unlease() {
+        if (--leases == 0 && pool && att) {
+            pool->Give(params, att);
+            att = nullptr;
+        }
+    }
+
+    //! Ends the connection; a held physical attachment is detached (its
+    //! transactions rolled back by the engine), never given back.
+    void Close() {
+        open = false;
+        if (!att)
+            return;
+        Detach(att);
+        att = nullptr;
+    }
+};
+
+namespace detail {
+
+//! What a transaction or statement holds of its attachment.
+class Lease {
+public:
+    Lease() = default;
+    explicit Lease(std::shared_ptr<Attachment::Impl> owner) : m_owner(std::move(owner)) { m_att = m_owner->Lease(); }
+    ~Lease() { Reset(); }
+    Lease(Lease&& o) noexcept : m_owner(std::move(o.m_owner)), m_att(std::exchange(o.m_att, nullptr)) {}
+    Lease& operator=(Lease&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            m_owner = std::move(o.m_owner);
+            m_att = std::exchange(o.m_att, nullptr);
+        }
+        return *this;
+    }
+    IAttachment* Att() const { return m_att; }
+    void Reset() {
+        if (m_owner)
+            m_owner->Unlease();
+        m_owner.reset();
+        m_att = nullptr;
+    }
+
+private:
+    std::shared_ptr<Attachment::Impl> m_owner;
+    IAttachment* m_att = nullptr;
+};
+
+}  // namespace detail
+
+using detail::Lease;
+
+struct Transaction::Impl {
+    ITransaction* tra = nullptr;
+    Lease lease;  //!< held while active
+
+    void Ended() {
+        tra = nullptr;
+        lease.Reset();
+    }
+
+    ~Impl() {
+        if (tra) {
+            Status st;
+            tra->rollback(&st);  // releases it on success
+            if (st.Failed())
+                tra->release();
+            Ended();
+        }
+    }
+};
+
+
+Attachment Attachment::Connect(const ConnectParams& params) {
     Attachment a;
-    a.m = std::make_unique<Impl>();
-    a.m->att = OpenDatabase(params, dpb, OpenMode::Attach);
+    a.m = std::make_shared<Impl>();
+    a.m->att = Attach(params);
     a.m->database = params.database;
+    a.m->open = true;
+    return a;
+}
+
+Attachment Attachment::Connect(const ConnectParams& params, AttachmentPool& pool) {
+    Attachment a;
+    a.m = std::make_shared<Impl>();
+    a.m->pool = pool.m;
+    a.m->params = params;
+    a.m->database = params.database;
+    a.m->open = true;
+    Lease check(a.m);  // a wrong login or path fails here, not at first use
     return a;
 }
 
@@ -415,18 +619,30 @@ Attachment Attachment::Create(const ConnectParams& params, const std::string& ch
     dpb.Int(isc_dpb_page_size, page_size);
     dpb.Int(isc_dpb_set_db_sql_dialect, 3);
     Attachment a;
-    a.m = std::make_unique<Impl>();
+    a.m = std::make_shared<Impl>();
     a.m->att = OpenDatabase(params, dpb, OpenMode::Create);
     a.m->database = params.database;
+    a.m->open = true;
     return a;
 }
 
 Attachment::Attachment() = default;
-Attachment::~Attachment() = default;
-Attachment::Attachment(Attachment&&) noexcept = default;
-Attachment& Attachment::operator=(Attachment&&) noexcept = default;
 
-bool Attachment::Connected() const { return m && m->att; }
+Attachment::~Attachment() { Disconnect(); }
+
+Attachment::Attachment(Attachment&&) noexcept = default;
+
+Attachment& Attachment::operator=(Attachment&& other) noexcept {
+    if (this != &other) {
+        Disconnect();
+        m = std::move(other.m);
+    }
+    return *this;
+}
+
+bool Attachment::Connected() const { return m && m->open; }
+
+bool Attachment::Holding() const { return m && m->att; }
 
 void Attachment::Disconnect() {
     if (m)
@@ -442,7 +658,7 @@ void Attachment::ExecuteImmediate(std::string_view sql) {
     auto tr = StartTransaction();
     std::string text(sql);
     Status st;
-    m->att->execute(&st, tr.m->tra, 0, text.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
+    tr.m->lease.Att()->execute(&st, tr.m->tra, 0, text.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
     st.Check();
     tr.Commit();
 }
@@ -478,13 +694,14 @@ Transaction Attachment::StartTransaction(const TransactionOptions& options) {
     if (options.wait && options.lock_timeout_seconds > 0)
         tpb.Int(isc_tpb_lock_timeout, options.lock_timeout_seconds);
     tpb.Tag(options.read_only ? isc_tpb_read : isc_tpb_write);
+    Lease lease(m);
     Status st;
-    ITransaction* tra = m->att->startTransaction(&st, tpb.Length(), tpb.Buffer());
+    ITransaction* tra = lease.Att()->startTransaction(&st, tpb.Length(), tpb.Buffer());
     st.Check();
     Transaction t;
     t.m = std::make_unique<Transaction::Impl>();
     t.m->tra = tra;
-    t.m->owner = m.get();
+    t.m->lease = std::move(lease);
     return t;
 }
 
@@ -506,7 +723,7 @@ void Transaction::Commit() {
     Status st;
     m->tra->commit(&st);
     st.Check();
-    m->tra = nullptr;
+    m->Ended();
 }
 
 void Transaction::CommitRetaining() {
@@ -523,7 +740,7 @@ void Transaction::Rollback() {
     Status st;
     m->tra->rollback(&st);
     ITransaction* tra = m->tra;
-    m->tra = nullptr;
+    m->Ended();
     if (st.Failed()) {
         tra->release();
         st.Throw();
@@ -533,7 +750,7 @@ void Transaction::Rollback() {
 // ---------------------------------------------------------------- statement
 
 struct Statement::Impl {
-    Attachment::Impl* att = nullptr;
+    Lease lease;  //!< the attachment it was prepared on
     Transaction::Impl* tra = nullptr;
     IStatement* stmt = nullptr;
     IResultSet* cursor = nullptr;
@@ -681,7 +898,7 @@ struct Statement::Impl {
                                                         : v.AsString();
         ISC_QUAD id{};
         Status st;
-        IBlob* blob = att->att->createBlob(&st, Tra(), &id, 0, nullptr);
+        IBlob* blob = lease.Att()->createBlob(&st, Tra(), &id, 0, nullptr);
         st.Check();
         for (size_t pos = 0; pos < data.size();) {
             unsigned n = static_cast<unsigned>(std::min<size_t>(data.size() - pos, 32768));
@@ -699,7 +916,7 @@ struct Statement::Impl {
 
     std::string ReadBlob(const ISC_QUAD& id) {
         Status st;
-        IBlob* blob = att->att->openBlob(&st, Tra(), const_cast<ISC_QUAD*>(&id), 0, nullptr);
+        IBlob* blob = lease.Att()->openBlob(&st, Tra(), const_cast<ISC_QUAD*>(&id), 0, nullptr);
         st.Check();
         std::string data;
         char chunk[32768];
@@ -805,15 +1022,15 @@ struct Statement::Impl {
 Statement::Statement(Attachment& att, Transaction& tr, std::string_view sql) : m(std::make_unique<Impl>()) {
     if (!att.Connected())
         throw DatabaseError("connection is closed", 0, isc_bad_db_handle);
-    m->att = att.m.get();
     m->tra = tr.m.get();
+    m->lease = Lease(att.m);
     ParsedSql parsed = ParseNamedParams(sql);
     m->param_names = std::move(parsed.names);
     for (const auto& n : m->param_names)
         if (std::find(m->unique_names.begin(), m->unique_names.end(), n) == m->unique_names.end())
             m->unique_names.push_back(n);
     Status st;
-    m->stmt = m->att->att->prepare(&st, m->Tra(), 0, parsed.text.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+    m->stmt = m->lease.Att()->prepare(&st, m->Tra(), 0, parsed.text.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
     st.Check();
     unsigned flags = m->stmt->getFlags(&st);
     st.Check();

@@ -5,6 +5,8 @@
 // A plain path is opened embedded; "host:path" or "host/port:path" goes to a
 // server. Connections speak UTF-8; every text in and out is UTF-8.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -70,6 +72,10 @@ struct TransactionOptions {
 };
 
 class Attachment;
+class AttachmentPool;
+namespace detail {
+class Lease;
+}
 class Transaction;
 
 //! Column description as the engine reports it (sizes already in characters).
@@ -135,15 +141,21 @@ private:
 class Attachment {
 public:
     Attachment();
-    ~Attachment();
+    ~Attachment();  // detaches (a pooled one gives back what it holds)
     Attachment(Attachment&&) noexcept;
     Attachment& operator=(Attachment&&) noexcept;
 
     static Attachment Connect(const ConnectParams& params);
+    //! A pooled attachment: it borrows a physical attachment from `pool` while
+    //! one of its transactions or statements lives and gives it back after, so
+    //! an idle user holds none. The login is checked here, at once.
+    static Attachment Connect(const ConnectParams& params, AttachmentPool& pool);
     //! Creates a new database file (dialect 3, the given default character set).
     static Attachment Create(const ConnectParams& params, const std::string& charset = "WIN1252", int page_size = 8192);
 
     bool Connected() const;
+    //! True while a physical attachment is held (always, when not pooled).
+    bool Holding() const;
     void Disconnect();
     const std::string& Database() const;
 
@@ -159,8 +171,41 @@ public:
 private:
     friend class Transaction;
     friend class Statement;
+    friend class detail::Lease;
     struct Impl;
-    std::unique_ptr<Impl> m;
+    // Shared with its live transactions and statements, which hold the
+    // physical attachment they were made on until they end.
+    std::shared_ptr<Impl> m;
+};
+
+//! Attachments kept open between uses, lent to pooled Attachment objects.
+//! Each keeps its own engine caches, so a few shared ones serve many idle
+//! users. Thread-safe; it may end before the attachments lent from it.
+class AttachmentPool {
+public:
+    struct Limits {
+        size_t idle_per_database = 16;                  //!< more given back are detached
+        std::chrono::seconds idle_time{300};            //!< unused longer: detached by Prune
+    };
+    AttachmentPool();
+    explicit AttachmentPool(Limits limits);
+    ~AttachmentPool();  // detaches the idle ones; later give-backs detach
+    AttachmentPool(const AttachmentPool&) = delete;
+    AttachmentPool& operator=(const AttachmentPool&) = delete;
+
+    //! Idle attachments, over all databases.
+    size_t Idle() const;
+    //! Physical attachments made by the pool so far.
+    size_t Made() const;
+    //! Detaches the attachments idle for longer than the idle time.
+    void Prune();
+    //! Detaches every idle attachment of `database` (it was found lost).
+    void Discard(const std::string& database);
+
+private:
+    friend class Attachment;
+    struct Impl;
+    std::shared_ptr<Impl> m;
 };
 
 //! One-shot conveniences.
