@@ -319,9 +319,9 @@ void Environment::PrepareEmbedded(const std::string& folder) {
                 "ServerMode = SuperClassic\n"
                 "UdfAccess = None\n"
                 "Providers = Remote, Engine12, Loopback\n"
-                "# Every attachment keeps a page cache of its own in this mode, and\n"
-                "# each web session holds its attachments: a small cache keeps a\n"
-                "# session light (the system's file cache still holds the pages).\n"
+                "# Every attachment keeps a page cache of its own in this mode; the\n"
+                "# sessions share a few pooled ones (the system's file cache still\n"
+                "# holds the pages).\n"
                 "DefaultDbCachePages = 64\n";
     }
     setenv("FIREBIRD", root.c_str(), 1);
