@@ -87,7 +87,7 @@ DataPacket DataSetProvider::GetData(const std::string& command_text, const Param
     }
     if (sql.empty()) throw DataSetError((m_name.empty() ? "" : m_name + ": ") + "No SQL statement available");
     fbx::Attachment& att = RequireAttachment();
-    OwnTransaction tr(att, m_transaction, false);
+    OwnTransaction tr(att, m_transaction, true);
     DataPacket packet = Open(att, tr.Get(), sql, params);
     tr.Done(true);
     return packet;
@@ -97,7 +97,7 @@ std::vector<FieldDef> DataSetProvider::GetFieldDefs(const std::string& command_t
     const std::string& sql = command_text.empty() || !m_allow_command_text ? m_command_text : command_text;
     if (sql.empty()) return {};
     fbx::Attachment& att = RequireAttachment();
-    OwnTransaction tr(att, m_transaction, false);
+    OwnTransaction tr(att, m_transaction, true);
     std::vector<FieldDef> defs;
     {
         fbx::Statement st(att, tr.Get(), sql);

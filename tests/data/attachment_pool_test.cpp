@@ -124,5 +124,28 @@ TEST_F(AttachmentPoolTest, KeepsAtMostItsLimitAndOutlivesNoUser) {
     EXPECT_EQ(Others(), 0);
 }
 
+TEST_F(AttachmentPoolTest, ReadersShareTheAttachmentsReadTransaction) {
+    AttachmentPool pool;
+    auto a = Attachment::Connect({.database = path}, pool);
+    auto writer = Attachment::Connect({.database = path});
+    auto first = a.StartTransaction({.read_only = true});
+    auto second = a.StartTransaction({.read_only = true});
+    EXPECT_EQ(Query(a, first, "SELECT COUNT(*) FROM T").rows[0][0].AsInteger(), 0);
+    {
+        auto tw = writer.StartTransaction();
+        Execute(writer, tw, "INSERT INTO T VALUES (7)");
+        tw.Commit();
+    }
+    first.Commit();  // gives it back; the other reader goes on
+    EXPECT_EQ(Query(a, second, "SELECT COUNT(*) FROM T").rows[0][0].AsInteger(), 1);
+    EXPECT_THROW(Execute(a, second, "INSERT INTO T VALUES (8)"), DatabaseError);
+    second.Rollback();
+    EXPECT_FALSE(a.Holding());
+    // Back in the pool with the attachment, and lent again with it.
+    auto again = a.StartTransaction({.read_only = true});
+    EXPECT_EQ(Query(a, again, "SELECT COUNT(*) FROM T").rows[0][0].AsInteger(), 1);
+    EXPECT_EQ(pool.Made(), 1u);
+}
+
 }  // namespace
 }  // namespace fw::data::fb

@@ -365,26 +365,45 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
     return att;
 }
 
-
-//! Detaches; a dead connection can't, so then only our reference goes.
-void Detach(IAttachment* att) {
-    Status st;
-    att->detach(&st);
-    if (st.Failed())
-        att->release();
-}
-
 IAttachment* Attach(const ConnectParams& params) {
     Xpb dpb(IXpbBuilder::DPB);
     FillConnectBlock(dpb, params);
     return OpenDatabase(params, dpb, OpenMode::Attach);
 }
 
+//! An engine attachment and, once a reader asked for it, its read-only
+//! read-committed transaction. Such a transaction is committed from its start
+//! for the engine's bookkeeping and holds back no garbage collection, so it
+//! stays open with the attachment and lends itself to every read: starting a
+//! transaction writes the database header, at disk speed.
+struct Physical {
+    IAttachment* att = nullptr;
+    ITransaction* reader = nullptr;
+
+    //! Ends both; a dead connection can't, so then only our references go.
+    void Detach() {
+        Status st;
+        if (reader) {
+            reader->commit(&st);
+            if (st.Failed())
+                reader->release();
+            reader = nullptr;
+        }
+        if (att) {
+            Status sd;
+            att->detach(&sd);
+            if (sd.Failed())
+                att->release();
+            att = nullptr;
+        }
+    }
+};
+
 }  // namespace
 
 struct AttachmentPool::Impl {
     struct Idle {
-        IAttachment* att;
+        Physical physical;
         std::chrono::steady_clock::time_point since;
     };
     Limits limits;
@@ -398,64 +417,64 @@ struct AttachmentPool::Impl {
     }
 
     //! An idle attachment that still answers, or a new one.
-    IAttachment* Take(const ConnectParams& params) {
+    Physical Take(const ConnectParams& params) {
         const std::string key = Key(params);
         for (;;) {
-            IAttachment* att = nullptr;
+            Physical p;
             {
                 std::lock_guard lock(mutex);
                 auto it = idle.find(key);
                 if (it == idle.end() || it->second.empty())
                     break;
-                att = it->second.back().att;  // the warmest one
+                p = it->second.back().physical;  // the warmest one
                 it->second.pop_back();
             }
             Status st;
-            att->ping(&st);
+            p.att->ping(&st);
             if (!st.Failed())
-                return att;
-            Detach(att);
+                return p;
+            p.Detach();
         }
-        IAttachment* att = Attach(params);
+        Physical p{Attach(params)};
         std::lock_guard lock(mutex);
         ++made;
-        return att;
+        return p;
     }
 
-    void Give(const ConnectParams& params, IAttachment* att) {
+    void Give(const ConnectParams& params, Physical p) {
         const auto now = std::chrono::steady_clock::now();
-        std::vector<IAttachment*> stale;
+        std::vector<Idle> stale;
         {
             std::lock_guard lock(mutex);
             auto& list = idle[Key(params)];
             // Taken from the back, so the front ones are those unused longest.
-            while (!list.empty() && list.front().since < now - limits.idle_time) {
-                stale.push_back(list.front().att);
-                list.erase(list.begin());
-            }
+            auto fresh = std::find_if(list.begin(), list.end(), [&](const Idle& i) { return i.since >= now - limits.idle_time; });
+            stale.assign(list.begin(), fresh);
+            list.erase(list.begin(), fresh);
             if (!closed && list.size() < limits.idle_per_database) {
-                list.push_back({att, now});
-                att = nullptr;
+                list.push_back({p, now});
+                p = {};
             }
         }
-        for (IAttachment* a : stale)
-            Detach(a);
-        if (att)
-            Detach(att);
+        for (Idle& i : stale)
+            i.physical.Detach();
+        p.Detach();
     }
 
-    //! Takes the idle attachments `pick` chooses out of the pool; the caller detaches them.
+    //! Detaches the idle attachments `pick` chooses.
     template <class Pick>
-    std::vector<IAttachment*> Remove(Pick pick) {
-        std::vector<IAttachment*> out;
-        std::lock_guard lock(mutex);
-        for (auto& [key, list] : idle) {
-            auto keep = std::partition(list.begin(), list.end(), [&](const Idle& i) { return !pick(key, i); });
-            for (auto it = keep; it != list.end(); ++it)
-                out.push_back(it->att);
-            list.erase(keep, list.end());
+    void Remove(Pick pick) {
+        std::vector<Idle> out;
+        {
+            std::lock_guard lock(mutex);
+            for (auto& [key, list] : idle) {
+                auto keep = std::partition(list.begin(), list.end(), [&](const Idle& i) { return !pick(key, i); });
+                out.insert(out.end(), keep, list.end());
+                list.erase(keep, list.end());
+            }
         }
-        return out;
+        for (Idle& i : out)
+            i.physical.Detach();
     }
 };
 
@@ -468,8 +487,7 @@ AttachmentPool::~AttachmentPool() {
         std::lock_guard lock(m->mutex);
         m->closed = true;
     }
-    for (IAttachment* att : m->Remove([](const std::string&, const Impl::Idle&) { return true; }))
-        Detach(att);
+    m->Remove([](const std::string&, const Impl::Idle&) { return true; });
 }
 
 size_t AttachmentPool::Idle() const {
@@ -487,20 +505,18 @@ size_t AttachmentPool::Made() const {
 
 void AttachmentPool::Prune() {
     const auto limit = std::chrono::steady_clock::now() - m->limits.idle_time;
-    for (IAttachment* att : m->Remove([&](const std::string&, const Impl::Idle& i) { return i.since < limit; }))
-        Detach(att);
+    m->Remove([&](const std::string&, const Impl::Idle& i) { return i.since < limit; });
 }
 
 void AttachmentPool::Discard(const std::string& database) {
     const std::string prefix = database + '\0';
-    for (IAttachment* att : m->Remove([&](const std::string& key, const Impl::Idle&) { return key.starts_with(prefix); }))
-        Detach(att);
+    m->Remove([&](const std::string& key, const Impl::Idle&) { return key.starts_with(prefix); });
 }
 
 //! A connection as its users see it. Pooled, the physical attachment is
 //! borrowed while leases (live transactions and statements) exist.
 struct Attachment::Impl {
-    IAttachment* att = nullptr;  //!< held physical attachment, or null
+    Physical physical;  //!< held engine attachment, or none
     std::string database;
     bool open = false;
     std::shared_ptr<AttachmentPool::Impl> pool;  //!< null: the attachment is our own
@@ -509,31 +525,28 @@ struct Attachment::Impl {
 
     ~Impl() { Close(); }
 
-    //! The physical attachment for a new transaction or statement.
-    IAttachment* Lease() {
+    //! The engine attachment for a new transaction or statement.
+    Physical& Lease() {
         if (!open)
             throw DatabaseError("connection is closed", 0, isc_bad_db_handle);
-        if (!att)
-            att = pool->Take(params);
+        if (!physical.att)
+            physical = pool->Take(params);
         ++leases;
-        return att;
+        return physical;
     }
 
     void Unlease() {
-        if (--leases == 0 && pool && att) {
-            pool->Give(params, att);
-            att = nullptr;
+        if (--leases == 0 && pool && physical.att) {
+            pool->Give(params, physical);
+            physical = {};
         }
     }
 
-    //! Ends the connection; a held physical attachment is detached (its
-    //! transactions rolled back by the engine), never given back.
+    //! Ends the connection; a held attachment is detached (its transactions
+    //! rolled back by the engine), never given back.
     void Close() {
         open = false;
-        if (!att)
-            return;
-        Detach(att);
-        att = nullptr;
+        physical.Detach();
     }
 };
 
@@ -543,28 +556,41 @@ namespace detail {
 class Lease {
 public:
     Lease() = default;
-    explicit Lease(std::shared_ptr<Attachment::Impl> owner) : m_owner(std::move(owner)) { m_att = m_owner->Lease(); }
+    explicit Lease(std::shared_ptr<Attachment::Impl> owner) : m_owner(std::move(owner)) { m_physical = &m_owner->Lease(); }
     ~Lease() { Reset(); }
-    Lease(Lease&& o) noexcept : m_owner(std::move(o.m_owner)), m_att(std::exchange(o.m_att, nullptr)) {}
+    Lease(Lease&& o) noexcept : m_owner(std::move(o.m_owner)), m_physical(std::exchange(o.m_physical, nullptr)) {}
     Lease& operator=(Lease&& o) noexcept {
         if (this != &o) {
             Reset();
             m_owner = std::move(o.m_owner);
-            m_att = std::exchange(o.m_att, nullptr);
+            m_physical = std::exchange(o.m_physical, nullptr);
         }
         return *this;
     }
-    IAttachment* Att() const { return m_att; }
+    IAttachment* Att() const { return m_physical->att; }
+    //! The attachment's lent reader transaction, started on first use.
+    ITransaction* Reader() const {
+        if (!m_physical->reader) {
+            Xpb tpb(IXpbBuilder::TPB);
+            tpb.Tag(isc_tpb_read_committed);
+            tpb.Tag(isc_tpb_rec_version);
+            tpb.Tag(isc_tpb_read);
+            Status st;
+            m_physical->reader = Att()->startTransaction(&st, tpb.Length(), tpb.Buffer());
+            st.Check();
+        }
+        return m_physical->reader;
+    }
     void Reset() {
         if (m_owner)
             m_owner->Unlease();
         m_owner.reset();
-        m_att = nullptr;
+        m_physical = nullptr;
     }
 
 private:
     std::shared_ptr<Attachment::Impl> m_owner;
-    IAttachment* m_att = nullptr;
+    Physical* m_physical = nullptr;  //!< inside the owner, which the lease keeps alive
 };
 
 }  // namespace detail
@@ -573,7 +599,8 @@ using detail::Lease;
 
 struct Transaction::Impl {
     ITransaction* tra = nullptr;
-    Lease lease;  //!< held while active
+    bool lent = false;  //!< the attachment's reader: ending it only gives it back
+    Lease lease;        //!< held while active
 
     void Ended() {
         tra = nullptr;
@@ -581,13 +608,13 @@ struct Transaction::Impl {
     }
 
     ~Impl() {
-        if (tra) {
+        if (tra && !lent) {
             Status st;
             tra->rollback(&st);  // releases it on success
             if (st.Failed())
                 tra->release();
-            Ended();
         }
+        Ended();
     }
 };
 
@@ -595,7 +622,7 @@ struct Transaction::Impl {
 Attachment Attachment::Connect(const ConnectParams& params) {
     Attachment a;
     a.m = std::make_shared<Impl>();
-    a.m->att = Attach(params);
+    a.m->physical.att = Attach(params);
     a.m->database = params.database;
     a.m->open = true;
     return a;
@@ -620,7 +647,7 @@ Attachment Attachment::Create(const ConnectParams& params, const std::string& ch
     dpb.Int(isc_dpb_set_db_sql_dialect, 3);
     Attachment a;
     a.m = std::make_shared<Impl>();
-    a.m->att = OpenDatabase(params, dpb, OpenMode::Create);
+    a.m->physical.att = OpenDatabase(params, dpb, OpenMode::Create);
     a.m->database = params.database;
     a.m->open = true;
     return a;
@@ -642,7 +669,7 @@ Attachment& Attachment::operator=(Attachment&& other) noexcept {
 
 bool Attachment::Connected() const { return m && m->open; }
 
-bool Attachment::Holding() const { return m && m->att; }
+bool Attachment::Holding() const { return m && m->physical.att; }
 
 void Attachment::Disconnect() {
     if (m)
@@ -683,6 +710,15 @@ std::string Attachment::OdsVersion() {
 Transaction Attachment::StartTransaction(const TransactionOptions& options) {
     if (!Connected())
         throw DatabaseError("connection is closed", 0, isc_bad_db_handle);
+    if (options.read_only && options.isolation == Isolation::ReadCommitted) {
+        Lease lease(m);
+        Transaction t;
+        t.m = std::make_unique<Transaction::Impl>();
+        t.m->tra = lease.Reader();
+        t.m->lent = true;
+        t.m->lease = std::move(lease);
+        return t;
+    }
     Xpb tpb(IXpbBuilder::TPB);
     if (options.isolation == Isolation::ReadCommitted) {
         tpb.Tag(isc_tpb_read_committed);
@@ -720,6 +756,8 @@ bool Transaction::Active() const { return m && m->tra; }
 void Transaction::Commit() {
     if (!Active())
         throw DatabaseError("transaction is not active");
+    if (m->lent)
+        return m->Ended();
     Status st;
     m->tra->commit(&st);
     st.Check();
@@ -729,6 +767,8 @@ void Transaction::Commit() {
 void Transaction::CommitRetaining() {
     if (!Active())
         throw DatabaseError("transaction is not active");
+    if (m->lent)
+        return;
     Status st;
     m->tra->commitRetaining(&st);
     st.Check();
@@ -737,6 +777,8 @@ void Transaction::CommitRetaining() {
 void Transaction::Rollback() {
     if (!Active())
         return;
+    if (m->lent)
+        return m->Ended();
     Status st;
     m->tra->rollback(&st);
     ITransaction* tra = m->tra;

@@ -68,6 +68,9 @@ struct TransactionOptions {
     Isolation isolation = Isolation::ReadCommitted;
     bool wait = true;
     int lock_timeout_seconds = 0;  //!< 0: wait as long as it takes (with wait)
+    //! Read-only and read-committed: the attachment's own reader transaction,
+    //! kept open and lent to every reader (starting one costs nothing, ending
+    //! it only gives it back).
     bool read_only = false;
 };
 
