@@ -510,10 +510,10 @@ RatioResult SearchRatio(User& user, const Options& o) {
     const std::string search_sql = "SELECT * FROM ZQ_TBPROV WHERE PV_DESCRI LIKE :PV_DESCRI ";
     const std::string by_key_sql = "SELECT * FROM ZQ_TBPROV WHERE PV_CODIGO = :PV_CODIGO";
     auto att = fb::Attachment::Connect({.database = o.database});
-    // One read as the program's provider does it: its own transaction, the
-    // statement prepared, every row fetched, committed.
+    // One read as the program's provider does it: in a read-only transaction
+    // (the attachment's open reader), the statement prepared, every row fetched.
     auto read = [&](const std::string& sql, const std::string& name, fw::data::Value v) {
-        auto tr = att.StartTransaction();
+        auto tr = att.StartTransaction({.read_only = true});
         fb::Statement st(att, tr, sql);
         fw::data::Params p;
         p.Set(name, std::move(v));
