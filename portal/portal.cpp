@@ -39,7 +39,7 @@ std::string CaminhoPortal(std::string caminho) {
 std::vector<UsuarioPortal> UsuariosDoPortal(const std::string& banco_principal) {
     namespace fb = fw::data::fb;
     auto att = fb::Attachment::Connect({.database = banco_principal});
-    auto tr = att.StartTransaction();
+    auto tr = att.StartTransaction({.read_only = true});
     const auto dados = fb::Query(att, tr,
                                  "SELECT U.CODIGO, U.NOME, U.NOMECOMPLETO, U.DE_CARGO, U.CD_MEDICO, U.CD_PERFIL, U.CD_PROF, "
                                  "U.PERMITE_PUBLICAR_REL, (SELECT COUNT(*) FROM USUARIO_UNIDADE X WHERE X.CODIGO = U.CODIGO) "
