@@ -567,7 +567,12 @@ public:
         }
         return *this;
     }
-    IAttachment* Att() const { return m_physical->att; }
+    //! The engine attachment; gone when its connection was closed meanwhile.
+    IAttachment* Att() const {
+        if (!m_physical->att)
+            throw DatabaseError("connection is closed", 0, isc_bad_db_handle);
+        return m_physical->att;
+    }
     //! The attachment's lent reader transaction, started on first use.
     ITransaction* Reader() const {
         if (!m_physical->reader) {
