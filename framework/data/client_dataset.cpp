@@ -88,22 +88,34 @@ void ClientDataSet::CheckCanModify() const {
 
 void ClientDataSet::SetFieldDefs(std::vector<FieldDef> defs) {
     if (Active()) Fail("Cannot perform this operation on an open dataset");
+    DetachFields();
     m_defs = std::move(defs);
 }
 
 void ClientDataSet::AddFieldDef(FieldDef def) {
     if (Active()) Fail("Cannot perform this operation on an open dataset");
+    DetachFields();
     m_defs.push_back(std::move(def));
 }
 
 void ClientDataSet::ClearFieldDefs() {
     if (Active()) Fail("Cannot perform this operation on an open dataset");
+    DetachFields();
     m_defs.clear();
 }
 
 void ClientDataSet::UpdateFieldDefs() {
     if (Active()) return;  // the open data already describes itself
-    if (DataProvider* p = Provider()) m_defs = p->GetFieldDefs(m_command_text, m_params);
+    if (DataProvider* p = Provider()) {
+        auto defs = p->GetFieldDefs(m_command_text, m_params);
+        DetachFields();
+        m_defs = std::move(defs);
+    }
+}
+
+void ClientDataSet::DetachFields() {
+    for (auto& f : m_fields)
+        if (f->BorrowsDef()) f->OwnDef();
 }
 
 Field& ClientDataSet::Fields(int index) const {
@@ -168,7 +180,7 @@ void ClientDataSet::BindFields() {
         std::vector<std::unique_ptr<Field>> fields;
         fields.reserve(m_defs.size() + m_fields.size());
         for (const FieldDef& def : m_defs) {
-            auto f = std::make_unique<Field>(*this, def);
+            auto f = std::make_unique<Field>(*this, def, Field::Borrowed{});
             f->m_persistent = false;
             fields.push_back(std::move(f));
         }
@@ -238,6 +250,7 @@ void ClientDataSet::Open() {
 void ClientDataSet::CreateDataSet() {
     Close();
     if (m_defs.empty()) {
+        DetachFields();
         for (const auto& f : m_fields)
             if (f->IsDataField()) m_defs.push_back(f->Def());
     }
@@ -262,6 +275,7 @@ void ClientDataSet::Close() {
 }
 
 void ClientDataSet::LoadRows(std::vector<FieldDef> defs, std::vector<Row> rows, std::vector<RowChange> changes) {
+    DetachFields();  // a refresh keeps the open fields as they were
     m_defs = std::move(defs);
     BindFields();
     const size_t columns = m_defs.size();
@@ -672,8 +686,9 @@ const Value& ClientDataSet::ValueAt(int recno, int field_index) const {
 
 const Value& ClientDataSet::ReadValue(const Field& field) const {
     if (field.Kind() == FieldKind::Aggregate) {
-        field.m_aggregate = Active() ? Aggregate(field) : Value();
-        return field.m_aggregate;
+        if (!field.m_extra) field.m_extra = std::make_unique<Field::Extra>();
+        field.m_extra->aggregate = Active() ? Aggregate(field) : Value();
+        return field.m_extra->aggregate;
     }
     Record* r = m_context;
     if (!r) r = (m_state == DataSetState::Edit || m_state == DataSetState::Insert) ? m_buffer.get() : CurrentRecord();
@@ -767,10 +782,11 @@ void ClientDataSet::CalculateCurrent() {
 }
 
 Value ClientDataSet::LookupFieldValue(const Field& field) const {
-    if (!field.m_lookup_dataset || !field.m_lookup_dataset->Active()) return Value();
+    const Field::Extra* x = field.m_extra.get();
+    if (!x || !x->lookup_dataset || !x->lookup_dataset->Active()) return Value();
     std::vector<Value> keys;
-    for (Field* f : FieldList(field.m_key_fields)) keys.push_back(f->GetValue());
-    return field.m_lookup_dataset->Lookup(field.m_lookup_key_fields, keys, field.m_lookup_result_field);
+    for (Field* f : FieldList(x->key_fields)) keys.push_back(f->GetValue());
+    return x->lookup_dataset->Lookup(x->lookup_key_fields, keys, x->lookup_result_field);
 }
 
 Value ClientDataSet::Aggregate(const Field& field) const {
@@ -1301,6 +1317,7 @@ DataPacket ClientDataSet::Data() const {
 
 void ClientDataSet::SetData(DataPacket packet) {
     Close();
+    DetachFields();
     m_defs = packet.fields;  // what BeforeOpen sees
     if (BeforeOpen) BeforeOpen(*this);
     LoadRows(std::move(packet.fields), std::move(packet.rows), std::move(packet.changes));

@@ -253,6 +253,8 @@ private:
     void CheckCanModify() const;
     void LoadRows(std::vector<FieldDef> defs, std::vector<Row> rows, std::vector<RowChange> changes);
     void BindFields();
+    //! Fields reading a definition of m_defs take their own copy: m_defs is about to change.
+    void DetachFields();
     void DropDynamicFields();
     void OpenCursor();
     void RebuildView();

@@ -50,24 +50,48 @@ int64_t WholeNumber(const Value& v) {
 
 }  // namespace
 
-Field::Field(ClientDataSet& dataset, FieldDef def) : m_dataset(&dataset), m_def(std::move(def)) {}
+Field::Field(ClientDataSet& dataset, FieldDef def)
+    : m_dataset(&dataset), m_own_def(std::make_unique<FieldDef>(std::move(def))) {
+    m_def = m_own_def.get();
+}
+
+Field::Field(ClientDataSet& dataset, const FieldDef& def, Borrowed) : m_dataset(&dataset), m_def(&def) {}
+
+FieldDef& Field::OwnDef() {
+    if (!m_own_def) {
+        m_own_def = std::make_unique<FieldDef>(*m_def);
+        m_def = m_own_def.get();
+    }
+    return *m_own_def;
+}
+
+Field::Extra& Field::OwnExtra() {
+    if (!m_extra) m_extra = std::make_unique<Extra>();
+    return *m_extra;
+}
+
+const std::string& Field::ExtraText(std::string Extra::*text) const {
+    static const std::string empty;
+    return m_extra ? (*m_extra).*text : empty;
+}
 
 void Field::SetSize(int size) {
     if (m_dataset->Active()) throw DataSetError("Cannot perform this operation on an open dataset");
-    m_def.size = size;
+    OwnDef().size = size;
 }
 
 void Field::SetLookup(ClientDataSet* dataset, std::string key_fields, std::string lookup_key_fields, std::string result_field) {
-    m_lookup_dataset = dataset;
-    m_key_fields = std::move(key_fields);
-    m_lookup_key_fields = std::move(lookup_key_fields);
-    m_lookup_result_field = std::move(result_field);
+    Extra& x = OwnExtra();
+    x.lookup_dataset = dataset;
+    x.key_fields = std::move(key_fields);
+    x.lookup_key_fields = std::move(lookup_key_fields);
+    x.lookup_result_field = std::move(result_field);
 }
 
 const data::Value& Field::GetValue() const { return m_dataset->ReadValue(*this); }
 
 Decimal Field::AsDecimal(int scale) const {
-    return GetValue().AsDecimal(m_def.type == FieldType::Decimal ? m_def.scale : scale);
+    return GetValue().AsDecimal(m_def->type == FieldType::Decimal ? m_def->scale : scale);
 }
 
 void Field::SetValue(const data::Value& value) { m_dataset->WriteValue(*this, Convert(value), false); }
@@ -82,9 +106,9 @@ bool Field::IsAssigned() const { return m_dataset->ReadAssigned(*this); }
 
 data::Value Field::Convert(const data::Value& value) const {
     if (value.IsNull()) return value;
-    switch (m_def.type) {
+    switch (m_def->type) {
     case FieldType::String:
-    case FieldType::FixedChar: return data::Value(CutChars(value.AsString(), m_def.size));
+    case FieldType::FixedChar: return data::Value(CutChars(value.AsString(), m_def->size));
     case FieldType::Memo: return value.Type() == ValueType::Text ? value : data::Value(value.AsString());
     case FieldType::Blob: return value.Type() == ValueType::Bytes ? value : data::Value(value.AsBytes());
     case FieldType::SmallInt:
@@ -92,8 +116,8 @@ data::Value Field::Convert(const data::Value& value) const {
     case FieldType::LargeInt: {
         if (IsBlank(value)) return data::Value();
         const int64_t v = WholeNumber(value);
-        const int64_t low = m_def.type == FieldType::SmallInt ? -32768 : m_def.type == FieldType::Integer ? INT32_MIN : INT64_MIN;
-        const int64_t high = m_def.type == FieldType::SmallInt ? 32767 : m_def.type == FieldType::Integer ? INT32_MAX : INT64_MAX;
+        const int64_t low = m_def->type == FieldType::SmallInt ? -32768 : m_def->type == FieldType::Integer ? INT32_MIN : INT64_MIN;
+        const int64_t high = m_def->type == FieldType::SmallInt ? 32767 : m_def->type == FieldType::Integer ? INT32_MAX : INT64_MAX;
         if (v < low || v > high)
             throw DataSetError(std::to_string(v) + " is not a valid value for field '" + DisplayName() +
                                "'. The allowed range is " + std::to_string(low) + " to " + std::to_string(high));
@@ -101,7 +125,7 @@ data::Value Field::Convert(const data::Value& value) const {
     }
     case FieldType::Decimal:
         if (IsBlank(value)) return data::Value();
-        return data::Value(value.AsDecimal(m_def.scale));
+        return data::Value(value.AsDecimal(m_def->scale));
     case FieldType::Float:
         if (IsBlank(value)) return data::Value();
         return value.Type() == ValueType::Float ? value : data::Value(value.AsFloat());
@@ -132,12 +156,12 @@ std::string Field::DisplayText() const {
     const data::Value& v = GetValue();
     std::string text;
     if (!v.IsNull()) {
-        const bool numeric = IsNumericType(m_def.type) || v.Type() == ValueType::Decimal || v.Type() == ValueType::Float;
-        if (numeric && !m_def.display_format.empty()) text = FormatNumber(v.AsFloat(), m_def.display_format);
+        const bool numeric = IsNumericType(m_def->type) || v.Type() == ValueType::Decimal || v.Type() == ValueType::Float;
+        if (numeric && !m_def->display_format.empty()) text = FormatNumber(v.AsFloat(), m_def->display_format);
         else if (numeric && m_currency) text = "R$ " + FormatNumber(v.AsFloat(), "#,0.00");
         else if ((v.Type() == ValueType::Date || v.Type() == ValueType::Timestamp || v.Type() == ValueType::Time) &&
-                 !m_def.display_format.empty())
-            text = FormatDateTimeMask(v.AsTimestamp(), m_def.display_format);
+                 !m_def->display_format.empty())
+            text = FormatDateTimeMask(v.AsTimestamp(), m_def->display_format);
         else text = v.AsString();
     }
     if (OnGetText) OnGetText(*this, text, true);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,60 +19,69 @@ class ClientDataSet;
 class Field {
 public:
     Field(ClientDataSet& dataset, FieldDef def);
+    //! Only a dataset makes the fields below.
+    class Borrowed {
+        friend class ClientDataSet;
+        Borrowed() = default;
+    };
+    //! A field made at open from the dataset's own column definition, which
+    //! it reads until something changes it; the dataset keeps `def` alive
+    //! and in place while the field reads it.
+    Field(ClientDataSet& dataset, const FieldDef& def, Borrowed);
     Field(const Field&) = delete;
     Field& operator=(const Field&) = delete;
 
     // ---- Properties -------------------------------------------------------
-    const std::string& Name() const { return m_def.name; }
-    FieldType DataType() const { return m_def.type; }
-    FieldKind Kind() const { return m_def.kind; }
+    const std::string& Name() const { return m_def->name; }
+    FieldType DataType() const { return m_def->type; }
+    FieldKind Kind() const { return m_def->kind; }
     //! True for fields whose value lives in the record (not calculated, not aggregate).
-    bool IsDataField() const { return m_def.kind == FieldKind::Data; }
-    int Size() const { return m_def.size; }
+    bool IsDataField() const { return m_def->kind == FieldKind::Data; }
+    int Size() const { return m_def->size; }
     //! Refused while the dataset is open.
     void SetSize(int size);
-    int Precision() const { return m_def.precision; }
-    int Scale() const { return m_def.scale; }
-    void SetPrecision(int precision) { m_def.precision = precision; }
-    const std::string& DisplayLabel() const { return m_def.display_label.empty() ? m_def.name : m_def.display_label; }
-    void SetDisplayLabel(std::string label) { m_def.display_label = std::move(label); }
+    int Precision() const { return m_def->precision; }
+    int Scale() const { return m_def->scale; }
+    void SetPrecision(int precision) { OwnDef().precision = precision; }
+    const std::string& DisplayLabel() const { return m_def->display_label.empty() ? m_def->name : m_def->display_label; }
+    void SetDisplayLabel(std::string label) { OwnDef().display_label = std::move(label); }
     //! The name used in messages: the caption when set, else the field name.
     const std::string& DisplayName() const { return DisplayLabel(); }
-    const std::string& EditMask() const { return m_def.edit_mask; }
-    void SetEditMask(std::string mask) { m_def.edit_mask = std::move(mask); }
-    const std::string& DisplayFormat() const { return m_def.display_format; }
-    void SetDisplayFormat(std::string format) { m_def.display_format = std::move(format); }
-    bool Required() const { return m_def.required; }
-    void SetRequired(bool required) { m_def.required = required; }
-    bool ReadOnly() const { return m_def.read_only; }
-    void SetReadOnly(bool read_only) { m_def.read_only = read_only; }
-    bool Visible() const { return m_def.visible; }
-    void SetVisible(bool visible) { m_def.visible = visible; }
-    int DisplayWidth() const { return m_def.display_width; }
-    void SetDisplayWidth(int width) { m_def.display_width = width; }
-    uint8_t ProviderFlags() const { return m_def.provider_flags; }
-    void SetProviderFlags(uint8_t flags) { m_def.provider_flags = flags; }
-    bool HasProviderFlag(fw::data::ProviderFlags flag) const { return (m_def.provider_flags & flag) != 0; }
-    const std::string& OriginTable() const { return m_def.origin_table; }
-    const std::string& OriginField() const { return m_def.origin_field; }
+    const std::string& EditMask() const { return m_def->edit_mask; }
+    void SetEditMask(std::string mask) { OwnDef().edit_mask = std::move(mask); }
+    const std::string& DisplayFormat() const { return m_def->display_format; }
+    void SetDisplayFormat(std::string format) { OwnDef().display_format = std::move(format); }
+    bool Required() const { return m_def->required; }
+    void SetRequired(bool required) { OwnDef().required = required; }
+    bool ReadOnly() const { return m_def->read_only; }
+    void SetReadOnly(bool read_only) { OwnDef().read_only = read_only; }
+    bool Visible() const { return m_def->visible; }
+    void SetVisible(bool visible) { OwnDef().visible = visible; }
+    int DisplayWidth() const { return m_def->display_width; }
+    void SetDisplayWidth(int width) { OwnDef().display_width = width; }
+    uint8_t ProviderFlags() const { return m_def->provider_flags; }
+    void SetProviderFlags(uint8_t flags) { OwnDef().provider_flags = flags; }
+    bool HasProviderFlag(fw::data::ProviderFlags flag) const { return (m_def->provider_flags & flag) != 0; }
+    const std::string& OriginTable() const { return m_def->origin_table; }
+    const std::string& OriginField() const { return m_def->origin_field; }
     bool Currency() const { return m_currency; }
     void SetCurrency(bool currency) { m_currency = currency; }
-    const std::string& DefaultExpression() const { return m_default_expression; }
-    void SetDefaultExpression(std::string text) { m_default_expression = std::move(text); }
-    const std::string& CustomConstraint() const { return m_custom_constraint; }
-    void SetCustomConstraint(std::string text) { m_custom_constraint = std::move(text); }
-    const std::string& ConstraintErrorMessage() const { return m_constraint_message; }
-    void SetConstraintErrorMessage(std::string text) { m_constraint_message = std::move(text); }
+    const std::string& DefaultExpression() const { return ExtraText(&Extra::default_expression); }
+    void SetDefaultExpression(std::string text) { OwnExtra().default_expression = std::move(text); }
+    const std::string& CustomConstraint() const { return ExtraText(&Extra::custom_constraint); }
+    void SetCustomConstraint(std::string text) { OwnExtra().custom_constraint = std::move(text); }
+    const std::string& ConstraintErrorMessage() const { return ExtraText(&Extra::constraint_message); }
+    void SetConstraintErrorMessage(std::string text) { OwnExtra().constraint_message = std::move(text); }
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; }
     //! Aggregate fields: "SUM(F)", "COUNT(*)", "COUNT(F)", "MIN(F)", "MAX(F)", "AVG(F)".
-    const std::string& Expression() const { return m_expression; }
-    void SetExpression(std::string expression) { m_expression = std::move(expression); }
+    const std::string& Expression() const { return ExtraText(&Extra::expression); }
+    void SetExpression(std::string expression) { OwnExtra().expression = std::move(expression); }
     //! Lookup fields: the dataset searched, its key fields matched with this
     //! dataset's key fields, and the field whose value is shown.
     void SetLookup(ClientDataSet* dataset, std::string key_fields, std::string lookup_key_fields, std::string result_field);
 
-    const FieldDef& Def() const { return m_def; }
+    const FieldDef& Def() const { return *m_def; }
     ClientDataSet& DataSet() const { return *m_dataset; }
     //! Position in the dataset's field list.
     int Index() const { return m_index; }
@@ -135,25 +145,39 @@ public:
 private:
     friend class ClientDataSet;
 
+    //! What only some fields have: constraints, an aggregate's expression and
+    //! last value, a lookup. Kept apart so that the many plain fields of a
+    //! session's datasets stay small.
+    struct Extra {
+        std::string default_expression;
+        std::string custom_constraint;
+        std::string constraint_message;
+        std::string expression;                  //!< aggregate expression
+        ClientDataSet* lookup_dataset = nullptr;
+        std::string key_fields;                  //!< lookup: fields of this dataset
+        std::string lookup_key_fields;           //!< lookup: fields of the looked-up dataset
+        std::string lookup_result_field;
+        data::Value aggregate;                   //!< last computed aggregate
+    };
+
+    //! The definition this field may change: its own copy, made on first use.
+    FieldDef& OwnDef();
+    bool BorrowsDef() const { return !m_own_def; }
+    Extra& OwnExtra();
+    const std::string& ExtraText(std::string Extra::*text) const;
+
     static const data::Value kNull;
 
     ClientDataSet* m_dataset;                //!< owner
-    FieldDef m_def;                          //!< name, type, captions, flags
+    const FieldDef* m_def;                   //!< name, type, captions, flags: *m_own_def or the dataset's column
+    std::unique_ptr<FieldDef> m_own_def;     //!< null while the dataset's column definition serves
+    mutable std::unique_ptr<Extra> m_extra;  //!< null for plain fields
     int m_index = -1;                        //!< position in the field list
     int m_column = -1;                       //!< column of the record row (data fields)
     int m_calc_slot = -1;                    //!< slot in the record's calculated values
+    int m_tag = 0;
     bool m_persistent = true;                //!< false for fields made at open from the defs
     bool m_currency = false;
-    std::string m_default_expression;
-    std::string m_custom_constraint;
-    std::string m_constraint_message;
-    int m_tag = 0;
-    std::string m_expression;                //!< aggregate expression
-    ClientDataSet* m_lookup_dataset = nullptr;
-    std::string m_key_fields;                //!< lookup: fields of this dataset
-    std::string m_lookup_key_fields;         //!< lookup: fields of the looked-up dataset
-    std::string m_lookup_result_field;
-    mutable data::Value m_aggregate;         //!< last computed aggregate
 };
 
 //! Formats a number with a mask of '#', '0', ',' (groups) and '.' (decimal

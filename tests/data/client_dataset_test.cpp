@@ -509,6 +509,70 @@ TEST(ClientDataSet, DataSnapshotRestoresPendingChangesExactly) {
     EXPECT_TRUE(ds.ToPacket().changes.empty());
 }
 
+// Hands out the packet it holds; the test changes it between reads.
+class PacketProvider : public DataProvider {
+public:
+    const std::string& Name() const override { return m_name; }
+    DataPacket GetData(const std::string&, const Params&) override { return packet; }
+    std::vector<FieldDef> GetFieldDefs(const std::string&, const Params&) override { return packet.fields; }
+    ApplyResult ApplyUpdates(ClientDataSet&, int) override { return {}; }
+    DataPacket packet = SamplePacket();
+
+private:
+    std::string m_name = "dspPacote";
+};
+
+TEST(ClientDataSet, FieldsMadeAtOpenKeepTheirOwnPropertiesThroughRefreshAndReopen) {
+    PacketProvider provider;
+    ClientDataSet ds;
+    ds.SetProvider(&provider);
+    ds.Open();
+    Field& nome = ds.FieldByName("NOME");
+    nome.SetDisplayLabel("Nome do cliente");
+    nome.SetRequired(true);
+    ds.FieldByName("VALOR").SetDisplayFormat("#,0.00");
+    // The dataset's column definitions and its packets stay as the data came.
+    EXPECT_EQ(ds.FieldDefs()[1].display_label, "");
+    EXPECT_FALSE(ds.FieldDefs()[1].required);
+    EXPECT_EQ(ds.Data().fields[2].display_format, "");
+    EXPECT_EQ(ds.FieldByName("CODIGO").DisplayLabel(), "CODIGO");
+
+    // A refresh whose columns now differ keeps the open fields as they were.
+    provider.packet.fields[1].size = 30;
+    provider.packet.fields[3].display_label = "Data";
+    provider.packet.rows[0][1] = Value("Ana Maria");
+    ds.Refresh();
+    EXPECT_EQ(&ds.FieldByName("NOME"), &nome);
+    EXPECT_EQ(nome.DisplayLabel(), "Nome do cliente");
+    EXPECT_TRUE(nome.Required());
+    EXPECT_EQ(nome.Size(), 10);
+    EXPECT_EQ(ds.FieldByName("DATA").DisplayLabel(), "DATA");
+    EXPECT_EQ(ds.FieldByName("VALOR").DisplayText(), "10,50");
+    EXPECT_EQ(nome.AsString(), "Ana Maria");
+    EXPECT_EQ(ds.FieldDefs()[1].size, 30);
+
+    // Reopened, the fields are made anew from the new columns.
+    ds.Close();
+    ds.Open();
+    EXPECT_EQ(ds.FieldByName("NOME").Size(), 30);
+    EXPECT_EQ(ds.FieldByName("NOME").DisplayLabel(), "NOME");
+    EXPECT_EQ(ds.FieldByName("DATA").DisplayLabel(), "Data");
+    ds.Edit();
+    ds.FieldByName("NOME").SetAsString(std::string(40, 'x'));
+    EXPECT_EQ(ds.FieldByName("NOME").AsString(), std::string(30, 'x'));
+    ds.Cancel();
+
+    // Definitions changed on a closed dataset are what the next open makes fields of.
+    ds.Close();
+    std::vector<FieldDef> defs = ds.FieldDefs();
+    defs.pop_back();
+    ds.SetFieldDefs(defs);
+    EXPECT_EQ(ds.FieldDefs().size(), 3u);
+    ds.SetData(SamplePacket());
+    EXPECT_EQ(ds.FieldByName("NOME").Size(), 10);
+    EXPECT_EQ(ds.FieldCount(), 4);
+}
+
 TEST(ClientDataSet, CreateDataSetAndAppendRecord) {
     ClientDataSet ds("cdsMem");
     ds.AddFieldDef(Def("NAMECOMPONENT", FieldType::String, 50));
