@@ -254,7 +254,11 @@ public:
 
     uint16_t Port() const { return m_server->Port(); }
     size_t Sessions() { return m_module->App().SessionCount(); }
-    void EndSessions() { m_module->App().EndAllSessions(); }
+    //! Ends every session and, as the server's next sweep does, gives their memory back.
+    void EndSessions() {
+        m_module->App().EndAllSessions();
+        m_module->App().ReturnFreedMemory();
+    }
     const tolv::DatabasePaths& Databases() const { return m_config.databases; }
 
 private:

@@ -1,5 +1,6 @@
 #include "framework/web/application.h"
 
+#include <malloc.h>
 #include <spdlog/spdlog.h>
 
 #include <deque>
@@ -136,9 +137,17 @@ void Application::EndSession(const std::shared_ptr<Session>& session) {
     // Queued behind whatever the session is doing; then the slot goes.
     Enqueue(slot, [this, session] {
         session->End();
+        ++m_ended_unreturned;
         std::lock_guard lock(m_mutex);
         m_sessions.erase(session->Id());
     });
+}
+
+void Application::ReturnFreedMemory() {
+    if (m_ended_unreturned.exchange(0) == 0) return;
+    // The allocator keeps the pages of freed blocks for reuse; an ended
+    // session leaves hundreds of KB of them spread over its arenas.
+    malloc_trim(0);
 }
 
 size_t Application::SweepIdleSessions() {

@@ -3,6 +3,7 @@
 // module's entry URL, the sessions, static files and the event protocol.
 // The server feeds it requests; tests may do the same without sockets.
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -57,6 +58,9 @@ public:
     size_t SessionCount() const;
     //! Ends every session (server stop).
     void EndAllSessions();
+    //! Gives the memory freed by sessions ended since the last call back to
+    //! the system; the server calls it after each sweep.
+    void ReturnFreedMemory();
 
     // For tests and the load driver.
     std::shared_ptr<Session> FindSession(const std::string& id) const;
@@ -101,6 +105,7 @@ private:
     mutable std::mutex m_mutex;                                        //!< guards the two maps below
     std::map<std::string, std::shared_ptr<SessionSlot>> m_sessions;    //!< by session id
     std::map<std::string, std::string> m_ended;                        //!< id of an ended session -> its text
+    std::atomic<size_t> m_ended_unreturned{0};                         //!< sessions ended since ReturnFreedMemory
 };
 
 }  // namespace fw::web

@@ -273,6 +273,7 @@ struct Server::Impl {
             net::post(*workers, [this] {
                 const size_t n = app.SweepIdleSessions();
                 if (n) spdlog::info("{} idle session(s) ended", n);
+                app.ReturnFreedMemory();
             });
             Sweep();
         });
