@@ -144,6 +144,9 @@ int MostraDialogo(std::string_view Titulo, std::string_view Texto, const std::ve
     f.SetTag(Tag);
     f.SetName("FormDialogRunTime");
     f.SetFreeOnClose(true);
+    fw::web::KeyNavigation teclas;  // Enter to the next control, Up to the previous one
+    teclas.enabled = true;
+    f.SetKeyNavigation(teclas);
     const int n = int(Botoes.size());
     if (n > 3) f.SetWidth(90 * n + 10);
     f.SetHeight(230);

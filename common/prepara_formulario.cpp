@@ -329,6 +329,19 @@ void OrganizaBotoes(Component& Form) {
 }
 
 void PreparaFormulario(Component& Form, std::string_view, bool LayoutBotoes, bool, fw::data::DataModule* dados) {
+    if (auto* f = dynamic_cast<fw::web::Form*>(&Form)) {
+        // Tab stays the browser's; a form with navigation gets Enter and
+        // Ctrl+Up, text selected on entry and no cycling.
+        KeyNavigation teclas = f->KeyNavigation();
+        teclas.handle_tabs = false;
+        if (teclas.enabled) {
+            teclas.select_text = true;
+            teclas.cycle = false;
+            teclas.next = {kKeyEnter};
+            teclas.prior = {kKeyUp, true};
+        }
+        f->SetKeyNavigation(teclas);
+    }
     if (auto* pg = dynamic_cast<PageControl*>(Form.FindComponent("pg"))) pg->SetActivePageIndex(1, Fire::No);
     if (LayoutBotoes) OrganizaBotoes(Form);
     ParaCada(Form, [](Component& c) {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/controles_quorvant.h"
 #include "common/dm_imagens.h"
 #include "common/modulos_sessao.h"
 #include "core/classe_base.h"
@@ -24,7 +25,7 @@ TfrmEscolhe_Unidade::TfrmEscolhe_Unidade(Session& s) : Form(s) {
     cdsUnidades = std::make_unique<fw::data::ClientDataSet>("cdsUnidades");
     dsUnidades = std::make_unique<fw::data::DataSource>(cdsUnidades.get());
 
-    pnLocalizar = Add<Panel>();
+    pnLocalizar = Add<TUniQuorvantPanel>();
     pnLocalizar->SetName("pnLocalizar");
     pnLocalizar->SetAlign(Align::Top);
     pnLocalizar->SetHeight(65);
@@ -39,12 +40,11 @@ TfrmEscolhe_Unidade::TfrmEscolhe_Unidade(Session& s) : Form(s) {
     edNome->SetBounds(100, 2, 449, 24);
     edNome->OnChange.Connect(this, &TfrmEscolhe_Unidade::edNomeChange);
 
-    pnBotoes = Add<Panel>();
+    pnBotoes = Add<TUniQuorvantPanel>();
     pnBotoes->SetName("pnBotoes");
     pnBotoes->SetAlign(Align::Bottom);
     pnBotoes->SetHeight(45);
     pnBotoes->SetColor(0xDBDBDB);
-    pnBotoes->SetCssClass("panel-top");
     btnok = pnBotoes->Add<Button>("Ok");
     btnok->SetName("btnok");
     btnok->SetBounds(380, 6, 99, 33);
@@ -70,6 +70,7 @@ TfrmEscolhe_Unidade::TfrmEscolhe_Unidade(Session& s) : Form(s) {
     dbgUnidades->AddColumn("CNES", "CNES", 70);
     dbgUnidades->SetDataSource(dsUnidades.get());
     dbgUnidades->OnDblClick.Connect(this, &TfrmEscolhe_Unidade::dbgUnidadesDblClick);
+    dbgUnidades->OnKeyDown.Connect(this, &TfrmEscolhe_Unidade::dbgUnidadesKeyDown);
 
     OnShow.Connect(this, &TfrmEscolhe_Unidade::UniFormShow);
 }
@@ -121,6 +122,11 @@ void TfrmEscolhe_Unidade::btnokClick() {
 void TfrmEscolhe_Unidade::btncancelClick() { SetModalResult(mrCancel); }
 
 void TfrmEscolhe_Unidade::dbgUnidadesDblClick() { btnokClick(); }
+
+// Escape confirms too: the chooser cannot be left without a unit.
+void TfrmEscolhe_Unidade::dbgUnidadesKeyDown(int Key) {
+    if (Key == kKeyEnter || Key == kKeyEscape) btnokClick();
+}
 
 void TfrmEscolhe_Unidade::edCodigoChange() {
     const std::string texto = fw::util::TrimBlanks(edCodigo->Text());

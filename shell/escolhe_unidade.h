@@ -1,8 +1,8 @@
 #pragma once
 // The health-unit chooser: lists the user's active units (every active
 // unit when he has none), sorted by name, with a search by code and name.
-// "Ok" (or a double click) confirms the highlighted unit and writes the
-// module-entry audit row; "Cancelar" closes without a row. Shown while a
+// "Ok" (or a double click, or Enter or Escape in the list) confirms the
+// highlighted unit and writes the module-entry audit row; "Cancelar" closes without a row. Shown while a
 // unit is current (a change of unit), it first writes the exit row of that
 // unit.
 
@@ -40,6 +40,7 @@ public:
     void btnokClick();
     void btncancelClick();
     void dbgUnidadesDblClick();
+    void dbgUnidadesKeyDown(int Key);
     void edCodigoChange();
     void edNomeChange();
 };

@@ -160,6 +160,7 @@ TMainForm::TMainForm(Session& s) : Form(s) {
     SetBounds(0, 0, 1138, 724);
     SetColor(0xFFFFFF);
     SetBorderStyle(fw::web::BorderStyle::Single);
+    SetKeyNavigation({.enabled = true, .prior = {kKeyUp, true}, .cycle = false});
     CriaComponentes();
     CriaAcoes();
     CriaMenu();

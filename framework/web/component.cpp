@@ -53,7 +53,7 @@ const PropertyTable& Component::ClassProperties() {
         t.Add(kHeight, "Height", &Component::Height, &Component::SetHeight, kToClient, 0);
         t.Add(kAlign, "Align", &Component::Align, &Component::SetAlign, kToClient, Align::None);
         t.Add(kAnchors, "Anchors", &Component::Anchors, &Component::SetAnchors, kToClient, akLeft | akTop);
-        t.Add(kTabOrder, "TabOrder", &Component::TabOrder, &Component::SetTabOrder, kServerOnly);
+        t.Add(kTabOrder, "TabOrder", &Component::TabOrder, &Component::SetTabOrder, kToClient, -1);
         t.Add(kTabStop, "TabStop", &Component::TabStop, &Component::SetTabStop, kToClient, true);
         t.Add(kCssClass, "CssClass", &Component::CssClass, &Component::SetCssClass, kToClient, "");
         t.Add(kHint, "Hint", &Component::Hint, &Component::SetHint, kToClient, "");
@@ -81,6 +81,7 @@ void Component::SetBounds(int left, int top, int width, int height) {
 }
 void Component::SetAlign(fw::web::Align align) { Change(m_align, align, kAlign); }
 void Component::SetAnchors(int anchors) { Change(m_anchors, anchors, kAnchors); }
+void Component::SetTabOrder(int v) { Change(m_tab_order, v, kTabOrder); }
 void Component::SetTabStop(bool v) { Change(m_tab_stop, v, kTabStop); }
 void Component::SetCssClass(std::string classes) { Change(m_css_class, std::move(classes), kCssClass); }
 void Component::SetHint(std::string hint) { Change(m_hint, std::move(hint), kHint); }

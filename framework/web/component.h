@@ -89,9 +89,9 @@ public:
     void SetAlign(fw::web::Align align);
     int Anchors() const { return m_anchors; }
     void SetAnchors(int anchors);
-    //! Position among the siblings for keyboard order and button bars; never sent.
+    //! Position among the siblings for keyboard order and button bars; -1: where it was added.
     int TabOrder() const { return m_tab_order; }
-    void SetTabOrder(int v) { m_tab_order = v; }
+    void SetTabOrder(int v);
     bool TabStop() const { return m_tab_stop; }
     void SetTabStop(bool v);
     //! Style-sheet classes, blank separated.

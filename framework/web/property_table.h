@@ -21,7 +21,7 @@ enum class Fire { No, Yes };
 
 //! How a property travels.
 enum PropertyFlags : unsigned {
-    kServerOnly = 0,      //!< never sent (Tag, TabOrder)
+    kServerOnly = 0,      //!< never sent (Tag)
     kToClient = 1,        //!< rendered to the browser
     kFromClient = 2,      //!< the browser may post it back (what the user typed)
     kClientValue = kToClient | kFromClient,

@@ -61,6 +61,7 @@ TfrmCadastro::TfrmCadastro(Session& s, const CadastroInfo& info)
     SetName(info.nome);
     SetCaption(info.caption);
     SetBounds(0, 0, kLargura, kAltura);
+    SetKeyNavigation({.enabled = true});  // the keys are set when the form is prepared
     cdsLista = m_lista.get();
     dsLista = std::make_unique<fw::data::DataSource>(cdsLista);
     dsRegistro = std::make_unique<fw::data::DataSource>(&info.registro(s));

@@ -132,3 +132,41 @@ test('a data grid pages, selects, sorts and double-clicks', async () => {
   await grid.locator('.tabulator-row.tv-current', { hasText: 'ANA 2' }).waitFor();
   await page.close();
 });
+
+test('Enter and Ctrl+Up move along the tab order, not the page order', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/teste?user=ana&form=teclas`);
+  const focused = () => page.evaluate(() => document.activeElement?.dataset.name ?? '');
+  await page.locator('[data-name="edNome"]').click();
+  // Added last, first in the order; the panel's edits before the memo, the
+  // disabled edit skipped. The field reached has its text selected.
+  const selection = (name) => page.locator(`[data-name="${name}"]`).evaluate((e) => [e.selectionStart, e.selectionEnd]);
+  await page.keyboard.press('Enter');
+  assert.equal(await focused(), 'edCidade');
+  assert.deepEqual(await selection('edCidade'), [0, 9]);
+  await page.keyboard.press('Enter');
+  assert.equal(await focused(), 'mmObs');
+  // Enter in the memo is a new line.
+  await page.keyboard.type('um');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('dois');
+  assert.equal(await focused(), 'mmObs');
+  assert.equal(await page.locator('[data-name="mmObs"]').inputValue(), 'um\ndois');
+  // Ctrl+Up leaves it; going back selects the text again.
+  await page.locator('[data-name="edCidade"]').evaluate((e) => e.setSelectionRange(2, 2));
+  await page.keyboard.press('Control+ArrowUp');
+  assert.equal(await focused(), 'edCidade');
+  assert.deepEqual(await selection('edCidade'), [0, 9]);
+  await page.keyboard.press('Control+ArrowUp');
+  await page.keyboard.press('Control+ArrowUp');  // no cycling past the first
+  assert.equal(await focused(), 'edNome');
+  // A plain Up is not the prior key here.
+  await page.locator('[data-name="edUltimo"]').click();
+  await page.keyboard.press('ArrowUp');
+  assert.equal(await focused(), 'edUltimo');
+  await page.keyboard.press('Enter');  // nor past the last
+  assert.equal(await focused(), 'edUltimo');
+  await page.keyboard.press('Control+ArrowUp');
+  assert.equal(await focused(), 'mmObs');
+  await page.close();
+});

@@ -102,6 +102,26 @@ test('from the portal to the main page, through the unit chooser, up to the tab 
   await page.close();
 });
 
+test('Enter and Escape in the chooser\'s list confirm the highlighted unit', async () => {
+  // The arrows move the highlight; either key closes the chooser with it.
+  for (const [key, from, arrow, unit] of [
+    ['Enter', 'SECRETARIA MUNICIPAL DE SAÚDE', 'ArrowDown', 'VIGILÂNCIA SANITÁRIA MUNICIPAL'],
+    ['Escape', 'VIGILÂNCIA SANITÁRIA MUNICIPAL', 'ArrowUp', 'SECRETARIA MUNICIPAL DE SAÚDE'],
+  ]) {
+    const page = await browser.context.newPage();
+    await page.goto(`${server.url}/`);
+    await page.locator('a[data-usuario="mfernandes"]').click();
+    const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
+    await chooser.getByText(from).click();
+    await page.keyboard.press(arrow);
+    await chooser.locator('.tabulator-row.tv-current', { hasText: unit }).waitFor();
+    await page.keyboard.press(key);
+    await chooser.waitFor({ state: 'hidden' });
+    await page.locator('[data-name="lblUnidade_Atual"]', { hasText: unit }).waitFor();
+    await page.close();
+  }
+});
+
 test('a session opened with a forged hand-over ends in the refusal page', async () => {
   const page = await browser.context.newPage();
   await page.goto(`${server.url}/tolvarinda?user=9F3A00C41B7E22D05A`);

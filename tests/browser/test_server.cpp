@@ -42,6 +42,40 @@ public:
     Button* btnCancelar;
 };
 
+// A page whose Enter and Ctrl+Up move along a tab order that is not the
+// order the controls were added in.
+class TfrmTeclas : public Form {
+public:
+    explicit TfrmTeclas(Session& s) : Form(s) {
+        SetName("frmTeclas");
+        SetPage(true);
+        SetKeyNavigation({.enabled = true, .prior = {kKeyUp, true}, .select_text = true, .cycle = false});
+        edUltimo = Campo(this, "edUltimo", 3, 160);
+        auto* pnDados = Add<Panel>();
+        pnDados->SetName("pnDados");
+        pnDados->SetTabOrder(0);
+        pnDados->SetBounds(0, 0, 600, 70);
+        edCidade = Campo(pnDados, "edCidade", 1, 40);
+        edCidade->SetText("SÃO PAULO", Fire::No);
+        edNome = Campo(pnDados, "edNome", 0, 10);
+        mmObs = Add<Memo>();
+        mmObs->SetName("mmObs");
+        mmObs->SetTabOrder(1);
+        mmObs->SetBounds(10, 70, 300, 60);
+        edDesligado = Campo(this, "edDesligado", 2, 135);
+        edDesligado->SetEnabled(false);
+    }
+    Edit* Campo(Component* pai, const char* nome, int ordem, int topo) {
+        auto* e = pai->Add<Edit>();
+        e->SetName(nome);
+        e->SetTabOrder(ordem);
+        e->SetBounds(10, topo, 200, 24);
+        return e;
+    }
+    Edit *edUltimo, *edCidade, *edNome, *edDesligado;
+    Memo* mmObs;
+};
+
 class TfrmTeste : public Form {
 public:
     explicit TfrmTeste(Session& s) : Form(s) {
@@ -187,7 +221,8 @@ int main() {
     cfg.app_title = "Módulo de teste";
     Application app(cfg);
     app.SetEntry("/teste", [](Session& s) {
-        auto& f = s.CreateForm<TfrmTeste>();
+        Form& f = s.QueryParam("form") == "teclas" ? static_cast<Form&>(s.CreateForm<TfrmTeclas>())
+                                                  : s.CreateForm<TfrmTeste>();
         s.SetMainForm(&f);
         f.Show();
     });

@@ -220,6 +220,27 @@ TEST(PreparaFormulario, LooksMasksAndDatasetHooks) {
     EXPECT_TRUE(s.Sent().HasMessage("Atenção!!! \n\nCampo de preencimento obrigatório não informado!!!\n\nFavor informar um valor"));
 }
 
+TEST(PreparaFormulario, KeyNavigationOnlyWhereTheFormHasIt) {
+    // Tab is left to the browser on every form; the rest only where navigation is on.
+    TestSession s;
+    auto& com = s.Open<Form>();
+    auto& sem = s.Open<Form>();
+    s.Run([&] {
+        com.SetKeyNavigation({.enabled = true, .handle_tabs = true});
+        sem.SetKeyNavigation({.handle_tabs = true});
+        PreparaFormulario(com);
+        PreparaFormulario(sem);
+    });
+    const KeyNavigation& k = com.KeyNavigation();
+    EXPECT_TRUE(k.enabled);
+    EXPECT_EQ(k.next, KeyStroke{kKeyEnter});
+    EXPECT_EQ(k.prior, (KeyStroke{kKeyUp, true}));
+    EXPECT_TRUE(k.select_text);
+    EXPECT_FALSE(k.cycle);
+    EXPECT_FALSE(k.handle_tabs);
+    EXPECT_EQ(sem.KeyNavigation(), KeyNavigation{});
+}
+
 TEST(OrganizaBotoes, PlacesVisibleButtonsInTabOrderOnTheTopOfIncluir) {
     TestSession s;
     auto& f = s.Open<Form>();

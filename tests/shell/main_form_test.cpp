@@ -134,6 +134,25 @@ TEST_F(Unidade, ChangingUnitWritesTheExitRowThenTheEntryRow) {
     EXPECT_EQ(cab1, 1);
 }
 
+TEST_F(Unidade, EnterOrEscapeInTheListIsOk) {
+    for (int tecla : {kKeyEnter, kKeyEscape}) {
+        auto s = AbreUsuario("2", "mfernandes");
+        TfrmEscolhe_Unidade* f = Escolhe(*s);
+        ASSERT_NE(f, nullptr);
+        Marca(*s, *f, 1);
+        const size_t antes = Logs().size();
+        // Other keys leave the chooser open.
+        ASSERT_EQ(s->Fire(f->dbgUnidades, "keydown", {{"key", kKeyDown}}), 200);
+        EXPECT_TRUE(f->Showing());
+        ASSERT_EQ(s->Fire(f->dbgUnidades, "keydown", {{"key", tecla}}), 200);
+        EXPECT_FALSE(f->Showing()) << tecla;
+        EXPECT_EQ(UnidadeAtual(*s), 2);
+        const auto logs = Logs();
+        ASSERT_EQ(logs.size(), antes + 1) << tecla;
+        EXPECT_EQ(logs.back().log, kEntrou2);
+    }
+}
+
 // ---- Permissions on the page ------------------------------------------------------------
 
 class PermissoesPagina : public ModuloTeste {};

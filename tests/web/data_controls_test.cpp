@@ -135,6 +135,22 @@ TEST(DataControls, GridRowsSelectionAndSort) {
     EXPECT_EQ(sorted, "CODIGO-");
 }
 
+TEST(DataControls, GridKeysReachTheirHandlers) {
+    People p;
+    TestSession s;
+    auto& f = s.Open<PeopleForm>(p);
+    std::vector<std::string> got;
+    f.dbgLista->OnKeyDown.Connect([&](int k) { got.push_back("down " + std::to_string(k) + " " + f.dbeNome->Text()); });
+    f.dbgLista->OnKeyPress.Connect([&](int k) { got.push_back("press " + std::to_string(k)); });
+    // The row picked before the key is current when its handler runs.
+    EXPECT_EQ(s.Fire(f.dbgLista, "select", {{"row", 1}}), 200);
+    EXPECT_EQ(s.Fire(f.dbgLista, "keydown", {{"key", kKeyEscape}}), 200);
+    EXPECT_EQ(s.Fire(f.dbgLista, "keypress", {{"key", int('a')}}), 200);
+    EXPECT_EQ(s.Fire(f.dbgLista, "keydown", {{"key", "13"}}), 200);  // not a key code: nobody hears it
+    EXPECT_EQ(s.Fire(f.dbgLista, "keydown"), 200);
+    EXPECT_EQ(got, (std::vector<std::string>{"down 27 ANA", "press 97"}));
+}
+
 TEST(DataControls, WalkingManyRecordsRendersTheGridOnce) {
     People p;
     TestSession s;

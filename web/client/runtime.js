@@ -193,6 +193,7 @@ export class Runtime {
 
   // Enter and Escape press the default and cancel buttons of the top form.
   onKey(e) {
+    if (this.navigate(e)) return;
     if (e.key !== 'Enter' && e.key !== 'Escape') return;
     if (e.target && e.target.tagName === 'TEXTAREA') return;
     if (document.querySelector('.tv-dialog-overlay')) return;
@@ -207,4 +208,56 @@ export class Runtime {
       }
     }
   }
+
+  // The form's key navigation: its next and prior keys move the focus along
+  // the tab order of the form holding the focused control. Enter stays with
+  // memos (new lines) and buttons (pressed).
+  navigate(e) {
+    const host = e.target && e.target.closest ? e.target.closest('[data-id]') : null;
+    const r = host && this.components.get(Number(host.dataset.id));
+    const form = r && r.form();
+    const nav = form && form.props.KeyNavigation;
+    const at = r && r.focusTarget();
+    if (!nav || !nav.enabled || !at || !at.contains(e.target)) return false;
+    const is = (k) => k && e.keyCode === k.key && e.ctrlKey === !!k.ctrl && e.shiftKey === !!k.shift && e.altKey === !!k.alt;
+    let step = is(nav.next) ? 1 : is(nav.prior) ? -1 : 0;
+    if (!step && nav.handle_tabs && e.key === 'Tab' && !e.ctrlKey && !e.altKey) step = e.shiftKey ? -1 : 1;
+    if (!step) return false;
+    if (e.key === 'Enter' && (e.target.tagName === 'TEXTAREA' || e.target.tagName === 'BUTTON')) return false;
+    const order = tabOrder(form).filter((c) => c === r || canFocus(c));
+    const here = order.indexOf(r);
+    if (here < 0) return false;
+    e.preventDefault();
+    let i = here + step;
+    if (i < 0 || i >= order.length) {
+      if (!nav.cycle) return true;
+      i = (i + order.length) % order.length;
+    }
+    const to = order[i].focusTarget();
+    to.focus();
+    if (nav.select_text && typeof to.select === 'function') to.select();
+    return true;
+  }
+}
+
+// Controls of a form in tab order: siblings by TabOrder (where they were
+// added when it is not set), depth first; a hosted form keeps its own.
+function tabOrder(form) {
+  const out = [];
+  const walk = (n) => {
+    const kids = n.children.map((c, i) => ({ c, i, o: c.props.TabOrder >= 0 ? c.props.TabOrder : i }));
+    kids.sort((a, b) => a.o - b.o || a.i - b.i);
+    for (const { c } of kids) {
+      if (c.kind === 'form') continue;
+      if (c.focusTarget() && c.props.TabStop !== false) out.push(c);
+      walk(c);
+    }
+  };
+  walk(form);
+  return out;
+}
+
+function canFocus(r) {
+  const t = r.focusTarget();
+  return r.usable() && !t.disabled && t.getClientRects().length > 0;
 }

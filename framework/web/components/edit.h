@@ -7,11 +7,9 @@
 
 #include "framework/web/component.h"
 #include "framework/web/components/text_case.h"
+#include "framework/web/keys.h"
 
 namespace fw::web {
-
-//! Keys the browser reports to OnKeyDown handlers.
-enum Key : int { kKeyEnter = 13, kKeyEscape = 27, kKeyUp = 38, kKeyDown = 40, kKeyF1 = 112 };
 
 //! What edits share: the text, its change and key events.
 class TextControl : public Component {

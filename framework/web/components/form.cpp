@@ -16,6 +16,8 @@ const PropertyTable& Form::ClassProperties() {
         t.Add(kBorderStyle, "BorderStyle", &Form::BorderStyle, &Form::SetBorderStyle, kToClient, BorderStyle::Sizeable);
         t.Add(kPage, "Page", &Form::Page, &Form::SetPage, kToClient, false);
         t.Add(kCloseButton, "CloseButton", &Form::CloseButton, &Form::SetCloseButton, kToClient, true);
+        t.Add(kKeyNavigation, "KeyNavigation", &Form::KeyNavigation, &Form::SetKeyNavigation, kToClient,
+              Json(fw::web::KeyNavigation{}));
         return t;
     }();
     return table;
@@ -25,6 +27,7 @@ void Form::SetCaption(std::string caption) { Change(m_caption, std::move(caption
 void Form::SetBorderStyle(fw::web::BorderStyle style) { Change(m_border_style, style, kBorderStyle); }
 void Form::SetPage(bool page) { Change(m_page, page, kPage); }
 void Form::SetCloseButton(bool shown) { Change(m_close_button, shown, kCloseButton); }
+void Form::SetKeyNavigation(fw::web::KeyNavigation nav) { Change(m_key_navigation, std::move(nav), kKeyNavigation); }
 
 void Form::SetModalResult(int result) {
     m_modal_result = result;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/web/component.h"
+#include "framework/web/keys.h"
 #include "framework/web/session.h"
 
 namespace fw::web {
@@ -15,12 +16,26 @@ NLOHMANN_JSON_SERIALIZE_ENUM(BorderStyle, {{BorderStyle::Sizeable, "sizeable"},
                                            {BorderStyle::Single, "single"},
                                            {BorderStyle::None, "none"}})
 
+//! Keys that move the focus from control to control of a form, in tab order
+//! (TabOrder among siblings, depth first; hosted forms keep their own).
+//! Enter never leaves a memo and never moves off a button (it presses it).
+struct KeyNavigation {
+    bool enabled = false;            //!< off: the browser's own keys only
+    KeyStroke next{kKeyEnter};       //!< to the next control
+    KeyStroke prior{kKeyUp};         //!< to the previous one
+    bool select_text = false;        //!< the text of the control reached is selected
+    bool cycle = true;               //!< past the last control comes the first (and back)
+    bool handle_tabs = false;        //!< Tab and Shift+Tab follow the tab order too
+    bool operator==(const KeyNavigation&) const = default;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(KeyNavigation, enabled, next, prior, select_text, cycle, handle_tabs)
+
 //! What closing a form does (chosen by OnClose handlers).
 enum class CloseAction { None, Hide, Free };
 
 class Form : public Component {
 public:
-    enum Prop { kCaption = Component::kPropCount, kBorderStyle, kPage, kCloseButton, kPropCount };
+    enum Prop { kCaption = Component::kPropCount, kBorderStyle, kPage, kCloseButton, kKeyNavigation, kPropCount };
 
     explicit Form(Session& session);
     ~Form() override;
@@ -37,6 +52,8 @@ public:
     void SetPage(bool page);
     bool CloseButton() const { return m_close_button; }
     void SetCloseButton(bool shown);
+    const fw::web::KeyNavigation& KeyNavigation() const { return m_key_navigation; }
+    void SetKeyNavigation(fw::web::KeyNavigation nav);
     //! What Close does when no OnClose handler says otherwise.
     void SetFreeOnClose(bool free) { m_free_on_close = free; }
 
@@ -75,6 +92,7 @@ private:
     fw::web::BorderStyle m_border_style = fw::web::BorderStyle::Sizeable;
     bool m_page = false;
     bool m_close_button = true;
+    fw::web::KeyNavigation m_key_navigation;
     bool m_free_on_close = false;
     int m_modal_result = mrNone;
     bool m_modal = false;

@@ -61,7 +61,8 @@ void Grid::SetSort(std::string field, bool ascending) {
 }
 
 bool Grid::AcceptsEvent(std::string_view event) const {
-    return event == "select" || event == "dblclick" || event == "sort" || event == "edit";
+    return event == "select" || event == "dblclick" || event == "sort" || event == "edit" || event == "keydown" ||
+           event == "keypress";
 }
 
 void Grid::HandleClientEvent(std::string_view event, const Json& params) {
@@ -79,6 +80,10 @@ void Grid::HandleClientEvent(std::string_view event, const Json& params) {
             OnColumnSort(field, asc);
         else
             SortRequested(field, asc);
+    } else if (event == "keydown" || event == "keypress") {
+        const auto key = params.find("key");
+        if (key == params.end() || !key->is_number_integer()) return;  // not a key the browser sends
+        (event == "keydown" ? OnKeyDown : OnKeyPress)(key->get<int>());
     } else if (event == "edit") {
         if (row < 0 || row >= RowCount()) return;
         CellEdited(row, params.value("field", ""), params.value("text", ""));
@@ -114,6 +119,8 @@ void Grid::CellEdited(int row, const std::string& field, const std::string& text
 
 void Grid::CollectListen(std::vector<std::string>& out) const {
     if (OnDblClick.Connected()) out.push_back("dblclick");
+    if (OnKeyDown.Connected()) out.push_back("keydown");
+    if (OnKeyPress.Connected()) out.push_back("keypress");
 }
 
 }  // namespace fw::web

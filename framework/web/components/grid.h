@@ -1,12 +1,13 @@
 #pragma once
 // A grid of rows and columns: pages in the browser, sorts on a title click,
-// selects a row (or several), reports double clicks, and edits cells when
-// it is editable. DBGrid (db_grid.h) fills it from a dataset.
+// selects a row (or several), reports double clicks and keys, and edits
+// cells when it is editable. DBGrid (db_grid.h) fills it from a dataset.
 
 #include <string>
 #include <vector>
 
 #include "framework/web/component.h"
+#include "framework/web/keys.h"
 
 namespace fw::web {
 
@@ -66,6 +67,10 @@ public:
     //! The current row changed (a click in the browser, or SetRow).
     Event<> OnSelect;
     Event<> OnDblClick;
+    //! A key pressed in the grid: its key code (Enter, Escape, arrows, pages, function keys).
+    Event<int> OnKeyDown;
+    //! A character typed in the grid: its code (Enter 13 and Escape 27 too).
+    Event<int> OnKeyPress;
     //! A title was clicked: field and direction.
     Event<const std::string&, bool> OnColumnSort;
     //! A cell was edited in the browser: row, field and the typed text.

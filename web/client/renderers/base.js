@@ -64,6 +64,8 @@ export class Base {
   destroy() {}
 
   focus() { const t = this.input || this.el; if (t.focus) t.focus(); }
+  // The element that takes the focus in the form's key navigation, or null.
+  focusTarget() { return this.input || null; }
   focusFirst() {}
 
   listens(event) { return Array.isArray(this.props.Listen) && this.props.Listen.includes(event); }

@@ -1,9 +1,6 @@
 // Text entry: edit (masked, upper case), memo and number edit.
-import { el, applyMask } from '../dom.js';
+import { el, applyMask, REPORTED_KEYS } from '../dom.js';
 import { Base } from './base.js';
-
-const REPORTED_KEYS = new Set(['Enter', 'Escape', 'ArrowUp', 'ArrowDown', 'PageUp', 'PageDown',
-  'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12']);
 
 function caseOf(text, charCase) {
   if (charCase === 'upper') return text.toLocaleUpperCase('pt-BR');

@@ -1,6 +1,7 @@
 // The grid, on Tabulator: pages in the browser, sorts through the server,
-// selects, double-clicks and edits cells. Cell texts are plain text.
-import { el } from '../dom.js';
+// selects, double-clicks, reports keys and edits cells. Cell texts are
+// plain text. It takes the focus; the arrows move the current row.
+import { el, REPORTED_KEYS } from '../dom.js';
 import { Base } from './base.js';
 
 const LANG = {
@@ -23,6 +24,8 @@ export class GridRenderer extends Base {
   build() {
     const e = el('div', 'tv-grid');
     this.host = el('div', 'tv-grid-table', e);
+    this.host.tabIndex = 0;
+    this.host.addEventListener('keydown', (ev) => this.onKey(ev));
     this.content = e;  // laid out (redrawn) with the others
     return e;
   }
@@ -83,6 +86,32 @@ export class GridRenderer extends Base {
     });
   }
 
+  focusTarget() { return this.host; }
+  focus() { this.host.focus(); }
+
+  onKey(e) {
+    if (!this.usable() || e.target.closest('input, textarea, select')) return;  // a cell being edited
+    const last = (this.props.Rows || []).length - 1;
+    const row = this.props.Row ?? -1;
+    if (!this.props.MultiSelect && last >= 0 && !e.ctrlKey && !e.altKey && (e.key === 'ArrowDown' || e.key === 'ArrowUp')) {
+      e.preventDefault();
+      this.pick(e.key === 'ArrowDown' ? Math.min(last, row + 1) : Math.max(0, row - 1));
+    }
+    let told = false;
+    if (this.listens('keydown') && REPORTED_KEYS.has(e.key)) {
+      this.post('keydown', { key: e.keyCode });
+      told = true;
+    }
+    const plain = !e.ctrlKey && !e.altKey && !e.metaKey;
+    const ch = e.key === 'Enter' ? 13 : e.key === 'Escape' ? 27 : [...e.key].length === 1 ? e.key.codePointAt(0) : 0;
+    if (this.listens('keypress') && plain && ch) {
+      this.post('keypress', { key: ch });
+      told = true;
+    }
+    // The form's own keys (default and cancel buttons) do not run as well.
+    if (told) { e.preventDefault(); e.stopPropagation(); }
+  }
+
   pick(i) {
     if (!this.usable() || i === this.props.Row) return;
     this.props.Row = i;
@@ -115,6 +144,7 @@ export class GridRenderer extends Base {
   }
 
   set(name, value) {
+    if (name === 'TabStop') { this.host.tabIndex = value === false ? -1 : 0; return; }
     if (!this.created) return super.set(name, value);
     switch (name) {
       case 'Rows':
