@@ -11,7 +11,9 @@ set(TOLV_VENDOR_FILES
 )
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  # Run as a script: copy what exists.
+  # Run as a script: copy what exists; the stamp only when nothing was
+  # missing, so that a build before `npm ci` copies again at the next build.
+  set(complete TRUE)
   foreach(entry IN LISTS TOLV_VENDOR_FILES)
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 source)
@@ -20,8 +22,12 @@ if(CMAKE_SCRIPT_MODE_FILE)
       file(COPY "${SOURCE_DIR}/node_modules/${source}" DESTINATION "${SOURCE_DIR}/web/vendor/${folder}")
     else()
       message(WARNING "node_modules/${source} missing: run scripts/setup (npm ci)")
+      set(complete FALSE)
     endif()
   endforeach()
+  if(complete)
+    file(TOUCH "${STAMP}")
+  endif()
 else()
   set(vendor_inputs "")
   foreach(entry IN LISTS TOLV_VENDOR_FILES)
@@ -31,8 +37,8 @@ else()
   endforeach()
   add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/web_vendor.stamp
-    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/web_vendor.cmake
-    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/web_vendor.stamp
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAMP=${CMAKE_BINARY_DIR}/web_vendor.stamp
+            -P ${CMAKE_SOURCE_DIR}/cmake/web_vendor.cmake
     DEPENDS ${CMAKE_SOURCE_DIR}/package-lock.json ${CMAKE_SOURCE_DIR}/cmake/web_vendor.cmake
     COMMENT "Copying browser libraries into web/vendor")
   add_custom_target(web_vendor ALL DEPENDS ${CMAKE_BINARY_DIR}/web_vendor.stamp)
