@@ -112,6 +112,9 @@ struct Band {
     std::string name;              //!< what a visibility hook binds to
     double height = 5;
     bool visible = true;
+    //! Moves whole to the next page rather than going on over it, when it
+    //! fits on an empty page.
+    bool keep_together = false;
     std::vector<Component> components;
     bool operator==(const Band&) const = default;
 };

@@ -164,6 +164,7 @@ Json BandToJson(const Band& band) {
     Put(j, "name", band.name, std::string());
     j["height"] = band.height;
     Put(j, "visible", band.visible, true);
+    Put(j, "keepTogether", band.keep_together, false);
     Json comps = Json::array();
     for (const Component& c : band.components)
         comps.push_back(ComponentToJson(c));
@@ -258,6 +259,7 @@ Band BandFromJson(const Json& j, int depth) {
     Get(j, "height", b.height);
     Require(b.height >= 0, "negative band height");
     Get(j, "visible", b.visible);
+    Get(j, "keepTogether", b.keep_together);
     if (auto it = j.find("components"); it != j.end()) {
         Require(it->is_array(), "components are not a list");
         for (const Json& c : *it)

@@ -250,6 +250,7 @@ void PageBuilder::AddText(const Component& c, std::string text, bool wrap, BandO
     t.font = FontIndex(c.font);
     t.align = c.align;
     t.wrap = wrap;
+    t.stretch = wrap && c.stretch && deferred < 0;
     t.deferred = deferred;
     if (deferred < 0) {
         if (const TextHook* hook = m_hooks.Text(c.name))
@@ -382,6 +383,8 @@ PageBuilder::BandOut PageBuilder::BuildBand(const Band& band, const Scope& scope
         return out;
     out.printed = true;
     out.height = MmToPt(band.height);
+    out.design_height = out.height;
+    out.keep_together = band.keep_together;
     for (const Component& c : band.components)
         if (c.visible)
             BuildComponent(c, scope, out);
@@ -399,14 +402,130 @@ void PageBuilder::Emit(BandOut& out) {
 void PageBuilder::Place(BandOut out) {
     if (!out.printed)
         return;
-    // A band that does not fit goes to the next page, unless the page holds
-    // nothing else: then it prints here, cut, rather than breaking forever.
-    if (m_y + out.height > m_bottom + 0.01 && !m_fresh)
+    constexpr double kSlack = 0.01;
+    while (m_y + out.height > m_bottom + kSlack) {
+        double room = m_bottom - m_y;
+        if (!m_fresh) {
+            // A band whose texts did not stretch it, or whose fixed part does
+            // not fit, or that is kept together and fits an empty page,
+            // moves whole to the next page.
+            bool stretched = out.height > out.design_height + kSlack;
+            bool fits_empty = out.height <= m_bottom - m_body_top + kSlack;
+            if (!stretched || out.design_height > room + kSlack || (out.keep_together && fits_empty)) {
+                NewPage();
+                continue;
+            }
+        }
+        BandOut rest;
+        if (!Split(out, room, rest)) {
+            // Nothing of it prints even on an empty page: print it here,
+            // cut, rather than breaking forever.
+            if (m_fresh)
+                break;
+            NewPage();
+            continue;
+        }
+        Emit(out);
+        m_fresh = false;
         NewPage();
+        out = std::move(rest);
+    }
     Emit(out);
     m_fresh = false;
     for (const Component* sub : out.subreports)
         RunSubReport(*sub);
+}
+
+bool PageBuilder::Split(BandOut& out, double room, BandOut& rest) {
+    constexpr double kSlack = 0.01;
+    auto top = [](const PlanItem& item) {
+        return std::visit(
+            [](const auto& it) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(it)>, LineItem>)
+                    return std::min(it.y1, it.y2);
+                else
+                    return it.y;
+            },
+            item);
+    };
+    auto bottom = [](const PlanItem& item) {
+        return std::visit(
+            [](const auto& it) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(it)>, LineItem>)
+                    return std::max(it.y1, it.y2);
+                else
+                    return it.y + it.h;
+            },
+            item);
+    };
+    auto splits = [](const PlanItem& item) {
+        const auto* t = std::get_if<TextItem>(&item);
+        return t && t->stretch;
+    };
+    // Move the cut up above whatever cannot be split and would be crossed.
+    double cut = room;
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const PlanItem& item : out.items) {
+            if (!splits(item) && top(item) < cut - kSlack && bottom(item) > cut + kSlack) {
+                cut = top(item);
+                moved = true;
+            }
+        }
+    }
+    std::vector<PlanItem> here;
+    rest = BandOut();
+    rest.printed = true;
+    rest.design_height = std::max(0.0, out.design_height - cut);
+    rest.height = rest.design_height;
+    auto go_on = [&](PlanItem item, double dy) {
+        Shift(item, dy);
+        rest.height = std::max(rest.height, bottom(item));
+        rest.items.push_back(std::move(item));
+    };
+    for (PlanItem& item : out.items) {
+        if (bottom(item) <= cut + kSlack) {
+            here.push_back(std::move(item));
+            continue;
+        }
+        if (!splits(item) || top(item) >= cut - kSlack) {
+            go_on(std::move(item), -std::min(cut, top(item)));
+            continue;
+        }
+        // A text crossing the cut: its whole lines above the cut print here.
+        TextItem& t = std::get<TextItem>(item);
+        std::vector<TextEngine::Line> lines = m_text.WrappedLines(m_plan.fonts[static_cast<size_t>(t.font)], t.text, t.w);
+        size_t fit = 0;
+        while (fit < lines.size() && t.y + lines[fit].bottom <= cut + kSlack)
+            ++fit;
+        if (fit == lines.size()) {
+            t.h = cut - t.y;
+            here.push_back(std::move(item));
+            continue;
+        }
+        if (fit == 0) {
+            go_on(std::move(item), -t.y);
+            continue;
+        }
+        TextItem next = t;
+        next.y = 0;
+        next.text = t.text.substr(lines[fit].start);
+        next.h = std::max(t.h - lines[fit - 1].bottom,
+                          m_text.WrappedHeight(m_plan.fonts[static_cast<size_t>(t.font)], next.text, t.w));
+        t.text.resize(lines[fit].start);
+        while (!t.text.empty() && (t.text.back() == '\n' || t.text.back() == '\r'))
+            t.text.pop_back();
+        t.h = lines[fit - 1].bottom;
+        here.push_back(std::move(item));
+        go_on(std::move(next), 0);
+    }
+    if (here.empty())
+        return false;
+    out.items = std::move(here);
+    out.height = cut;
+    rest.subreports = std::move(out.subreports);
+    out.subreports.clear();
+    return true;
 }
 
 void PageBuilder::NewPage() {
@@ -426,6 +545,7 @@ void PageBuilder::NewPage() {
             Emit(out);
         }
     }
+    m_body_top = m_y;
     m_fresh = true;
 }
 

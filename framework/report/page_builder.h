@@ -49,6 +49,8 @@ private:
     struct BandOut {
         std::vector<PlanItem> items;   //!< y relative to the band's top
         double height = 0;
+        double design_height = 0;      //!< before its texts stretched it
+        bool keep_together = false;
         std::vector<const Component*> subreports;
         bool printed = false;
     };
@@ -80,6 +82,10 @@ private:
     void FinishPage();
     void Emit(BandOut& out);
     void Place(BandOut out);
+    //! Splits a band that does not fit into the part printed in `room` and
+    //! the rest, which goes on at the top of the next page. False when nothing
+    //! of the band would print in that room.
+    bool Split(BandOut& out, double room, BandOut& rest);
     void RunDetail();
     void StartGroup(size_t g);
     void RunSubReport(const Component& sub);
@@ -99,6 +105,7 @@ private:
     double m_left = 0;                                   //!< left margin, points
     double m_y = 0;                                      //!< next free position on the page
     double m_bottom = 0;                                 //!< where the page's body ends
+    double m_body_top = 0;                               //!< where the body began on the newest page
     bool m_fresh = true;                                 //!< nothing but headers on the page yet
     std::vector<bool> m_group_open;                      //!< per group: its header printed, footer not yet
     std::vector<Accumulator> m_acc;                      //!< per slot

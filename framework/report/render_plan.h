@@ -19,6 +19,7 @@ struct TextItem {
     int font = 0;                  //!< index into RenderPlan::fonts
     TextAlign align = TextAlign::Left;
     bool wrap = false;
+    bool stretch = false;          //!< grows with its text; may go on over the next page
     std::string text;
     int deferred = -1;             //!< index into RenderPlan::deferred, or -1
 };

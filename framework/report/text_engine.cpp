@@ -157,6 +157,24 @@ double TextEngine::WrappedHeight(const Font& font, std::string_view text, double
     return static_cast<double>(h) / PANGO_SCALE;
 }
 
+std::vector<TextEngine::Line> TextEngine::WrappedLines(const Font& font, std::string_view text, double width) {
+    WrappedHeight(font, text, width);
+    PangoLayout* layout = m_last->layout;
+    std::vector<Line> lines;
+    lines.reserve(static_cast<size_t>(pango_layout_get_line_count(layout)));
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        Line line;
+        line.start = static_cast<size_t>(pango_layout_iter_get_index(it));
+        line.bottom = static_cast<double>(logical.y + logical.height) / PANGO_SCALE;
+        lines.push_back(line);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    return lines;
+}
+
 void TextEngine::Draw(const Font& font, std::string_view text, double x, double y, double w, double h, TextAlign align,
                       bool wrap) {
     if (text.empty())

@@ -23,6 +23,13 @@ public:
 
     //! Height in points of `text` set in `width` points, wrapped at words.
     double WrappedHeight(const Font& font, std::string_view text, double width);
+    //! The lines of a wrapped text, as WrappedHeight sets them: where each
+    //! starts in the text (bytes) and where it ends below the text's top (points).
+    struct Line {
+        size_t start = 0;
+        double bottom = 0;
+    };
+    std::vector<Line> WrappedLines(const Font& font, std::string_view text, double width);
     //! Draws a text in its box: wrapped, or on one line clipped to the box.
     void Draw(const Font& font, std::string_view text, double x, double y, double w, double h, TextAlign align, bool wrap);
 

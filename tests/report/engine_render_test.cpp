@@ -349,3 +349,131 @@ TEST(EngineRender, PlainAndComplexTextShareTheBaseline) {
     EXPECT_NEAR(simples, composto, 0.3);
     EXPECT_NE(report_test::PdfText(dir / "linha.pdf").find("Simples Ação"), std::string::npos);
 }
+
+namespace {
+
+//! A report of inspection notes: page header, one row per note with a
+//! stretching memo, a summary and "Folha n/m" in the page footer.
+Layout NotesLayout() {
+    Layout layout;
+    layout.pipeline = "Rel";
+    layout.bands.push_back(MakeBand(BandKind::PageHeader, "Cabecalho", 10,
+                                    {Text(ComponentKind::Label, "lblTitulo", 0, 2, 120, "Observações da vistoria")}));
+    Component memo = Data("OBS", 20, 150);
+    memo.kind = ComponentKind::DBMemo;
+    memo.stretch = true;
+    layout.bands.push_back(MakeBand(BandKind::Detail, "Detalhe", 5, {Data("COD", 0, 15), memo}));
+    layout.bands.push_back(MakeBand(BandKind::Summary, "Sumario", 6,
+                                    {Text(ComponentKind::Label, "lblFim", 0, 0.5, 60, "Fim das observações")}));
+    layout.bands.push_back(Footer());
+    return layout;
+}
+
+//! `count` numbered lines, then one paragraph of `words` numbered words that wraps.
+std::string LongNote(int count, int words) {
+    std::string text;
+    char buf[64];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(buf, sizeof buf, "Linha %03d da observação\n", i);
+        text += buf;
+    }
+    for (int i = 1; i <= words; ++i)
+        text += "termo" + std::to_string(i) + (i < words ? " " : "");
+    return text;
+}
+
+}  // namespace
+
+TEST(EngineRender, MemoTallerThanPagesGoesOnOverThem) {
+    ScratchDir dir;
+    MemoryPipeline rel({"COD", "OBS"}, {{Value(1), "primeira"}, {Value(2), LongNote(150, 400)}, {Value(3), "última"}});
+    Report report(NotesLayout());
+    report.BindPipeline("Rel", rel);
+    RenderResult r = report.RenderPdf(dir / "obs.pdf", report_test::Options());
+    std::vector<std::string> pages = report_test::PdfPages(dir / "obs.pdf");
+    ASSERT_GE(r.page_count, 3);
+    ASSERT_EQ(pages.size(), static_cast<size_t>(r.page_count));
+
+    // Every line and every word of the note prints once, in order, and what
+    // follows the note comes after its last word.
+    std::string all = Squeeze(report_test::PdfText(dir / "obs.pdf"));
+    size_t at = all.find("1 primeira");
+    ASSERT_NE(at, std::string::npos) << all;
+    char buf[64];
+    for (int i = 1; i <= 150; ++i) {
+        std::snprintf(buf, sizeof buf, "Linha %03d da observação", i);
+        size_t found = all.find(buf, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << buf;
+        EXPECT_EQ(all.find(buf, found + 1), std::string::npos) << "printed twice: " << buf;
+        at = found;
+    }
+    std::vector<report_test::Word> words = report_test::PdfWords(dir / "obs.pdf");
+    int expected = 1;
+    for (const auto& w : words)
+        if (w.text.starts_with("termo") && w.text == "termo" + std::to_string(expected))
+            ++expected;
+    EXPECT_EQ(expected, 401);
+    EXPECT_EQ(std::count_if(words.begin(), words.end(), [](const auto& w) { return w.text.starts_with("termo"); }), 400);
+    EXPECT_LT(at, all.find("3 última"));
+    EXPECT_LT(all.find("3 última"), all.find("Fim das observações"));
+
+    // Each page has its header and its own page number; no text of the body
+    // reaches the footer or falls off the sheet.
+    for (size_t i = 0; i < pages.size(); ++i) {
+        std::string p = Squeeze(pages[i]);
+        SCOPED_TRACE("page " + std::to_string(i + 1) + "\n" + p);
+        EXPECT_EQ(p.find("Observações da vistoria"), p.find_first_not_of(" \n"));
+        EXPECT_NE(p.find("Folha " + std::to_string(i + 1) + "/" + std::to_string(pages.size())), std::string::npos);
+    }
+    for (int page = 1; page <= r.page_count; ++page) {
+        double lowest = 0, footer = 1e9;
+        for (const auto& w : words) {
+            if (w.page != page)
+                continue;
+            if (w.text.starts_with("Folha"))
+                footer = w.y_min;
+            else if (w.text.find('/') == std::string::npos)
+                lowest = std::max(lowest, w.y_max);
+        }
+        EXPECT_LT(lowest, footer) << "page " << page;
+    }
+}
+
+TEST(EngineRender, BandKeptTogetherMovesWholeWhenAnEmptyPageHoldsIt) {
+    struct Case {
+        bool keep_together;
+        int lines;       //!< of the second note, after a first one that fills most of page 1
+        int first_page;  //!< where the second note begins
+    };
+    const Case cases[] = {
+        {false, 30, 1},   // goes on over the page
+        {true, 30, 2},    // fits an empty page: moves whole
+        {true, 100, 1},   // taller than a page: goes on over it all the same
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("keep " + std::to_string(c.keep_together) + ", " + std::to_string(c.lines) + " lines");
+        ScratchDir dir;
+        std::string second;
+        for (int i = 1; i <= c.lines; ++i)
+            second += "Bloco" + std::to_string(i) + "\n";
+        MemoryPipeline rel({"COD", "OBS"}, {{Value(1), LongNote(50, 0)}, {Value(2), second}});
+        Layout layout = NotesLayout();
+        layout.FindBand(BandKind::Detail)->keep_together = c.keep_together;
+        Report report(layout);
+        report.BindPipeline("Rel", rel);
+        report.RenderPdf(dir / "obs.pdf", report_test::Options());
+        int first_page = 0, next = 1, last_page = 0;
+        for (const auto& w : report_test::PdfWords(dir / "obs.pdf")) {
+            if (w.text == "Bloco" + std::to_string(next)) {
+                if (next++ == 1)
+                    first_page = w.page;
+                last_page = w.page;
+            }
+        }
+        EXPECT_EQ(next, c.lines + 1);
+        EXPECT_EQ(first_page, c.first_page);
+        if (c.keep_together && c.first_page == 2) {
+            EXPECT_EQ(last_page, 2);
+        }
+    }
+}

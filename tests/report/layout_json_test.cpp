@@ -26,6 +26,7 @@ Layout EveryFeature() {
     layout.page.margin_left = 3;
 
     Band& title = layout.AddBand(BandKind::Title, "Titulo", 12.5);
+    title.keep_together = true;
     Component memo;
     memo.kind = ComponentKind::Memo;
     memo.name = "mmoObs";
