@@ -64,6 +64,9 @@ public:
     bool HasProviderFlag(fw::data::ProviderFlags flag) const { return (m_def->provider_flags & flag) != 0; }
     const std::string& OriginTable() const { return m_def->origin_table; }
     const std::string& OriginField() const { return m_def->origin_field; }
+    //! Free text a screen gives the field (which grid shows it, say); never read by the data layer.
+    const std::string& Origin() const { return ExtraText(&Extra::origin); }
+    void SetOrigin(std::string origin) { OwnExtra().origin = std::move(origin); }
     bool Currency() const { return m_currency; }
     void SetCurrency(bool currency) { m_currency = currency; }
     const std::string& DefaultExpression() const { return ExtraText(&Extra::default_expression); }
@@ -158,6 +161,7 @@ private:
         std::string lookup_key_fields;           //!< lookup: fields of the looked-up dataset
         std::string lookup_result_field;
         data::Value aggregate;                   //!< last computed aggregate
+        std::string origin;                      //!< a screen's own text
     };
 
     //! The definition this field may change: its own copy, made on first use.

@@ -133,6 +133,18 @@ Component* Session::FindById(uint32_t id) const {
     return it == m_components.end() ? nullptr : it->second;
 }
 
+Component* Session::FindIf(const std::function<bool(Component&)>& fn) const {
+    std::vector<uint32_t> ids;
+    ids.reserve(m_components.size());
+    for (const auto& entry : m_components) ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    for (uint32_t id : ids) {
+        auto it = m_components.find(id);  // fn may destroy components
+        if (it != m_components.end() && it->second && fn(*it->second)) return it->second;
+    }
+    return nullptr;
+}
+
 uint32_t Session::Register(Component* c) {
     const uint32_t id = ++m_next_id;
     m_components[id] = c;

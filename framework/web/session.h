@@ -108,6 +108,8 @@ public:
     }
     //! A component of this session by number, or null.
     Component* FindById(uint32_t id) const;
+    //! The first component, in creation order, for which `fn` returns true; null when none.
+    Component* FindIf(const std::function<bool(Component&)>& fn) const;
 
     // Dialogs and other commands.
     //! A message box with one OK button; does not wait.
