@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
+#include "common/mensagens.h"
 #include "common/trata_erro.h"
+#include "common/valida_campo_lookup.h"
 
 namespace tolv {
 
@@ -17,6 +19,10 @@ public:
         ModulosDaSessao = [ctx] { return ctx->modulos; };
         TrataErroAtualizacao = [](const std::string& m) { tolv::TrataErroAtualizacao(m); };
         TrataErroPost = [](const std::string& m) { tolv::TrataErroPost(m); };
+        MostraMensagem = [](std::string_view texto, int icone) { tolv::MostraMensagem(texto, icone); };
+        ValidaCampoLookup = [this](const ArgumentosLookup& args, fw::data::Field& campo) {
+            tolv::ValidaCampoLookup(*this, args, campo);
+        };
     }
 
 private:

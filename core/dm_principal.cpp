@@ -1,5 +1,6 @@
 #include "core/dm_principal.h"
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "core/classe_relatorio.h"
 #include "core/classes_anexo.h"
 #include "core/classes_endereco.h"
+#include "core/change_principal.h"
 #include "core/classes_registro.h"
 #include "core/host_info.h"
 #include "core/key_counter.h"
@@ -251,6 +253,13 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
             Field& f = delta.FieldByName("CD_LOGRADOURO");
             if (!f.Value().IsNull() && f.Value().AsInteger() == 0) f.SetNewValue(GeraIdentificador(*this, "RUAS"));
         });
+    // A new district takes its real key at once, as five digits; a new street holds 0 until it is applied.
+    cdsBairro->OnNewRecord = [this](ClientDataSet& ds) {
+        ds.FieldByName("CD_BAIRRO").SetAsString(fmt::format("{:05d}", GeraIdentificador(*this, "REGIAO")));
+    };
+    cdsLogradouro->OnNewRecord = [](ClientDataSet& ds) {
+        if (Field* f = ds.FindField("CD_LOGRADOURO")) f->SetValue(Value(int64_t{0}));
+    };
     std::tie(cdsMunicipio, dspMunicipio) = AdicionaTabela("Municipio", "CADMUN", Classe<TCadmun>(), Conexao);
     std::tie(cdsTipAnex, dspTipAnex) = AdicionaTabela(
         "TipAnex", "TIPO_ANEXO", Classe<TTipo_anexo>(), Conexao, [this](ClientDataSet& delta, UpdateKind kind) {
@@ -283,7 +292,13 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
         });
 
     CriaDadosRelatorio();
+    TChange_principal::Liga(*this);
 
+    MostraMensagem = [](std::string_view texto, int) { spdlog::info("Mensagem: {}", texto); };
+    ValidaCampoLookup = [this](const ArgumentosLookup& args, Field& campo) {
+        if (ConsultaLookup(*cdsValidacao, args, campo) == ResultadoLookup::NaoEncontrado && MostraMensagem)
+            MostraMensagem(args.msg_erro, 0);
+    };
     ModulosDaSessao = [this] { return std::vector<fw::data::DataModule*>{this}; };
     TrataErroAtualizacao = [](const std::string& m) { spdlog::warn("Erro ao atualizar registro: {}", m); };
     TrataErroPost = [](const std::string& m) { spdlog::warn("Erro ao gravar registro: {}", m); };
@@ -426,6 +441,14 @@ void Tdm::AdicionaTabelasUsuario(const ClassesUsuario& classes) {
     // Its stored provider name has always named no component; a copy from a
     // runner clears it and the save then finds dspUser_cert by the naming rule.
     cdsUser_Cert->SetProviderName("dsUser_cert");
+
+    // A new user holds code 0 until its save draws the real one.
+    cdsUsuario->OnNewRecord = [](ClientDataSet& ds) {
+        if (Field* f = ds.FindField("CODIGO")) f->SetValue(Value(int64_t{0}));
+        for (const char* campo : {"HORA_DE", "HORA_ATE"})
+            if (Field* f = ds.FindField(campo)) f->Clear();
+    };
+    TChange_principal::Liga(*this);
 }
 
 // ---- Connections -----------------------------------------------------------------------

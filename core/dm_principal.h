@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/conexao.h"
+#include "core/consulta_lookup.h"
 #include "core/dados_sessao.h"
 #include "core/provedor_tabela.h"
 #include "framework/data/client_dataset.h"
@@ -207,6 +208,13 @@ public:
     void cdsReconcileError(fw::data::ClientDataSet& DataSet, const fw::data::ReconcileError& E,
                            fw::data::UpdateKind UpdateKind, fw::data::ReconcileAction& Action);
     void cdsBeforeApplyUpdates(fw::data::ClientDataSet& Sender);
+
+    // ---- Field handlers' services (the session's screen gives its own) -------------
+    //! Shows a message box (text, icon code); by default only logged.
+    std::function<void(std::string_view texto, int icone)> MostraMensagem;
+    //! The field lookup the field handlers run: by default ConsultaLookup on
+    //! cdsValidacao with the not-found message through MostraMensagem.
+    std::function<void(const ArgumentosLookup& args, fw::data::Field& Campo)> ValidaCampoLookup;
 
     //! Where update and post errors go to be shown; by default they are only logged.
     std::function<void(const std::string& mensagem)> TrataErroAtualizacao;

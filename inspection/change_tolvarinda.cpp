@@ -1,8 +1,10 @@
 #include "inspection/change_tolvarinda.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/change_principal.h"
 #include "core/classe_base.h"
 #include "core/classes_registro.h"
 #include "core/dm_principal.h"
@@ -19,20 +21,6 @@ namespace {
 
 constexpr int kIconeAlerta = 0;
 
-std::vector<std::string> Lista(std::string_view texto) {
-    std::vector<std::string> out;
-    size_t inicio = 0;
-    for (;;) {
-        const size_t virgula = texto.find(',', inicio);
-        std::string item(texto.substr(inicio, virgula == std::string_view::npos ? std::string_view::npos : virgula - inicio));
-        while (!item.empty() && item.front() == ' ') item.erase(item.begin());
-        while (!item.empty() && item.back() == ' ') item.pop_back();
-        out.push_back(std::move(item));
-        if (virgula == std::string_view::npos) return out;
-        inicio = virgula + 1;
-    }
-}
-
 bool EmBranco(const Field& f) {
     if (f.IsNull()) return true;
     for (char c : f.AsString())
@@ -48,33 +36,8 @@ void Define(ClientDataSet& ds, const std::string& campo, const Value& valor) {
 }  // namespace
 
 void ConsultaCampo(TdmTolv& modulo, const ArgumentosLookup& args, Field& Campo) {
-    ClientDataSet& ds = Campo.DataSet();
-    const auto recebe = Lista(args.campo_recebe.empty() ? args.campo_lookup : args.campo_recebe);
-    auto limpa = [&] {
-        for (const auto& r : recebe) Define(ds, r, Value());
-    };
-    if (Campo.IsNull() || Campo.AsString().empty()) {
-        limpa();
-        return;
-    }
-    auto& runner = *modulo.dm.cdsValidacao;
-    runner.Close();
-    runner.SetCommandText("SELECT " + std::string(args.campo_lookup) + " FROM " + SqlIdentifier(args.tabela) +
-                          " WHERE " + SqlIdentifier(args.campo_pk) + " = :CHAVE");
-    runner.Params() = {{"CHAVE", Campo.AsString()}};
-    runner.Open();
-    if (!runner.IsEmpty()) {
-        std::vector<Value> valores;
-        for (size_t i = 0; i < recebe.size() && static_cast<int>(i) < runner.FieldCount(); ++i)
-            valores.push_back(runner.Fields(static_cast<int>(i)).GetValue());
-        runner.Close();
-        for (size_t i = 0; i < valores.size(); ++i) Define(ds, recebe[i], valores[i]);
-        return;
-    }
-    runner.Close();
-    limpa();
-    Campo.SetValue(Value());  // its own handler then takes the blank path, silently
-    modulo.MostraMensagem(args.msg_erro, kIconeAlerta);
+    if (ConsultaLookup(*modulo.dm.cdsValidacao, args, Campo) == ResultadoLookup::NaoEncontrado)
+        modulo.MostraMensagem(args.msg_erro, kIconeAlerta);
 }
 
 const ArgumentosLookup TChange_tolvarinda::CD_LOGRADOURO{"RUAS", "CD_LOGRADOURO", "NOME,CD_BAIRRO", "ENDERECO,CD_BAIRRO",
@@ -128,13 +91,18 @@ void TChange_tolvarinda::Liga(TdmTolv& modulo) {
         const char* campo;
         const ArgumentosLookup& args;
     };
-    auto liga = [consulta](ClientDataSet* cds, std::vector<Ligacao> ligacoes) {
-        cds->AfterOpen = [consulta, ligacoes](ClientDataSet& ds) {
+    auto liga = [consulta](ClientDataSet* cds, std::vector<Ligacao> ligacoes,
+                           std::function<void(ClientDataSet&)> mais = {}) {
+        cds->AfterOpen = [consulta, ligacoes, mais](ClientDataSet& ds) {
             for (const auto& l : ligacoes)
                 if (Field* f = ds.FindField(l.campo)) f->OnChange = consulta(l.args);
+            if (mais) mais(ds);
         };
     };
-    liga(modulo.cdsEstab, {{"CD_LOGRADOURO", CD_LOGRADOURO}, {"CD_BAIRRO", CD_BAIRRO}, {"CD_MUNICIPIO", CD_MUNICIPIO}});
+    liga(modulo.cdsEstab, {{"CD_LOGRADOURO", CD_LOGRADOURO}, {"CD_BAIRRO", CD_BAIRRO}, {"CD_MUNICIPIO", CD_MUNICIPIO}},
+         [](ClientDataSet& ds) {
+             if (Field* f = ds.FindField("TEL")) f->OnSetText = &TChange_principal::CorrigeTELEFONE;
+         });
     liga(modulo.cdsCNAE, {{"SG_CODIGO", SG_CODIGO}});
     liga(modulo.cdsProd,
          {{"CD_ESTABELECIMENTO", CD_ESTABELECIMENTO}, {"CD_AGENTE", CD_AGENTE}, {"CD_PROCEDIMENTO", PR_CODIGO}});

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "core/consulta_lookup.h"
+
 namespace fw::data {
 class Field;
 }
@@ -15,20 +17,9 @@ namespace tolv {
 
 class TdmTolv;
 
-//! One field lookup: SELECT `campo_lookup` FROM `tabela` WHERE `campo_pk` =
-//! the field's text; the result columns go, by position, into the fields
-//! `campo_recebe` names (the looked-up columns themselves when empty).
-struct ArgumentosLookup {
-    std::string_view tabela;
-    std::string_view campo_pk;
-    std::string_view campo_lookup;   //!< comma-separated columns
-    std::string_view campo_recebe;   //!< comma-separated fields; empty: as campo_lookup
-    std::string_view msg_erro;       //!< shown when the code is not found
-};
-
-//! The lookup without screen: found, the receiving fields get the row's
-//! values; a blank code clears them; a code not found clears them and the
-//! code, then shows `msg_erro` (alert icon) through the module's message hook.
+//! The lookup without screen (ConsultaLookup on the main data module's
+//! cdsValidacao): a code not found shows `msg_erro` (alert icon) through the
+//! module's message hook.
 void ConsultaCampo(TdmTolv& modulo, const ArgumentosLookup& args, fw::data::Field& Campo);
 
 class TChange_tolvarinda {

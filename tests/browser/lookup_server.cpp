@@ -1,0 +1,88 @@
+// A server with a small screen whose municipality code is picked through the
+// generic lookup, over fresh databases, for the browser tests of lookups.
+// Prints "PORT <n>" once listening and serves until its input closes.
+#include <iostream>
+#include <string>
+
+#include "common/f_pesquisa_simples.h"
+#include "common/modulos_sessao.h"
+#include "common/valida_campo_lookup.h"
+#include "core/change_principal.h"
+#include "framework/web/application.h"
+#include "framework/web/controls.h"
+#include "framework/web/server.h"
+#include "shell/main_module.h"
+#include "tests/support/test_databases.h"
+
+using namespace fw::web;
+
+namespace {
+
+class TfrmTesteLookup : public Form {
+public:
+    explicit TfrmTesteLookup(Session& s) : Form(s) {
+        SetName("frmTesteLookup");
+        SetPage(true);
+        using fw::data::FieldDef;
+        using fw::data::FieldType;
+        cdsEndereco.SetFieldDefs({FieldDef{.name = "CD_MUNICIPIO", .type = FieldType::String, .size = 7},
+                                  FieldDef{.name = "MUNICIPIO", .type = FieldType::String, .size = 60},
+                                  FieldDef{.name = "UF", .type = FieldType::String, .size = 2}});
+        cdsEndereco.CreateDataSet();
+        cdsEndereco.Append();
+        cdsEndereco.FieldByName("CD_MUNICIPIO").OnChange = [](fw::data::Field& f) {
+            tolv::ValidaCampoLookup(tolv::dm(), tolv::TChange_principal::CD_MUNICIPIO, f);
+        };
+        int top = 10;
+        for (const char* campo : {"CD_MUNICIPIO", "MUNICIPIO", "UF"}) {
+            auto* e = Add<DBEdit>();
+            e->SetName(std::string("dbe") + campo);
+            e->SetBounds(10, top, 300, 24);
+            e->SetDataSource(&dsEndereco);
+            e->SetDataField(campo);
+            top += 32;
+        }
+        btnBuscaMunicipio = Add<Button>("Buscar município");
+        btnBuscaMunicipio->SetName("btnBuscaMunicipio");
+        btnBuscaMunicipio->SetBounds(320, 10, 140, 28);
+        btnBuscaMunicipio->OnClick.Connect([this] {
+            tolv::PesquisaSimples_Campo("Municípios", "CADMUN", "CD_MUNICIPIO", "MUNICIPIO",
+                                        cdsEndereco.FieldByName("CD_MUNICIPIO"));
+        });
+    }
+    ~TfrmTesteLookup() override { cdsEndereco.FieldByName("CD_MUNICIPIO").OnChange = nullptr; }
+
+    fw::data::ClientDataSet cdsEndereco{"cdsEndereco"};
+    fw::data::DataSource dsEndereco{&cdsEndereco};
+    Button* btnBuscaMunicipio;
+};
+
+}  // namespace
+
+int main() {
+    tolv::testing::TestDatabases dbs;
+    WebConfig cfg;
+    cfg.port = 0;
+    cfg.threads = 2;
+    cfg.page_title = "Teste";
+    Application app(cfg);
+    app.SetEntry("/pesquisa", [&dbs](Session& s) {
+        tolv::TuMM& mm = tolv::uMM(s);
+        mm.CAM_BANCO = dbs.Paths().main;
+        mm.CAM_LOG = dbs.Paths().log;
+        mm.CAM_FOTOS = dbs.Paths().photo;
+        mm.US_CODIGO = "1";
+        mm.US_LOGIN = "ana.souza";
+        auto& f = s.CreateForm<TfrmTesteLookup>();
+        s.SetMainForm(&f);
+        f.Show();
+    });
+    Server server(app);
+    server.Start();
+    std::cout << "PORT " << server.Port() << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    server.Stop();
+    return 0;
+}
