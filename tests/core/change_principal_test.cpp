@@ -169,6 +169,17 @@ TEST_F(LookupPrincipalTest, StreetRegistryLooksUpDistrictAndMunicipality) {
     EXPECT_FALSE(dm->cdsValidacao->Active());
 }
 
+TEST_F(LookupPrincipalTest, YesNoAcceptsSOrNInAnyCaseAndRefusesTheRest) {
+    Registro r;
+    auto sn = [this](Field& f, std::string_view t) { TChange_principal::VerificaSN(*dm, f, t); };
+    EXPECT_EQ(r.Digita("SN", "s", sn), "S");
+    EXPECT_EQ(r.Digita("SN", " n ", sn), " N ");  // spaces kept
+    EXPECT_EQ(r.Digita("SN", "", sn), "<null>");
+    EXPECT_TRUE(mensagens.empty());
+    EXPECT_EQ(r.Digita("SN", "x", sn), "<null>");
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Informe \"S\" ou \"N\" !"});
+}
+
 TEST_F(LookupPrincipalTest, NewDistrictTakesAFiveDigitKeyFromTheCounter) {
     ExecMain("UPDATE OR INSERT INTO PK (TABELA, ID) VALUES ('REGIAO', 41) MATCHING (TABELA)");
     Carrega(*dm->cdsBairro, Classe<TRegiao>(), 1);

@@ -52,7 +52,8 @@ TEST_F(DmTest, SaveOfSeveralDataSetsIsAllOrNothing) {
     EXPECT_EQ(QueryMain("SELECT MUNICIPIO FROM CADMUN").rows.size(), 1u);
     EXPECT_EQ(QueryMain("SELECT MUNICIPIO FROM CADMUN").rows[0][0].AsString(), "ABADIA");
     EXPECT_EQ(QueryMain("SELECT * FROM REGIAO").rows.size(), 1u);
-    EXPECT_EQ(QueryMain("SELECT * FROM PK").rows.size(), 0u);  // the third was never applied
+    // The third was never applied (new districts draw their key when appended, not here).
+    EXPECT_EQ(QueryMain("SELECT * FROM PK WHERE TABELA = 'TIPO_ANEXO'").rows.size(), 0u);
     // The audit rows of the records applied before the failure stay.
     const auto logs = Logs();
     ASSERT_EQ(logs.size(), 3u);
