@@ -310,12 +310,17 @@ int main(int argc, char** argv) {
         fmt::print("idle sessions of {} ({} workers entering), {} databases\n", o.user, o.workers,
                    o.data.empty() ? "demo" : o.data);
 
-        // Warm-up: process-wide caches, statement tables and static files are made once.
-        if (Ask(to, from, "enter 4") + Ask(to, from, "registry") != 0) throw std::runtime_error("warm-up failed");
+        // Warm-up: process-wide caches, statement tables, static files and the
+        // pool of database attachments (as many as the workers use at once) are made once.
+        if (Ask(to, from, fmt::format("enter {}", 2 * o.workers)) + Ask(to, from, "registry") != 0)
+            throw std::runtime_error("warm-up failed");
         Ask(to, from, "close");
         server.EndSessions();
 
         for (int n : o.sessions) {
+            // Every round starts from freed memory given back, so that pages one
+            // round freed do not hide what the next one takes.
+            malloc_trim(0);
             const Figures base = Measure();
             fmt::print("\n{} sessions (before: heap {:.1f} MB, resident {:.1f} MB)\n", n, double(base.heap) / 1048576,
                        double(base.rss_kb) / 1024);
