@@ -75,6 +75,11 @@ const std::string& Field::ExtraText(std::string Extra::*text) const {
     return m_extra ? (*m_extra).*text : empty;
 }
 
+void Field::SetExtraText(std::string Extra::*text, std::string value) {
+    if (!m_extra && value.empty()) return;
+    OwnExtra().*text = std::move(value);
+}
+
 void Field::SetSize(int size) {
     if (m_dataset->Active()) throw DataSetError("Cannot perform this operation on an open dataset");
     OwnDef().size = size;

@@ -70,16 +70,16 @@ public:
     bool Currency() const { return m_currency; }
     void SetCurrency(bool currency) { m_currency = currency; }
     const std::string& DefaultExpression() const { return ExtraText(&Extra::default_expression); }
-    void SetDefaultExpression(std::string text) { OwnExtra().default_expression = std::move(text); }
+    void SetDefaultExpression(std::string text) { SetExtraText(&Extra::default_expression, std::move(text)); }
     const std::string& CustomConstraint() const { return ExtraText(&Extra::custom_constraint); }
-    void SetCustomConstraint(std::string text) { OwnExtra().custom_constraint = std::move(text); }
+    void SetCustomConstraint(std::string text) { SetExtraText(&Extra::custom_constraint, std::move(text)); }
     const std::string& ConstraintErrorMessage() const { return ExtraText(&Extra::constraint_message); }
-    void SetConstraintErrorMessage(std::string text) { OwnExtra().constraint_message = std::move(text); }
+    void SetConstraintErrorMessage(std::string text) { SetExtraText(&Extra::constraint_message, std::move(text)); }
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; }
     //! Aggregate fields: "SUM(F)", "COUNT(*)", "COUNT(F)", "MIN(F)", "MAX(F)", "AVG(F)".
     const std::string& Expression() const { return ExtraText(&Extra::expression); }
-    void SetExpression(std::string expression) { OwnExtra().expression = std::move(expression); }
+    void SetExpression(std::string expression) { SetExtraText(&Extra::expression, std::move(expression)); }
     //! Lookup fields: the dataset searched, its key fields matched with this
     //! dataset's key fields, and the field whose value is shown.
     void SetLookup(ClientDataSet* dataset, std::string key_fields, std::string lookup_key_fields, std::string result_field);
@@ -169,6 +169,8 @@ private:
     bool BorrowsDef() const { return !m_own_def; }
     Extra& OwnExtra();
     const std::string& ExtraText(std::string Extra::*text) const;
+    //! An empty text on a field without extras needs none.
+    void SetExtraText(std::string Extra::*text, std::string value);
 
     static const data::Value kNull;
 
