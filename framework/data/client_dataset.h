@@ -16,6 +16,7 @@
 #include "framework/data/data_provider.h"
 #include "framework/data/errors.h"
 #include "framework/data/field.h"
+#include "framework/data/hook.h"
 #include "framework/data/params.h"
 
 namespace fw::data {
@@ -225,7 +226,7 @@ public:
     void NotifyDataEvent(DataEvent event, Field* field = nullptr);
 
     // ---- Events -------------------------------------------------------------
-    using Handler = std::function<void(ClientDataSet&)>;
+    using Handler = Hook<void(ClientDataSet&)>;
     Handler BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     Handler BeforeScroll, AfterScroll;
     Handler OnNewRecord, BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
@@ -233,8 +234,8 @@ public:
     Handler OnCalcFields;
     Handler BeforeApplyUpdates, AfterApplyUpdates;
     Handler BeforeRefresh, AfterRefresh;
-    std::function<void(ClientDataSet&, const std::exception& error, DataAction& action)> OnPostError;
-    std::function<void(ClientDataSet&, const ReconcileError& error, UpdateKind kind, ReconcileAction& action)> OnReconcileError;
+    Hook<void(ClientDataSet&, const std::exception& error, DataAction& action)> OnPostError;
+    Hook<void(ClientDataSet&, const ReconcileError& error, UpdateKind kind, ReconcileAction& action)> OnReconcileError;
 
 private:
     friend class Field;

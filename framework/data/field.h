@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "framework/data/field_def.h"
+#include "framework/data/hook.h"
 #include "framework/data/value.h"
 
 namespace fw::data {
@@ -139,11 +140,11 @@ public:
     data::Value Convert(const data::Value& value) const;
 
     // ---- Events -----------------------------------------------------------
-    std::function<void(Field&)> OnChange;
+    Hook<void(Field&)> OnChange;
     //! Runs with the new value already readable; throwing refuses it.
-    std::function<void(Field&)> OnValidate;
-    std::function<void(const Field&, std::string& text, bool display_text)> OnGetText;
-    std::function<void(Field&, std::string_view text)> OnSetText;
+    Hook<void(Field&)> OnValidate;
+    Hook<void(const Field&, std::string& text, bool display_text)> OnGetText;
+    Hook<void(Field&, std::string_view text)> OnSetText;
 
 private:
     friend class ClientDataSet;
