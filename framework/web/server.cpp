@@ -202,6 +202,10 @@ private:
         if (!m_head && HasBody(m_response.status)) buffers[1] = net::buffer(body);
         ExpireAfter(kIdleTimeout);
         net::async_write(m_stream, buffers, [self = this->shared_from_this()](beast::error_code ec, size_t) {
+            // A kept-alive connection may sit idle for long: the answer (a
+            // page, a grid, a document) is not kept with it.
+            self->m_response = HttpResponse();
+            self->m_head_text = std::string();
             if (ec || !self->m_keep_alive) return self->Close();
             self->Read();
         });
