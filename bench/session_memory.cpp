@@ -333,6 +333,8 @@ int main(int argc, char** argv) {
             PrintAttachments(dbs, n);
             if (errors) fmt::print("  {} errors; {} sessions open\n", errors, server.Sessions());
             Ask(to, from, "close");
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            Print("tabs closed", Measure(), base, n);
             server.EndSessions();
             std::this_thread::sleep_for(std::chrono::seconds(1));
             Print("sessions ended", Measure(), base, n);
