@@ -162,11 +162,11 @@ std::string Field::DisplayText() const {
     std::string text;
     if (!v.IsNull()) {
         const bool numeric = IsNumericType(m_def->type) || v.Type() == ValueType::Decimal || v.Type() == ValueType::Float;
-        if (numeric && !m_def->display_format.empty()) text = FormatNumber(v.AsFloat(), m_def->display_format);
+        if (numeric && !m_def->display_format.empty()) text = FormatNumber(v.AsFloat(), m_def->display_format.str());
         else if (numeric && m_currency) text = "R$ " + FormatNumber(v.AsFloat(), "#,0.00");
         else if ((v.Type() == ValueType::Date || v.Type() == ValueType::Timestamp || v.Type() == ValueType::Time) &&
                  !m_def->display_format.empty())
-            text = FormatDateTimeMask(v.AsTimestamp(), m_def->display_format);
+            text = FormatDateTimeMask(v.AsTimestamp(), m_def->display_format.str());
         else text = v.AsString();
     }
     if (OnGetText) OnGetText(*this, text, true);

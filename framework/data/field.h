@@ -44,13 +44,13 @@ public:
     int Precision() const { return m_def->precision; }
     int Scale() const { return m_def->scale; }
     void SetPrecision(int precision) { OwnDef().precision = precision; }
-    const std::string& DisplayLabel() const { return m_def->display_label.empty() ? m_def->name : m_def->display_label; }
+    const std::string& DisplayLabel() const { return m_def->display_label.empty() ? m_def->name : m_def->display_label.str(); }
     void SetDisplayLabel(std::string label) { OwnDef().display_label = std::move(label); }
     //! The name used in messages: the caption when set, else the field name.
     const std::string& DisplayName() const { return DisplayLabel(); }
-    const std::string& EditMask() const { return m_def->edit_mask; }
+    const std::string& EditMask() const { return m_def->edit_mask.str(); }
     void SetEditMask(std::string mask) { OwnDef().edit_mask = std::move(mask); }
-    const std::string& DisplayFormat() const { return m_def->display_format; }
+    const std::string& DisplayFormat() const { return m_def->display_format.str(); }
     void SetDisplayFormat(std::string format) { OwnDef().display_format = std::move(format); }
     bool Required() const { return m_def->required; }
     void SetRequired(bool required) { OwnDef().required = required; }

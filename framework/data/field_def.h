@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/data/compact_text.h"
+
 namespace fw::data {
 
-enum class FieldType {
+enum class FieldType : uint8_t {
     Unknown, SmallInt, Integer, LargeInt, Decimal, Float, String, FixedChar, Memo, Blob,
     Date, Time, Timestamp, Boolean
 };
@@ -22,8 +24,11 @@ enum ProviderFlags : uint8_t {
 };
 inline ProviderFlags operator|(ProviderFlags a, ProviderFlags b) { return ProviderFlags(uint8_t(a) | uint8_t(b)); }
 
-enum class FieldKind { Data, Calculated, InternalCalc, Aggregate, Lookup };
+enum class FieldKind : uint8_t { Data, Calculated, InternalCalc, Aggregate, Lookup };
 
+// A session holds hundreds of these (its datasets' columns): the members are
+// laid out without padding holes, and the texts a module sets on some
+// columns only take room when set.
 struct FieldDef {
     std::string name;            //!< unique within its dataset (a repeated column becomes NAME_1)
     FieldType type = FieldType::Unknown;
@@ -33,14 +38,14 @@ struct FieldDef {
     bool required = false;       //!< NOT NULL in the table
     bool read_only = false;
     FieldKind kind = FieldKind::Data;
-    std::string origin_table;    //!< relation the column comes from ("" for expressions)
-    std::string origin_field;    //!< column name in that relation
     uint8_t provider_flags = pfInUpdate | pfInWhere;
-    std::string display_label;   //!< caption; the name when empty
-    std::string edit_mask;
-    std::string display_format;
     bool visible = true;
     int display_width = 0;
+    std::string origin_table;    //!< relation the column comes from ("" for expressions)
+    std::string origin_field;    //!< column name in that relation
+    CompactText display_label;   //!< caption; the name when empty
+    CompactText edit_mask;
+    CompactText display_format;
 };
 
 bool IsTextType(FieldType t);
