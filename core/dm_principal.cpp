@@ -492,6 +492,33 @@ void Tdm::ExecutarComando(const std::string& Comando) {
     tr.Commit();
 }
 
+std::string Tdm::UnificarMontaMensagem(std::string_view Cadastro) {
+    return "Para realizar a unificação de " + std::string(Cadastro) +
+           ", será necessário escolher dois cadastros!\r\r\rSiga os seguintes passos para realizar a operação: \r\r"
+           "1) Primeiro clique sobre o cadastro que será excluído do sistema. \r\r"
+           "2) Segurando a tecla CTRL apertada, clique sobre o cadastro que substituirá o excluído.\r\r"
+           "3) Clique no botão Unificar.";
+}
+
+std::string Tdm::UnificarMontaConfirmacao(std::string_view CodAntigo, std::string_view DescAntigo,
+                                          std::string_view CodNovo, std::string_view DescNovo) {
+    return fmt::format(
+        "Substituir o cadastro: \r\r{}-{}\r\rPelo: \r\r{}-{}\r\r\rAtenção, pois esta alteração não poderá ser "
+        "desfeita!\r\rDeseja continuar?",
+        CodAntigo, DescAntigo, CodNovo, DescNovo);
+}
+
+std::string Tdm::UnificarPegaReferencias(std::string_view Tabela, std::string_view Campo, std::string_view Codigo) {
+    cdsGet_Data->Close();
+    cdsGet_Data->Params().Clear();
+    cdsGet_Data->SetCommandText(fmt::format("SELECT COUNT({0}) AS TOTAL FROM {1} WHERE {0} = :CODIGO", Campo, Tabela));
+    cdsGet_Data->Params().Set("CODIGO", Value(std::string(Codigo)));
+    cdsGet_Data->Open();
+    const int64_t total = cdsGet_Data->FieldByName("TOTAL").AsInteger();
+    cdsGet_Data->Close();
+    return total == 0 ? std::string() : fmt::format(" com {} referência(s)", total);
+}
+
 std::string Tdm::FiltroSQL(std::string_view Comando) {
     return std::string(Comando) + (fw::util::AsciiUpper(Comando).find("WHERE") != std::string::npos ? " AND " : " WHERE ");
 }

@@ -181,6 +181,18 @@ public:
     //! (texts) or checked to be numbers (types "I" and "N").
     static std::string MontaFiltro(std::string_view Campo, std::string_view TipoCampo, std::string_view Filtro_Atual,
                                    std::string_view Filtro_Adicionar);
+    // ---- Merging two records of a registry ------------------------------------
+    //! The help shown when a merge is asked without exactly two records
+    //! selected; `Cadastro` is the registry's plural in capitals ("BAIRROS").
+    static std::string UnificarMontaMensagem(std::string_view Cadastro);
+    //! The question before record `CodAntigo` is replaced by `CodNovo`.
+    static std::string UnificarMontaConfirmacao(std::string_view CodAntigo, std::string_view DescAntigo,
+                                                std::string_view CodNovo, std::string_view DescNovo);
+    //! " com " + the number of rows of `Tabela` whose `Campo` is `Codigo` +
+    //! " referência(s)"; empty when none. Table and column come from code;
+    //! errors of the count reach the caller.
+    std::string UnificarPegaReferencias(std::string_view Tabela, std::string_view Campo, std::string_view Codigo);
+
     //! The texts of field `campo` of every row of a packet, in order.
     static void PreencheCombo(const fw::data::DataPacket& data, std::string_view campo, std::vector<std::string>& itens);
     //! The server's timestamp; the local clock when the query gives no row.

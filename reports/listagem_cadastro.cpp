@@ -19,6 +19,7 @@ bool ImprimirListagem(TReportClass& REL, Tdm& dm, const ListagemCadastro& listag
         fw::report::Layout layout = fw::report::BuildListingLayout(design);
         if (listagem.ajusta) listagem.ajusta(layout);
         relatorio.SetLayout(std::move(layout));
+        if (!listagem.origem.empty()) CarregarLayoutPadrao(REL, relatorio, listagem.origem);
     } catch (const fw::web::SessionEnded&) {
         throw;
     } catch (const std::exception&) {

@@ -3,8 +3,9 @@
 // municipality header, the title, the column titles between dotted rules,
 // one line per row of the list, "Emitido em " with the date and time, the
 // page number and "Quantidade:" with the count. A registry describes its
-// listing once and hands its list to ImprimirListagem; no stored layout
-// replaces it.
+// listing once and hands its list to ImprimirListagem; a registry that
+// names a report origin prints the origin's stored default layout instead,
+// when there is one.
 //
 //   const ListagemCadastro kListagem{
 //       "Providencias", {.title = "Relação de Providências",
@@ -30,6 +31,9 @@ struct ListagemCadastro {
     fw::report::ListingDesign layout;      //!< title and columns; the list is the pipeline "Lista"
     //! Changes the built layout before it prints (another header, say); may be empty.
     std::function<void(fw::report::Layout&)> ajusta;
+    //! Report origin whose stored default layout, when there is one, prints
+    //! in place of the built listing; empty: always the built one.
+    std::string origem;
 };
 
 //! Prints the registry's list: a copy of it goes to dm.cdsLista and the

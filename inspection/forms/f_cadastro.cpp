@@ -28,8 +28,6 @@ constexpr int kAlturaPagina = 400;  // a page of pgcPrincipal below its tabs
 
 constexpr const char* kNenhumSelecionado = "Nenhum registro foi selecionado!";
 constexpr const char* kImpossivelIncluir = "Impossível incluir registro!";
-constexpr const char* kImpossivelAlterar = "Impossivel alterar registro!";
-constexpr const char* kImpossivelExcluir = "Impossível excluir este registro!";
 constexpr const char* kSalvo = "Registro salvo com sucesso!";
 
 Button* BotaoBarra(Component* pai, const char* nome, const char* legenda, int esquerda, int ordem) {
@@ -215,6 +213,7 @@ ListagemCadastro TfrmCadastro::Listagem() const {
     l.arquivo = m_info.arquivo_impressao;
     l.layout.title = m_info.titulo_listagem;
     l.layout.header_pipeline = m_info.cabecalho_listagem;
+    l.origem = m_info.origem_layout;
     for (const ColunaCadastro& c : m_info.colunas) l.layout.columns.push_back({c.titulo, c.campo, c.largura_mm});
     return l;
 }
@@ -224,7 +223,7 @@ bool TfrmCadastro::TemRegistro() const {
     return r.Active() && !r.IsEmpty();
 }
 
-void TfrmCadastro::Guarda(const char* mensagem, const std::function<void()>& passo) {
+void TfrmCadastro::Guarda(const std::string& mensagem, const std::function<void()>& passo) {
     try {
         passo();
     } catch (const SessionEnded&) {
@@ -249,20 +248,26 @@ void TfrmCadastro::UniFormShow() {
 // ---- List ------------------------------------------------------------------------------
 
 void TfrmCadastro::Pesquisa(const std::string& texto) {
-    TUniClientDataSet& runner = *dm().cdsGet_Data;
-    runner.Close();
-    runner.Params().Clear();
     const std::string busca = Trim(texto);
     if (busca.empty()) {
-        runner.SetCommandText(m_info.classe->Get_SQL(TipoBanco, 0));
-        runner.OpenSetDataTo(*cdsLista);
+        AbreLista(m_info.classe->Get_SQL(TipoBanco, 0), nullptr);
         return;
     }
     const std::string parametro = ParametroPesquisa(busca);
-    runner.SetCommandText(m_info.classe->Get_SQL(TipoBanco, m_info.sql_pesquisa));
-    runner.Params().Set(m_info.descricao, Value(parametro));
-    const std::string literal = parametro.substr(1, parametro.size() - 2);
-    const bool curingas = literal.find_first_of("%_") != std::string::npos;
+    AbreLista(
+        m_info.classe->Get_SQL(TipoBanco, m_info.sql_pesquisa),
+        [&](fw::data::Params& p) { p.Set(m_info.descricao, Value(parametro)); }, m_info.descricao,
+        parametro.substr(1, parametro.size() - 2));
+}
+
+void TfrmCadastro::AbreLista(const std::string& sql, const std::function<void(fw::data::Params&)>& parametros,
+                             const std::string& coluna, const std::string& literal) {
+    TUniClientDataSet& runner = *dm().cdsGet_Data;
+    runner.Close();
+    runner.Params().Clear();
+    runner.SetCommandText(sql);
+    if (parametros) parametros(runner.Params());
+    const bool curingas = !coluna.empty() && literal.find_first_of("%_") != std::string::npos;
     try {
         runner.OpenSetDataTo(curingas ? *m_busca : *cdsLista);
     } catch (const fw::data::fb::DatabaseError& e) {
@@ -279,11 +284,11 @@ void TfrmCadastro::Pesquisa(const std::string& texto) {
     if (!curingas) return;
     // LIKE reads "%" and "_" typed by the user as wildcards, so its rows are
     // a superset: keep those that hold the text as typed.
-    const size_t coluna = size_t(m_busca->FieldByName(m_info.descricao).Index());
+    const size_t indice = size_t(m_busca->FieldByName(coluna).Index());
     fw::data::DataPacket p = m_busca->Data();
     m_busca->Close();
     std::erase_if(p.rows, [&](const auto& linha) {
-        const Value& v = linha[coluna];
+        const Value& v = linha[indice];
         return v.IsNull() || v.AsString().find(literal) == std::string::npos;
     });
     cdsLista->SetData(std::move(p));
@@ -377,7 +382,7 @@ void TfrmCadastro::btnAlterarClick() {
         MostraMensagem(kNenhumSelecionado, icInformacao);
         return;
     }
-    Guarda(kImpossivelAlterar, [this] {
+    Guarda(m_info.msg_alterar, [this] {
         Registro().Edit();
         HabilitaEdicao(*this);
         pnNavegar->SetVisible(false);
@@ -395,7 +400,7 @@ void TfrmCadastro::btnExcluirClick() {
     }
     const std::string descricao = Registro().FieldByName(m_info.descricao).AsString();
     if (ConfirmaMensagem(m_info.pergunta_exclusao + descricao + " ?", mtConfirmation, mbYes | mbNo, 0) != mrYes) return;
-    Guarda(kImpossivelExcluir, [this] {
+    Guarda(m_info.msg_excluir, [this] {
         ClientDataSet& r = Registro();
         r.Delete();
         if (SalvarDados(dm(), {&r}) == 0) {
@@ -424,11 +429,17 @@ void TfrmCadastro::btnSalvarClick() {
     if (!ValidaCampos()) return;
     ClientDataSet& r = Registro();
     PostaDataSet(r);
-    if (SalvarDados(dm(), DadosParaSalvar()) == 0) {
+    const bool salvo = SalvarDados(dm(), DadosParaSalvar()) == 0;
+    if (m_info.fecha_com_tag && Tag() != 0) {
+        if (salvo) Close();
+        return;
+    }
+    if (salvo) {
         DesabilitaEdicao(*this);
         const std::string descricao = r.FieldByName(m_info.descricao).AsString();
         if (!cdsLista->Active() || cdsLista->IsEmpty()) edNome->SetText(descricao, Fire::No);
         MostraMensagem(kSalvo, icInformacao);
+        RegistroSalvo();
         btnPesquisa->Click();
         if (cdsLista->Active()) cdsLista->Locate(m_info.descricao, Value(descricao));
     }
@@ -437,6 +448,10 @@ void TfrmCadastro::btnSalvarClick() {
 
 void TfrmCadastro::btnCancelarClick() {
     Registro().Close();
+    if (m_info.fecha_com_tag && Tag() != 0) {
+        Close();
+        return;
+    }
     pgcPrincipal->SetActivePage(tsCadastro);
     DesabilitaEdicao(*this);
     if (!cdsLista->Active()) {

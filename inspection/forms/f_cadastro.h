@@ -81,6 +81,12 @@ struct CadastroInfo {
     bool insere_com_tag10 = true;   //!< Tag 10: insert when shown, close after Salvar
     bool ordena = true;             //!< list indexes, title-click sorting and page size on resize
     int linhas_grid = 11;           //!< browser page size at design
+    std::string msg_alterar = "Impossivel alterar registro!";
+    std::string msg_excluir = "Impossível excluir este registro!";
+    //! With a non-zero Tag: Cancelar closes the form, and only a save that
+    //! went through closes it (a refused one keeps the edit state).
+    bool fecha_com_tag = false;
+    std::string origem_layout;      //!< its stored default layout replaces the listing; empty: never
 };
 
 //! The registry window. Handlers keep the design's names; registries with
@@ -167,8 +173,18 @@ protected:
     //! The edit that takes the focus on Alterar (the first that is not the key).
     virtual fw::web::Component* FocoAlteracao() const;
 
+    //! After a save that went through, before the list is searched again.
+    virtual void RegistroSalvo() {}
+
+    //! Runs `sql` (parameters set by `parametros`) into cdsLista. A text no
+    //! row can hold finds nothing. When `literal` holds "%" or "_", LIKE took
+    //! them as wildcards: only the rows whose `coluna` contains `literal` as
+    //! typed are kept.
+    void AbreLista(const std::string& sql, const std::function<void(fw::data::Params&)>& parametros,
+                   const std::string& coluna = {}, const std::string& literal = {});
+
     //! Runs a step; any failure shows `mensagem` (alert icon) instead.
-    static void Guarda(const char* mensagem, const std::function<void()>& passo);
+    static void Guarda(const std::string& mensagem, const std::function<void()>& passo);
 
 private:
     void CriaComponentes();

@@ -1,5 +1,6 @@
 // A server with a small screen whose municipality code is picked through the
-// generic lookup, over fresh databases, for the browser tests of lookups.
+// generic lookup (whose "Novo" opens the municipalities registry), over
+// fresh databases, for the browser tests of lookups.
 // Prints "PORT <n>" once listening and serves until its input closes.
 #include <iostream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "framework/web/application.h"
 #include "framework/web/controls.h"
 #include "framework/web/server.h"
+#include "inspection/forms/f_municipios.h"
 #include "shell/main_module.h"
 #include "tests/support/test_databases.h"
 
@@ -46,8 +48,9 @@ public:
         btnBuscaMunicipio->SetName("btnBuscaMunicipio");
         btnBuscaMunicipio->SetBounds(320, 10, 140, 28);
         btnBuscaMunicipio->OnClick.Connect([this] {
-            tolv::PesquisaSimples_Campo("Municípios", "CADMUN", "CD_MUNICIPIO", "MUNICIPIO",
-                                        cdsEndereco.FieldByName("CD_MUNICIPIO"));
+            const tolv::ClasseFormulario municipios = tolv::ClasseDe<tolv::TfrmMunicipios>("TfrmMunicipios");
+            tolv::PesquisaSimples_Campo_Novo("Municípios", "CADMUN", "CD_MUNICIPIO", "MUNICIPIO",
+                                             cdsEndereco.FieldByName("CD_MUNICIPIO"), &municipios);
         });
     }
     ~TfrmTesteLookup() override { cdsEndereco.FieldByName("CD_MUNICIPIO").OnChange = nullptr; }

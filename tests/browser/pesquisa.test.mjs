@@ -52,3 +52,32 @@ test('searches a municipality containing a text and picks it into the field', as
   assert.equal(await nome.inputValue(), 'LAVRAS');
   await page.close();
 });
+
+test('a municipality the lookup lacks is added through Novo and picked', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/pesquisa`);
+  const lookup = page.locator('[data-name="frmPesquisa_Simples"]');
+  const registro = page.locator('[data-name="frmMunicipios"]');
+
+  await page.locator('[data-name="btnBuscaMunicipio"]').click();
+  await lookup.getByText('.: Pesquisando Municípios').waitFor();
+  await lookup.locator('[data-name="btnnovo"]').click();
+  await registro.getByText('.: Cadastro de Municípios').waitFor();
+  await registro.locator('[data-name="dbeCD_MUNICIPIO"]').fill('1721000');
+  await registro.locator('[data-name="dbeMUNICIPIO"]').fill('palmas');
+  await registro.locator('[data-name="btnSalvar"]').click();
+  await page.getByText('A unidade federativa (UF) do município é obrigatória!').waitFor();
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await registro.locator('[data-name="dbeUF"]').fill('to');
+  await registro.locator('[data-name="btnSalvar"]').click();
+  await registro.waitFor({ state: 'hidden' });
+
+  // The lookup searched again: the new municipality is there to pick.
+  const grid = lookup.locator('[data-name="dbgLista"]');
+  await grid.getByText('PALMAS').waitFor();
+  await grid.getByText('PALMAS').dblclick();
+  await lookup.waitFor({ state: 'hidden' });
+  await page.waitForFunction(() => document.querySelector('[data-name="dbeMUNICIPIO"]')?.value === 'PALMAS');
+  assert.equal(await page.locator('[data-name="dbeCD_MUNICIPIO"]').first().inputValue(), '1721000');
+  await page.close();
+});
