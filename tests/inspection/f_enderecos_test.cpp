@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "common/f_pesquisa_simples.h"
 #include "common/mensagens.h"
 #include "core/dm_principal.h"
 #include "framework/report/layout_json.h"
@@ -293,6 +294,40 @@ TEST_F(EnderecosTest, DistrictCodeIsDrawnAtOnceOrTypedAsFiveDigits) {
     s.Click(f.btnCancelar);
     EXPECT_FALSE(f.Showing());
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM REGIAO WHERE CD_BAIRRO = '" + outro + "'"), 0);
+}
+
+TEST_F(EnderecosTest, ADistrictsMunicipalityMissingFromTheLookupIsAddedThroughNovo) {
+    auto& f = Abre<TfrmBairros>();
+    s.Click(f.btnIncluir);
+    s.Type(f.EditDoCampo("DESCRICAO"), "PLANO DIRETOR");
+    s.Click(f.btnBuscaNaturalidade);  // waits on the lookup
+    TfrmPesquisa_Simples* lookup = nullptr;
+    s.Get().FindIf([&](fw::web::Component& c) {
+        if (auto* l = dynamic_cast<TfrmPesquisa_Simples*>(&c); l && l->Showing()) lookup = l;
+        return false;
+    });
+    ASSERT_NE(lookup, nullptr);
+    EXPECT_EQ(lookup->Caption(), ".: Pesquisando Municípios");
+    ASSERT_TRUE(lookup->btnnovo->Visible());
+
+    s.Click(lookup->btnnovo);
+    auto& municipios = s.Get().FormInstance<TfrmMunicipios>();
+    ASSERT_TRUE(municipios.Showing());
+    s.Type(municipios.EditDoCampo("CD_MUNICIPIO"), "1721000");
+    s.Type(municipios.EditDoCampo("MUNICIPIO"), "PALMAS");
+    s.Type(municipios.EditDoCampo("UF"), "TO");
+    s.Click(municipios.btnSalvar);
+    EXPECT_FALSE(municipios.Showing());
+    ASSERT_TRUE(lookup->Showing());
+    ASSERT_TRUE(lookup->cdsPesquisa->Locate("MUNICIPIO", fw::data::Value(std::string("PALMAS"))));
+    s.Fire(lookup->dbgLista, "select", {{"row", lookup->cdsPesquisa->RecNo() - 1}});
+    s.Click(lookup->btnok);
+
+    EXPECT_EQ(f.Registro().FieldByName("CD_MUNICIPIO").AsString(), "1721000");
+    EXPECT_EQ(f.Registro().FieldByName("UF").AsString(), "TO");
+    s.Click(f.btnSalvar);
+    EXPECT_EQ(Mensagens().at(0), "Registro salvo com sucesso!");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM REGIAO WHERE DESCRICAO = 'PLANO DIRETOR' AND CD_MUNICIPIO = '1721000'"), 1);
 }
 
 class UnificacaoBairrosTest : public EnderecosTest {
