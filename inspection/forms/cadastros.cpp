@@ -1,8 +1,11 @@
 #include "inspection/forms/cadastros.h"
 
+#include "inspection/forms/f_agentes.h"
+#include "inspection/forms/f_cnae.h"
 #include "inspection/forms/f_finalidade.h"
 #include "inspection/forms/f_origem.h"
 #include "inspection/forms/f_providencias.h"
+#include "inspection/forms/f_responsaveis.h"
 
 namespace tolv {
 
@@ -17,6 +20,9 @@ constexpr AbaCadastro kAbas[] = {
     {"acProvidencia", "Cad. Providências", &Abre<TfrmProvidencias, frmProvidencias>},
     {"acOrigem", "Cad. Origem Visitas", &Abre<TfrmOrigem, frmOrigem>},
     {"acFinalidade", "Cad. Finalidades Visitas", &Abre<TfrmFinalidade, frmFinalidade>},
+    {"acAgente", "Cad. Agentes", &Abre<TfrmAgentes, frmAgentes>},
+    {"acResponsavel", "Cad. Responsáveis", &Abre<TfrmResponsaveis, frmResponsaveis>},
+    {"acCNAE", "Cad. CNAE", &Abre<TfrmCNAE, frmCNAE>},
 };
 
 }  // namespace

@@ -214,7 +214,8 @@ ListagemCadastro TfrmCadastro::Listagem() const {
     l.layout.title = m_info.titulo_listagem;
     l.layout.header_pipeline = m_info.cabecalho_listagem;
     l.origem = m_info.origem_layout;
-    for (const ColunaCadastro& c : m_info.colunas) l.layout.columns.push_back({c.titulo, c.campo, c.largura_mm});
+    const auto& colunas = m_info.colunas_listagem.empty() ? m_info.colunas : m_info.colunas_listagem;
+    for (const ColunaCadastro& c : colunas) l.layout.columns.push_back({c.titulo, c.campo, c.largura_mm});
     return l;
 }
 
@@ -367,6 +368,7 @@ void TfrmCadastro::btnIncluirClick() {
         runner.SetCommandText(m_info.classe->Get_SQL(TipoBanco, 1));
         runner.OpenSetDataTo(Registro());
         Registro().Append();
+        NovoRegistro(Registro());
         HabilitaEdicao(*this);
         pnNavegar->SetVisible(false);
         pgcPrincipal->SetActivePage(tsCadastro);
@@ -428,6 +430,7 @@ std::vector<ClientDataSet*> TfrmCadastro::DadosParaSalvar() { return {&Registro(
 void TfrmCadastro::btnSalvarClick() {
     if (!ValidaCampos()) return;
     ClientDataSet& r = Registro();
+    AntesDeGravar(r);
     PostaDataSet(r);
     const bool salvo = SalvarDados(dm(), DadosParaSalvar()) == 0;
     if (m_info.fecha_com_tag && Tag() != 0) {
@@ -460,7 +463,7 @@ void TfrmCadastro::btnCancelarClick() {
     }
     const bool tem = !cdsLista->IsEmpty();
     pnNavegar->SetVisible(tem);
-    if (tem) CarregaRegistro(cdsLista->FieldByName(m_info.chave).Value());
+    if (tem) CarregaRegistro(ChaveAoCancelar(cdsLista->FieldByName(m_info.chave).Value()));
 }
 
 void TfrmCadastro::btnImprimirClick() {

@@ -75,6 +75,7 @@ struct CadastroInfo {
     std::vector<ColunaCadastro> colunas;
     std::vector<ObrigatorioCadastro> obrigatorios;
     std::string pergunta_exclusao;  //!< + the record's description + " ?"
+    std::vector<ColunaCadastro> colunas_listagem;  //!< columns of the listing; empty: the grid's
     std::string arquivo_impressao;  //!< print title naming the PDF ("Providencias")
     std::string titulo_listagem;    //!< "Relação de Providências"
     std::string cabecalho_listagem = "CabMunicipio";  //!< header pipeline of the listing
@@ -166,6 +167,12 @@ protected:
     virtual void CarregaRegistro(const fw::data::Value& chave);
     //! The required-field checks; false (message shown, focus moved) stops the save.
     virtual bool ValidaCampos();
+    //! The key Cancelar reloads for a list row's key.
+    virtual fw::data::Value ChaveAoCancelar(const fw::data::Value& chave) const { return chave; }
+    //! Values a new record starts with, set right after it is appended.
+    virtual void NovoRegistro(fw::data::ClientDataSet&) {}
+    //! Last changes to a checked record before it is posted and saved.
+    virtual void AntesDeGravar(fw::data::ClientDataSet&) {}
     //! The datasets one save applies, in order.
     virtual std::vector<fw::data::ClientDataSet*> DadosParaSalvar();
     //! The edit that takes the focus on Inserir (the key edit when there is one).

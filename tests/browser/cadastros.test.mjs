@@ -70,3 +70,66 @@ test('searches, inserts a measure, lists it and prints the listing', async () =>
   await frame.waitFor({ state: 'detached' });
   await page.close();
 });
+
+// Agents, technicians and CNAE activities: each opened from the menu,
+// searched and saved once, in one page.
+test('agents, technicians and activities open from the menu, search and save', async () => {
+  const page = await browser.context.newPage();
+  page.on('dialog', (d) => d.dismiss());
+  await page.goto(`${server.url}/`);
+  await page.locator('a[data-usuario="mfernandes"]').click();
+  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
+  await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
+  await chooser.locator('[data-name="btnok"]').click();
+  await chooser.waitFor({ state: 'hidden' });
+
+  const abre = async (menus, aba, nome) => {
+    for (const m of menus) await page.getByRole('menuitem', { name: m }).click();
+    await page.getByRole('tab', { name: aba }).waitFor();
+    return page.locator(`[data-name="${nome}"]`);
+  };
+  const salva = async (form) => {
+    await form.locator('[data-name="btnSalvar"]').click();
+    await page.getByText('Registro salvo com sucesso!').waitFor();
+    await page.getByRole('button', { name: 'OK' }).click();
+    await form.locator('[data-name="btnIncluir"]:enabled').waitFor();
+  };
+  const pesquisa = async (form, texto, achado) => {
+    await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+    await form.locator('[data-name="edNome"]').fill(texto);
+    await form.locator('[data-name="btnPesquisa"]').click();
+    await form.locator('[data-name="dbgLista"]').getByText(achado).waitFor();
+  };
+
+  // Agents: a new one left at "00" gets the next two-digit code.
+  let form = await abre(['01. Cadastros', '01.02. Agentes'], 'Cad. Agentes', 'frmAgentes');
+  await pesquisa(form, 'souza', 'ANA PAULA DE SOUZA');
+  await form.locator('[data-name="btnIncluir"]').click();
+  await form.locator('[data-name="dbeNOME"]:enabled').waitFor();
+  assert.equal(await form.locator('[data-name="dbeCD_AGENTE"]').inputValue(), '00');
+  await form.locator('[data-name="dbeNOME"]').fill('paulo souza lima');
+  await salva(form);
+  assert.equal(await form.locator('[data-name="dbeCD_AGENTE"]').inputValue(), '07');
+
+  // Technicians: a name is enough.
+  form = await abre(['01. Cadastros', '01.03. Técnicos e Responsáveis'], 'Cad. Responsáveis', 'frmResponsaveis');
+  await form.locator('[data-name="btnIncluir"]').click();
+  await form.locator('[data-name="dbeNOME"]:enabled').waitFor();
+  await form.locator('[data-name="dbeNOME"]').fill('helena de castro');
+  await salva(form);
+  await pesquisa(form, 'castro', 'HELENA DE CASTRO');
+
+  // Activities: a new one shows "N/C" and "Isento".
+  form = await abre(['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.04. Atividades Econômicas (CNAE)'],
+    'Cad. CNAE', 'frmCNAE');
+  await pesquisa(form, 'supermercados', '4711-3/02');
+  await form.locator('[data-name="btnIncluir"]').click();
+  await form.locator('[data-name="dbeCN_CODIGO"]:enabled').waitFor();
+  await form.locator('[data-name="dbcCN_COMPLE"]', { hasText: 'N/C' }).waitFor();
+  await form.locator('[data-name="dbcCN_LICFSN"]', { hasText: 'Isento' }).waitFor();
+  await form.locator('[data-name="dbeCN_CODIGO"]').fill('9609-2/99');
+  await form.locator('[data-name="dbeCN_DESCRI"]').fill('outras atividades de estética');
+  await salva(form);
+  await pesquisa(form, 'estética', '9609-2/99');
+  await page.close();
+});

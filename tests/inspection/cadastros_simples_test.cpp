@@ -143,7 +143,10 @@ TEST_F(CadastrosSimplesTest, MenuActionsOpenTheirRegistryInATitledTab) {
     const std::map<std::string, std::pair<std::string, std::string>> esperadas = {
         {"acProvidencia", {"frmProvidencias", "Cad. Providências"}},
         {"acOrigem", {"frmOrigem", "Cad. Origem Visitas"}},
-        {"acFinalidade", {"frmFinalidade", "Cad. Finalidades Visitas"}}};
+        {"acFinalidade", {"frmFinalidade", "Cad. Finalidades Visitas"}},
+        {"acAgente", {"frmAgentes", "Cad. Agentes"}},
+        {"acResponsavel", {"frmResponsaveis", "Cad. Responsáveis"}},
+        {"acCNAE", {"frmCNAE", "Cad. CNAE"}}};
     ASSERT_EQ(registradas.size(), esperadas.size());
     for (const AbaCadastro& a : AbasCadastro()) {
         const auto& [nome, titulo] = esperadas.at(std::string(a.acao));
