@@ -5,6 +5,7 @@
 // their wider listings and open for a new record with Tag 10.
 #include <gtest/gtest.h>
 
+#include "common/f_pesquisa_simples.h"
 #include "inspection/forms/f_agentes.h"
 #include "inspection/forms/f_responsaveis.h"
 #include "tests/inspection/cadastro_fixture.h"
@@ -108,6 +109,41 @@ TEST_F(AgentesTest, SearchLocateCancelarAndTheListing) {
     const std::string pdf = PdfText(previas[0]);
     for (const char* texto : {"Relação de Agentes", "Microárea", "Área", "0009", "0002"})
         EXPECT_NE(pdf.find(texto), std::string::npos) << texto << "\n" << pdf;
+}
+
+TEST_F(AgentesTest, TheTechniciansLookupsNovoAddsOneThroughTheRegistry) {
+    fw::data::ClientDataSet registro{"cdsEstabResp"};
+    registro.SetFieldDefs({fw::data::FieldDef{.name = "CD_RESPONSAVEL", .type = fw::data::FieldType::Integer}});
+    registro.CreateDataSet();
+    registro.Append();
+    const ClasseFormulario novo = ClasseDe<TfrmResponsaveis>("TfrmResponsaveis");
+    TfrmPesquisa_Simples* p = nullptr;
+    s.Run([&] {
+        PesquisaSimples_Campo_Novo("Técnicos e Responsáveis", "ZQ_RESPONSAVEIS", "CD_RESPONSAVEL", "NOME",
+                                   registro.FieldByName("CD_RESPONSAVEL"), &novo);
+    });
+    s.Get().FindIf([&](fw::web::Component& c) {
+        if (auto* f = dynamic_cast<TfrmPesquisa_Simples*>(&c); f && f->Showing()) p = f;
+        return false;
+    });
+    ASSERT_NE(p, nullptr);
+    s.SetValue(p->cmbOpcao, "ItemIndex", 1);
+    s.Type(p->edConteudo, "helena de castro");
+    s.Click(p->btnPesquisa);
+    s.Click(p->btnnovo);
+
+    // The registry opens on a new record and closes after Salvar.
+    auto& f = s.Get().FormInstance<TfrmResponsaveis>();
+    ASSERT_TRUE(f.Showing());
+    EXPECT_EQ(f.Registro().State(), DataSetState::Insert);
+    EXPECT_EQ(f.pgcPrincipal->ActivePage(), f.tsCadastro);
+    s.Type(f.EditDoCampo("NOME"), "helena de castro");
+    s.Click(f.btnSalvar);
+    EXPECT_FALSE(f.Showing());
+    s.Fire(p->dbgLista, "dblclick", {{"row", 0}});
+    const auto linha = QueryMain("SELECT CD_RESPONSAVEL FROM ZQ_RESPONSAVEIS WHERE NOME = 'HELENA DE CASTRO'").rows;
+    ASSERT_EQ(linha.size(), 1u);
+    EXPECT_EQ(registro.FieldByName("CD_RESPONSAVEL").AsInteger(), linha[0][0].AsInteger());
 }
 
 TEST_F(AgentesTest, Tag10InsertsAtOnceAndClosesAfterSalvar) {
