@@ -204,8 +204,9 @@ private:
         net::async_write(m_stream, buffers, [self = this->shared_from_this()](beast::error_code ec, size_t) {
             // A kept-alive connection may sit idle for long: the answer (a
             // page, a grid, a document) is not kept with it.
-            self->m_response = HttpResponse();
-            self->m_head_text = std::string();
+            // (Moved out: assigning an empty string would keep the buffer.)
+            HttpResponse written = std::move(self->m_response);
+            std::string().swap(self->m_head_text);
             if (ec || !self->m_keep_alive) return self->Close();
             self->Read();
         });
