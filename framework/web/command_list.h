@@ -23,6 +23,13 @@ public:
     void Append(const CommandList& other);
 
     Json ToJson() const { return Json(m_commands); }
+    //! The commands as a JSON array, leaving the list empty and without
+    //! the room a large response took.
+    Json Take() {
+        Json out(std::move(m_commands));
+        m_commands = {};
+        return out;
+    }
 
     // Queries for tests.
     //! Commands whose "op" is the given one.

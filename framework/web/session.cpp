@@ -453,8 +453,7 @@ Json Session::FinishResponse(int64_t seq) {
     RenderDirty();
     FreeReleasedForms();
     RenderDirty();
-    Json out = {{"seq", seq}, {"commands", m_out.ToJson()}};
-    m_out.Clear();
+    Json out = {{"seq", seq}, {"commands", m_out.Take()}};
     if (m_terminating) out["commands"].push_back({{"op", "terminate"}, {"text", m_terminate_text}});
     return out;
 }
