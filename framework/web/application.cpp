@@ -144,6 +144,7 @@ void Application::EndSession(const std::shared_ptr<Session>& session) {
 }
 
 void Application::ReturnFreedMemory() {
+    m_stacks.ReleaseFree();
     if (m_ended_unreturned.exchange(0) == 0) return;
     // The allocator keeps the pages of freed blocks for reuse; an ended
     // session leaves hundreds of KB of them spread over its arenas.

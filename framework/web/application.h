@@ -58,8 +58,9 @@ public:
     size_t SessionCount() const;
     //! Ends every session (server stop).
     void EndAllSessions();
-    //! Gives the memory freed by sessions ended since the last call back to
-    //! the system; the server calls it after each sweep.
+    //! Gives the memory freed by sessions ended since the last call, and the
+    //! pages of the handler stacks kept for reuse, back to the system; the
+    //! server calls it after each sweep.
     void ReturnFreedMemory();
 
     // For tests and the load driver.

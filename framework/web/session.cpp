@@ -330,6 +330,7 @@ Json Session::WaitFor(uint32_t dialog_id) {
         throw std::logic_error("a blocking dialog can only be shown from an event handler");
     }
     t->waiting_for = dialog_id;
+    StackPool::ReleaseBelow(t->stack, __builtin_frame_address(0));
     LeavingStack(&t->kept, t->caller_bottom, t->caller_size);
     t->caller = std::move(t->caller).resume();
     // Back, maybe on another thread.

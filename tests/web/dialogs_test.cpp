@@ -74,6 +74,50 @@ TEST(Dialogs, AnsweringAClosedDialogAgainIsRefused) {
     EXPECT_EQ(f.lblStatus->Caption(), "excluído");
 }
 
+// A handler that went deep (as database reads do) before it waits: the pages
+// its waiting stack gives back must not hold any frame it returns through.
+
+[[gnu::noinline]] uint64_t Deep(int depth) {
+    volatile unsigned char buffer[16 * 1024];
+    for (size_t i = 0; i < sizeof buffer; i += 512) buffer[i] = static_cast<unsigned char>(depth + i);
+    uint64_t sum = depth > 0 ? Deep(depth - 1) : 0;
+    for (size_t i = 0; i < sizeof buffer; i += 512) sum += buffer[i];
+    return sum;
+}
+
+class DeepForm : public Form {
+public:
+    explicit DeepForm(Session& s) : Form(s) {
+        btn = Add<Button>("Ir");
+        btn->OnClick.Connect(this, &DeepForm::btnClick);
+    }
+    void btnClick() { results.push_back(Waits(3)); }
+    [[gnu::noinline]] bool Waits(int levels) {
+        unsigned char mine[20 * 1024];
+        for (size_t i = 0; i < sizeof mine; ++i) mine[i] = static_cast<unsigned char>(i * 7 + levels);
+        const uint64_t before = Deep(60);  // about 1 MB below this frame, then back
+        bool ok = levels > 0 ? Waits(levels - 1)
+                             : GetSession().MessageDialog("Continua?", MessageIcon::Question, mbYesNo) == mrYes;
+        ok = ok && Deep(60) == before;
+        for (size_t i = 0; i < sizeof mine; ++i) ok = ok && mine[i] == static_cast<unsigned char>(i * 7 + levels);
+        return ok;
+    }
+    Button* btn;
+    std::vector<bool> results;
+};
+
+TEST(Dialogs, AWaitingHandlerKeepsItsFramesWhileItsDeeperPagesGoBack) {
+    TestSession s;
+    auto& f = s.Open<DeepForm>();
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(s.Click(f.btn), 200);
+        ASSERT_FALSE(s.OpenDialog().is_null());
+        s.App().ReturnFreedMemory();  // the stacks kept for reuse give theirs back meanwhile
+        ASSERT_EQ(s.Answer(mrYes), 200);
+    }
+    EXPECT_EQ(f.results, (std::vector<bool>{true, true, true}));
+}
+
 // A chain of modal forms, each opened by a button of the one before.
 
 class ChainForm : public Form {
