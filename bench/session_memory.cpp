@@ -15,10 +15,11 @@
 // against.
 //
 //   bench_session_memory [--sessions 50,200] [--workers 8] [--user mfernandes]
-//                        [--unit NAME] [--data FOLDER]
+//                        [--unit NAME] [--data FOLDER] [--left-in-chooser 1]
 // --data: copies tolvarinda.fdb, tolvarinda_log.fdb and tolvarinda_fotos.fdb
 // from FOLDER (e.g. the load run's build/bench-load/template/data) instead of
-// making demo databases.
+// making demo databases. --left-in-chooser 1: the users stop at the unit
+// chooser, each session's handler waiting on that modal window.
 #include <fmt/core.h>
 #include <malloc.h>
 #include <sys/wait.h>
@@ -58,6 +59,7 @@ struct Options {
     std::string user = "mfernandes";
     std::string unit = "VIGILÂNCIA SANITÁRIA MUNICIPAL";
     std::string data;
+    bool left_in_chooser = false;  //!< users stop at the unit chooser
 };
 
 Options Parse(int argc, char** argv) {
@@ -72,6 +74,7 @@ Options Parse(int argc, char** argv) {
         else if (k == "--user") o.user = v;
         else if (k == "--unit") o.unit = v;
         else if (k == "--data") o.data = v;
+        else if (k == "--left-in-chooser") o.left_in_chooser = v == "1";
         else throw std::runtime_error("unknown option " + k);
     }
     return o;
@@ -98,6 +101,7 @@ std::string Enter(Tab& t, const Options& o) {
     if (!t.ui.Load(link, status)) return fmt::format("no session page ({})", status);
     if (t.ui.Start().status != 200) return "start failed";
     if (const UiComponent* chooser = t.ui.Find("frmEscolhe_Unidade")) {
+        if (o.left_in_chooser) return {};
         const UiComponent* grid = t.ui.Find("dbgUnidades", chooser->id);
         const UiComponent* ok = t.ui.Find("btnok", chooser->id);
         if (!grid || !ok) return "chooser without its grid";
@@ -312,7 +316,7 @@ int main(int argc, char** argv) {
 
         // Warm-up: process-wide caches, statement tables, static files and the
         // pool of database attachments (as many as the workers use at once) are made once.
-        if (Ask(to, from, fmt::format("enter {}", 2 * o.workers)) + Ask(to, from, "registry") != 0)
+        if (Ask(to, from, fmt::format("enter {}", 2 * o.workers)) + (o.left_in_chooser ? 0 : Ask(to, from, "registry")) != 0)
             throw std::runtime_error("warm-up failed");
         Ask(to, from, "close");
         server.EndSessions();
@@ -326,10 +330,14 @@ int main(int argc, char** argv) {
                        double(base.rss_kb) / 1024);
             int errors = Ask(to, from, fmt::format("enter {}", n));
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            Print("main page", Measure(), base, n);
-            errors += Ask(to, from, "registry");
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            Print("registry open", Measure(), base, n);
+            if (o.left_in_chooser) {
+                Print("in the chooser", Measure(), base, n);
+            } else {
+                Print("main page", Measure(), base, n);
+                errors += Ask(to, from, "registry");
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                Print("registry open", Measure(), base, n);
+            }
             PrintAttachments(dbs, n);
             if (errors) fmt::print("  {} errors; {} sessions open\n", errors, server.Sessions());
             Ask(to, from, "close");
