@@ -4,6 +4,7 @@
 #include "inspection/forms/f_cnae.h"
 #include "inspection/forms/f_finalidade.h"
 #include "inspection/forms/f_origem.h"
+#include "inspection/forms/f_procedimento.h"
 #include "inspection/forms/f_providencias.h"
 #include "inspection/forms/f_responsaveis.h"
 
@@ -23,6 +24,7 @@ constexpr AbaCadastro kAbas[] = {
     {"acAgente", "Cad. Agentes", &Abre<TfrmAgentes, frmAgentes>},
     {"acResponsavel", "Cad. Responsáveis", &Abre<TfrmResponsaveis, frmResponsaveis>},
     {"acCNAE", "Cad. CNAE", &Abre<TfrmCNAE, frmCNAE>},
+    {"acProcedimento", "Cad. Procedimentos", &Abre<TfrmProcedimento, frmProcedimento>},
 };
 
 }  // namespace

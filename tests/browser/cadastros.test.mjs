@@ -133,3 +133,40 @@ test('agents, technicians and activities open from the menu, search and save', a
   await pesquisa(form, 'estética', '9609-2/99');
   await page.close();
 });
+
+// Inspection procedures: an inactive one is listed in grey; a new one saves.
+test('procedures open from the menu, grey the inactive ones and save', async () => {
+  const page = await browser.context.newPage();
+  page.on('dialog', (d) => d.dismiss());
+  await page.goto(`${server.url}/`);
+  await page.locator('a[data-usuario="mfernandes"]').click();
+  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
+  await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
+  await chooser.locator('[data-name="btnok"]').click();
+  await chooser.waitFor({ state: 'hidden' });
+  await page.getByRole('menuitem', { name: '01. Cadastros' }).click();
+  await page.getByRole('menuitem', { name: '01.04. Procedimentos' }).click();
+  await page.getByRole('tab', { name: 'Cad. Procedimentos' }).waitFor();
+  const form = page.locator('[data-name="frmProcedimento"]');
+  const grid = form.locator('[data-name="dbgLista"]');
+
+  await form.locator('[data-name="edNome"]').fill('processo');
+  await form.locator('[data-name="btnPesquisa"]').click();
+  const inativo = grid.locator('.tabulator-row', { hasText: 'CONCLUSÃO DE PROCESSO ADMINISTRATIVO' });
+  await inativo.waitFor();
+  const cor = (row) => row.evaluate((e) => getComputedStyle(e).color);
+  assert.equal(await cor(inativo), 'rgb(128, 128, 128)');
+  assert.equal(await cor(grid.locator('.tabulator-row', { hasText: 'INSTAURAÇÃO' })), 'rgb(0, 0, 0)');
+
+  await form.locator('[data-name="btnIncluir"]').click();
+  await form.locator('[data-name="dbePR_DESCRI"]:enabled').waitFor();
+  await form.locator('[data-name="dbePR_DESCRI"]').fill('palestra educativa');
+  await form.locator('[data-name="btnSalvar"]').click();
+  await page.getByText('Registro salvo com sucesso!').waitFor();
+  await page.getByRole('button', { name: 'OK' }).click();
+  await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+  await form.locator('[data-name="edNome"]').fill('palestra');
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await grid.getByText('PALESTRA EDUCATIVA').waitFor();
+  await page.close();
+});

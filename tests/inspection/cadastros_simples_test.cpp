@@ -146,7 +146,8 @@ TEST_F(CadastrosSimplesTest, MenuActionsOpenTheirRegistryInATitledTab) {
         {"acFinalidade", {"frmFinalidade", "Cad. Finalidades Visitas"}},
         {"acAgente", {"frmAgentes", "Cad. Agentes"}},
         {"acResponsavel", {"frmResponsaveis", "Cad. Responsáveis"}},
-        {"acCNAE", {"frmCNAE", "Cad. CNAE"}}};
+        {"acCNAE", {"frmCNAE", "Cad. CNAE"}},
+        {"acProcedimento", {"frmProcedimento", "Cad. Procedimentos"}}};
     ASSERT_EQ(registradas.size(), esperadas.size());
     for (const AbaCadastro& a : AbasCadastro()) {
         const auto& [nome, titulo] = esperadas.at(std::string(a.acao));

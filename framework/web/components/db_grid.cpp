@@ -51,6 +51,7 @@ void DBGrid::BeforeRender() {
     const bool had_columns = !Columns().empty();
     std::vector<GridColumn> cols = EffectiveColumns();
     std::vector<std::vector<std::string>> rows;
+    std::vector<GridRowStyle> styles;
     int row = -1;
     if (ds && ds->Active()) {
         std::vector<const fw::data::Field*> fields;
@@ -62,6 +63,7 @@ void DBGrid::BeforeRender() {
             cells.reserve(fields.size());
             for (const auto* f : fields) cells.push_back(f ? CellText(*f, ds->ValueAt(r, f->Index())) : std::string());
             rows.push_back(std::move(cells));
+            if (OnRowStyle) styles.push_back(OnRowStyle(*ds, r));
         }
         row = ds->RecNo() - 1;
     }
@@ -75,6 +77,7 @@ void DBGrid::BeforeRender() {
     const bool rows_dirty = rows != Rows();
     const bool row_dirty = row != Row();
     SetRowsQuiet(std::move(rows));
+    SetRowStyles(std::move(styles));
     SetRow(row, Fire::No);
     if (!rows_dirty) ClearDirty(kRows);
     if (!row_dirty) ClearDirty(kRow);

@@ -4,6 +4,8 @@
 // title click sorts through the dataset's index (unless OnColumnSort is
 // connected); cells edited in the browser go into the fields.
 
+#include <functional>
+
 #include "framework/web/components/data_link.h"
 #include "framework/web/components/grid.h"
 
@@ -14,6 +16,8 @@ public:
     DBGrid();
     fw::data::DataSource* DataSource() const { return m_link.DataSource(); }
     void SetDataSource(fw::data::DataSource* source) { m_link.SetDataSource(source); }
+    //! Colours a record's row (the dataset and its record number); unset: every row plain.
+    std::function<GridRowStyle(const fw::data::ClientDataSet&, int)> OnRowStyle;
 
 protected:
     void BeforeRender() override;

@@ -15,6 +15,7 @@ const PropertyTable& Grid::ClassProperties() {
         t.Add(kLoadMask, "LoadMask", &Grid::LoadMask, &Grid::SetLoadMask, kToClient, "");
         t.Add(kSortField, "SortField", &Grid::SortField, &Grid::SetSortField, kToClient, "");
         t.Add(kSortAscending, "SortAscending", &Grid::SortAscending, &Grid::SetSortAscending, kToClient, true);
+        t.Add(kRowStyles, "RowStyles", &Grid::RowStyles, &Grid::SetRowStyles, kToClient, Json::array());
         return t;
     }();
     return table;
@@ -50,6 +51,8 @@ void Grid::SetSelectedRows(std::vector<int> rows) {
     std::erase_if(rows, [&](int r) { return r < 0 || r >= RowCount(); });
     Change(m_selected, std::move(rows), kSelectedRows);
 }
+
+void Grid::SetRowStyles(std::vector<GridRowStyle> styles) { Change(m_row_styles, std::move(styles), kRowStyles); }
 
 void Grid::SetMultiSelect(bool v) { Change(m_multi_select, v, kMultiSelect); }
 void Grid::SetPageSize(int n) { Change(m_page_size, n, kPageSize); }

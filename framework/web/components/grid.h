@@ -22,11 +22,19 @@ struct GridColumn {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridColumn, field, title, width, align, visible, read_only, sortable)
 
+//! Colours of one row (CSS colours); empty: the grid's own.
+struct GridRowStyle {
+    std::string color;       //!< text
+    std::string background;
+    bool operator==(const GridRowStyle&) const = default;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridRowStyle, color, background)
+
 class Grid : public Component {
 public:
     enum Prop {
         kColumns = Component::kPropCount, kRows, kRow, kSelectedRows, kMultiSelect, kPageSize, kEditable,
-        kLoadMask, kSortField, kSortAscending, kPropCount
+        kLoadMask, kSortField, kSortAscending, kRowStyles, kPropCount
     };
 
     Grid() = default;
@@ -47,6 +55,9 @@ public:
     //! Rows ticked in a multi-select grid.
     const std::vector<int>& SelectedRows() const { return m_selected; }
     void SetSelectedRows(std::vector<int> rows);
+    //! Colours of the rows, in row order; rows past its end keep the grid's.
+    const std::vector<GridRowStyle>& RowStyles() const { return m_row_styles; }
+    void SetRowStyles(std::vector<GridRowStyle> styles);
     bool MultiSelect() const { return m_multi_select; }
     void SetMultiSelect(bool v);
     //! Rows per browser page; 0: no paging.
@@ -93,6 +104,7 @@ private:
     std::vector<std::vector<std::string>> m_rows;
     int m_row = -1;
     std::vector<int> m_selected;
+    std::vector<GridRowStyle> m_row_styles;
     bool m_multi_select = false;
     int m_page_size = 25;
     bool m_editable = false;

@@ -57,6 +57,7 @@ export class GridRenderer extends Base {
       selectableRows: multi ? true : false,
       pagination: pageSize > 0, paginationMode: 'local', paginationSize: pageSize || 25,
       paginationCounter: pageSize > 0 ? 'rows' : undefined,
+      rowFormatter: (row) => this.paint(row),
       columns: this.columns().map((c) => ({
         title: c.title || c.field,
         titleFormatter: textTitle(c.title || c.field),
@@ -84,6 +85,14 @@ export class GridRenderer extends Base {
       const col = this.columns().find((c) => 'c' + c.index === cell.getField());
       if (col) this.post('edit', { row: cell.getRow().getData()._i, field: col.field, text: String(cell.getValue() ?? '') });
     });
+  }
+
+  // Colours the server gave the row; the grid's own otherwise.
+  paint(row) {
+    const st = (this.props.RowStyles || [])[row.getData()._i] || {};
+    const e = row.getElement();
+    e.style.color = st.color || '';
+    e.style.backgroundColor = st.background || '';
   }
 
   focusTarget() { return this.host; }
@@ -152,6 +161,9 @@ export class GridRenderer extends Base {
         else this.make();
         break;
       case 'Row': case 'SelectedRows': this.showCurrent(); break;
+      case 'RowStyles':
+        if (this.table && this.ready) for (const r of this.table.getRows()) this.paint(r);
+        break;
       case 'Columns': case 'MultiSelect': case 'PageSize': case 'Editable': case 'SortField': case 'SortAscending':
         this.make(); break;
       case 'Enabled': super.set(name, value); this.el.classList.toggle('tv-disabled', value === false); break;
