@@ -8,6 +8,7 @@
 #include "common/mensagens.h"
 #include "inspection/forms/f_procedimento.h"
 #include "tests/inspection/cadastro_fixture.h"
+#include "tests/reports/reports_fixture.h"
 
 namespace tolv {
 namespace {
@@ -65,6 +66,14 @@ TEST_F(ProcedimentoTest, SearchListsByDescriptionAndGreysInactiveRows) {
         EXPECT_EQ(cores[size_t(r - 1)].color, codigo == 9 ? "rgb(128,128,128)" : "#000000") << codigo;
     }
     EXPECT_EQ(f.dbgLista->Columns()[2].title, "Proc. SUS");
+
+    // The listing names the SUS code under "BPA".
+    s.Click(f.btnImprimir);
+    ASSERT_EQ(previas.size(), 1u);
+    EXPECT_TRUE(previas[0].filename().string().starts_with("Procedimentos_"));
+    const std::string texto = PdfText(previas[0]);
+    for (const char* t : {"Relação de Procedimentos", "BPA", "0102010250", "CONCLUSÃO DE PROCESSO", "Quantidade:"})
+        EXPECT_NE(texto.find(t), std::string::npos) << t;
 }
 
 TEST_F(ProcedimentoTest, NewProcedureFillsItsBillingLinksAndNeedsCodeAndName) {
