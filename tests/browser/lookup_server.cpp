@@ -1,6 +1,8 @@
 // A server with a small screen whose municipality code is picked through the
-// generic lookup (whose "Novo" opens the municipalities registry), over
-// fresh databases, for the browser tests of lookups.
+// generic lookup (whose "Novo" opens the municipalities registry) and whose
+// district code is picked through the district picker (whose "Novo" opens
+// the districts registry), over fresh databases, for the browser tests of
+// lookups.
 // Prints "PORT <n>" once listening and serves until its input closes.
 #include <iostream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "framework/web/controls.h"
 #include "framework/web/server.h"
 #include "inspection/forms/f_municipios.h"
+#include "inspection/forms/f_pesq_bairro.h"
 #include "shell/main_module.h"
 #include "tests/support/test_databases.h"
 
@@ -29,14 +32,15 @@ public:
         using fw::data::FieldType;
         cdsEndereco.SetFieldDefs({FieldDef{.name = "CD_MUNICIPIO", .type = FieldType::String, .size = 7},
                                   FieldDef{.name = "MUNICIPIO", .type = FieldType::String, .size = 60},
-                                  FieldDef{.name = "UF", .type = FieldType::String, .size = 2}});
+                                  FieldDef{.name = "UF", .type = FieldType::String, .size = 2},
+                                  FieldDef{.name = "CD_BAIRRO", .type = FieldType::String, .size = 5}});
         cdsEndereco.CreateDataSet();
         cdsEndereco.Append();
         cdsEndereco.FieldByName("CD_MUNICIPIO").OnChange = [](fw::data::Field& f) {
             tolv::ValidaCampoLookup(tolv::dm(), tolv::TChange_principal::CD_MUNICIPIO, f);
         };
         int top = 10;
-        for (const char* campo : {"CD_MUNICIPIO", "MUNICIPIO", "UF"}) {
+        for (const char* campo : {"CD_MUNICIPIO", "MUNICIPIO", "UF", "CD_BAIRRO"}) {
             auto* e = Add<DBEdit>();
             e->SetName(std::string("dbe") + campo);
             e->SetBounds(10, top, 300, 24);
@@ -52,12 +56,23 @@ public:
             tolv::PesquisaSimples_Campo_Novo("Municípios", "CADMUN", "CD_MUNICIPIO", "MUNICIPIO",
                                              cdsEndereco.FieldByName("CD_MUNICIPIO"), &municipios);
         });
+        btnBuscaBairro = Add<Button>("Buscar bairro");
+        btnBuscaBairro->SetName("btnBuscaBairro");
+        btnBuscaBairro->SetBounds(320, 106, 140, 28);
+        btnBuscaBairro->OnClick.Connect([this] {
+            tolv::TfrmPesq_Bairro& pesquisa = tolv::frmPesq_Bairro();
+            pesquisa.btnNovo->SetVisible(true);
+            if (pesquisa.ShowModal() != mrOk) return;
+            if (cdsEndereco.State() == fw::data::DataSetState::Browse) cdsEndereco.Edit();
+            cdsEndereco.FieldByName("CD_BAIRRO").SetValue(pesquisa.cdsPesquisa->FieldByName("CD_BAIRRO").GetValue());
+        });
     }
     ~TfrmTesteLookup() override { cdsEndereco.FieldByName("CD_MUNICIPIO").OnChange = nullptr; }
 
     fw::data::ClientDataSet cdsEndereco{"cdsEndereco"};
     fw::data::DataSource dsEndereco{&cdsEndereco};
     Button* btnBuscaMunicipio;
+    Button* btnBuscaBairro;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The generic lookup in a real browser: a screen opens it for a
 // municipality code, searches with "Contendo", picks a row with a double
-// click (and again with Enter) and sees the code and its name filled.
+// click (and again with Enter) and sees the code and its name filled; a
+// district missing from the district picker is added through its "Novo".
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
@@ -79,5 +80,34 @@ test('a municipality the lookup lacks is added through Novo and picked', async (
   await lookup.waitFor({ state: 'hidden' });
   await page.waitForFunction(() => document.querySelector('[data-name="dbeMUNICIPIO"]')?.value === 'PALMAS');
   assert.equal(await page.locator('[data-name="dbeCD_MUNICIPIO"]').first().inputValue(), '1721000');
+  await page.close();
+});
+
+test('a district the picker lacks is added through Novo in the districts registry and picked', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/pesquisa`);
+  const picker = page.locator('[data-name="frmPesq_Bairro"]');
+  const registro = page.locator('[data-name="frmBairros"]');
+
+  await page.locator('[data-name="btnBuscaBairro"]').click();
+  await picker.getByText('Localizando Bairros').waitFor();
+  await picker.locator('[data-name="cmbOpcao"] select').selectOption({ label: 'Contendo' });
+  await picker.locator('[data-name="edConteudo"]').fill('planalto');
+  await picker.locator('[data-name="edConteudo"]').press('Enter');
+  await picker.locator('[data-name="pnRecNo"]', { hasText: '0/0' }).waitFor();
+  await picker.locator('[data-name="btnNovo"]').click();
+  await registro.getByText('.: Cadastro de Bairros').waitFor();
+  await registro.locator('[data-name="dbeDESCRICAO"]').fill('jardim planalto');
+  await registro.locator('[data-name="dbeCD_MUNICIPIO"]').fill('3170701');
+  await registro.locator('[data-name="btnSalvar"]').click();
+  await registro.waitFor({ state: 'hidden' });
+
+  // The picker searched again: the new district is there to pick.
+  const grid = picker.locator('[data-name="dbgLista"]');
+  await grid.getByText('JARDIM PLANALTO').waitFor();
+  await picker.locator('[data-name="pnRecNo"]', { hasText: '1/1' }).waitFor();
+  await grid.getByText('JARDIM PLANALTO').dblclick();
+  await picker.waitFor({ state: 'hidden' });
+  await page.waitForFunction(() => /^\d{5}$/.test(document.querySelector('[data-name="frmTesteLookup"] [data-name="dbeCD_BAIRRO"]')?.value ?? ''));
   await page.close();
 });

@@ -1,0 +1,79 @@
+#pragma once
+// What the district and street pickers share: a modal list of one address
+// table searched by a chosen column ("Começando" or "Contendo" the typed
+// text), from which the caller reads the chosen row of `cdsPesquisa` after
+// Ok (modal result 1). The field and option chosen are kept per user and
+// screen. "Novo" opens the registry of the table with Tag 10 and searches
+// again when it closes, so that the record just saved can be picked.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/data/client_dataset.h"
+#include "framework/data/data_source.h"
+#include "framework/web/controls.h"
+
+namespace tolv {
+
+//! One choice of the field combo: its caption and the column it searches.
+struct CampoPesquisa {
+    std::string caption;
+    std::string coluna;
+};
+
+//! How one picker differs from the other.
+struct PesqEnderecoInfo {
+    std::string nome;     //!< "frmPesq_Bairro"
+    std::string caption;  //!< "Localizando Bairros"
+    std::string tela;     //!< preference screen
+    std::vector<CampoPesquisa> campos;
+    std::vector<fw::web::GridColumn> colunas;
+    std::string sql_base;  //!< ends in a space; the condition is appended
+};
+
+class TfrmPesqEndereco : public fw::web::Form {
+public:
+    TfrmPesqEndereco(fw::web::Session& s, PesqEnderecoInfo info);
+    ~TfrmPesqEndereco() override;
+
+    //! Runs the search with the field, option and text chosen.
+    void btnPesquisaClick();
+    //! The statement the search runs and its bound text (for tests).
+    std::string ComandoPesquisa(fw::data::Params& params) const;
+
+    fw::web::GroupBox* grpConteudo;
+    fw::web::ComboBox* cmbCampo;
+    fw::web::Edit* edConteudo;
+    fw::web::Button* btnPesquisa;
+    fw::web::GroupBox* grpOpcoes;
+    fw::web::ComboBox* cmbOpcao;
+    fw::web::DBGrid* dbgLista;
+    fw::web::Panel* pnBotoes;
+    fw::web::Button* btnNovo;
+    fw::web::Label* pnRecNo;
+    fw::web::Button* btnOk;
+    fw::web::Button* btnCancelar;
+    std::unique_ptr<fw::data::ClientDataSet> cdsPesquisa;  //!< the result; no provider
+    std::unique_ptr<fw::data::DataSource> dsPesquisa;
+
+protected:
+    //! The sort of a fresh result.
+    virtual void Ordena() = 0;
+    //! Opens the registry of the table with Tag 10; false when it is already open.
+    virtual bool AbreCadastro() = 0;
+
+private:
+    void UniFormShow();
+    void UniFormClose(fw::web::CloseAction& Action);
+    void btnNovoClick();
+    void dbgListaDblClick();
+    void dbgListaKeyDown(int Key);
+    void edConteudoKeyDown(int Key);
+    void AtualizaContador();
+    int Usuario() const;
+
+    PesqEnderecoInfo m_info;  //!< what this picker searches
+};
+
+}  // namespace tolv
