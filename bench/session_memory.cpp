@@ -15,11 +15,12 @@
 // against.
 //
 //   bench_session_memory [--sessions 50,200] [--workers 8] [--user mfernandes]
-//                        [--unit NAME] [--data FOLDER] [--left-in-chooser 1]
+//                        [--unit NAME] [--data FOLDER] [--left-in-chooser 1] [--search TEXT]
 // --data: copies tolvarinda.fdb, tolvarinda_log.fdb and tolvarinda_fotos.fdb
 // from FOLDER (e.g. the load run's build/bench-load/template/data) instead of
 // making demo databases. --left-in-chooser 1: the users stop at the unit
-// chooser, each session's handler waiting on that modal window.
+// chooser, each session's handler waiting on that modal window. --search:
+// in the open registry each user then searches TEXT, and the list stays.
 #include <fmt/core.h>
 #include <malloc.h>
 #include <sys/wait.h>
@@ -60,6 +61,7 @@ struct Options {
     std::string unit = "VIGILÂNCIA SANITÁRIA MUNICIPAL";
     std::string data;
     bool left_in_chooser = false;  //!< users stop at the unit chooser
+    std::string search;            //!< searched in the registry when not empty
 };
 
 Options Parse(int argc, char** argv) {
@@ -75,6 +77,7 @@ Options Parse(int argc, char** argv) {
         else if (k == "--unit") o.unit = v;
         else if (k == "--data") o.data = v;
         else if (k == "--left-in-chooser") o.left_in_chooser = v == "1";
+        else if (k == "--search") o.search = v;
         else throw std::runtime_error("unknown option " + k);
     }
     return o;
@@ -128,6 +131,15 @@ std::string OpenRegistry(Tab& t) {
     return {};
 }
 
+std::string Search(Tab& t, const std::string& text) {
+    const UiComponent* form = t.ui.FindLast("frmProvidencias");
+    const UiComponent* box = form ? t.ui.Find("edNome", form->id) : nullptr;
+    const UiComponent* button = form ? t.ui.Find("btnPesquisa", form->id) : nullptr;
+    if (!box || !button) return "no search box";
+    const UiAnswer a = t.ui.Post(button->id, "click", Json::object(), {{std::to_string(box->id), {{"Text", text}}}});
+    return a.status == 200 ? std::string() : "search failed";
+}
+
 //! Runs fn on every tab with `workers` threads; returns the errors.
 int ForEach(std::vector<std::unique_ptr<Tab>>& tabs, int workers, const std::function<std::string(Tab&)>& fn) {
     std::atomic<size_t> next{0};
@@ -147,7 +159,7 @@ int ForEach(std::vector<std::unique_ptr<Tab>>& tabs, int workers, const std::fun
     return errors;
 }
 
-//! The child: reads commands from `in` ("enter N", "registry", "close",
+//! The child: reads commands from `in` ("enter N", "registry", "search", "close",
 //! "quit"), answers each with the count of errors on `out`.
 int Browser(const Options& o, FILE* in, FILE* out) {
     unsigned port = 0;
@@ -164,6 +176,8 @@ int Browser(const Options& o, FILE* in, FILE* out) {
             errors = ForEach(tabs, o.workers, [&](Tab& t) { return Enter(t, o); });
         } else if (c == "registry") {
             errors = ForEach(tabs, o.workers, OpenRegistry);
+        } else if (c == "search") {
+            errors = ForEach(tabs, o.workers, [&](Tab& t) { return Search(t, o.search); });
         } else if (c == "close") {
             tabs.clear();
         } else {
@@ -337,6 +351,11 @@ int main(int argc, char** argv) {
                 errors += Ask(to, from, "registry");
                 std::this_thread::sleep_for(std::chrono::seconds(1));
                 Print("registry open", Measure(), base, n);
+                if (!o.search.empty()) {
+                    errors += Ask(to, from, "search");
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                    Print("list searched", Measure(), base, n);
+                }
             }
             PrintAttachments(dbs, n);
             if (errors) fmt::print("  {} errors; {} sessions open\n", errors, server.Sessions());
