@@ -7,21 +7,42 @@
 
 namespace fw::data {
 
-struct ClientDataSet::Record {
-    Row cur;                          //!< current values, one per column
-    Row orig;                         //!< values as loaded, kept once the record changed
-    std::vector<bool> assigned;       //!< columns assigned by the pending change
-    Row calc;                         //!< calculated fields
-    bool calc_valid = false;
-    UpdateStatus status = UpdateStatus::Unmodified;
-    uint64_t id = 0;
-    uint64_t sequence = 0;
-    uint64_t source_id = 0;           //!< delta: the source record
-};
-
 namespace {
 
 const Value kNullValue;
+const Row kNoRow;
+const std::vector<bool> kNoColumns;
+
+}  // namespace
+
+// A listed search holds hundreds of records that never change: what a change
+// needs lives apart, made by the first change.
+struct ClientDataSet::Record {
+    struct Change {
+        Row orig;                     //!< values as loaded, kept once the record changed
+        std::vector<bool> assigned;   //!< columns assigned by the pending change
+        uint64_t sequence = 0;        //!< order in the change log
+        uint64_t source_id = 0;       //!< delta: the source record
+    };
+
+    Row cur;                          //!< current values, one per column
+    Row calc;                         //!< calculated fields
+    uint64_t id = 0;
+    UpdateStatus status = UpdateStatus::Unmodified;
+    bool calc_valid = false;
+    std::unique_ptr<Change> change;   //!< null while nothing was changed
+
+    Change& Changed() {
+        if (!change) change = std::make_unique<Change>();
+        return *change;
+    }
+    const Row& orig() const { return change ? change->orig : kNoRow; }
+    const std::vector<bool>& assigned() const { return change ? change->assigned : kNoColumns; }
+    uint64_t sequence() const { return change ? change->sequence : 0; }
+    uint64_t source_id() const { return change ? change->source_id : 0; }
+};
+
+namespace {
 
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
@@ -292,11 +313,12 @@ void ClientDataSet::LoadRows(std::vector<FieldDef> defs, std::vector<Row> rows, 
         if (c.row >= m_records.size()) continue;
         Record& r = *m_records[c.row];
         r.status = c.status;
-        r.orig = std::move(c.original);
-        if (!r.orig.empty()) r.orig.resize(columns);
-        r.assigned = std::move(c.assigned);
-        if (!r.assigned.empty()) r.assigned.resize(columns);
-        r.sequence = c.sequence;
+        Record::Change& ch = r.Changed();
+        ch.orig = std::move(c.original);
+        if (!ch.orig.empty()) ch.orig.resize(columns);
+        ch.assigned = std::move(c.assigned);
+        if (!ch.assigned.empty()) ch.assigned.resize(columns);
+        ch.sequence = c.sequence;
         m_next_sequence = std::max(m_next_sequence, c.sequence + 1);
     }
 }
@@ -705,14 +727,14 @@ const Value& ClientDataSet::ReadOldValue(const Field& field) const {
     Record* r = m_context;
     if (!r) r = m_state == DataSetState::Edit ? m_editing : m_state == DataSetState::Insert ? nullptr : CurrentRecord();
     if (!r || field.m_column < 0 || r->status == UpdateStatus::Inserted) return kNullValue;
-    return r->orig.empty() ? r->cur[size_t(field.m_column)] : r->orig[size_t(field.m_column)];
+    return r->orig().empty() ? r->cur[size_t(field.m_column)] : r->orig()[size_t(field.m_column)];
 }
 
 bool ClientDataSet::ReadAssigned(const Field& field) const {
     Record* r = m_context;
     if (!r) r = (m_state == DataSetState::Edit || m_state == DataSetState::Insert) ? m_buffer.get() : CurrentRecord();
     if (!r || field.m_column < 0) return false;
-    return size_t(field.m_column) < r->assigned.size() && r->assigned[size_t(field.m_column)];
+    return size_t(field.m_column) < r->assigned().size() && r->assigned()[size_t(field.m_column)];
 }
 
 void ClientDataSet::WriteValue(Field& field, Value value, bool any_state) {
@@ -735,16 +757,17 @@ void ClientDataSet::WriteValue(Field& field, Value value, bool any_state) {
     }
     if (field.ReadOnly() && !m_is_delta) throw DataSetError("Field '" + field.DisplayName() + "' cannot be modified");
     const size_t col = size_t(field.m_column);
-    if (r->assigned.size() < r->cur.size()) r->assigned.resize(r->cur.size());
+    std::vector<bool>& assigned = r->Changed().assigned;
+    if (assigned.size() < r->cur.size()) assigned.resize(r->cur.size());
     Value old = std::exchange(r->cur[col], std::move(value));
-    const bool was_assigned = r->assigned[col];
-    r->assigned[col] = true;
+    const bool was_assigned = assigned[col];
+    assigned[col] = true;
     if (field.OnValidate) {
         try {
             field.OnValidate(field);
         } catch (...) {
             r->cur[col] = std::move(old);
-            r->assigned[col] = was_assigned;
+            assigned[col] = was_assigned;
             throw;
         }
     }
@@ -861,7 +884,7 @@ void ClientDataSet::BeginInsert(bool append) {
     if (BeforeScroll) BeforeScroll(*this);
     m_buffer = std::make_unique<Record>();
     m_buffer->cur.resize(m_defs.size());
-    m_buffer->assigned.assign(m_defs.size(), false);
+    m_buffer->Changed().assigned.assign(m_defs.size(), false);
     m_buffer->status = UpdateStatus::Inserted;
     m_insert_append = append;
     SetState(DataSetState::Insert);
@@ -893,7 +916,7 @@ void ClientDataSet::Edit() {
     m_buffer->cur = m_editing->cur;
     m_buffer->calc = m_editing->calc;
     m_buffer->calc_valid = m_editing->calc_valid;
-    m_buffer->assigned.assign(m_defs.size(), false);
+    m_buffer->Changed().assigned.assign(m_defs.size(), false);
     m_buffer->status = m_editing->status;
     m_modified = false;
     SetState(DataSetState::Edit);
@@ -929,8 +952,11 @@ void ClientDataSet::DoPost() {
         auto rec = std::move(m_buffer);
         rec->id = m_next_id++;
         rec->status = m_log_changes ? UpdateStatus::Inserted : UpdateStatus::Unmodified;
-        if (!m_log_changes) rec->assigned.clear();
-        rec->sequence = m_next_sequence++;
+        const uint64_t sequence = m_next_sequence++;
+        if (m_log_changes)
+            rec->Changed().sequence = sequence;
+        else
+            rec->change.reset();
         rec->calc_valid = false;
         placed = rec.get();
         Record* before = (!m_insert_append) ? CurrentRecord() : nullptr;
@@ -950,14 +976,16 @@ void ClientDataSet::DoPost() {
         bool changed = false;
         for (size_t i = 0; i < rec->cur.size() && !changed; ++i) changed = !(rec->cur[i] == m_buffer->cur[i]) || rec->cur[i].Type() != m_buffer->cur[i].Type();
         if (changed && m_log_changes) {
+            Record::Change& ch = rec->Changed();
             if (rec->status == UpdateStatus::Unmodified) {
-                rec->orig = std::move(rec->cur);
+                ch.orig = std::move(rec->cur);
                 rec->status = UpdateStatus::Modified;
-                rec->sequence = m_next_sequence++;
+                ch.sequence = m_next_sequence++;
             }
-            if (rec->assigned.size() < m_defs.size()) rec->assigned.resize(m_defs.size());
-            for (size_t i = 0; i < m_buffer->assigned.size(); ++i)
-                if (m_buffer->assigned[i]) rec->assigned[i] = true;
+            if (ch.assigned.size() < m_defs.size()) ch.assigned.resize(m_defs.size());
+            const std::vector<bool>& typed = m_buffer->assigned();
+            for (size_t i = 0; i < typed.size(); ++i)
+                if (typed[i]) ch.assigned[i] = true;
         }
         if (changed) rec->cur = std::move(m_buffer->cur);
         rec->calc_valid = false;
@@ -1014,7 +1042,7 @@ void ClientDataSet::Delete() {
         DiscardRecord(rec);
     } else {
         rec->status = UpdateStatus::Deleted;
-        rec->sequence = m_next_sequence++;
+        rec->Changed().sequence = m_next_sequence++;
     }
     if (m_cursor >= int(m_view.size())) m_cursor = std::max(0, int(m_view.size()) - 1);
     m_bof = m_view.empty();
@@ -1085,13 +1113,13 @@ UpdateKind ClientDataSet::CurrentUpdateKind() const {
 
 uint64_t ClientDataSet::SourceRecordId() const {
     const Record* r = CurrentRecord();
-    return r ? r->source_id : 0;
+    return r ? r->source_id() : 0;
 }
 
 void ClientDataSet::RevertRecordData(Record* r) {
-    if (r->status == UpdateStatus::Modified || (r->status == UpdateStatus::Deleted && !r->orig.empty())) r->cur = std::move(r->orig);
-    r->orig.clear();
-    r->assigned.clear();
+    if (r->change && (r->status == UpdateStatus::Modified || (r->status == UpdateStatus::Deleted && !r->orig().empty())))
+        r->cur = std::move(r->change->orig);
+    r->change.reset();
     r->status = UpdateStatus::Unmodified;
     r->calc_valid = false;
 }
@@ -1117,8 +1145,7 @@ void ClientDataSet::MergeChangeLog() {
                     m_records.end());
     for (auto& r : m_records) {
         r->status = UpdateStatus::Unmodified;
-        r->orig.clear();
-        r->assigned.clear();
+        r->change.reset();
     }
     ResyncCursor(keep);
 }
@@ -1157,37 +1184,38 @@ std::unique_ptr<ClientDataSet> ClientDataSet::Delta() const {
     std::vector<const Record*> changed;
     for (const auto& r : m_records)
         if (r->status != UpdateStatus::Unmodified) changed.push_back(r.get());
-    std::stable_sort(changed.begin(), changed.end(), [](const Record* a, const Record* b) { return a->sequence < b->sequence; });
+    std::stable_sort(changed.begin(), changed.end(), [](const Record* a, const Record* b) { return a->sequence() < b->sequence(); });
     const size_t n = m_defs.size();
     for (const Record* r : changed) {
         auto d = std::make_unique<Record>();
         d->id = delta->m_next_id++;
-        d->source_id = r->id;
         d->status = r->status;
-        d->sequence = r->sequence;
+        Record::Change& ch = d->Changed();
+        ch.source_id = r->id;
+        ch.sequence = r->sequence();
         switch (r->status) {
         case UpdateStatus::Inserted:
             d->cur = r->cur;
-            d->assigned = r->assigned;
-            d->assigned.resize(n);
+            ch.assigned = r->assigned();
+            ch.assigned.resize(n);
             break;
         case UpdateStatus::Modified:
-            d->orig = r->orig;
+            ch.orig = r->orig();
             d->cur.resize(n);
-            d->assigned.assign(n, false);
+            ch.assigned.assign(n, false);
             for (size_t i = 0; i < n; ++i) {
                 const Value& now = r->cur[i];
-                const Value& was = r->orig[i];
+                const Value& was = ch.orig[i];
                 if (!(now == was) || now.Type() != was.Type()) {
                     d->cur[i] = now;
-                    d->assigned[i] = true;
+                    ch.assigned[i] = true;
                 }
             }
             break;
         case UpdateStatus::Deleted:
-            d->orig = r->orig.empty() ? r->cur : r->orig;
+            ch.orig = r->orig().empty() ? r->cur : r->orig();
             d->cur.resize(n);
-            d->assigned.assign(n, false);
+            ch.assigned.assign(n, false);
             break;
         case UpdateStatus::Unmodified: break;
         }
@@ -1217,8 +1245,7 @@ void ClientDataSet::ApplyResults(const ApplyResult& result, ClientDataSet& delta
             for (const auto& [column, value] : a.changed)
                 if (column >= 0 && size_t(column) < r->cur.size()) r->cur[size_t(column)] = value;
             r->status = UpdateStatus::Unmodified;
-            r->orig.clear();
-            r->assigned.clear();
+            r->change.reset();
             r->calc_valid = false;
         }
         if (!gone.empty()) {
@@ -1305,9 +1332,9 @@ DataPacket ClientDataSet::Data() const {
             RowChange c;
             c.row = uint32_t(p.rows.size());
             c.status = r->status;
-            c.original = r->orig;
-            c.assigned = r->assigned;
-            c.sequence = r->sequence;
+            c.original = r->orig();
+            c.assigned = r->assigned();
+            c.sequence = r->sequence();
             p.changes.push_back(std::move(c));
         }
         p.rows.push_back(r->cur);
