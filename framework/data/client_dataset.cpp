@@ -285,8 +285,9 @@ void ClientDataSet::Close() {
     if (BeforeClose) BeforeClose(*this);
     m_buffer.reset();
     m_editing = nullptr;
-    m_records.clear();
-    m_view.clear();
+    // Without their room: a runner closed after a long result stays in the session.
+    std::vector<std::unique_ptr<Record>>().swap(m_records);
+    std::vector<Record*>().swap(m_view);
     m_cursor = 0;
     m_bof = m_eof = true;
     DropDynamicFields();
