@@ -17,7 +17,8 @@ after(async () => {
 
 const enabled = (name) => document.querySelector(`[data-name="${name}"]`) && !document.querySelector(`[data-name="${name}"]`).disabled;
 
-test('searches, inserts a measure, lists it and prints the listing', async () => {
+// The portal hands mfernandes over; he picks the health-inspection unit.
+const entra = async () => {
   const page = await browser.context.newPage();
   page.on('dialog', (d) => d.dismiss());
   await page.goto(`${server.url}/`);
@@ -26,11 +27,20 @@ test('searches, inserts a measure, lists it and prints the listing', async () =>
   await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
   await chooser.locator('[data-name="btnok"]').click();
   await chooser.waitFor({ state: 'hidden' });
-  await page.getByRole('menuitem', { name: '01. Cadastros' }).click();
-  await page.getByRole('menuitem', { name: '01.05. Tabelas Auxiliares' }).click();
-  await page.getByRole('menuitem', { name: '01.05.01. Providências' }).click();
-  await page.getByRole('tab', { name: 'Cad. Providências' }).waitFor();
-  const form = page.locator('[data-name="frmProvidencias"]');
+  return page;
+};
+
+// Follows the menu path and waits for the registry's tab; returns its form.
+const abre = async (page, menus, aba, nome) => {
+  for (const m of menus) await page.getByRole('menuitem', { name: m }).click();
+  await page.getByRole('tab', { name: aba }).waitFor();
+  return page.locator(`[data-name="${nome}"]`);
+};
+
+test('searches, inserts a measure, lists it and prints the listing', async () => {
+  const page = await entra();
+  const form = await abre(page, ['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.01. Providências'],
+                          'Cad. Providências', 'frmProvidencias');
   const grid = form.locator('[data-name="dbgLista"]');
 
   // Search: upper-cased, two demo measures.
@@ -74,20 +84,8 @@ test('searches, inserts a measure, lists it and prints the listing', async () =>
 // Agents, technicians and CNAE activities: each opened from the menu,
 // searched and saved once, in one page.
 test('agents, technicians and activities open from the menu, search and save', async () => {
-  const page = await browser.context.newPage();
-  page.on('dialog', (d) => d.dismiss());
-  await page.goto(`${server.url}/`);
-  await page.locator('a[data-usuario="mfernandes"]').click();
-  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
-  await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
-  await chooser.locator('[data-name="btnok"]').click();
-  await chooser.waitFor({ state: 'hidden' });
+  const page = await entra();
 
-  const abre = async (menus, aba, nome) => {
-    for (const m of menus) await page.getByRole('menuitem', { name: m }).click();
-    await page.getByRole('tab', { name: aba }).waitFor();
-    return page.locator(`[data-name="${nome}"]`);
-  };
   const salva = async (form) => {
     await form.locator('[data-name="btnSalvar"]').click();
     await page.getByText('Registro salvo com sucesso!').waitFor();
@@ -102,7 +100,7 @@ test('agents, technicians and activities open from the menu, search and save', a
   };
 
   // Agents: a new one left at "00" gets the next two-digit code.
-  let form = await abre(['01. Cadastros', '01.02. Agentes'], 'Cad. Agentes', 'frmAgentes');
+  let form = await abre(page, ['01. Cadastros', '01.02. Agentes'], 'Cad. Agentes', 'frmAgentes');
   await pesquisa(form, 'souza', 'ANA PAULA DE SOUZA');
   await form.locator('[data-name="btnIncluir"]').click();
   await form.locator('[data-name="dbeNOME"]:enabled').waitFor();
@@ -112,7 +110,7 @@ test('agents, technicians and activities open from the menu, search and save', a
   assert.equal(await form.locator('[data-name="dbeCD_AGENTE"]').inputValue(), '07');
 
   // Technicians: a name is enough.
-  form = await abre(['01. Cadastros', '01.03. Técnicos e Responsáveis'], 'Cad. Responsáveis', 'frmResponsaveis');
+  form = await abre(page, ['01. Cadastros', '01.03. Técnicos e Responsáveis'], 'Cad. Responsáveis', 'frmResponsaveis');
   await form.locator('[data-name="btnIncluir"]').click();
   await form.locator('[data-name="dbeNOME"]:enabled').waitFor();
   await form.locator('[data-name="dbeNOME"]').fill('helena de castro');
@@ -120,7 +118,7 @@ test('agents, technicians and activities open from the menu, search and save', a
   await pesquisa(form, 'castro', 'HELENA DE CASTRO');
 
   // Activities: a new one shows "N/C" and "Isento".
-  form = await abre(['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.04. Atividades Econômicas (CNAE)'],
+  form = await abre(page, ['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.04. Atividades Econômicas (CNAE)'],
     'Cad. CNAE', 'frmCNAE');
   await pesquisa(form, 'supermercados', '4711-3/02');
   await form.locator('[data-name="btnIncluir"]').click();
@@ -136,18 +134,8 @@ test('agents, technicians and activities open from the menu, search and save', a
 
 // Inspection procedures: an inactive one is listed in grey; a new one saves.
 test('procedures open from the menu, grey the inactive ones and save', async () => {
-  const page = await browser.context.newPage();
-  page.on('dialog', (d) => d.dismiss());
-  await page.goto(`${server.url}/`);
-  await page.locator('a[data-usuario="mfernandes"]').click();
-  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
-  await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
-  await chooser.locator('[data-name="btnok"]').click();
-  await chooser.waitFor({ state: 'hidden' });
-  await page.getByRole('menuitem', { name: '01. Cadastros' }).click();
-  await page.getByRole('menuitem', { name: '01.04. Procedimentos' }).click();
-  await page.getByRole('tab', { name: 'Cad. Procedimentos' }).waitFor();
-  const form = page.locator('[data-name="frmProcedimento"]');
+  const page = await entra();
+  const form = await abre(page, ['01. Cadastros', '01.04. Procedimentos'], 'Cad. Procedimentos', 'frmProcedimento');
   const grid = form.locator('[data-name="dbgLista"]');
 
   await form.locator('[data-name="edNome"]').fill('processo');
