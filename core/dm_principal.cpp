@@ -266,6 +266,15 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
             if (kind == UpdateKind::Insert)
                 delta.FieldByName("ID_TIPO_ANEXO").SetNewValue(GeraIdentificador(*this, "TIPO_ANEXO"));
         });
+    // Street types: opened by no screen of this module, kept for the family's.
+    std::tie(cdsTipLogr, dspTipLogr) = AdicionaTabela(
+        "TipLogr", "TIPOLOGR", Classe<TTipologr>(), Conexao, [this](ClientDataSet& delta, UpdateKind kind) {
+            if (kind == UpdateKind::Insert)
+                delta.FieldByName("CD_TIPOLOGR").SetNewValue(GeraIdentificador(*this, "TIPOLOGR"));
+        });
+    cdsTipLogr->OnNewRecord = [](ClientDataSet& ds) {
+        if (Field* f = ds.FindField("CD_TIPOLOGR")) f->SetValue(Value(int64_t{0}));
+    };
     // The key is drawn when the insert is applied; until then it holds 0.
     cdsTipAnex->OnNewRecord = [](ClientDataSet& ds) {
         if (Field* f = ds.FindField("ID_TIPO_ANEXO")) f->SetValue(Value(int64_t{0}));
@@ -291,6 +300,33 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
             f.SetNewValue(it != m_chaves_anexo.end() ? it->second : dspAnexo->Tag());
         });
 
+    // Attachments: a new document holds a temporary key (0, -1, -2 ...) that
+    // the provider replaces; its content row takes the document's key.
+    cdsAnexo->BeforeOpen = [](ClientDataSet& d) {
+        TClasse_Base::AddFields(d);
+        Classe<TDocumento_anexo>().SetFieldsProperties(d);
+    };
+    cdsAnexo->OnNewRecord = [](ClientDataSet& d) {
+        // The record being inserted is not counted yet.
+        d.FieldByName("ID_ANEXO").SetValue(Value(int64_t{-d.RecordCount()}));
+        if (Field* f = d.FindField("DT_ANEXOU")) f->SetValue(Value(fw::data::Timestamp::Now().date));
+    };
+    cdsImagem->BeforeOpen = [](ClientDataSet& d) {
+        TClasse_Base::AddFields(d);
+        Classe<TAnexos>().SetFieldsProperties(d);
+    };
+    cdsImagem->OnNewRecord = [this](ClientDataSet& d) {
+        const Value id = cdsAnexo->Active() ? cdsAnexo->FieldByName("ID_ANEXO").Value() : Value();
+        d.FieldByName("ID_ANEXO").SetValue(id.IsNull() ? Value() : Value(id.AsInteger()));
+    };
+    // Tag 1: moving along the contents puts their document into edit.
+    cdsImagem->AfterScroll = [this](ClientDataSet& d) {
+        if (d.Tag() != 1 || !cdsAnexo->Active() || d.IsEmpty()) return;
+        cdsAnexo->First();
+        cdsAnexo->Locate("ID_ANEXO", d.FieldByName("ID_ANEXO").Value());
+        cdsAnexo->Edit();
+    };
+
     CriaDadosRelatorio();
     TChange_principal::Liga(*this);
 
@@ -314,6 +350,21 @@ void Tdm::CriaDadosRelatorio() {
         Classe<TRelatorio>().SetFieldsProperties(d);
     };
     cdsLista = AddDataSet("cdsLista");
+    cdsAssinatura = AddDataSet("cdsAssinatura");
+    {
+        using fw::data::FieldDef;
+        using fw::data::FieldType;
+        std::vector<FieldDef> defs = {FieldDef{.name = "COD_EMPRESA", .type = FieldType::Integer}};
+        for (const char* lado : {"ESQUERDA", "CENTRO", "DIREITA"}) {
+            const std::string l(lado);
+            defs.push_back(FieldDef{.name = "FAZ_" + l, .type = FieldType::String, .size = 1});
+            defs.push_back(FieldDef{.name = "NOME_" + l, .type = FieldType::String, .size = 70});
+            defs.push_back(FieldDef{.name = "CARGO_" + l, .type = FieldType::String, .size = 60});
+            defs.push_back(FieldDef{.name = "CPF_" + l, .type = FieldType::String, .size = 18});
+            defs.push_back(FieldDef{.name = "TIPO_" + l, .type = FieldType::String, .size = 30});
+        }
+        cdsAssinatura->SetFieldDefs(std::move(defs));
+    }
 
     cdsUA = AddDataSet("cdsUA");
     cdsUA_Serv = AddDataSet("cdsUA_Serv");
@@ -481,15 +532,23 @@ fb::Transaction* Tdm::SaveDe(ConexaoBanco& cnx) {
 
 // ---- Direct commands and small services --------------------------------------------------
 
-void Tdm::ExecutarComando(const std::string& Comando) {
+void Tdm::ExecutarComando(const std::string& Comando) { ExecutarComando(Comando, {}); }
+
+void Tdm::ExecutarComando(const std::string& Comando, const Params& Parametros) {
     fb::Attachment& att = Conexao.Banco();
     if (uMM.TD.Active()) {
-        fb::Execute(att, uMM.TD, Comando);
+        fb::Execute(att, uMM.TD, Comando, Parametros);
         return;
     }
     auto tr = att.StartTransaction();
-    fb::Execute(att, tr, Comando);
+    fb::Execute(att, tr, Comando, Parametros);
     tr.Commit();
+}
+
+void Tdm::qrXML(std::string_view NOME) {
+    Params p;
+    p.Set("NOME", Value(std::string(NOME)));
+    ExecutarComando("delete from XMLFORFILES where NOMEARQUIVO =:NOME", p);
 }
 
 std::string Tdm::UnificarMontaMensagem(std::string_view Cadastro) {
@@ -509,9 +568,22 @@ std::string Tdm::UnificarMontaConfirmacao(std::string_view CodAntigo, std::strin
 }
 
 std::string Tdm::UnificarPegaReferencias(std::string_view Tabela, std::string_view Campo, std::string_view Codigo) {
+    // The names reach the statement text, so they must be a column of a table of this database.
+    const std::string tabela = fw::util::AsciiUpper(TrimText(Tabela));
+    const std::string campo = fw::util::AsciiUpper(TrimText(Campo));
     cdsGet_Data->Close();
     cdsGet_Data->Params().Clear();
-    cdsGet_Data->SetCommandText(fmt::format("SELECT COUNT({0}) AS TOTAL FROM {1} WHERE {0} = :CODIGO", Campo, Tabela));
+    cdsGet_Data->SetCommandText(
+        "SELECT COUNT(*) AS TOTAL FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABELA AND RDB$FIELD_NAME = :CAMPO");
+    cdsGet_Data->Params().Set("TABELA", Value(tabela));
+    cdsGet_Data->Params().Set("CAMPO", Value(campo));
+    cdsGet_Data->Open();
+    const bool existe = cdsGet_Data->FieldByName("TOTAL").AsInteger() > 0;
+    cdsGet_Data->Close();
+    if (!existe) throw std::runtime_error(fmt::format("Coluna {}.{} não encontrada no banco de dados", Tabela, Campo));
+    cdsGet_Data->Params().Clear();
+    cdsGet_Data->SetCommandText(fmt::format("SELECT COUNT({0}) AS TOTAL FROM {1} WHERE {0} = :CODIGO",
+                                            SqlIdentifier(campo), SqlIdentifier(tabela)));
     cdsGet_Data->Params().Set("CODIGO", Value(std::string(Codigo)));
     cdsGet_Data->Open();
     const int64_t total = cdsGet_Data->FieldByName("TOTAL").AsInteger();

@@ -122,12 +122,20 @@ public:
     fw::data::ClientDataSet* cdsAnexo;        TProvedor* dspAnexo;        //!< DOCUMENTO_ANEXO
     fw::data::ClientDataSet* cdsImagem;       TProvedor* dspImagem;       //!< ANEXOS (photo database)
     fw::data::ClientDataSet* cdsRelatorio;    TProvedor* dspRelatorio;    //!< RELATORIO, the rows of one origin
+    fw::data::ClientDataSet* cdsTipLogr;      TProvedor* dspTipLogr;      //!< TIPOLOGR (street types)
 
     // ---- Stored layouts, listing copy and report headers -------------------------
     //! One RELATORIO row with its LAYOUT blob, copied from a runner; no provider.
     fw::data::ClientDataSet* cdsLayout;
     //! Copy of a screen's list for its printed listing; no provider.
     fw::data::ClientDataSet* cdsLista;
+    //! The signature columns of a printed document (pipeline "Assinatura"):
+    //! COD_EMPRESA, then FAZ_, NOME_, CARGO_, CPF_ and TIPO_ for ESQUERDA,
+    //! CENTRO and DIREITA; in memory, no provider.
+    fw::data::ClientDataSet* cdsAssinatura;
+    //! Deletes the stored XML files of that name (XMLFORFILES.NOMEARQUIVO),
+    //! inside the open save or committed at once.
+    void qrXML(std::string_view NOME);
     //! The current health unit (CADUNI row of TCaduni statement 2) with the
     //! calculated header lines CAB1..CAB4 and CAB_OPERACIONAL; no provider.
     fw::data::ClientDataSet* cdsUA;
@@ -175,6 +183,8 @@ public:
     //! Runs one statement on the main database (inside an open save, else
     //! committed at once); errors reach the caller.
     void ExecutarComando(const std::string& Comando);
+    //! The same with bound parameters.
+    void ExecutarComando(const std::string& Comando, const fw::data::Params& Parametros);
     //! `Comando` + " AND " when it holds "WHERE" (any case), else + " WHERE ".
     static std::string FiltroSQL(std::string_view Comando);
     //! Adds one condition on `Campo` to a WHERE text; values are quoted
@@ -189,9 +199,30 @@ public:
     static std::string UnificarMontaConfirmacao(std::string_view CodAntigo, std::string_view DescAntigo,
                                                 std::string_view CodNovo, std::string_view DescNovo);
     //! " com " + the number of rows of `Tabela` whose `Campo` is `Codigo` +
-    //! " referência(s)"; empty when none. Table and column come from code;
-    //! errors of the count reach the caller.
+    //! " referência(s)"; empty when none. Table and column must name a
+    //! column of the database (else it throws); errors of the count reach the caller.
     std::string UnificarPegaReferencias(std::string_view Tabela, std::string_view Campo, std::string_view Codigo);
+
+    // ---- Registry services (core/servicos_cadastro.cpp) ---------------------------
+    //! The code of the district whose DESCRICAO is LIKE `Nome` (as given) in
+    //! municipality `Municipio`; when there is none and `Cadastrar`, the
+    //! district is created and its new code returned. Empty for a blank name,
+    //! when nothing was found or created, and when the creation's save failed
+    //! (its messages went through the error hooks). Lookup and key-counter
+    //! errors reach the caller.
+    std::string RetornaBairro(std::string_view Nome, std::string_view Municipio, bool Cadastrar);
+    //! Whether the current record of `cdsRequired_Fields` fills every column
+    //! CAMPOS_OBRIGATORIOS requires for `Tabela`; the first one blank is named
+    //! in an information box. Required columns the dataset lacks are not its
+    //! to fill and are passed over.
+    bool CamposObrigatorios(std::string_view Tabela, fw::data::ClientDataSet& cdsRequired_Fields);
+    //! Whether the postcode's digits are in table CEP; true when it has no
+    //! digits or the postcode table has not been filled.
+    bool Validar_CEP(std::string_view CEP);
+    //! Whether the postcode belongs to the municipality of the IBGE code (its
+    //! first six characters); true without digits in either or before the
+    //! postcode table has been filled.
+    bool Validar_CEP_Municipio(std::string_view CEP, std::string_view IBGE);
 
     //! The texts of field `campo` of every row of a packet, in order.
     static void PreencheCombo(const fw::data::DataPacket& data, std::string_view campo, std::vector<std::string>& itens);
