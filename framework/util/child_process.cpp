@@ -1,0 +1,88 @@
+#include "framework/util/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+extern char** environ;
+
+namespace fw::util {
+
+namespace {
+
+//! Closes a descriptor once.
+struct Fd {
+    int fd = -1;
+    ~Fd() { Close(); }
+    void Close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+};
+
+}  // namespace
+
+ProgramResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+    ProgramResult r;
+    if (argv.empty()) return r;
+    int p[2];
+    if (::pipe2(p, O_CLOEXEC) != 0) return r;
+    Fd leitura{p[0]}, escrita{p[1]};
+
+    posix_spawn_file_actions_t acoes;
+    posix_spawn_file_actions_init(&acoes);
+    posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&acoes, escrita.fd, 1);
+    posix_spawn_file_actions_adddup2(&acoes, escrita.fd, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    const int erro = posix_spawnp(&pid, args[0], &acoes, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&acoes);
+    escrita.Close();
+    if (erro != 0) return r;
+    r.started = true;
+
+    const auto fim = std::chrono::steady_clock::now() + limit;
+    char buf[4096];
+    for (;;) {
+        const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now());
+        if (resta.count() <= 0) {
+            r.timed_out = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        pollfd pfd{leitura.fd, POLLIN, 0};
+        const int n = ::poll(&pfd, 1, static_cast<int>(std::min<long long>(resta.count(), 1000)));
+        if (n < 0 && errno != EINTR) break;
+        if (n <= 0) continue;
+        const ssize_t lidos = ::read(leitura.fd, buf, sizeof buf);
+        if (lidos < 0 && errno == EINTR) continue;
+        if (lidos <= 0) break;  // the program closed its output (it ended)
+        r.output.append(buf, static_cast<size_t>(lidos));
+    }
+    // A program may close its output and go on running: the time limit still holds.
+    int status = 0;
+    for (;;) {
+        const pid_t w = ::waitpid(pid, &status, r.timed_out ? 0 : WNOHANG);
+        if (w == pid || (w < 0 && errno != EINTR)) break;
+        if (w == 0 && std::chrono::steady_clock::now() >= fim) {
+            r.timed_out = true;
+            ::kill(pid, SIGKILL);
+            continue;
+        }
+        if (w == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!r.timed_out && WIFEXITED(status)) r.exit_code = WEXITSTATUS(status);
+    return r;
+}
+
+}  // namespace fw::util

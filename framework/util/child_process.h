@@ -1,0 +1,24 @@
+#pragma once
+// Runs another program with an argument vector (never through a shell):
+// its standard input is empty, its output and errors are gathered, and it
+// is killed when it runs past its time.
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace fw::util {
+
+struct ProgramResult {
+    bool started = false;     //!< false: the program could not be run (not installed, say)
+    bool timed_out = false;   //!< killed after the time allowed
+    int exit_code = -1;       //!< the program's exit status; -1 when it did not exit by itself
+    std::string output;       //!< standard output and standard error, interleaved
+};
+
+//! Runs `argv[0]` (looked up in PATH) with the arguments that follow and
+//! waits for it, at most `limit`.
+ProgramResult RunProgram(const std::vector<std::string>& argv,
+                         std::chrono::milliseconds limit = std::chrono::minutes(5));
+
+}  // namespace fw::util
