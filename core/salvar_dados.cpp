@@ -37,6 +37,12 @@ void FechaPerdidas(Tdm& dm, std::exception_ptr e) {
 
 void CommitSave(Tdm& dm) {
     try {
+        // A save on both databases (a document and its content) commits in
+        // two phases, so that a failure leaves neither row behind.
+        if (dm.uMM.TD.Active() && dm.uMM.TDFoto.Active()) {
+            dm.uMM.TDFoto.Prepare();
+            dm.uMM.TD.Prepare();
+        }
         if (dm.uMM.TD.Active()) dm.uMM.TD.Commit();
         if (dm.uMM.TDFoto.Active()) dm.uMM.TDFoto.Commit();
     } catch (...) {

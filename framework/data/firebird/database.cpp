@@ -769,6 +769,16 @@ void Transaction::Commit() {
     m->Ended();
 }
 
+void Transaction::Prepare() {
+    if (!Active())
+        throw DatabaseError("transaction is not active");
+    if (m->lent)
+        return;
+    Status st;
+    m->tra->prepare(&st, 0, nullptr);
+    st.Check();
+}
+
 void Transaction::CommitRetaining() {
     if (!Active())
         throw DatabaseError("transaction is not active");

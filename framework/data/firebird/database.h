@@ -129,6 +129,11 @@ public:
     Transaction& operator=(Transaction&&) noexcept;
 
     bool Active() const;
+    //! First phase of a commit over several databases: after it, the
+    //! engine holds the changes ready, so the commit can hardly fail; a
+    //! failure here (commit triggers included) leaves the transaction to
+    //! be rolled back.
+    void Prepare();
     void Commit();
     void CommitRetaining();
     //! Rolls back; does nothing when no longer active.

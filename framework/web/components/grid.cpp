@@ -65,7 +65,7 @@ void Grid::SetSort(std::string field, bool ascending) {
 
 bool Grid::AcceptsEvent(std::string_view event) const {
     return event == "select" || event == "dblclick" || event == "sort" || event == "edit" || event == "keydown" ||
-           event == "keypress";
+           event == "keypress" || event == "cellclick";
 }
 
 void Grid::HandleClientEvent(std::string_view event, const Json& params) {
@@ -90,6 +90,15 @@ void Grid::HandleClientEvent(std::string_view event, const Json& params) {
     } else if (event == "edit") {
         if (row < 0 || row >= RowCount()) return;
         CellEdited(row, params.value("field", ""), params.value("text", ""));
+    } else if (event == "cellclick") {
+        if (row < 0 || row >= RowCount()) return;
+        const std::string field = params.value("field", "");
+        // Only a tick column the page shows takes clicks.
+        bool tick = false;
+        for (const GridColumn& c : m_columns) tick |= c.field == field && c.tick && c.visible;
+        if (!tick) return;
+        RowPicked(row);
+        OnCellClick(row, field);
     }
 }
 
@@ -122,6 +131,7 @@ void Grid::CellEdited(int row, const std::string& field, const std::string& text
 
 void Grid::CollectListen(std::vector<std::string>& out) const {
     if (OnDblClick.Connected()) out.push_back("dblclick");
+    if (OnCellClick.Connected()) out.push_back("cellclick");
     if (OnKeyDown.Connected()) out.push_back("keydown");
     if (OnKeyPress.Connected()) out.push_back("keypress");
 }

@@ -19,8 +19,11 @@ struct GridColumn {
     bool visible = true;
     bool read_only = false;
     bool sortable = true;
+    //! Shown as a tick box, ticked when the cell holds "S"; a click on it is
+    //! reported to OnCellClick.
+    bool tick = false;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridColumn, field, title, width, align, visible, read_only, sortable)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridColumn, field, title, width, align, visible, read_only, sortable, tick)
 
 //! Colours of one row (CSS colours); empty: the grid's own.
 struct GridRowStyle {
@@ -86,6 +89,9 @@ public:
     Event<const std::string&, bool> OnColumnSort;
     //! A cell was edited in the browser: row, field and the typed text.
     Event<int, const std::string&, const std::string&> OnCellEdited;
+    //! A tick column's cell was clicked (row 0-based, column field); the row
+    //! is the current one by then.
+    Event<int, const std::string&> OnCellClick;
 
     bool AcceptsEvent(std::string_view event) const override;
     void HandleClientEvent(std::string_view event, const Json& params) override;

@@ -1,5 +1,8 @@
 #include "framework/web/components/media.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <filesystem>
 
 #include "framework/web/application.h"
@@ -32,19 +35,50 @@ std::string Base64(const std::vector<uint8_t>& in) {
 }
 
 std::string PictureType(const std::vector<uint8_t>& b) {
-    if (b.size() > 3 && b[0] == 0xFF && b[1] == 0xD8) return "image/jpeg";
-    if (b.size() > 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G') return "image/png";
-    if (b.size() > 6 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F') return "image/gif";
-    if (b.size() > 2 && b[0] == 'B' && b[1] == 'M') return "image/bmp";
-    return "";
+    const std::string t = ContentType(b);
+    return t.starts_with("image/") ? t : "";
 }
 }  // namespace
+
+std::string ContentType(const std::vector<uint8_t>& b) {
+    auto starts = [&](std::string_view sig) {
+        return b.size() >= sig.size() && std::equal(sig.begin(), sig.end(), b.begin(),
+                                                     [](char c, uint8_t x) { return uint8_t(c) == x; });
+    };
+    if (starts("\xFF\xD8\xFF")) return "image/jpeg";
+    if (starts("\x89PNG\r\n\x1A\n")) return "image/png";
+    if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
+    if (starts("BM") && b.size() > 14) return "image/bmp";
+    // A PDF may carry a few bytes before its header; readers look in the first kilobyte.
+    const size_t n = std::min<size_t>(b.size(), 1024);
+    static constexpr std::string_view kPdf = "%PDF-";
+    if (n >= kPdf.size() && std::search(b.begin(), b.begin() + std::ptrdiff_t(n), kPdf.begin(), kPdf.end(),
+                                        [](uint8_t x, char c) { return x == uint8_t(c); }) != b.begin() + std::ptrdiff_t(n))
+        return "application/pdf";
+    return "";
+}
+
+std::string SafeBaseName(std::string_view name) {
+    if (const size_t p = name.find_last_of("/\\"); p != std::string_view::npos) name.remove_prefix(p + 1);
+    std::string out;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) && u < 128) out += c;
+        else if (c == '.' || c == '-' || c == '_') out += c;
+        else if (!out.empty() && out.back() != '_') out += '_';
+    }
+    while (!out.empty() && out.front() == '.') out.erase(out.begin());
+    if (out.size() > 100) out.erase(0, out.size() - 100);  // the end keeps the extension
+    while (!out.empty() && out.front() == '.') out.erase(out.begin());
+    return out.empty() ? "arquivo" : out;
+}
 
 const PropertyTable& Image::ClassProperties() {
     static const PropertyTable table = [] {
         PropertyTable t(Component::ClassProperties());
         t.Add(kUrl, "Url", &Image::Url, &Image::SetUrl, kToClient, "");
         t.Add(kStretch, "Stretch", &Image::Stretch, &Image::SetStretch, kToClient, true);
+        t.Add(kCenter, "Center", &Image::Center, &Image::SetCenter, kToClient, true);
         return t;
     }();
     return table;
@@ -52,6 +86,7 @@ const PropertyTable& Image::ClassProperties() {
 
 void Image::SetUrl(std::string url) { Change(m_url, std::move(url), kUrl); }
 void Image::SetStretch(bool v) { Change(m_stretch, v, kStretch); }
+void Image::SetCenter(bool v) { Change(m_center, v, kCenter); }
 
 void Image::SetPicture(const std::vector<uint8_t>& bytes) {
     const std::string type = PictureType(bytes);
@@ -151,6 +186,80 @@ void FileUpload::HandleClientEvent(std::string_view event, const Json& params) {
         return;
     }
     OnCompleted(params.value("name", ""), path.string());
+}
+
+namespace {
+std::string Lower(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return out;
+}
+}  // namespace
+
+const PropertyTable& Camera::ClassProperties() {
+    static const PropertyTable table = [] {
+        PropertyTable t(Component::ClassProperties());
+        t.Add(kCaption, "Caption", &Camera::Caption, &Camera::SetCaption, kToClient);
+        t.Add(kVideoWidth, "VideoWidth", &Camera::VideoWidth, &Camera::SetVideoWidth, kToClient);
+        t.Add(kVideoHeight, "VideoHeight", &Camera::VideoHeight, &Camera::SetVideoHeight, kToClient);
+        t.Add(kNoVideoText, "NoVideoText", &Camera::NoVideoText, &Camera::SetNoVideoText, kToClient, "");
+        return t;
+    }();
+    return table;
+}
+
+void Camera::SetCaption(std::string caption) { Change(m_caption, std::move(caption), kCaption); }
+void Camera::SetVideoWidth(int px) { Change(m_video_width, px, kVideoWidth); }
+void Camera::SetVideoHeight(int px) { Change(m_video_height, px, kVideoHeight); }
+void Camera::SetNoVideoText(std::string text) { Change(m_no_video, std::move(text), kNoVideoText); }
+
+// The page's event names are taken in any case.
+bool Camera::AcceptsEvent(std::string_view event) const {
+    const std::string e = Lower(event);
+    return e == "saveimg" || e == "closeapp";
+}
+
+void Camera::HandleClientEvent(std::string_view event, const Json& params) {
+    const std::string e = Lower(event);
+    if (e == "closeapp") return OnCloseApp();
+    if (e != "saveimg") return;
+    const auto it = params.find("img");
+    if (it == params.end() || !it->is_string()) return;
+    auto bytes = DecodeBase64(it->get_ref<const std::string&>());
+    if (!bytes || !IsJpeg(*bytes)) return;
+    OnCapture(*bytes);
+}
+
+std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view text) {
+    static const std::array<int8_t, 256> kValue = [] {
+        std::array<int8_t, 256> t{};
+        t.fill(-1);
+        const char* abc = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(abc[i])] = int8_t(i);
+        return t;
+    }();
+    while (!text.empty() && text.back() == '=') text.remove_suffix(1);
+    if (text.size() % 4 == 1) return std::nullopt;
+    std::vector<uint8_t> out;
+    out.reserve(text.size() * 3 / 4);
+    uint32_t acc = 0;
+    int bits = 0;
+    for (char c : text) {
+        const int v = kValue[static_cast<unsigned char>(c)];
+        if (v < 0) return std::nullopt;
+        acc = (acc << 6) | uint32_t(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(uint8_t((acc >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+bool IsJpeg(const std::vector<uint8_t>& b) {
+    return b.size() >= 4 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[b.size() - 2] == 0xFF &&
+           b[b.size() - 1] == 0xD9;
 }
 
 }  // namespace fw::web

@@ -1,8 +1,11 @@
 #pragma once
 // Pictures and frames: an image, an HTML frame (sandboxed, no scripts), a
-// URL frame (PDF previews), a month calendar with events, and a file upload.
+// URL frame (PDF previews), a month calendar with events, a file upload and
+// a camera that takes one photograph.
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/web/component.h"
@@ -11,7 +14,7 @@ namespace fw::web {
 
 class Image : public Component {
 public:
-    enum Prop { kUrl = Component::kPropCount, kStretch, kPropCount };
+    enum Prop { kUrl = Component::kPropCount, kStretch, kCenter, kPropCount };
 
     Image() = default;
     const char* Kind() const override { return "image"; }
@@ -23,8 +26,12 @@ public:
     void SetUrl(std::string url);
     //! Shows picture bytes (JPEG, PNG, GIF recognised by their signature); empty clears.
     void SetPicture(const std::vector<uint8_t>& bytes);
+    //! Scaled to the frame (keeping its proportions), else at its own size.
     bool Stretch() const { return m_stretch; }
     void SetStretch(bool v);
+    //! In the middle of the frame, else at its top left corner.
+    bool Center() const { return m_center; }
+    void SetCenter(bool v);
 
     Event<> OnClick;
 
@@ -37,6 +44,7 @@ protected:
 private:
     std::string m_url;
     bool m_stretch = true;
+    bool m_center = true;
 };
 
 //! HTML written by the program (never user text), shown in a frame without scripts.
@@ -140,5 +148,57 @@ private:
     std::string m_accept;
     int m_max_size = 5'120'000;
 };
+
+//! A live picture of the browser's camera (the standard media-device
+//! interface, which browsers give only to HTTPS pages and localhost) and a
+//! button that takes one photograph, sent to the server as a JPEG.
+class Camera : public Component {
+public:
+    enum Prop { kCaption = Component::kPropCount, kVideoWidth, kVideoHeight, kNoVideoText, kPropCount };
+
+    Camera() = default;
+    const char* Kind() const override { return "camera"; }
+    const PropertyTable& Properties() const override { return ClassProperties(); }
+    static const PropertyTable& ClassProperties();
+
+    //! The button's caption.
+    const std::string& Caption() const { return m_caption; }
+    void SetCaption(std::string caption);
+    int VideoWidth() const { return m_video_width; }
+    void SetVideoWidth(int px);
+    int VideoHeight() const { return m_video_height; }
+    void SetVideoHeight(int px);
+    //! Shown where the browser cannot play the video.
+    const std::string& NoVideoText() const { return m_no_video; }
+    void SetNoVideoText(std::string text);
+
+    //! A photograph arrived (the page's "saveimg"): the bytes of a JPEG.
+    //! Anything that is not Base64 of a JPEG is dropped before it.
+    Event<const std::vector<uint8_t>&> OnCapture;
+    //! The page asked to close ("closeapp").
+    Event<> OnCloseApp;
+
+    bool AcceptsEvent(std::string_view event) const override;
+    void HandleClientEvent(std::string_view event, const Json& params) override;
+
+private:
+    std::string m_caption = "Tirar foto";
+    int m_video_width = 320;
+    int m_video_height = 240;
+    std::string m_no_video;
+};
+
+//! The kind of a file by its first bytes: "image/jpeg", "image/png",
+//! "image/gif", "image/bmp", "application/pdf"; "" for anything else.
+std::string ContentType(const std::vector<uint8_t>& bytes);
+//! A name a browser gave to a file, reduced to a plain file name that is
+//! safe inside a folder: no path, only letters, digits, ".", "-" and "_",
+//! not starting with a dot, at most 100 characters, never empty.
+std::string SafeBaseName(std::string_view name);
+
+//! Standard Base64 (padding optional, no blanks); nullopt when malformed.
+std::optional<std::vector<uint8_t>> DecodeBase64(std::string_view text);
+//! A whole JPEG file: its start and end markers.
+bool IsJpeg(const std::vector<uint8_t>& bytes);
 
 }  // namespace fw::web

@@ -65,13 +65,18 @@ export class GridRenderer extends Base {
         width: c.width || undefined,
         hozAlign: c.align || 'left',
         headerSort: false,
-        formatter: 'plaintext',
-        editor: this.props.Editable && !c.read_only ? 'input' : false,
+        formatter: c.tick ? tickCell : 'plaintext',
+        editor: this.props.Editable && !c.read_only && !c.tick ? 'input' : false,
         cssClass: this.props.SortField === c.field ? (this.props.SortAscending === false ? 'tv-sort-desc' : 'tv-sort-asc') : '',
       })),
     });
     this.table.on('tableBuilt', () => { this.ready = true; this.showCurrent(); });
     this.table.on('rowClick', (e, row) => this.pick(row.getData()._i));
+    this.table.on('cellClick', (e, cell) => {
+      const col = this.columns().find((c) => 'c' + c.index === cell.getField());
+      if (!col || !col.tick || !this.listens('cellclick') || !this.usable()) return;
+      this.post('cellclick', { row: cell.getRow().getData()._i, field: col.field });
+    });
     this.table.on('headerClick', (e, column) => {
       const c = this.columns().find((x) => 'c' + x.index === column.getField());
       if (c) this.sortBy(c);
@@ -173,4 +178,14 @@ export class GridRenderer extends Base {
 
   layoutChildren() { if (this.table && this.ready) this.table.redraw(); }
   destroy() { if (this.table) this.table.destroy(); }
+}
+
+// A tick box for "S", an empty one otherwise; the text itself is not shown.
+function tickCell(cell) {
+  const on = cell.getValue() === 'S';
+  const e = document.createElement('span');
+  e.className = 'tv-tick' + (on ? ' tv-tick-on' : '');
+  e.setAttribute('role', 'checkbox');
+  e.setAttribute('aria-checked', on ? 'true' : 'false');
+  return e;
 }

@@ -9,7 +9,7 @@ import { DateTimeRenderer } from './datetime.js';
 import { PageControlRenderer, TabSheetRenderer } from './pages.js';
 import { GridRenderer } from './grid.js';
 import { TreeRenderer, MenuBarRenderer, MenuItemRenderer } from './navigation.js';
-import { ImageRenderer, HtmlFrameRenderer, UrlFrameRenderer, CalendarRenderer, UploadRenderer } from './media.js';
+import { ImageRenderer, HtmlFrameRenderer, UrlFrameRenderer, CalendarRenderer, UploadRenderer, CameraRenderer } from './media.js';
 
 export const renderers = {
   form: FormRenderer,
@@ -35,4 +35,5 @@ export const renderers = {
   urlframe: UrlFrameRenderer,
   calendar: CalendarRenderer,
   upload: UploadRenderer,
+  camera: CameraRenderer,
 };

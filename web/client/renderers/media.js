@@ -18,6 +18,7 @@ export class ImageRenderer extends Base {
       return;
     }
     if (name === 'Stretch') { this.img.style.objectFit = value === false ? 'none' : 'contain'; return; }
+    if (name === 'Center') { this.img.style.objectPosition = value === false ? 'left top' : 'center'; return; }
     super.set(name, value);
   }
   afterCreate() { if (!this.props.Url) this.img.hidden = true; }
@@ -129,4 +130,63 @@ export class UploadRenderer extends Base {
     if (name === 'Accept') { this.input.accept = value || ''; return; }
     super.set(name, value);
   }
+}
+
+// The browser's camera through the standard media-device interface (only
+// HTTPS pages and localhost get it): a live video, and a button that draws
+// the current frame on a canvas and sends it as a JPEG ("saveimg").
+export class CameraRenderer extends Base {
+  build() {
+    const e = el('div', 'tv-camera');
+    const col = el('div', 'tv-camera-col', e);
+    this.video = el('video', null, col);
+    this.video.autoplay = true;
+    this.video.muted = true;
+    this.video.playsInline = true;
+    this.canvas = el('canvas', null, col);
+    this.canvas.hidden = true;
+    this.button = el('button', 'tv-button', col);
+    this.button.type = 'button';
+    this.button.addEventListener('click', () => this.snap());
+    return e;
+  }
+  afterCreate() { this.size(); this.start(); }
+  size() {
+    const w = this.props.VideoWidth || 320;
+    const h = this.props.VideoHeight || 240;
+    this.el.firstChild.style.width = (w + 20) + 'px';
+    this.video.width = w; this.video.height = h;
+    this.canvas.width = w; this.canvas.height = h;
+  }
+  async start() {
+    const md = navigator.mediaDevices;
+    if (!md || !md.getUserMedia) { console.log('Erro: ' + 'câmera indisponível (a página precisa de HTTPS ou localhost)'); return; }
+    try {
+      this.stream = await md.getUserMedia({ video: true, audio: false });
+      if (this.gone) { this.stop(); return; }
+      this.video.srcObject = this.stream;
+    } catch (err) {
+      console.log('Erro: ' + err);
+    }
+  }
+  snap() {
+    if (!this.usable() || !this.stream) return;
+    const ctx = this.canvas.getContext('2d');
+    ctx.drawImage(this.video, 0, 0, this.canvas.width, this.canvas.height);
+    const data = this.canvas.toDataURL('image/jpeg');
+    this.video.hidden = true;
+    this.canvas.hidden = false;
+    this.post('saveimg', { img: data.slice(data.indexOf(',') + 1) });
+  }
+  stop() {
+    if (this.stream) for (const t of this.stream.getTracks()) t.stop();
+    this.stream = null;
+  }
+  set(name, value) {
+    if (name === 'Caption') { setText(this.button, value); return; }
+    if (name === 'VideoWidth' || name === 'VideoHeight') { if (this.video) this.size(); return; }
+    if (name === 'NoVideoText') { setText(this.video, value || ''); return; }
+    super.set(name, value);
+  }
+  destroy() { this.gone = true; this.stop(); }
 }
