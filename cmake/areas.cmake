@@ -10,9 +10,16 @@ function(tolv_warnings target)
   endif()
 endfunction()
 
+# A folder named in TOLV_NESTED_AREAS is an area of its own, left out of the
+# area that holds it.
 function(tolv_area name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
+  foreach(nested IN LISTS TOLV_NESTED_AREAS)
+    if(NOT nested STREQUAL dir AND nested MATCHES "^${dir}/")
+      list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${nested}/")
+    endif()
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

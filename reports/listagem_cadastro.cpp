@@ -13,7 +13,7 @@ bool ImprimirListagem(TReportClass& REL, Tdm& dm, const ListagemCadastro& listag
     fw::report::Report relatorio;
     try {
         dm.cdsLista->Close();
-        lista.CopyDataTo(*dm.cdsLista);
+        dm.cdsLista->LoadPacket(lista.ViewPacket());  // in the order the grid shows
         fw::report::ListingDesign design = listagem.layout;
         design.list_pipeline = "Lista";
         fw::report::Layout layout = fw::report::BuildListingLayout(design);

@@ -11,6 +11,7 @@
 #include "core/dm_principal.h"
 #include "framework/report/dataset_pipeline.h"
 #include "framework/web/session.h"
+#include "reports/f_relatorios.h"
 #include "framework/util/text.h"
 
 namespace tolv {
@@ -113,8 +114,24 @@ void TReportClass::Rel_CarregarLayoutNome(rep::Report& RELATORIO, std::string_vi
         throw std::runtime_error(fmt::format("O layout \"{}\" não pôde ser lido ({}).", NOME, NomeStatus(r.status)));
 }
 
-void TReportClass::Rel_AbrirGerenciadorLayout(std::string_view, rep::Report&, rep::Report&, std::string_view) {
-    MostraAviso("O gerenciador de layouts ainda não está disponível nesta versão do módulo.");
+void TReportClass::Rel_AbrirGerenciadorLayout(std::string_view ORIGEM, rep::Report& RELATORIO, rep::Report& ORIGINAL,
+                                              std::string_view NOME, fw::web::Form* FORMULARIO) {
+    fw::web::Session* s = fw::web::Session::Current();
+    if (!s) return;
+    TfrmRelatorios& f = s->CreateForm<TfrmRelatorios>();
+    f._FormRelatorio = FORMULARIO;
+    f._Origem = std::string(ORIGEM);
+    f._Relatorio = &RELATORIO;
+    f._Original = &ORIGINAL;
+    f._Nome = std::string(NOME);
+    f._DescricaoRelatorio = std::string(NOME);
+    try {
+        f.ShowModal();
+    } catch (...) {
+        s->ReleaseForm(f);
+        throw;
+    }
+    s->ReleaseForm(f);
 }
 
 void TReportClass::LigaPipelinesSessao(rep::Report& RELATORIO) {
@@ -133,7 +150,8 @@ void TReportClass::Rel_GerarRelatorioImpressao(std::string_view ARQUIVONOME, rep
         const std::filesystem::path arquivo = m_path + NomeArquivoImpressao(ARQUIVONOME, agora) + ".pdf";
 
         rep::Layout& layout = RELATORIO.GetLayout();
-        if (layout.page.paper != rep::PaperKind::Custom) layout.page.paper = rep::PaperKind::A4;
+        // Laid out again for the paper it prints on: A4, or its own custom size.
+        rep::FitToPaper(layout, layout.page.paper == rep::PaperKind::Custom ? rep::PaperKind::Custom : rep::PaperKind::A4);
         LigaPipelinesSessao(RELATORIO);
 
         rep::RenderOptions opcoes;

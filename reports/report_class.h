@@ -26,6 +26,9 @@
 namespace fw::report {
 class DataSetPipeline;
 }
+namespace fw::web {
+class Form;
+}
 
 namespace tolv {
 
@@ -67,9 +70,11 @@ public:
     //! Loads the stored layout named `NOME`; none of that name changes
     //! nothing. A blob that is not a readable layout raises, the report kept.
     void Rel_CarregarLayoutNome(fw::report::Report& RELATORIO, std::string_view NOME);
-    //! The layout manager of an origin.
+    //! The layout manager of an origin, shown modally in the running session
+    //! (nothing without one); `FORMULARIO` is the screen that owns the report.
     void Rel_AbrirGerenciadorLayout(std::string_view ORIGEM, fw::report::Report& RELATORIO,
-                                    fw::report::Report& ORIGINAL, std::string_view NOME);
+                                    fw::report::Report& ORIGINAL, std::string_view NOME,
+                                    fw::web::Form* FORMULARIO = nullptr);
     //! Renders the report to "<cache>/<name>.pdf" on A4 (custom paper kept)
     //! and shows it in the preview. A failure shows its message and returns;
     //! no half-written file is left. Before it, the municipality header is

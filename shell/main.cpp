@@ -13,6 +13,7 @@
 #include "framework/web/server.h"
 #include "inspection/forms/cadastros.h"
 #include "portal/portal.h"
+#include "reports/forms/relatorios_menu.h"
 #include "reports/sessao_relatorio.h"
 #include "shell/configuration.h"
 #include "shell/main_module.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
             return tolv::uMM(s)._REL;
         };
         tolv::RegistraCadastros([&](std::string acao, tolv::AbreCadastro abre) { module.RegistraAba(acao, abre); });
+        tolv::RegistraRelatorios(
+            [&](std::string acao, tolv::AbreRelatorio abre) { module.RegistraRelatorio(acao, abre); });
         tolv::RegistraPortal(module);
         fw::web::Server server(module.App());
         server.Start();

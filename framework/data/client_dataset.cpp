@@ -1368,6 +1368,14 @@ DataPacket ClientDataSet::ToPacket() const {
     return p;
 }
 
+DataPacket ClientDataSet::ViewPacket() const {
+    DataPacket p;
+    p.fields = m_defs;
+    p.rows.reserve(m_view.size());
+    for (const Record* r : m_view) p.rows.push_back(r->cur);
+    return p;
+}
+
 void ClientDataSet::CopyDataTo(ClientDataSet& target) const {
     if (&target == this) return;
     target.SetData(Data());

@@ -199,6 +199,9 @@ public:
     void LoadPacket(DataPacket&& packet);
     //! Current visible rows in record order, no change log.
     DataPacket ToPacket() const;
+    //! Current visible rows in the order the cursor walks them (index and
+    //! filter applied), no change log.
+    DataPacket ViewPacket() const;
     //! Gives `target` a copy of this dataset's data (pending changes included).
     void CopyDataTo(ClientDataSet& target) const;
     //! Removes every record without logging (the dataset stays open).

@@ -1,5 +1,7 @@
 #include "framework/report/layout.h"
 
+#include <algorithm>
+
 #include <utility>
 
 namespace fw::report {
@@ -45,6 +47,33 @@ double PageSetup::PageHeight() const {
 }
 
 bool Component::operator==(const Component&) const = default;
+
+namespace {
+
+void FitBand(Band& band, double scale, double width) {
+    for (Component& c : band.components) {
+        c.left *= scale;
+        c.width *= scale;
+        if (c.left > width) c.left = width;
+        if (c.left < 0) c.left = 0;
+        if (c.left + c.width > width) c.width = std::max(0.0, width - c.left);
+        for (Band& sub : c.bands) FitBand(sub, scale, width);
+    }
+}
+
+}  // namespace
+
+void FitToPaper(Layout& layout, PaperKind paper) {
+    const double before = layout.page.PrintableWidth();
+    layout.page.paper = paper;
+    const double after = layout.page.PrintableWidth();
+    const double scale = before > 0 && after > 0 ? after / before : 1.0;
+    for (Band& b : layout.bands) FitBand(b, scale, after);
+    for (Group& g : layout.groups) {
+        FitBand(g.header, scale, after);
+        FitBand(g.footer, scale, after);
+    }
+}
 
 const Band* Layout::FindBand(BandKind kind) const {
     for (const Band& b : bands)

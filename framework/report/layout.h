@@ -30,6 +30,8 @@ struct PageSetup {
     //! Sheet size in millimetres as printed, orientation applied.
     double PageWidth() const;
     double PageHeight() const;
+    //! Width between the left and right margins.
+    double PrintableWidth() const { return PageWidth() - margin_left - margin_right; }
 };
 
 enum class BandKind { Title, PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
@@ -148,6 +150,12 @@ struct Layout {
     //! Every band name, group and sub-report bands included.
     std::vector<std::string_view> AllBandNames() const;
 };
+
+//! Lays a design out for the paper it prints on: horizontal positions and
+//! widths scale with the printable width (a Letter design on A4 narrows its
+//! columns), then whatever still passes the right margin is narrowed to it.
+//! Texts keep their size; the renderer wraps or cuts them in their boxes.
+void FitToPaper(Layout& layout, PaperKind paper);
 
 const char* ToString(PaperKind v);
 const char* ToString(Orientation v);

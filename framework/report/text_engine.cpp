@@ -181,10 +181,8 @@ void TextEngine::Draw(const Font& font, std::string_view text, double x, double 
         return;
     PangoLayout* layout = LayoutFor(font);
     SetColor(m_cr, font.color);
-    if (!wrap && m_last->item && IsPlainLatin(text)) {
-        DrawDirect(*m_last, text, x, y, w, h, align);
+    if (!wrap && m_last->item && IsPlainLatin(text) && DrawDirect(*m_last, text, x, y, w, h, align))
         return;
-    }
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     if (wrap) {
         pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
@@ -194,16 +192,19 @@ void TextEngine::Draw(const Font& font, std::string_view text, double x, double 
                                                                        : PANGO_ALIGN_LEFT);
         int lw = 0, lh = 0;
         pango_layout_get_size(layout, &lw, &lh);
-        bool clip = lh / double(PANGO_SCALE) > h + 0.5;
-        if (clip) {
-            cairo_save(m_cr);
-            cairo_rectangle(m_cr, x, y, w, h);
-            cairo_clip(m_cr);
+        // Lines below the box are left out, not hidden: the last one that
+        // fits ends in an ellipsis and nothing is written past the box.
+        bool cut = lh / double(PANGO_SCALE) > h + 0.5;
+        if (cut) {
+            pango_layout_set_height(layout, static_cast<int>(std::max(h, 1.0) * PANGO_SCALE));
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
         }
         cairo_move_to(m_cr, x, y);
         pango_cairo_show_layout(m_cr, layout);
-        if (clip)
-            cairo_restore(m_cr);
+        if (cut) {
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+            pango_layout_set_height(layout, -1);
+        }
         return;
     }
     pango_layout_set_width(layout, -1);
@@ -211,26 +212,29 @@ void TextEngine::Draw(const Font& font, std::string_view text, double x, double 
     int lw = 0, lh = 0;
     pango_layout_get_size(layout, &lw, &lh);
     double tw = static_cast<double>(lw) / PANGO_SCALE;
-    double dx = align == TextAlign::Right ? w - tw : align == TextAlign::Center ? (w - tw) / 2 : 0;
-    // One line never spills out of its box; clipping costs, so only when needed.
-    bool clip = tw > w + 0.01;
-    if (clip) {
-        cairo_save(m_cr);
-        cairo_rectangle(m_cr, x, y, w, std::max(h, static_cast<double>(lh) / PANGO_SCALE));
-        cairo_clip(m_cr);
+    // One line never passes its box: a longer text is cut to the box and
+    // ends in an ellipsis, so nothing is written beyond its column.
+    if (tw > w + 0.01) {
+        pango_layout_set_width(layout, static_cast<int>(std::max(w, 1.0) * PANGO_SCALE));
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        cairo_move_to(m_cr, x, y);
+        pango_cairo_show_layout(m_cr, layout);
+        pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
+        pango_layout_set_width(layout, -1);
+        return;
     }
+    double dx = align == TextAlign::Right ? w - tw : align == TextAlign::Center ? (w - tw) / 2 : 0;
     cairo_move_to(m_cr, x + dx, y);
     pango_cairo_show_layout(m_cr, layout);
-    if (clip)
-        cairo_restore(m_cr);
 }
 
 }  // namespace fw::report
 
 namespace fw::report {
 
-void TextEngine::DrawDirect(const Entry& e, std::string_view text, double x, double y, double w, double h,
+bool TextEngine::DrawDirect(const Entry& e, std::string_view text, double x, double y, double w, double h,
                             TextAlign align) {
+    (void)h;
     PangoItem* item = e.item;
     item->offset = 0;
     item->length = static_cast<int>(text.size());
@@ -238,21 +242,16 @@ void TextEngine::DrawDirect(const Entry& e, std::string_view text, double x, dou
     pango_shape_with_flags(text.data(), item->length, text.data(), item->length, &item->analysis, e.glyphs,
                            PANGO_SHAPE_NONE);
     double tw = static_cast<double>(pango_glyph_string_get_width(e.glyphs)) / PANGO_SCALE;
+    if (tw > w + 0.01)
+        return false;  // cut by the layout path
     double dx = align == TextAlign::Right ? w - tw : align == TextAlign::Center ? (w - tw) / 2 : 0;
-    bool clip = tw > w + 0.01;
-    if (clip) {
-        cairo_save(m_cr);
-        cairo_rectangle(m_cr, x, y, w, std::max(h, e.baseline * 1.3));
-        cairo_clip(m_cr);
-    }
     PangoGlyphItem glyph_item{};
     glyph_item.item = item;
     glyph_item.glyphs = e.glyphs;
     cairo_move_to(m_cr, x + dx, y + e.baseline);
     // With its text, so the PDF keeps what was written and text extraction finds it.
     pango_cairo_show_glyph_item(m_cr, text.data(), &glyph_item);
-    if (clip)
-        cairo_restore(m_cr);
+    return true;
 }
 
 }  // namespace fw::report

@@ -30,7 +30,8 @@ public:
         double bottom = 0;
     };
     std::vector<Line> WrappedLines(const Font& font, std::string_view text, double width);
-    //! Draws a text in its box: wrapped, or on one line clipped to the box.
+    //! Draws a text in its box: wrapped, or on one line; what does not fit the
+    //! box is cut off (ending in an ellipsis), never drawn outside it.
     void Draw(const Font& font, std::string_view text, double x, double y, double w, double h, TextAlign align, bool wrap);
 
     //! The installed family that stands in for a design font ("Arial" prints as Liberation Sans).
@@ -39,7 +40,8 @@ public:
 private:
     struct Entry;
     PangoLayout* LayoutFor(const Font& font);
-    void DrawDirect(const Entry& e, std::string_view text, double x, double y, double w, double h, TextAlign align);
+    //! False, drawing nothing, when the text is wider than its box.
+    bool DrawDirect(const Entry& e, std::string_view text, double x, double y, double w, double h, TextAlign align);
 
     cairo_t* m_cr;                                //!< not owned
     std::vector<std::unique_ptr<Entry>> m_layouts;  //!< one per distinct font

@@ -11,6 +11,7 @@
 #include "framework/web/server.h"
 #include "inspection/forms/cadastros.h"
 #include "portal/portal.h"
+#include "reports/forms/relatorios_menu.h"
 #include "shell/programa.h"
 #include "shell/server_module.h"
 #include "tests/support/test_databases.h"
@@ -57,6 +58,8 @@ int main() {
     tolv::RegistraPortal(module);
     RegistraAbas(module, std::make_integer_sequence<int, 12>{});
     tolv::RegistraCadastros([&module](std::string acao, tolv::AbreCadastro abre) { module.RegistraAba(acao, abre); });
+    tolv::RegistraRelatorios(
+        [&module](std::string acao, tolv::AbreRelatorio abre) { module.RegistraRelatorio(acao, abre); });
     Server server(module.App());
     server.Start();
     std::cout << "PORT " << server.Port() << std::endl;

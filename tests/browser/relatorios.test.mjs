@@ -1,0 +1,81 @@
+// Every entry of "04. Relatórios" in a real browser: the user comes in
+// through the portal stand-in, opens each report from the main menu, gives
+// a wide period where the dialog asks for one, prints into the preview,
+// leaves it and closes the dialog.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, startBrowser } from './harness.mjs';
+
+let server, browser;
+before(async () => {
+  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+const entra = async () => {
+  const page = await browser.context.newPage();
+  page.on('dialog', (d) => d.dismiss());
+  await page.goto(`${server.url}/`);
+  await page.locator('a[data-usuario="mfernandes"]').click();
+  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
+  await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
+  await chooser.locator('[data-name="btnok"]').click();
+  await chooser.waitFor({ state: 'hidden' });
+  return page;
+};
+
+const digitaData = async (form, nome, data) => {
+  const ed = form.locator(`[data-name="${nome}"] input, input[data-name="${nome}"]`).first();
+  await ed.click();
+  await ed.press('Control+a');
+  await ed.press('Backspace');
+  await ed.pressSequentially(data);
+};
+
+const relatorios = [
+  { menu: ['04.01. Estabelecimentos'], form: 'frmRel_Estabelecimentos', arquivo: 'Rel_Atividades_Estabelecimento' },
+  { menu: ['04.02. Estabelecimentos por Visitas'], form: 'frmRel_EstabelecimentosVisitas',
+    arquivo: 'Rel_Estabelecimentos_por_visitas', periodo: true },
+  { menu: ['04.03. Atividades por Estabelecimento'], form: 'frmRel_Atividade_Estabelecimento',
+    arquivo: 'Rel_Atividades_Estabelecimento' },
+  { menu: ['04.04. Visitas Realizadas'], form: 'frmRel_Visitas_Realizadas', arquivo: 'Rel_Visitas_Realizadas',
+    periodo: true },
+  { menu: ['04.05. Visitas Agendadas'], form: 'frmRel_Visitas_Agendadas', arquivo: 'Rel_Visitas_Agendadas',
+    periodo: true },
+  { menu: ['04.06. Produção', '04.06.01. Geral'], form: 'frmRel_Producao_Geral', arquivo: 'rel_producao',
+    periodo: true },
+  { menu: ['04.06. Produção', '04.06.02. por Agente'], form: 'frmRel_Producao_Agente',
+    arquivo: 'Rel_Producao_Agente', periodo: true },
+];
+
+test('prints every report of the menu into the preview', async () => {
+  const page = await entra();
+  for (const r of relatorios) {
+    await page.getByRole('menuitem', { name: '04. Relatórios' }).click();
+    for (const m of r.menu) await page.getByRole('menuitem', { name: m }).click();
+    const form = page.locator(`[data-name="${r.form}"]`);
+    await form.waitFor();
+    if (r.periodo) {
+      await digitaData(form, 'edData1', '01012000');
+      await digitaData(form, 'edData2', '31122099');
+    }
+    await form.locator('[data-name="btnImprimir"]').click();
+    const previa = page.locator('[data-name="frmImpressao"]');
+    const frame = previa.locator('[data-name="fmeRelatorio"]');
+    await frame.waitFor();
+    const src = await frame.getAttribute('src');
+    assert.match(src, new RegExp(`/${r.arquivo}_\\d{6}\\.\\d{3}\\.pdf#zoom=100$`), r.form);
+    const pdf = await page.request.get(server.url + src.replace('#zoom=100', ''));
+    assert.equal(pdf.status(), 200);
+    assert.equal((await pdf.body()).subarray(0, 5).toString(), '%PDF-');
+    await previa.locator('[data-name="btnSair"]').click();
+    await previa.waitFor({ state: 'detached' });
+    await form.locator('[data-name="btnSair"]').click();
+    await form.waitFor({ state: 'detached' });
+  }
+  await page.close();
+});
