@@ -22,13 +22,13 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER) {
   return { port, url: `http://127.0.0.1:${port}`, stop: () => { proc.stdin.end(); } };
 }
 
-export async function startBrowser() {
+export async function startBrowser(extraArgs = []) {
   const profile = mkdtempSync(join(tmpdir(), 'tolv-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.TOLV_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      '--disable-background-networking', '--disable-component-update', '--disable-sync', ...extraArgs],
   });
   return {
     context,

@@ -1,0 +1,85 @@
+// Attachments of an establishment in a real browser: a picture uploaded
+// from the computer, a file of another kind refused, and a photograph taken
+// with Chromium's fake camera through the standard camera interface; both
+// saved, listed and viewed again.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, startBrowser } from './harness.mjs';
+
+const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
+
+let server, browser;
+before(async () => {
+  server = await startServer(process.env.TOLV_ANEXOS_SERVER);
+  browser = await startBrowser(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream']);
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+async function escolheTipo(anexo, texto) {
+  await anexo.locator('[data-name="cbTipo"] select').selectOption({ label: texto });
+}
+
+test('uploads a picture, refuses another kind, captures a photograph and lists both', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/anexos`);
+  await page.locator('[data-name="btnAnexos"]').click();
+  const lista = page.locator('[data-name="frmAnexos_Estabelecimento"]');
+  await lista.getByText('LIVRARIA CULTURA LAVRENSE').waitFor();
+  const grid = lista.locator('[data-name="dbgLista"]');
+
+  // An upload from the computer.
+  await lista.locator('[data-name="btnIncluir"]').click();
+  const anexo = page.locator('[data-name="frmAnexar_Documento"]');
+  await anexo.getByText('.: Anexando documentos').waitFor();
+  await escolheTipo(anexo, 'CONTRATO SOCIAL');
+  await anexo.locator('[data-name="mmObservacao"]').fill('Contrato enviado');
+  const input = anexo.locator('[data-name="btnArquivo"] input[type=file]');
+  await input.setInputFiles({ name: 'planilha.txt', mimeType: 'text/plain', buffer: Buffer.from('a;b;c') });
+  await page.getByText('O formato do arquivo escolhido não é suportado!').waitFor();
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await input.setInputFiles({ name: 'contrato.png', mimeType: 'image/png', buffer: PNG });
+  await page.waitForFunction(() => document.querySelector('[data-name="imgAnexo"] img')?.getAttribute('src')?.includes('/_file/'));
+  await anexo.locator('[data-name="btnSalvar"]').click();
+  await anexo.waitFor({ state: 'hidden' });
+  await grid.getByText('CONTRATO SOCIAL').waitFor();
+
+  // A photograph from the camera.
+  await lista.locator('[data-name="btnIncluir"]').click();
+  await anexo.getByText('.: Anexando documentos').waitFor();
+  await escolheTipo(anexo, 'LAUDO TÉCNICO');
+  await anexo.locator('[data-name="btnWebCam"]').click();
+  const cam = page.locator('[data-name="frmWebCam"]');
+  await cam.getByText('Capturar imagem usando WebCam').waitFor();
+  // The fake camera plays: the video has frames before the picture is taken.
+  await page.waitForFunction(() => {
+    const v = document.querySelector('[data-name="camWebCam"] video');
+    return v && v.readyState >= 2 && v.videoWidth > 0;
+  });
+  await cam.getByRole('button', { name: 'Tirar foto' }).click();
+  await cam.waitFor({ state: 'hidden' });
+  await page.waitForFunction(() => document.querySelector('[data-name="imgAnexo"] img')?.getAttribute('src')?.includes('.jpg'));
+  // What the page shows is what the server stored: a JPEG.
+  const src = await anexo.locator('[data-name="imgAnexo"] img').getAttribute('src');
+  const resposta = await page.request.get(new URL(src, server.url).href);
+  const corpo = await resposta.body();
+  assert.equal(corpo[0], 0xFF);
+  assert.equal(corpo[1], 0xD8);
+  assert.ok(corpo.length > 1000, `a real picture, ${corpo.length} bytes`);
+  await anexo.locator('[data-name="btnSalvar"]').click();
+  await anexo.waitFor({ state: 'hidden' });
+  await grid.getByText('LAUDO TÉCNICO').waitFor();
+  assert.equal(await grid.locator('.tabulator-row').count(), 2);
+
+  // Viewed again: read-only, the picture back from the photo database.
+  await grid.getByText('LAUDO TÉCNICO').click();
+  await lista.locator('[data-name="btnVisualizar"]').click();
+  await anexo.getByText('.: Documento anexo').waitFor();
+  await page.waitForFunction(() => document.querySelector('[data-name="imgAnexo"] img')?.getAttribute('src')?.includes('.jpg'));
+  assert.equal(await anexo.locator('[data-name="btnSalvar"]').isVisible(), false);
+  await anexo.locator('[data-name="btnCancelar"]').click();
+  await anexo.waitFor({ state: 'hidden' });
+  await page.close();
+});
