@@ -85,6 +85,16 @@ std::string DataTextoSQL(std::string_view data) {
     return DataSQL(d);
 }
 
+std::string LiteralLike(std::string_view texto) {
+    std::string out;
+    out.reserve(texto.size());
+    for (char c : texto) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 std::string AdicionaFiltro(std::string_view filtro, std::string_view condicao) {
     if (filtro.find("WHERE") != std::string_view::npos) return std::string(filtro) + " AND " + std::string(condicao);
     return " WHERE " + std::string(condicao);

@@ -25,6 +25,10 @@ std::string DataTextoSQL(std::string_view data);
 //! else " WHERE " + `condicao` (whatever else `filtro` held is dropped).
 std::string AdicionaFiltro(std::string_view filtro, std::string_view condicao);
 
+//! A typed text as a LIKE pattern matched literally: "%", "_" and "\" get a
+//! "\" before them, for a condition ending in ESCAPE '\'.
+std::string LiteralLike(std::string_view texto);
+
 //! The SQL literal of a value by its column type name ("VARYING", "LONG",
 //! "FLOAT2", "DATE" ...); empty for an unknown type name. Without
 //! `ponto_decimal` the numbers carry a comma, which only display texts want.

@@ -152,6 +152,8 @@ CREATE TABLE RUAS (
   NR_FIM              INTEGER,                  -- type inferred
   CD_MUNICIPIO        VARCHAR(7),
   FLG_SIGEP           VARCHAR(1),               -- origin flag, type inferred
+  SEGMENTO            VARCHAR(2),
+  AREA                VARCHAR(4),
   CONSTRAINT PK_RUAS PRIMARY KEY (CD_LOGRADOURO)
 );
 CREATE INDEX IX_RUAS_NOME ON RUAS (NOME);
@@ -356,7 +358,39 @@ CREATE TABLE CADPROCED (
   CD_PROCED           VARCHAR(10) NOT NULL,
   NOME                VARCHAR(250),             -- type inferred
   ATIVO               VARCHAR(1),               -- 'N' inactive
+  VLR_TOTA            NUMERIC(12,2),            -- total value, type inferred
+  CD_TABELA           VARCHAR(10),              -- 'UNIFICADA', 'TABUNIF', ...
   CONSTRAINT PK_CADPROCED PRIMARY KEY (CD_PROCED)
+);
+
+/* A procedure's modalities, procedures of origin, compatible occupations
+   (CBO) and services/classifications. */
+CREATE TABLE PM (
+  CD_PROCED           VARCHAR(10) NOT NULL,
+  CD_MODALIDADE       VARCHAR(2) NOT NULL,
+  CONSTRAINT PK_PM PRIMARY KEY (CD_PROCED, CD_MODALIDADE)
+);
+
+CREATE TABLE PO (
+  CD_PROCED           VARCHAR(10) NOT NULL,
+  CD_PROCED_ORIGEM    VARCHAR(10) NOT NULL,
+  TIPO                VARCHAR(1),               -- type inferred
+  CONSTRAINT PK_PO PRIMARY KEY (CD_PROCED, CD_PROCED_ORIGEM)
+);
+CREATE INDEX IX_PO_ORIGEM ON PO (CD_PROCED_ORIGEM);
+
+CREATE TABLE PCBO (
+  CD_PROCED           VARCHAR(10) NOT NULL,
+  CD_CBO              VARCHAR(6) NOT NULL,
+  CONSTRAINT PK_PCBO PRIMARY KEY (CD_PROCED, CD_CBO)
+);
+CREATE INDEX IX_PCBO_CBO ON PCBO (CD_CBO);
+
+CREATE TABLE PSRV (
+  CD_PROCED           VARCHAR(10) NOT NULL,
+  CD_SERVICO          VARCHAR(3) NOT NULL,
+  CD_CLASS            VARCHAR(3) NOT NULL,
+  CONSTRAINT PK_PSRV PRIMARY KEY (CD_PROCED, CD_SERVICO, CD_CLASS)
 );
 
 /* ------------------------------------------------------------------ */

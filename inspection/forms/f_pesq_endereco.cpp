@@ -6,6 +6,7 @@
 #include "common/dm_imagens.h"
 #include "common/modulos_sessao.h"
 #include "common/preferencias_sessao.h"
+#include "common/sql_helpers.h"
 #include "common/text_helpers.h"
 #include "core/dm_principal.h"
 #include "framework/web/keys.h"
@@ -19,17 +20,6 @@ namespace {
 
 constexpr std::string_view kOpcao = "OPCAO";
 constexpr std::string_view kCampo = "CAMPO";
-
-//! The typed text as a LIKE pattern matched literally: "%" and "_" typed are
-//! no wildcards (escaped with "\").
-std::string Literal(const std::string& texto) {
-    std::string out;
-    for (char c : texto) {
-        if (c == '%' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out;
-}
 
 int Indice(const std::string& texto, int itens) {
     const int i = TextoParaInteiro(texto);
@@ -100,7 +90,7 @@ TfrmPesqEndereco::TfrmPesqEndereco(Session& s, PesqEnderecoInfo info) : Form(s),
     btnOk->SetBounds(488, 6, 99, 33);
     btnOk->SetIcon(dmImg().UniImageIcon16.Icone(25));
     btnOk->SetModalResult(mrOk);
-    btnOk->SetEnabled(false);
+    btnOk->SetEnabled(m_info.ok_sempre);
     btnCancelar = pnBotoes->Add<Button>("Cancelar");
     btnCancelar->SetName("btnCancelar");
     btnCancelar->SetBounds(594, 6, 99, 33);
@@ -131,21 +121,24 @@ TfrmPesqEndereco::~TfrmPesqEndereco() {
 int TfrmPesqEndereco::Usuario() const { return TextoParaInteiro(dm(GetSession()).uMM.US_CODIGO); }
 
 void TfrmPesqEndereco::UniFormShow() {
+    edConteudo->SetFocus();
+    if (m_info.tela.empty()) return;
     TPreferencias& pref = Preferencias(GetSession());
     pref.CarregaPreferencias(Usuario(), m_info.tela);
     cmbOpcao->SetItemIndex(Indice(pref.GetPreferencia(kOpcao, "0"), 2), Fire::No);
     cmbCampo->SetItemIndex(Indice(pref.GetPreferencia(kCampo, "0"), int(m_info.campos.size())), Fire::No);
     pref.FechaPreferencias();
-    edConteudo->SetFocus();
 }
 
 void TfrmPesqEndereco::UniFormClose(CloseAction&) {
+    if (m_info.tela.empty()) return;
     // The choices are a convenience: failing to keep them never fails the pick.
     try {
         TPreferencias& pref = Preferencias(GetSession());
         pref.CarregaPreferencias(Usuario(), m_info.tela);
         pref.SetPreferencia(kOpcao, std::to_string(cmbOpcao->ItemIndex()), m_info.tela, Usuario());
-        pref.SetPreferencia(kCampo, std::to_string(cmbCampo->ItemIndex()), m_info.tela, Usuario());
+        if (m_info.campos.size() > 1)
+            pref.SetPreferencia(kCampo, std::to_string(cmbCampo->ItemIndex()), m_info.tela, Usuario());
         pref.GravaPreferencias();
     } catch (const std::exception& e) {
         spdlog::warn("Preferências de {} não gravadas: {}", m_info.tela, e.what());
@@ -160,7 +153,7 @@ std::string TfrmPesqEndereco::ComandoPesquisa(fw::data::Params& params) const {
     const int campo = cmbCampo->ItemIndex();
     const std::string& coluna = m_info.campos.at(campo >= 0 && size_t(campo) < m_info.campos.size() ? campo : 0).coluna;
     // The text is data, never part of the statement.
-    params.Set("CONTEUDO", cmbOpcao->ItemIndex() == 1 ? "%" + Literal(texto) + "%" : Literal(texto) + "%");
+    params.Set("CONTEUDO", cmbOpcao->ItemIndex() == 1 ? "%" + LiteralLike(texto) + "%" : LiteralLike(texto) + "%");
     return sql + " WHERE  (" + coluna + " LIKE :CONTEUDO ESCAPE '\\') ";
 }
 
@@ -175,7 +168,7 @@ void TfrmPesqEndereco::btnPesquisaClick() {
     Ordena();
     cdsPesquisa->First();
     AtualizaContador();
-    btnOk->SetEnabled(!cdsPesquisa->IsEmpty());
+    btnOk->SetEnabled(m_info.ok_sempre || !cdsPesquisa->IsEmpty());
     dbgLista->SetFocus();
 }
 

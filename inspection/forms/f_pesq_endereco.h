@@ -26,10 +26,11 @@ struct CampoPesquisa {
 struct PesqEnderecoInfo {
     std::string nome;     //!< "frmPesq_Bairro"
     std::string caption;  //!< "Localizando Bairros"
-    std::string tela;     //!< preference screen
+    std::string tela;     //!< preference screen; empty: no preferences
     std::vector<CampoPesquisa> campos;
     std::vector<fw::web::GridColumn> colunas;
     std::string sql_base;  //!< ends in a space; the condition is appended
+    bool ok_sempre = false;  //!< "Ok" enabled on an empty result too
 };
 
 class TfrmPesqEndereco : public fw::web::Form {
@@ -40,7 +41,7 @@ public:
     //! Runs the search with the field, option and text chosen.
     void btnPesquisaClick();
     //! The statement the search runs and its bound text (for tests).
-    std::string ComandoPesquisa(fw::data::Params& params) const;
+    virtual std::string ComandoPesquisa(fw::data::Params& params) const;
 
     fw::web::GroupBox* grpConteudo;
     fw::web::ComboBox* cmbCampo;
@@ -60,8 +61,10 @@ public:
 protected:
     //! The sort of a fresh result.
     virtual void Ordena() = 0;
-    //! Opens the registry of the table with Tag 10; false when it is already open.
-    virtual bool AbreCadastro() = 0;
+    //! Opens the registry of the table with Tag 10; false when it is already
+    //! open (or there is none to open).
+    virtual bool AbreCadastro() { return false; }
+    const PesqEnderecoInfo& Info() const { return m_info; }
 
 private:
     void UniFormShow();

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "common/dataset_helpers.h"
 #include "common/f_pesquisa_simples.h"
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
@@ -12,6 +13,9 @@
 #include "framework/data/firebird/database.h"
 #include "inspection/classes/classes_zq_cnae_proc.h"
 #include "inspection/dm_tolv_sessao.h"
+#include "inspection/forms/f_importa_procedimento_cbo.h"
+#include "inspection/forms/f_pesq_procedimento_sus.h"
+#include "inspection/forms/f_pesq_servico_classificacao.h"
 
 namespace tolv {
 
@@ -60,6 +64,18 @@ GridRowStyle CorDaLinha(const ClientDataSet& lista, int registro) {
     return inativo ? GridRowStyle{"rgb(128,128,128)", "#ffffff"} : GridRowStyle{"#000000", "#f0f0f0"};
 }
 
+//! A lookup button of the edit page right beside `campo`.
+Button* BotaoBusca(Panel* pai, const char* nome, Component* campo) {
+    auto* b = pai->Add<Button>();
+    b->SetName(nome);
+    b->SetIcon("search");
+    b->SetBounds(campo->Left() + campo->Width() + 2, campo->Top(), 26, campo->Height());
+    return b;
+}
+
+//! The occupation the import starts from.
+constexpr const char* kCBOImportacao = "515105";
+
 //! A read-only edit of the edit page beside `vizinho`.
 DBEdit* EditAoLado(Panel* pai, DataSource* fonte, const char* campo, Component* vizinho, int largura, bool leitura) {
     auto* e = pai->Add<DBEdit>();
@@ -76,17 +92,16 @@ DBEdit* EditAoLado(Panel* pai, DataSource* fonte, const char* campo, Component* 
 
 TfrmProcedimento::TfrmProcedimento(Session& s) : TfrmCadastro(s, kCadastroProcedimento) {
     DataSource* fonte = dsRegistro.get();
-    DBEdit* especialidade = EditDoCampo("CD_ESPEC");
-    btnBusca_Especialidade = pnDetalhes->Add<Button>();
-    btnBusca_Especialidade->SetName("btnBusca_Especialidade");
-    btnBusca_Especialidade->SetIcon("search");
-    btnBusca_Especialidade->SetBounds(especialidade->Left() + especialidade->Width() + 2, especialidade->Top(), 26,
-                                      especialidade->Height());
+    btnBusca_Especialidade = BotaoBusca(pnDetalhes, "btnBusca_Especialidade", EditDoCampo("CD_ESPEC"));
     btnBusca_Especialidade->OnClick.Connect(this, &TfrmProcedimento::btnBusca_EspecialidadeClick);
     dbeESPECIFICACAO = EditAoLado(pnDetalhes, fonte, "ESPECIFICACAO", btnBusca_Especialidade, 420, true);
-    dbePROCED = EditAoLado(pnDetalhes, fonte, "PROCED", EditDoCampo("CD_PROCED"), 420, true);
+    btnBusca_Procedimento = BotaoBusca(pnDetalhes, "btnBusca_Procedimento", EditDoCampo("CD_PROCED"));
+    btnBusca_Procedimento->OnClick.Connect(this, &TfrmProcedimento::btnBusca_ProcedimentoClick);
+    dbePROCED = EditAoLado(pnDetalhes, fonte, "PROCED", btnBusca_Procedimento, 390, true);
     dbeCD_CLASS = EditAoLado(pnDetalhes, fonte, "CD_CLASS", EditDoCampo("CD_SERVICO"), 50, false);
-    dbeDE_CLASS = EditAoLado(pnDetalhes, fonte, "DE_CLASS", dbeCD_CLASS, 420, true);
+    btnBusca_ServClass = BotaoBusca(pnDetalhes, "btnBusca_ServClass", dbeCD_CLASS);
+    btnBusca_ServClass->OnClick.Connect(this, &TfrmProcedimento::btnBusca_ServClassClick);
+    dbeDE_CLASS = EditAoLado(pnDetalhes, fonte, "DE_CLASS", btnBusca_ServClass, 390, true);
 
     const int linha_ativo = 8 + 48 * int(Info().campos.size());
     unckAtivo = pnDetalhes->Add<DBCheckBox>("Ativo");
@@ -105,6 +120,11 @@ TfrmProcedimento::TfrmProcedimento(Session& s) : TfrmCadastro(s, kCadastroProced
     btnUnificar->SetBounds(btnImprimir->Left() + 91, btnImprimir->Top(), btnImprimir->Width(), btnImprimir->Height());
     btnUnificar->SetTabOrder(4);
     btnUnificar->OnClick.Connect(this, &TfrmProcedimento::btnUnificarClick);
+    btnImportar = UniPanel1->Add<Button>("Importar");
+    btnImportar->SetName("btnImportar");
+    btnImportar->SetBounds(btnUnificar->Left() + 91, btnUnificar->Top(), btnUnificar->Width(), btnUnificar->Height());
+    btnImportar->SetTabOrder(5);
+    btnImportar->OnClick.Connect(this, &TfrmProcedimento::btnImportarClick);
 }
 
 TfrmProcedimento::~TfrmProcedimento() {
@@ -118,6 +138,53 @@ void TfrmProcedimento::btnBusca_EspecialidadeClick() {
     EditDoCampo("CD_ESPEC")->SetFocus();
     PesquisaSimples_Campo("Especialidades", "ESPECIALIDADES", "CD_ESPEC", "ESPECIFICACAO",
                           Registro().FieldByName("CD_ESPEC"));
+}
+
+void TfrmProcedimento::btnBusca_ProcedimentoClick() {
+    EditDoCampo("CD_PROCED")->SetFocus();
+    Session& s = GetSession();
+    TfrmPesq_Procedimento_SUS& pesquisa = frmPesq_Procedimento_SUS(s);
+    // Every use starts from the design state.
+    struct Libera {
+        Session& s;
+        Form& f;
+        ~Libera() { s.ReleaseForm(f); }
+    } libera{s, pesquisa};
+    if (pesquisa.ShowModal() != mrOk || !pesquisa.cdsPesquisa->Active() || pesquisa.cdsPesquisa->IsEmpty()) return;
+    ClientDataSet& r = Registro();
+    if (!r.Active()) return;
+    EditaDataSet(r);
+    r.FieldByName("CD_PROCED").SetValue(pesquisa.cdsPesquisa->FieldByName("CD_PROCED").Value());
+}
+
+void TfrmProcedimento::btnBusca_ServClassClick() {
+    EditDoCampo("CD_SERVICO")->SetFocus();
+    Session& s = GetSession();
+    ClientDataSet& r = Registro();
+    TfrmPesq_Servico_Classificacao& pesquisa = frmPesq_Servico_Classificacao(s);
+    struct Libera {
+        Session& s;
+        Form& f;
+        ~Libera() { s.ReleaseForm(f); }
+    } libera{s, pesquisa};
+    if (r.Active() && !r.IsEmpty()) {
+        pesquisa.vServico = r.FieldByName("CD_SERVICO").AsString();
+        pesquisa.vProcedimento = r.FieldByName("CD_PROCED").AsString();
+    }
+    if (pesquisa.ShowModal() != mrOk || !pesquisa.cdsPesquisa->Active() || pesquisa.cdsPesquisa->IsEmpty()) return;
+    if (!r.Active()) return;
+    EditaDataSet(r);
+    // The old classification goes first, so a pair is never mixed.
+    r.FieldByName("CD_CLASS").Clear();
+    r.FieldByName("CD_SERVICO").SetValue(pesquisa.cdsPesquisa->FieldByName("CD_SERVICO").Value());
+    r.FieldByName("CD_CLASS").SetValue(pesquisa.cdsPesquisa->FieldByName("CD_CLASS").Value());
+}
+
+void TfrmProcedimento::btnImportarClick() {
+    TfrmImporta_Procedimento_CBO& importa = frmImporta_Procedimento_CBO(GetSession());
+    importa.edCD_CBO->SetText(kCBOImportacao, Fire::No);
+    importa.ShowModal();
+    btnPesquisaClick();
 }
 
 void TfrmProcedimento::btnUnificarClick() {
