@@ -4,6 +4,7 @@
 
 #include "core/dm_principal.h"
 #include "framework/data/client_dataset.h"
+#include "framework/data/firebird/database.h"
 
 namespace tolv {
 
@@ -41,6 +42,18 @@ bool ExecutaListaSQL(Tdm& dm, const std::vector<std::string>& Comandos) {
     for (const auto& c : Comandos)
         if (!ExecutaSQL(dm, c)) return false;
     return true;
+}
+
+bool TemColuna(fw::data::fb::Attachment& att, fw::data::fb::Transaction& tr, std::string_view Tabela,
+               std::string_view Coluna) {
+    fw::data::Params p;
+    p.Set("TABELA", fw::data::Value(std::string(Tabela)));
+    p.Set("COLUNA", fw::data::Value(std::string(Coluna)));
+    return !fw::data::fb::Query(att, tr,
+                                "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABELA AND "
+                                "RDB$FIELD_NAME = :COLUNA",
+                                p)
+                .rows.empty();
 }
 
 }  // namespace tolv

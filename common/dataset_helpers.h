@@ -11,6 +11,10 @@
 namespace fw::data {
 class ClientDataSet;
 }
+namespace fw::data::fb {
+class Attachment;
+class Transaction;
+}
 
 namespace tolv {
 
@@ -30,5 +34,10 @@ bool ExecutaSQL(Tdm& dm, const std::string& SQL);
 //! The same for several statements, in order; false at the first error,
 //! the statements already run staying run.
 bool ExecutaListaSQL(Tdm& dm, const std::vector<std::string>& Comandos);
+
+//! Whether the database has table `Tabela` with column `Coluna`: the
+//! family's tables of other modules may be missing from it.
+bool TemColuna(fw::data::fb::Attachment& att, fw::data::fb::Transaction& tr, std::string_view Tabela,
+               std::string_view Coluna);
 
 }  // namespace tolv

@@ -63,17 +63,6 @@ constexpr int kLarguraMunicipios = 200;
 constexpr const char* kTabelasUnificacao[] = {"CADSOCIAL", "DOMICILIO",          "BS_DOADOR", "ZQ_ESTABELECIMENTO",
                                               "ZOONOSE",   "TOL_EPIDEMIOLOGICA", "RUAS"};
 
-bool TemColuna(fb::Attachment& att, fb::Transaction& tr, const char* tabela, const char* coluna) {
-    fw::data::Params p;
-    p.Set("TABELA", Value(std::string(tabela)));
-    p.Set("COLUNA", Value(std::string(coluna)));
-    return !fb::Query(att, tr,
-                      "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :TABELA AND "
-                      "RDB$FIELD_NAME = :COLUNA",
-                      p)
-                .rows.empty();
-}
-
 }  // namespace
 
 TfrmBairros::TfrmBairros(Session& s) : TfrmCadastro(s, kCadastroBairros) {

@@ -1,6 +1,8 @@
 #include "inspection/forms/f_pesq_logradouro.h"
 
+#include "common/mensagens.h"
 #include "common/modulos_sessao.h"
+#include "inspection/forms/f_logradouros.h"
 
 namespace tolv {
 
@@ -20,13 +22,22 @@ TfrmPesq_Logradouro::TfrmPesq_Logradouro(Session& s)
                           {.field = "UF", .title = "UF", .width = 40}},
               .sql_base = "SELECT R.*, T.TIPO, B.DESCRICAO AS BAIRRO, M.MUNICIPIO, M.UF FROM RUAS R LEFT JOIN "
                           "TIPOLOGR T ON T.CD_TIPOLOGR = R.CD_TIPOLOGR LEFT JOIN REGIAO B ON B.CD_BAIRRO = "
-                          "R.CD_BAIRRO LEFT JOIN CADMUN M ON M.CD_MUNICIPIO = R.CD_MUNICIPIO "}) {
-    btnNovo->SetVisible(false);
-}
+                          "R.CD_BAIRRO LEFT JOIN CADMUN M ON M.CD_MUNICIPIO = R.CD_MUNICIPIO "}) {}
 
 void TfrmPesq_Logradouro::Ordena() { cdsPesquisa->SetIndexFieldNames("NOME"); }
 
-bool TfrmPesq_Logradouro::AbreCadastro() { return false; }
+bool TfrmPesq_Logradouro::AbreCadastro() {
+    Session& s = GetSession();
+    TfrmLogradouros& cadastro = frmLogradouros(s);
+    if (cadastro.Showing()) {
+        MostraMensagem("O Cadastro de Logradouros já está aberto. Feche-o e tente novamente!", icInformacao);
+        return false;
+    }
+    if (!PermiteIncluirLogradouro(s)) return false;
+    cadastro.SetTag(10);
+    cadastro.ShowModal();
+    return true;
+}
 
 TfrmPesq_Logradouro& frmPesq_Logradouro(Session& s) { return s.FormInstance<TfrmPesq_Logradouro>(); }
 TfrmPesq_Logradouro& frmPesq_Logradouro() { return frmPesq_Logradouro(SessaoAtual()); }

@@ -3,7 +3,8 @@
 // searched by the street's, the district's or the municipality's name and
 // always sorted by the street's name. Callers read CD_LOGRADOURO and, where
 // they need them, CD_BAIRRO and CD_MUNICIPIO of cdsPesquisa after Ok.
-// "Novo" stays hidden: there is no streets registry to open yet.
+// "Novo" adds a street through the streets registry (refused while that is
+// open, or to a user who may not add streets).
 
 #include "inspection/forms/f_pesq_endereco.h"
 

@@ -118,7 +118,7 @@ TEST_F(PesqEnderecoTest, DistrictsAreSearchedByNameOrMunicipalityAndPicked) {
 TEST_F(PesqEnderecoTest, StreetsAreSearchedByStreetDistrictOrMunicipalityAndSortedByName) {
     auto& f = Mostra<TfrmPesq_Logradouro>();
     EXPECT_EQ(f.Caption(), "Localizando Logradouros");
-    EXPECT_FALSE(f.btnNovo->Visible());
+    EXPECT_TRUE(f.btnNovo->Visible());  // adds a street through its registry
     EXPECT_EQ(f.cmbCampo->Items(), (Nomes{"Descrição", "Bairro", "Município"}));
 
     struct Caso {
