@@ -55,6 +55,7 @@ TfrmPesquisa_Simples::TfrmPesquisa_Simples(Session& s) : Form(s) {
     edConteudo->SetName("edConteudo");
     edConteudo->SetCharCase(CharCase::Upper);
     edConteudo->SetBounds(146, 26, 318, 26);
+    edConteudo->SetHint("Conteúdo a pesquisar");
     edConteudo->OnKeyDown.Connect(this, &TfrmPesquisa_Simples::edConteudoKeyDown);
     btnPesquisa = UniPanel3->Add<Button>("Pesquisa");
     btnPesquisa->SetName("btnPesquisa");

@@ -57,11 +57,11 @@ constexpr const char* kAjudaUnificar =
     "2) Segure a tecla CTRL apertada e clique sobre o procedimento que substituirá o excluído.\r\r"
     "3) Clique no botão Unificar.";
 
-//! Inactive rows in grey on white; the others in black on the button face.
+//! Inactive rows in grey on white (dark enough to read: 5:1); the others in black on the button face.
 GridRowStyle CorDaLinha(const ClientDataSet& lista, int registro) {
     const fw::data::Field* ativo = lista.FindField("FLG_ATIVO");
     const bool inativo = ativo && lista.ValueAt(registro, ativo->Index()).AsString() == "N";
-    return inativo ? GridRowStyle{"rgb(128,128,128)", "#ffffff"} : GridRowStyle{"#000000", "#f0f0f0"};
+    return inativo ? GridRowStyle{"rgb(110,110,110)", "#ffffff"} : GridRowStyle{"#000000", "#f0f0f0"};
 }
 
 //! A lookup button of the edit page right beside `campo`.

@@ -12,7 +12,7 @@ before(async () => {
 });
 after(async () => {
   await browser?.close();
-  server?.stop();
+  await server?.stop();
 });
 
 const enabled = (name) => document.querySelector(`[data-name="${name}"]`) && !document.querySelector(`[data-name="${name}"]`).disabled;
@@ -143,7 +143,7 @@ test('procedures open from the menu, grey the inactive ones and save', async () 
   const inativo = grid.locator('.tabulator-row', { hasText: 'CONCLUSÃO DE PROCESSO ADMINISTRATIVO' });
   await inativo.waitFor();
   const cor = (row) => row.evaluate((e) => getComputedStyle(e).color);
-  assert.equal(await cor(inativo), 'rgb(128, 128, 128)');
+  assert.equal(await cor(inativo), 'rgb(110, 110, 110)');
   assert.equal(await cor(grid.locator('.tabulator-row', { hasText: 'INSTAURAÇÃO' })), 'rgb(0, 0, 0)');
 
   await form.locator('[data-name="btnIncluir"]').click();

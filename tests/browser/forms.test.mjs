@@ -12,7 +12,7 @@ before(async () => {
 });
 after(async () => {
   await browser?.close();
-  server?.stop();
+  await server?.stop();
 });
 
 async function openPage(user = 'ana') {
@@ -85,7 +85,9 @@ test('tabs switch and close', async () => {
   const { page } = await openPage();
   await page.getByRole('tab', { name: 'Outra' }).click();
   await page.getByText('Página que fecha').waitFor();
-  await page.getByRole('tab', { name: 'Outra' }).getByRole('button', { name: 'Fechar' }).click();
+  // Delete closes the focused tab; the close button beside it is for the mouse.
+  await page.getByRole('tab', { name: 'Outra' }).focus();
+  await page.keyboard.press('Delete');
   await page.getByRole('tab', { name: 'Outra' }).waitFor({ state: 'detached' });
   assert.equal(await page.getByRole('tab').count(), 2);
   await page.getByRole('tab', { name: 'Cadastro' }).click();

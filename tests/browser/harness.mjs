@@ -1,15 +1,32 @@
-// Starts the test server and Debian's Chromium (headless, fresh profile).
+// Starts a test server and Debian's Chromium (headless, fresh profile), and
+// checks every page the tests open:
+//  - any uncaught page error or console error fails the test;
+//  - axe-core runs on every screen that appears (a window, a message box, a
+//    tab page, an opened menu) and once more when the page closes: a critical
+//    or serious violation of WCAG 2.1 A/AA fails the test;
+//  - `await server.stop()` fails when the server exits non-zero or its
+//    output holds a sanitizer report.
+// A test gets all of this by opening pages with `browser.context.newPage()`
+// and ending with `await page.close()` (that is where a page's findings are
+// thrown) and `await server.stop()` in its `after` hook. See README.md.
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
 
+const modules = process.env.NODE_PATH || 'node_modules';
 const require = createRequire(import.meta.url);
-const { chromium } = require(join(process.env.NODE_PATH || 'node_modules', 'playwright-core'));
+const { chromium } = require(join(modules, 'playwright-core'));
+const AXE_SOURCE = require.resolve(join(modules, 'axe-core', 'axe.min.js'));
+
+const SANITIZER_REPORT = /ERROR: (AddressSanitizer|LeakSanitizer|ThreadSanitizer)|runtime error: |SUMMARY: UndefinedBehaviorSanitizer/;
 
 export async function startServer(program = process.env.TOLV_TEST_SERVER) {
-  const proc = spawn(program, [], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const proc = spawn(program, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let errors = '';
+  proc.stderr.on('data', (d) => { errors += d; process.stderr.write(d); });
+  const exited = new Promise((resolve) => proc.on('exit', (code, signal) => resolve({ code, signal })));
   const port = await new Promise((resolve, reject) => {
     let out = '';
     proc.stdout.on('data', (d) => {
@@ -17,9 +34,72 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER) {
       const m = out.match(/PORT (\d+)/);
       if (m) resolve(Number(m[1]));
     });
-    proc.on('exit', (code) => reject(new Error('server exited ' + code)));
+    exited.then(({ code, signal }) => reject(new Error(`server exited ${code ?? signal}`)));
   });
-  return { port, url: `http://127.0.0.1:${port}`, stop: () => { proc.stdin.end(); } };
+  proc.stdout.resume();
+  let stopping = null;
+  const stop = () => {
+    stopping ??= (async () => {
+      proc.stdin.end();
+      const { code, signal } = await exited;
+      if (SANITIZER_REPORT.test(errors)) throw new Error(`${program}: sanitizer report (see its output above)`);
+      if (code !== 0) throw new Error(`${program} exited ${code ?? signal}`);
+    })();
+    return stopping;
+  };
+  return { port, url: `http://127.0.0.1:${port}`, stop };
+}
+
+// Runs in every page and frame: axe-core on each screen once the page is
+// still, one run at a time; findings go to the harness through a binding.
+function axeWatch() {
+  if (window.top !== window || !window.axe || location.protocol === 'about:') return;
+  const SCREEN = '.tv-form, .tv-dialog-overlay, .tv-tabsheet, .tv-menu-drop, .tv-ended';
+  let timer = null;
+  let running = null;
+  let again = false;
+  const run = async () => {
+    timer = null;
+    if (running) { again = true; return running; }
+    running = (async () => {
+      try {
+        const result = await window.axe.run(document, {
+          runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
+          resultTypes: ['violations'],
+          iframes: false,
+        });
+        const bad = result.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious');
+        if (bad.length) {
+          await window.__tolvAxeReport(bad.map((v) => ({
+            id: v.id, impact: v.impact, help: v.help,
+            nodes: v.nodes.slice(0, 4).map((n) => `${n.target.join(' ')}: ${n.html.slice(0, 160)} ${n.failureSummary || ''}`),
+          })));
+        }
+      } catch (e) {
+        // The page changed under the check; the next screen checks again.
+      }
+    })();
+    await running;
+    running = null;
+    if (again) { again = false; schedule(); }
+  };
+  const schedule = () => { clearTimeout(timer); timer = setTimeout(run, 120); };
+  const isScreen = (n) => n.nodeType === 1 && (n.matches(SCREEN) || n.querySelector?.(SCREEN));
+  const watch = () => {
+    new MutationObserver((list) => {
+      for (const m of list) {
+        if (m.type === 'attributes' ? m.target.matches(SCREEN) : [...m.addedNodes].some(isScreen)) { schedule(); return; }
+      }
+    }).observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: ['hidden'] });
+    schedule();
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watch); else watch();
+  // The last check before the page closes: waits for one in progress.
+  window.__tolvAxeSettle = async () => {
+    clearTimeout(timer);
+    while (running) await running;
+    await run();
+  };
 }
 
 export async function startBrowser(extraArgs = []) {
@@ -30,8 +110,46 @@ export async function startBrowser(extraArgs = []) {
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync', ...extraArgs],
   });
+  const findings = new Map();  // page -> [text]
+  const note = (page, text) => {
+    if (!findings.has(page)) findings.set(page, []);
+    findings.get(page).push(text);
+  };
+  await context.addInitScript({ path: AXE_SOURCE });
+  await context.addInitScript(axeWatch);
+  await context.exposeBinding('__tolvAxeReport', ({ page }, violations) => {
+    for (const v of violations) note(page, `axe ${v.impact} ${v.id} (${v.help}) at ${page.url()}:\n    ${v.nodes.join('\n    ')}`);
+  });
+  const check = async (page) => {
+    const list = findings.get(page) || [];
+    findings.delete(page);
+    if (list.length) throw new Error(`page problems:\n  ${[...new Set(list)].join('\n  ')}`);
+  };
+  const watchPage = (page) => {
+    page.on('pageerror', (e) => note(page, `page error: ${e.stack || e.message}`));
+    page.on('console', (m) => {
+      if (m.type() === 'error' && !/^Failed to load resource/.test(m.text())) note(page, `console error: ${m.text()}`);
+    });
+    const close = page.close.bind(page);
+    page.close = async (options) => {
+      if (!page.isClosed()) {
+        try { await page.evaluate(() => window.__tolvAxeSettle?.()); } catch (e) { /* navigating or gone */ }
+      }
+      await close(options);
+      await check(page);
+    };
+  };
+  for (const p of context.pages()) watchPage(p);
+  context.on('page', watchPage);
   return {
     context,
-    close: async () => { await context.close(); rmSync(profile, { recursive: true, force: true }); },
+    close: async () => {
+      const open = context.pages().filter((p) => findings.has(p));
+      const left = open.flatMap((p) => findings.get(p));
+      for (const p of open) findings.delete(p);
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+      if (left.length) throw new Error(`page problems:\n  ${[...new Set(left)].join('\n  ')}`);
+    },
   };
 }

@@ -44,6 +44,7 @@ public:
             auto* e = Add<DBEdit>();
             e->SetName(std::string("dbe") + campo);
             e->SetBounds(10, top, 300, 24);
+            e->SetHint(campo);
             e->SetDataSource(&dsEndereco);
             e->SetDataField(campo);
             top += 32;

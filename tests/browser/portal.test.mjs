@@ -13,7 +13,7 @@ before(async () => {
 });
 after(async () => {
   await browser?.close();
-  server?.stop();
+  await server?.stop();
 });
 
 const LIMITE = 'Você excedeu o número máximo de telas abertas. Feche uma das páginas e tente novamente!';
@@ -66,7 +66,7 @@ test('from the portal to the main page, through the unit chooser, up to the tab 
   const tabs = page.locator('[data-name="pgcFrame"] > .tv-tabbar > .tv-tab:visible');
   await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).waitFor();
   await page.locator('[data-name="lblAba0"]').waitFor();
-  await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).getByRole('button', { name: 'Fechar' }).click();
+  await page.locator('.tv-tab', { hasText: 'Cad. Estabelecimentos' }).locator('.tv-tab-close').click();
   await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).waitFor({ state: 'detached' });
 
   // Nine tabs: seven from the side tree, two from the auxiliary tables.
@@ -94,7 +94,7 @@ test('from the portal to the main page, through the unit chooser, up to the tab 
   assert.equal(await tabs.count(), 9);
 
   // Closing one makes room.
-  await page.getByRole('tab', { name: 'Cad. Agentes' }).getByRole('button', { name: 'Fechar' }).click();
+  await page.locator('.tv-tab', { hasText: 'Cad. Agentes' }).locator('.tv-tab-close').click();
   await page.getByRole('tab', { name: 'Cad. Agentes' }).waitFor({ state: 'detached' });
   await tree.locator('.tv-tree-text', { hasText: /^Agentes$/ }).click();
   await page.getByRole('tab', { name: 'Cad. Agentes' }).waitFor();

@@ -62,6 +62,7 @@ public:
         mmObs->SetName("mmObs");
         mmObs->SetTabOrder(1);
         mmObs->SetBounds(10, 70, 300, 60);
+        mmObs->SetHint("Observação");
         edDesligado = Campo(this, "edDesligado", 2, 135);
         edDesligado->SetEnabled(false);
     }
@@ -70,6 +71,7 @@ public:
         e->SetName(nome);
         e->SetTabOrder(ordem);
         e->SetBounds(10, topo, 200, 24);
+        e->SetHint(nome + 2);
         return e;
     }
     Edit *edUltimo, *edCidade, *edNome, *edDesligado;
@@ -114,6 +116,7 @@ public:
         dbeNome->SetHeight(24);
         dbeNome->SetDataSource(&m_src);
         dbeNome->SetDataField("NOME");
+        dbeNome->SetHint("Nome");
         dbgLista = tsLista->Add<DBGrid>();
         dbgLista->SetName("dbgLista");
         dbgLista->SetAlign(Align::Client);
@@ -131,6 +134,7 @@ public:
         edData = tsCadastro->Add<DateTimePicker>();
         edData->SetName("edData");
         edData->SetBounds(330, 10, 130, 24);
+        edData->SetHint("Data");
         btnSalvar = tsCadastro->Add<Button>("Salvar");
         btnSalvar->SetName("btnSalvar");
         btnSalvar->SetBounds(80, 44, 100, 28);

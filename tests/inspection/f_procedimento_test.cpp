@@ -63,7 +63,7 @@ TEST_F(ProcedimentoTest, SearchListsByDescriptionAndGreysInactiveRows) {
     const int col = f.cdsLista->FieldByName("PR_CODIGO").Index();
     for (int r = 1; r <= 9; ++r) {
         const int64_t codigo = f.cdsLista->ValueAt(r, col).AsInteger();
-        EXPECT_EQ(cores[size_t(r - 1)].color, codigo == 9 ? "rgb(128,128,128)" : "#000000") << codigo;
+        EXPECT_EQ(cores[size_t(r - 1)].color, codigo == 9 ? "rgb(110,110,110)" : "#000000") << codigo;
     }
     EXPECT_EQ(f.dbgLista->Columns()[2].title, "Proc. SUS");
 

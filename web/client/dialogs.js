@@ -5,24 +5,42 @@ import { el, setText } from './dom.js';
 const CAPTIONS = { yes: 'Sim', no: 'Não', ok: 'OK', cancel: 'Cancelar', abort: 'Abortar', retry: 'Repetir', ignore: 'Ignorar', close: 'Fechar' };
 const RESULTS = { ok: 1, cancel: 2, abort: 3, retry: 4, ignore: 5, yes: 6, no: 7, close: 8 };
 
-function box(title, icon) {
+const ICON_NAMES = { warning: 'Atenção', error: 'Erro', info: 'Informação', question: 'Pergunta' };
+let boxCount = 0;
+
+// A box over the page; closing it gives the focus back to where it was
+// (or to the control a handler named meanwhile).
+function box(rt, title, icon) {
+  const returnTo = rt.focusHolder ? rt.focusHolder() : document.activeElement;
   const overlay = el('div', 'tv-dialog-overlay', document.body);
   const win = el('div', 'tv-dialog', overlay);
   win.setAttribute('role', 'dialog');
   win.setAttribute('aria-modal', 'true');
   const head = el('div', 'tv-window-caption', win);
-  setText(el('span', null, head), title || document.title);
+  const caption = el('span', null, head);
+  caption.id = 'tv-box-' + (++boxCount);
+  setText(caption, title || document.title);
+  win.setAttribute('aria-labelledby', caption.id);
   const body = el('div', 'tv-dialog-body', win);
-  if (icon && icon !== 'none') el('div', 'tv-icon tv-icon-' + icon, body);
+  if (icon && icon !== 'none') {
+    const i = el('div', 'tv-icon tv-icon-' + icon, body);
+    i.setAttribute('role', 'img');
+    i.setAttribute('aria-label', ICON_NAMES[icon] || icon);
+  }
   const buttons = el('div', 'tv-dialog-buttons', win);
-  return { overlay, win, body, buttons };
+  const close = () => {
+    overlay.remove();
+    if (rt.dialogClosed) rt.dialogClosed(returnTo);
+  };
+  return { overlay, win, body, buttons, close };
 }
 
 export function message(rt, c) {
-  const b = box(c.title, c.icon);
+  const b = box(rt, c.title, c.icon);
   const text = el('div', 'tv-dialog-text', b.body);
   setText(text, c.text);
-  b.win.setAttribute('aria-label', c.text || '');
+  text.id = b.win.getAttribute('aria-labelledby') + '-text';
+  b.win.setAttribute('aria-describedby', text.id);
   const names = c.buttons && c.buttons.length ? c.buttons : ['ok'];
   let first = null;
   names.forEach((name, i) => {
@@ -31,7 +49,7 @@ export function message(rt, c) {
     setText(btn, CAPTIONS[name] || name);
     btn.dataset.result = name;
     btn.addEventListener('click', () => {
-      b.overlay.remove();
+      b.close();
       if (c.id) rt.post(c.id, 'dialog', { result: RESULTS[name] || 2 });
     });
     if (i === (c.default || 0)) first = btn;
@@ -39,7 +57,7 @@ export function message(rt, c) {
   b.win.addEventListener('keydown', (e) => {
     if (e.key === 'Escape') {
       e.stopPropagation();
-      b.overlay.remove();
+      b.close();
       if (c.id) rt.post(c.id, 'dialog', { result: names.includes('no') ? 7 : 2 });
     }
   });
@@ -47,14 +65,14 @@ export function message(rt, c) {
 }
 
 export function input(rt, c) {
-  const b = box(c.title, 'none');
+  const b = box(rt, c.title, 'none');
   const label = el('label', 'tv-dialog-label', b.body);
   setText(label, c.label);
   const field = el(c.multiline ? 'textarea' : 'input', 'tv-input', b.body);
   field.value = c.text || '';
   field.setAttribute('aria-label', c.label || '');
   const answer = (result) => {
-    b.overlay.remove();
+    b.close();
     rt.post(c.id, 'dialog', { result, text: field.value });
   };
   const ok = el('button', 'tv-button', b.buttons);

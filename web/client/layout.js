@@ -15,7 +15,9 @@ export function layoutTree(node) {
 
 export function layoutChildren(node) {
   const box = node.content;
-  const W = box.clientWidth, H = box.clientHeight;
+  // A form smaller than its design size lays out at that size and scrolls.
+  const min = node.minContentSize ? node.minContentSize() : { w: 0, h: 0 };
+  const W = Math.max(box.clientWidth, min.w), H = Math.max(box.clientHeight, min.h);
   const r = { l: 0, t: 0, w: W, h: H };
   const kids = node.children.filter((c) => c.props.Visible !== false && !c.unmanaged);
   const byAlign = (a) => kids.filter((c) => (c.props.Align || 'none') === a);

@@ -5,6 +5,8 @@ import { layoutTree } from './layout.js';
 import * as dialogs from './dialogs.js';
 import { behaviours } from './behaviours.js';
 import { el } from './dom.js';
+import { tabStops, firstStop, cycle, focusable, shown } from './focus.js';
+import { nameControls } from './names.js';
 
 export class Runtime {
   constructor(sessionId, token, messages) {
@@ -20,8 +22,11 @@ export class Runtime {
     this.desktop = el('div', 'tv-desktop', document.body);
     this.windows = [];             // shown forms in stacking order
     this.layoutPending = false;
+    this.pendingFocus = null;      // a focus command waiting for a dialog to close
+    this.lastFocused = null;       // the last element of a form that had the focus
     window.addEventListener('resize', () => this.relayout());
     document.addEventListener('keydown', (e) => this.onKey(e));
+    document.addEventListener('focusin', (e) => this.onFocusIn(e));
   }
 
   start() {
@@ -87,7 +92,11 @@ export class Runtime {
     this.pump();
   }
 
+  // Focus commands and shown forms decide where the focus goes once every
+  // command has run: a named control wins over a form's first field.
   apply(commands) {
+    const had = this.focusHolder();
+    this.focusPlan = null;
     for (const c of commands) {
       try {
         this.applyOne(c);
@@ -96,7 +105,93 @@ export class Runtime {
       }
       if (this.ended) return;
     }
-    this.relayout();
+    const plan = this.focusPlan;
+    this.focusPlan = null;
+    this.relayout(() => {
+      if (plan && plan.control) this.focusControl(plan.control);
+      else if (plan && plan.form) this.focusForm(plan.form);
+      else if (plan && plan.element && !this.dialogOpen() && focusable(plan.element)) plan.element.focus();
+      else if (plan && plan.near && !this.dialogOpen()) this.focusNear(plan.near);
+      else if (had && !this.dialogOpen() && !focusable(document.activeElement)) this.focusNear(had);
+    });
+  }
+
+  // The element holding the focus, or the one that held it last when the
+  // focus fell to the page (its control was disabled or hidden).
+  focusHolder() {
+    const a = document.activeElement;
+    if (a && a !== document.body && a.closest('.tv-form')) return a;
+    return this.lastFocused;
+  }
+
+  dialogOpen() { return !!document.querySelector('.tv-dialog-overlay'); }
+
+  // The window the keyboard works in: the top one, modal or not.
+  topWindow() {
+    for (let i = this.windows.length - 1; i >= 0; i--) {
+      const w = this.windows[i];
+      if (!w.parent && shown(w.el)) return w;
+    }
+    return null;
+  }
+
+  // A control may take the focus unless a message box is open or a modal
+  // window other than its own is on top.
+  mayFocus(r) {
+    if (this.dialogOpen()) return false;
+    const top = this.topWindow();
+    if (!top || !top.modal) return true;
+    for (let n = r; n; n = n.parent) if (n === top) return true;
+    return false;
+  }
+
+  focusControl(r) {
+    if (!this.components.has(r.id)) return;
+    if (!this.mayFocus(r)) { this.pendingFocus = r; return; }
+    this.pendingFocus = null;
+    r.focus();
+  }
+
+  focusForm(f) {
+    if (!this.components.has(f.id) || this.dialogOpen()) return;
+    const to = firstStop(f);
+    if (to) to.focus();
+  }
+
+  // The focus goes back near an element that lost it: to the element itself
+  // when it can still take it, else to the first field of its form.
+  focusNear(e) {
+    if (focusable(e)) { e.focus(); return; }
+    const host = e && e.isConnected ? e.closest('.tv-form') : null;
+    const r = host ? this.components.get(Number(host.dataset.id)) : null;
+    const form = r && shown(r.el) ? r : this.topWindow();
+    if (form) this.focusForm(form);
+  }
+
+  // A message box closed: a focus command sent meanwhile applies now, else
+  // the focus goes back where it was.
+  dialogClosed(returnTo) {
+    const open = document.querySelector('.tv-dialog-overlay:last-of-type .tv-dialog');
+    if (open) { open.querySelector('button')?.focus(); return; }
+    const pending = this.pendingFocus;
+    if (pending && this.mayFocus(pending)) { this.focusControl(pending); return; }
+    this.focusNear(returnTo || this.lastFocused);
+  }
+
+  onFocusIn(e) {
+    const t = e.target;
+    const overlay = document.querySelector('.tv-dialog-overlay:last-of-type');
+    if (overlay) {
+      if (!overlay.contains(t)) overlay.querySelector('button, input, textarea')?.focus();
+      return;
+    }
+    const top = this.topWindow();
+    // A modal window keeps the focus inside (menus and pickers float outside).
+    if (top && top.modal && !top.el.contains(t) && !t.closest('.tv-menu-drop, .air-datepicker')) {
+      this.focusForm(top);
+      return;
+    }
+    if (t.closest && t.closest('.tv-form')) this.lastFocused = t;
   }
 
   applyOne(c) {
@@ -116,7 +211,7 @@ export class Runtime {
       case 'mask':
         return c.show ? dialogs.showMask(this, c.id ? this.components.get(c.id) : null, c.text)
                       : dialogs.hideMask(this, c.id ? this.components.get(c.id) : null);
-      case 'focus': { const r = this.components.get(c.id); if (r) setTimeout(() => r.focus(), 0); return; }
+      case 'focus': { const r = this.components.get(c.id); if (r) this.focusPlan = { control: r }; return; }
       case 'openUrl': window.open(c.url, c.target || '_blank', 'noopener'); return;
       case 'download': {
         const a = el('a', null, document.body);
@@ -146,7 +241,15 @@ export class Runtime {
       r.parent = parent;
       parent.children.push(r);
       parent.addChild(r);
+      // A form opened inside another (in a tab) takes the focus as a window does.
+      if (c.kind === 'form' && r.props.Visible !== false) this.planForm(r);
     }
+  }
+
+  // The focus goes to a form's first field once the commands have run,
+  // unless a handler names a control.
+  planForm(f) {
+    if (!this.focusPlan || !this.focusPlan.control) this.focusPlan = { form: f };
   }
 
   remove(id) {
@@ -171,29 +274,57 @@ export class Runtime {
     this.windows = this.windows.filter((w) => w !== f);
     this.windows.push(f);
     this.relayout();
-    f.focusFirst();
+    // A window remembers where the focus was, to give it back when it closes.
+    if (!f.parent && !f.props.Page) f.returnTo = this.focusHolder();
+    this.planForm(f);
   }
 
   closeForm(id) {
     const f = this.components.get(id);
     if (!f) return;
+    const had = f.el.contains(document.activeElement) || f.el.contains(this.lastFocused);
     f.hide();
     this.windows = this.windows.filter((w) => w !== f);
+    if (this.lastFocused && !this.lastFocused.isConnected) this.lastFocused = null;
+    // The focus goes back to the window below, or to a control named while
+    // this one was on top.
+    if (had && !f.parent && (!this.focusPlan || !this.focusPlan.control)) {
+      const pending = this.pendingFocus;
+      this.pendingFocus = null;
+      const back = f.returnTo && f.returnTo.isConnected && !f.el.contains(f.returnTo) ? f.returnTo : null;
+      if (pending) this.focusPlan = { control: pending };
+      else if (back) this.focusPlan = { near: back };
+      else if (this.topWindow()) this.focusPlan = { form: this.topWindow() };
+    }
+    f.returnTo = null;
   }
 
-  relayout() {
+  // Lays the windows out on the next frame; `then` runs after it.
+  relayout(then) {
+    if (then) (this.afterLayout ||= []).push(then);
     if (this.layoutPending) return;
     this.layoutPending = true;
     requestAnimationFrame(() => {
       this.layoutPending = false;
       for (const w of this.windows) layoutTree(w);
-      for (const r of this.components.values()) if (!r.parent && r.kind === 'form' && !this.windows.includes(r)) {}
+      for (const w of this.windows) nameControls(w);
+      const after = this.afterLayout || [];
+      this.afterLayout = null;
+      for (const fn of after) fn();
     });
   }
 
-  // Enter and Escape press the default and cancel buttons of the top form.
+  // Enter and Escape press the default and cancel buttons of the top form;
+  // Tab goes round the top box or window in its tab order.
   onKey(e) {
     if (this.navigate(e)) return;
+    if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey && !e.defaultPrevented) {
+      const box = document.querySelector('.tv-dialog-overlay:last-of-type .tv-dialog');
+      if (box) { cycle([...box.querySelectorAll('button, input, textarea')].filter(shown), e); return; }
+      const top = this.topWindow();
+      if (top) cycle(tabStops(top), e);
+      return;
+    }
     if (e.key !== 'Enter' && e.key !== 'Escape') return;
     if (e.target && e.target.tagName === 'TEXTAREA') return;
     if (document.querySelector('.tv-dialog-overlay')) return;

@@ -15,6 +15,7 @@ export class Base {
     this.el.dataset.id = String(id);
     for (const [k, v] of Object.entries(props)) this.setProp(k, v);
     this.afterCreate();
+    this.created = true;     // later settings come from the program, not the first build
   }
 
   // Subclasses build their element here and return it.
@@ -43,7 +44,12 @@ export class Base {
         for (const c of this.extraClasses) this.el.classList.add(c);
         break;
       }
-      case 'Hint': if (value) this.el.title = value; else this.el.removeAttribute('title'); break;
+      case 'Hint':
+        // A hint is a tooltip, and the name of a field nothing else names.
+        for (const e of new Set([this.el, this.input].filter(Boolean))) {
+          if (value) e.title = value; else e.removeAttribute('title');
+        }
+        break;
       default: break;
     }
   }

@@ -2,6 +2,10 @@
 import { el, setText } from '../dom.js';
 import { Base } from './base.js';
 
+// Names of the stock pictures, for a button that shows only one of them and
+// has no hint.
+const ICON_NAMES = { search: 'Pesquisar', first: 'Primeiro', prior: 'Anterior', next: 'Próximo', last: 'Último' };
+
 export class ButtonRenderer extends Base {
   build() {
     const e = el('button', 'tv-button');
@@ -13,6 +17,11 @@ export class ButtonRenderer extends Base {
     e.addEventListener('click', () => this.click());
     return e;
   }
+  // Without a caption the button is named by its hint, else by its picture.
+  name() {
+    const label = (this.props.Caption || '').trim() ? '' : this.props.Hint || ICON_NAMES[this.props.Icon] || '';
+    if (label) this.el.setAttribute('aria-label', label); else this.el.removeAttribute('aria-label');
+  }
   click() {
     if (!this.usable()) return;
     const mask = this.props.ScreenMask;
@@ -20,8 +29,9 @@ export class ButtonRenderer extends Base {
   }
   set(name, value) {
     switch (name) {
-      case 'Caption': setText(this.text, value); this.el.classList.toggle('tv-icon-only', !value); break;
-      case 'Icon': this.icon.className = 'tv-ico' + (value ? ' tv-ico-' + value : ''); this.icon.hidden = !value; break;
+      case 'Caption': setText(this.text, value); this.el.classList.toggle('tv-icon-only', !value); this.name(); break;
+      case 'Icon': this.icon.className = 'tv-ico' + (value ? ' tv-ico-' + value : ''); this.icon.hidden = !value; this.name(); break;
+      case 'Hint': super.set(name, value); this.name(); break;
       case 'Default': this.el.classList.toggle('tv-default', !!value); break;
       default: super.set(name, value);
     }

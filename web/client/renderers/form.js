@@ -1,12 +1,14 @@
 // A form: fills the page (the main form) or floats as a window; a modal
-// window greys everything behind it.
+// window greys everything behind it. Only floating windows are dialogs to
+// a screen reader; a form hosted in a tab is a named region of the page.
+// Smaller than its design size (a small window, a zoomed page), the form
+// keeps that size and scrolls.
 import { el, setText } from '../dom.js';
 import { Base } from './base.js';
 
 export class FormRenderer extends Base {
   build() {
     const e = el('div', 'tv-form');
-    e.setAttribute('role', 'dialog');
     this.caption = el('div', 'tv-window-caption', e);
     this.title = el('span', 'tv-window-title', this.caption);
     this.closeBtn = el('button', 'tv-window-close', this.caption);
@@ -21,16 +23,36 @@ export class FormRenderer extends Base {
 
   set(name, value) {
     switch (name) {
-      case 'Caption': setText(this.title, value); this.el.setAttribute('aria-label', value || ''); break;
-      case 'Page': this.el.classList.toggle('tv-page', !!value); break;
+      case 'Caption': setText(this.title, value); this.setRole(); break;
+      case 'Page': this.el.classList.toggle('tv-page', !!value); this.setRole(); break;
       case 'CloseButton': this.closeBtn.hidden = value === false; break;
       case 'BorderStyle': this.el.dataset.border = value; break;
-      case 'Visible': break;  // shown and hidden by commands
+      case 'Visible':
+        // Shown and hidden by commands; a form in a tab is shown by this.
+        if (this.parent && value !== false && this.created) this.rt.planForm(this);
+        break;
       default: super.set(name, value);
     }
   }
 
+  setRole() {
+    const caption = this.props.Caption || '';
+    const role = this.props.Page ? null : this.parent ? (caption ? 'region' : null) : 'dialog';
+    if (role) this.el.setAttribute('role', role); else this.el.removeAttribute('role');
+    if (role && caption) this.el.setAttribute('aria-label', caption); else this.el.removeAttribute('aria-label');
+  }
+
+  // The size its controls were designed for, below which the body scrolls.
+  // A page form fills whatever the browser gives (the forms it hosts scroll).
+  minContentSize() {
+    if (this.props.Page) return { w: 0, h: 0 };
+    const frame = this.parent ? 0 : 30;
+    return { w: (this.props.Width || 0) - (this.parent ? 0 : 2), h: Math.max(0, (this.props.Height || 0) - frame) };
+  }
+
   show(desktop, modal) {
+    this.modal = !!modal;
+    this.setRole();
     if (this.parent) { this.el.hidden = false; return; }
     if (modal) {
       if (!this.overlay) this.overlay = el('div', 'tv-modal-overlay');
@@ -43,23 +65,20 @@ export class FormRenderer extends Base {
       const w = this.props.Width || 400, h = this.props.Height || 300;
       const s = this.el.style;
       s.width = w + 'px'; s.height = h + 'px';
-      s.left = Math.max(0, (window.innerWidth - w) / 2) + 'px';
-      s.top = Math.max(0, (window.innerHeight - h) / 3) + 'px';
+      s.left = Math.max(0, (window.innerWidth - Math.min(w, window.innerWidth)) / 2) + 'px';
+      s.top = Math.max(0, (window.innerHeight - Math.min(h, window.innerHeight)) / 3) + 'px';
       this.el.setAttribute('aria-modal', modal ? 'true' : 'false');
     }
+  }
+
+  focus() {
+    if (!this.el.contains(document.activeElement)) this.rt.focusForm(this);
   }
 
   hide() {
     if (this.parent) { this.el.hidden = true; return; }
     this.el.remove();
     if (this.overlay) this.overlay.remove();
-  }
-
-  focusFirst() {
-    setTimeout(() => {
-      const f = this.content.querySelector('input:not([disabled]):not([readonly]), textarea:not([disabled]), select:not([disabled])');
-      if (f && !this.props.Page) f.focus();
-    }, 0);
   }
 
   dragging(handle, win) {

@@ -1,6 +1,7 @@
 // The grid, on Tabulator: pages in the browser, sorts through the server,
 // selects, double-clicks, reports keys and edits cells. Cell texts are
-// plain text. It takes the focus; the arrows move the current row.
+// plain text. It is one Tab stop that shows its current row; the arrows move
+// that row, Enter on it acts as a double click where the form listens.
 import { el, REPORTED_KEYS } from '../dom.js';
 import { Base } from './base.js';
 
@@ -23,9 +24,13 @@ function textTitle(title) {
 export class GridRenderer extends Base {
   build() {
     const e = el('div', 'tv-grid');
+    // The Tab stop holds the table (a grid of rows only) and, below it, the
+    // table's pager, moved out of it once built.
     this.host = el('div', 'tv-grid-table', e);
     this.host.tabIndex = 0;
+    this.host.setAttribute('role', 'group');
     this.host.addEventListener('keydown', (ev) => this.onKey(ev));
+    this.tableEl = el('div', 'tv-grid-tabulator', this.host);
     this.content = e;  // laid out (redrawn) with the others
     return e;
   }
@@ -43,11 +48,15 @@ export class GridRenderer extends Base {
 
   make() {
     if (!window.Tabulator) return;
-    if (this.table) { this.table.destroy(); this.host.replaceChildren(); }
+    if (this.table) {
+      this.table.destroy();
+      this.tableEl = el('div', 'tv-grid-tabulator');
+      this.host.replaceChildren(this.tableEl);
+    }
     const multi = !!this.props.MultiSelect;
     const pageSize = this.props.PageSize ?? 25;
     this.ready = false;
-    this.table = new window.Tabulator(this.host, {
+    const table = new window.Tabulator(this.tableEl, {
       height: '100%',
       layout: 'fitColumns',
       index: '_i',
@@ -70,7 +79,22 @@ export class GridRenderer extends Base {
         cssClass: this.props.SortField === c.field ? (this.props.SortAscending === false ? 'tv-sort-desc' : 'tv-sort-asc') : '',
       })),
     });
-    this.table.on('tableBuilt', () => { this.ready = true; this.showCurrent(); });
+    this.table = table;
+    // A table replaced before it was built reports nothing (its build
+    // finishing would mark the new one ready before its columns exist).
+    this.table.on('tableBuilt', () => {
+      if (table !== this.table) return;
+      this.ready = true;
+      // The grid itself is the Tab stop, not its scrolling body.
+      for (const e of this.host.querySelectorAll('.tabulator-tableholder[tabindex]')) e.removeAttribute('tabindex');
+      const footers = this.table.footerManager;
+      if (footers && footers.active && footers.element.parentNode === this.tableEl) {
+        footers.external = true;
+        this.host.appendChild(footers.element);
+        this.table.redraw();
+      }
+      this.showCurrent();
+    });
     this.table.on('rowClick', (e, row) => this.pick(row.getData()._i));
     this.table.on('cellClick', (e, cell) => {
       const col = this.columns().find((c) => 'c' + c.index === cell.getField());
@@ -112,6 +136,12 @@ export class GridRenderer extends Base {
       this.pick(e.key === 'ArrowDown' ? Math.min(last, row + 1) : Math.max(0, row - 1));
     }
     let told = false;
+    if (e.key === 'Enter' && !this.listens('keydown') && this.listens('dblclick') && row >= 0 && row <= last) {
+      e.preventDefault();
+      e.stopPropagation();
+      this.post('dblclick', { row });
+      return;
+    }
     if (this.listens('keydown') && REPORTED_KEYS.has(e.key)) {
       this.post('keydown', { key: e.keyCode });
       told = true;
@@ -142,7 +172,11 @@ export class GridRenderer extends Base {
 
   showCurrent() {
     if (!this.table || !this.ready) return;
-    for (const r of this.table.getRows()) r.getElement().classList.toggle('tv-current', r.getData()._i === this.props.Row);
+    for (const r of this.table.getRows()) {
+      const on = r.getData()._i === this.props.Row;
+      r.getElement().classList.toggle('tv-current', on);
+      r.getElement().setAttribute('aria-selected', on ? 'true' : 'false');
+    }
     const row = this.props.Row ?? -1;
     if (row >= 0 && this.props.PageSize > 0) {
       const page = Math.floor(row / this.props.PageSize) + 1;
@@ -176,7 +210,11 @@ export class GridRenderer extends Base {
     }
   }
 
-  layoutChildren() { if (this.table && this.ready) this.table.redraw(); }
+  // Only a grid on the screen is redrawn (one in a hidden page has no size).
+  layoutChildren() {
+    if (this.table && this.ready && this.host.isConnected && this.host.getClientRects().length) this.table.redraw();
+  }
+  nameTarget() { return this.host; }
   destroy() { if (this.table) this.table.destroy(); }
 }
 

@@ -29,6 +29,7 @@ export class HtmlFrameRenderer extends Base {
   build() {
     const f = el('iframe', 'tv-frame');
     f.setAttribute('sandbox', '');
+    f.title = 'Conteúdo';
     return f;
   }
   set(name, value) {
@@ -40,6 +41,7 @@ export class HtmlFrameRenderer extends Base {
 export class UrlFrameRenderer extends Base {
   build() {
     const f = el('iframe', 'tv-frame');
+    f.title = 'Documento';  // a hint names it better
     this.frame = f;
     return f;
   }

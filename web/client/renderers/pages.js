@@ -1,6 +1,11 @@
 // Page control with tab sheets; a closable tab asks the server before it goes.
+// The tab list is one Tab stop (the active tab); the arrows, Home and End
+// move along the tabs and choose them, Delete closes a closable one. The
+// close button sits beside its tab, for the mouse.
 import { el, setText } from '../dom.js';
 import { Base } from './base.js';
+
+let tabCount = 0;
 
 export class PageControlRenderer extends Base {
   build() {
@@ -13,23 +18,53 @@ export class PageControlRenderer extends Base {
   addChild(r) {
     this.content.appendChild(r.el);
     if (r.kind !== 'tabsheet') return;
-    const tab = el('div', 'tv-tab', this.bar);
+    const chip = el('div', 'tv-tab', this.bar);
+    const tab = el('span', 'tv-tab-text', chip);
     tab.setAttribute('role', 'tab');
-    tab.tabIndex = 0;
-    r.tab = tab;
-    r.tabText = el('span', null, tab);
-    r.tabClose = el('button', 'tv-tab-close', tab);
+    tab.id = 'tv-tab-' + (++tabCount);
+    tab.tabIndex = -1;
+    r.el.setAttribute('aria-labelledby', tab.id);
+    tab.setAttribute('aria-controls', r.el.id = r.el.id || tab.id + '-page');
+    r.tab = chip;
+    r.tabFocus = tab;
+    r.tabText = tab;
+    r.tabClose = el('button', 'tv-tab-close', chip);
     r.tabClose.type = 'button';
-    r.tabClose.setAttribute('aria-label', 'Fechar');
+    r.tabClose.tabIndex = -1;
+    r.tabClose.setAttribute('aria-hidden', 'true');
     setText(r.tabClose, '×');
-    r.tabClose.addEventListener('click', (e) => { e.stopPropagation(); r.post('close'); });
-    tab.addEventListener('click', () => this.choose(r));
-    tab.addEventListener('keydown', (e) => { if (e.key === 'Enter' || e.key === ' ') this.choose(r); });
+    r.tabClose.addEventListener('click', (e) => { e.stopPropagation(); this.closeTab(r); });
+    chip.addEventListener('click', () => this.choose(r));
+    tab.addEventListener('keydown', (e) => this.tabKey(e, r));
     r.refreshTab();
     this.showActive();
   }
-  removeChild(r) { if (r.tab) r.tab.remove(); this.showActive(); }
+  removeChild(r) {
+    const had = r.tab && (r.tab.contains(document.activeElement) || r.el.contains(document.activeElement));
+    if (r.tab) r.tab.remove();
+    this.showActive();
+    // The focus stays in the tab list, on the tab now chosen.
+    const active = this.sheets()[this.props.ActivePageIndex ?? -1];
+    if (had && active && active.tabFocus) this.rt.focusPlan = { element: active.tabFocus };
+  }
   sheets() { return this.children.filter((c) => c.kind === 'tabsheet'); }
+  closeTab(r) { if (this.usable() && r.props.Closable) r.post('close'); }
+  tabKey(e, r) {
+    const tabs = this.sheets().filter((s) => s.tab && !s.tab.hidden);
+    const i = tabs.indexOf(r);
+    let to = null;
+    if (e.key === 'ArrowRight') to = tabs[(i + 1) % tabs.length];
+    else if (e.key === 'ArrowLeft') to = tabs[(i - 1 + tabs.length) % tabs.length];
+    else if (e.key === 'Home') to = tabs[0];
+    else if (e.key === 'End') to = tabs[tabs.length - 1];
+    else if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); e.stopPropagation(); this.choose(r); return; }
+    else if (e.key === 'Delete') { e.preventDefault(); this.closeTab(r); return; }
+    if (!to) return;
+    e.preventDefault();
+    e.stopPropagation();
+    to.tabFocus.focus();
+    this.choose(to);
+  }
   choose(r) {
     if (!this.usable()) return;
     const i = this.sheets().indexOf(r);
@@ -44,8 +79,14 @@ export class PageControlRenderer extends Base {
     this.sheets().forEach((s, i) => {
       const on = i === active;
       s.el.hidden = !on || s.props.Visible === false;
-      if (s.tab) { s.tab.classList.toggle('tv-active', on); s.tab.setAttribute('aria-selected', on ? 'true' : 'false'); }
+      if (s.tab) {
+        s.tab.classList.toggle('tv-active', on);
+        s.tabFocus.setAttribute('aria-selected', on ? 'true' : 'false');
+        s.tabFocus.tabIndex = on ? 0 : -1;
+      }
     });
+    const first = this.sheets().find((s) => s.tab && !s.tab.hidden);
+    if (first && !this.sheets().some((s) => s.tabFocus && s.tabFocus.tabIndex === 0)) first.tabFocus.tabIndex = 0;
   }
   layoutChildren() {
     const W = this.content.clientWidth, H = this.content.clientHeight;
@@ -55,7 +96,15 @@ export class PageControlRenderer extends Base {
     }
   }
   set(name, value) {
-    if (name === 'ActivePageIndex') { this.showActive(); this.rt.relayout(); return; }
+    if (name === 'ActivePageIndex') {
+      this.showActive();
+      this.rt.relayout();
+      // A tab brought forward by the program: its form takes the focus.
+      const sheet = this.sheets()[value ?? -1];
+      const form = sheet && sheet.children.map((c) => c.kind === 'form' ? c : c.children.find((g) => g.kind === 'form')).find(Boolean);
+      if (form && this.created) this.rt.planForm(form);
+      return;
+    }
     if (name === 'TabsVisible') { this.bar.hidden = value === false; return; }
     super.set(name, value);
   }
@@ -72,6 +121,8 @@ export class TabSheetRenderer extends Base {
     if (!this.tab) return;
     setText(this.tabText, this.props.Caption || '');
     this.tabClose.hidden = !this.props.Closable;
+    if (this.props.Closable) this.tabFocus.setAttribute('aria-keyshortcuts', 'Delete');
+    else this.tabFocus.removeAttribute('aria-keyshortcuts');
     this.tab.hidden = this.props.TabVisible === false || this.props.Visible === false;
   }
   set(name, value) {

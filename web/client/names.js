@@ -1,0 +1,74 @@
+// Accessible names of fields from the forms' own captions: a label just
+// above a field, or just left of it on the same line, names it. A field no
+// label names shares the label of the field just left of it on its line (a
+// description shown beside its code), else is named by its hint (a
+// tooltip), else by the caption of the group box around it.
+
+const NAMED = new Set(['edit', 'memo', 'number', 'combo', 'datetime', 'check', 'grid', 'upload']);
+let labelCount = 0;
+
+function box(r) {
+  const e = r.el;
+  return { l: e.offsetLeft, t: e.offsetTop, r: e.offsetLeft + e.offsetWidth, b: e.offsetTop + e.offsetHeight };
+}
+
+// The label naming a field among its siblings, or null.
+function labelFor(field, labels) {
+  const f = box(field);
+  let best = null;
+  let bestGap = Infinity;
+  for (const l of labels) {
+    const b = box(l);
+    if (b.r <= b.l) continue;
+    const above = b.b <= f.t + 4 && f.t - b.b <= 14 && b.l < f.r && b.r > f.l - 4 && Math.abs(b.l - f.l) <= 24;
+    const midL = (b.t + b.b) / 2, midF = (f.t + f.b) / 2;
+    const left = Math.abs(midL - midF) <= 8 && b.r <= f.l + 4 && f.l - b.r <= 48;
+    if (!above && !left) continue;
+    const gap = above ? f.t - b.b : f.l - b.r;
+    if (gap < bestGap) { best = l; bestGap = gap; }
+  }
+  return best;
+}
+
+function captionId(group) {
+  const legend = group.legend;
+  if (!legend || !legend.textContent.trim()) return null;
+  if (!legend.id) legend.id = 'tv-label-' + (++labelCount);
+  return legend.id;
+}
+
+export function nameControls(node, groupCaption = null) {
+  if (!node || node.props.Visible === false || !node.el.getClientRects().length) return;
+  const labels = node.children.filter((c) => c.kind === 'label' && c.props.Visible !== false && (c.props.Caption || '').trim());
+  const fields = node.children.filter((c) => NAMED.has(c.kind) && c.props.Visible !== false);
+  const labelled = new Map();   // field -> id of the label naming it
+  for (const c of fields) {
+    const l = labels.length ? labelFor(c, labels) : null;
+    if (!l) continue;
+    if (!l.el.id) l.el.id = 'tv-label-' + (++labelCount);
+    labelled.set(c, l.el.id);
+  }
+  for (const c of fields) {
+    if (labelled.has(c) || c.props.Hint || c.props.EmptyText) continue;
+    const f = box(c);
+    let best = null;
+    for (const [o, id] of labelled) {
+      const b = box(o);
+      if (b.r <= f.l + 4 && Math.abs((b.t + b.b) / 2 - (f.t + f.b) / 2) <= 8 && (!best || b.r > best.r)) best = { r: b.r, id };
+    }
+    if (best) labelled.set(c, best.id);
+  }
+  for (const c of node.children) {
+    if (fields.includes(c)) {
+      const target = c.nameTarget ? c.nameTarget() : c.input;
+      if (!target) continue;
+      const by = labelled.get(c) || (!c.props.Hint && !c.props.EmptyText ? groupCaption : null);
+      if (by) {
+        if (target.getAttribute('aria-labelledby') !== by) target.setAttribute('aria-labelledby', by);
+      } else if (target.hasAttribute('aria-labelledby')) {
+        target.removeAttribute('aria-labelledby');
+      }
+    }
+    if (c.children.length) nameControls(c, c.kind === 'groupbox' ? captionId(c) || groupCaption : groupCaption);
+  }
+}
