@@ -31,8 +31,7 @@ export const moduleBehaviours = {
   // Selects the whole text of a field (a refused number gets the focus back
   // ready to be typed over).
   selecionaTexto(rt, r) {
-    const input = r && r.input;
-    if (input) setTimeout(() => { input.focus(); input.select(); }, 0);
+    if (r && r.input) rt.focusLater(r, { select: true });
   },
   // Outlines a field in red with an error icon whose tooltip holds the
   // message (as text); an empty message takes the marker away.

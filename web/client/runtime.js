@@ -108,7 +108,7 @@ export class Runtime {
     const plan = this.focusPlan;
     this.focusPlan = null;
     this.relayout(() => {
-      if (plan && plan.control) this.focusControl(plan.control);
+      if (plan && plan.control) this.focusControl(plan.control, plan.select);
       else if (plan && plan.form) this.focusForm(plan.form);
       else if (plan && plan.element && !this.dialogOpen() && focusable(plan.element)) plan.element.focus();
       else if (plan && plan.near && !this.dialogOpen()) this.focusNear(plan.near);
@@ -145,11 +145,16 @@ export class Runtime {
     return false;
   }
 
-  focusControl(r) {
+  // Named by a command or a behaviour: the focus goes there once the
+  // commands have run (after the message box, when one is open).
+  focusLater(r, { select = false } = {}) { this.focusPlan = { control: r, select }; }
+
+  focusControl(r, select = false) {
     if (!this.components.has(r.id)) return;
-    if (!this.mayFocus(r)) { this.pendingFocus = r; return; }
+    if (!this.mayFocus(r)) { this.pendingFocus = r; this.pendingSelect = select; return; }
     this.pendingFocus = null;
     r.focus();
+    if (select && r.input && typeof r.input.select === 'function') r.input.select();
   }
 
   focusForm(f) {
@@ -174,7 +179,7 @@ export class Runtime {
     const open = document.querySelector('.tv-dialog-overlay:last-of-type .tv-dialog');
     if (open) { open.querySelector('button')?.focus(); return; }
     const pending = this.pendingFocus;
-    if (pending && this.mayFocus(pending)) { this.focusControl(pending); return; }
+    if (pending && this.mayFocus(pending)) { this.focusControl(pending, this.pendingSelect); return; }
     this.focusNear(returnTo || this.lastFocused);
   }
 
@@ -211,7 +216,7 @@ export class Runtime {
       case 'mask':
         return c.show ? dialogs.showMask(this, c.id ? this.components.get(c.id) : null, c.text)
                       : dialogs.hideMask(this, c.id ? this.components.get(c.id) : null);
-      case 'focus': { const r = this.components.get(c.id); if (r) this.focusPlan = { control: r }; return; }
+      case 'focus': { const r = this.components.get(c.id); if (r) this.focusLater(r); return; }
       case 'openUrl': window.open(c.url, c.target || '_blank', 'noopener'); return;
       case 'download': {
         const a = el('a', null, document.body);
