@@ -158,7 +158,8 @@ export class Runtime {
   }
 
   focusForm(f) {
-    if (!this.components.has(f.id) || this.dialogOpen()) return;
+    // An open menu keeps the focus: the user went on while the form loaded.
+    if (!this.components.has(f.id) || this.dialogOpen() || document.querySelector('.tv-menu-drop:not([hidden])')) return;
     const to = firstStop(f);
     if (to) to.focus();
   }
