@@ -3,6 +3,11 @@
 # library that only passes its dependencies on.
 function(tolv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
+  # At -O3 GCC 12 reports uninitialised reads and frees of non-heap objects
+  # inside the variant of Value and in libstdc++ that are not there. They stay
+  # warnings, so a packager's Release build is not stopped by them.
+  target_compile_options(${target} PRIVATE
+    $<$<CONFIG:Release,MinSizeRel>:-Wno-error=maybe-uninitialized -Wno-error=free-nonheap-object>)
   if(TOLV_SANITIZE)
     # The sanitizers' instrumentation makes GCC 12 see uninitialised reads
     # inside libstdc++ and Boost that are not there.

@@ -183,6 +183,12 @@ Traducao TraduzErroAtualizacao(std::string_view Mensagem) {
                        "O texto informado contém caracteres que não podem ser gravados (como emojis ou letras de outros alfabetos).",
                        CR, "A operação será cancelada.", CR, CR, "Corrija o texto e tente novamente."}),
                 icAlerta};
+    // A row another user changed or deleted since it was read: the user
+    // needs to know what happened, in Portuguese.
+    if (Contem(U, "RECORD NOT FOUND OR CHANGED BY ANOTHER USER"))
+        return {Junta({"Atenção!!! ", CR, CR, "Este registro foi alterado ou excluído por outro usuário.", CR,
+                       "A operação será cancelada.", CR, CR, "Consulte o registro novamente e refaça a alteração."}),
+                icAlerta};
     return {Junta({"Ocorreram Problemas...", CR, CR, Mensagem}), icAlerta};
 }
 

@@ -130,3 +130,54 @@ test('a session opened with a forged hand-over ends in the refusal page', async 
   await page.getByText('O módulo Tolvarinda Sanitária só poderá ser executado pelo módulo principal! Sessão da Web encerrada...').waitFor();
   await page.close();
 });
+
+//! Relative luminance contrast of two CSS rgb() colours.
+function contrast(a, b) {
+  const lum = (c) => {
+    const [r, g, bl] = c.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number).map((v) => {
+      v /= 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+  };
+  const [x, y] = [lum(a), lum(b)].sort((p, q) => q - p);
+  return (x + 0.05) / (y + 0.05);
+}
+
+test('a user without units chooses among every active unit and enters', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/`);
+  await page.locator('a[data-usuario="hcosta"]').click();
+  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
+  const rows = chooser.locator('.tabulator-row');
+  await rows.first().waitFor();
+  assert.equal(await rows.count(), 3);
+  assert.deepEqual(await rows.locator('[tabulator-field="c2"]').allTextContents(), ['2761556', '2104687', '6543218']);
+  // The search group's caption reads against the panel behind it.
+  const legend = chooser.locator('legend', { hasText: 'Localizar' });
+  const [fg, bg] = await legend.evaluate((l) => {
+    let e = l.parentElement;
+    while (e && getComputedStyle(e).backgroundImage === 'none' && getComputedStyle(e).backgroundColor === 'rgba(0, 0, 0, 0)') e = e.parentElement;
+    const s = getComputedStyle(e);
+    // A gradient panel: its darkest stop is the background the caption must read against.
+    const back = s.backgroundImage !== 'none' ? s.backgroundImage.match(/rgb\([^)]*\)/g).pop() : s.backgroundColor;
+    return [getComputedStyle(l).color, back];
+  });
+  assert.ok(contrast(fg, bg) >= 4.5, `caption ${fg} on ${bg}`);
+  await chooser.getByText('UBS JARDIM GLÓRIA').click();
+  await chooser.locator('[data-name="btnok"]').click();
+  await chooser.waitFor({ state: 'hidden' });
+  await page.locator('[data-name="lblUnidade_Atual"]', { hasText: 'UBS JARDIM GLÓRIA' }).waitFor();
+  await page.close();
+});
+
+test('the ended page shows its pictures', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/tolvarinda`);
+  await page.locator('.tv-ended').waitFor();
+  for (const cls of ['.tv-ended-picture', '.tv-ended-logo']) {
+    const image = await page.locator(cls).evaluate((e) => getComputedStyle(e).backgroundImage);
+    assert.match(image, /^url\("data:image\/svg\+xml/, cls);
+  }
+  await page.close();
+});

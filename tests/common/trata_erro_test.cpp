@@ -120,6 +120,9 @@ TEST(TrataErro, UpdateAndPostErrors) {
          "Atenção!!! \r\rCampo não encontrado no Banco de Dados...\rEfetuar atualização dos Scripts...\r\rErro de campo não "
          "encontrado:\r\rCOLUMN UNKNOWN\nPV_XX"},
         {"lock conflict on no wait transaction", icAlerta, "Ocorreram Problemas...\r\rlock conflict on no wait transaction"},
+        {"Record not found or changed by another user", icAlerta,
+         "Atenção!!! \r\rEste registro foi alterado ou excluído por outro usuário.\rA operação será cancelada.\r\r"
+         "Consulte o registro novamente e refaça a alteração."},
         {"arithmetic exception, numeric overflow, or string truncation\n-Cannot transliterate character between character sets",
          icAlerta,
          "Atenção!!! \r\rO texto informado contém caracteres que não podem ser gravados (como emojis ou letras de outros "

@@ -76,6 +76,9 @@ TEST_F(Unidade, SeveralUnitsGoThroughTheChooserAndOkWritesTheEntryRow) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Caption(), ".: Escolha uma Unidade de Saúde");
     EXPECT_EQ(Nomes(*f), (std::vector<std::string>{"SECRETARIA MUNICIPAL DE SAÚDE", "VIGILÂNCIA SANITÁRIA MUNICIPAL"}));
+    // The CNES column shows the units' numbers for a user's own units too.
+    EXPECT_EQ(f->dbgUnidades->Rows().at(0).at(2), "2761556");
+    EXPECT_EQ(f->dbgUnidades->Rows().at(1).at(2), "6543218");
     EXPECT_TRUE(f->pnLocalizar->Visible());
     EXPECT_EQ(UnidadeAtual(*s), 0);
     EXPECT_TRUE(Logs().empty());

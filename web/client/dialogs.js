@@ -128,19 +128,20 @@ export function hideMask(rt, form) {
 }
 
 // The page shown when the session expired, was ended, or the server cannot
-// be reached: the session's own text and a link that starts again.
-export function showEnded(rt, text) {
+// be reached: the session's own text and a link that starts again. A
+// session the server ended (`closed`) shows the closed picture.
+export function showEnded(rt, text, closed = false) {
   rt.ended = true;
   document.body.replaceChildren();
-  const page = el('div', 'tv-ended', document.body);
+  const page = el('div', 'tv-ended' + (closed ? ' tv-ended-closed' : ''), document.body);
   page.setAttribute('role', 'alert');
   const t = el('div', 'tv-ended-box', page);
-  el('div', 'tv-ended-picture', t);
+  el('div', 'tv-ended-picture', t).setAttribute('aria-hidden', 'true');
   const mid = el('div', 'tv-ended-text', t);
   setText(el('p', 'tv-ended-message', mid), text || rt.messages.invalidSession);
   const a = el('a', 'tv-ended-restart', el('p', null, mid));
   a.href = window.location.href;
   setText(a, rt.messages.restart || 'Reiniciar Aplicação');
   if (rt.messages.appTitle) setText(el('p', 'tv-ended-title', mid), rt.messages.appTitle);
-  el('div', 'tv-ended-logo', t);
+  el('div', 'tv-ended-logo', t).setAttribute('aria-hidden', 'true');
 }

@@ -230,7 +230,7 @@ export class Runtime {
         else console.warn('unknown behaviour', c.name);
         return;
       }
-      case 'terminate': return dialogs.showEnded(this, c.text);
+      case 'terminate': return dialogs.showEnded(this, c.text, true);
       default: console.warn('unknown command', c);
     }
   }
