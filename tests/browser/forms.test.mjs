@@ -135,6 +135,23 @@ test('a data grid pages, selects, sorts and double-clicks', async () => {
   await page.close();
 });
 
+test('a grid\'s context menu opens at the pointer and reports the item and the column', async () => {
+  const { page } = await openPage();
+  await page.getByRole('tab', { name: 'Lista' }).click();
+  const grid = page.locator('[data-name="dbgLista"]');
+  await grid.getByText('ANA 2', { exact: true }).click({ button: 'right' });
+  const menu = page.getByRole('menu');
+  await menu.waitFor();
+  assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), ['Mostrar', 'Coluna']);
+  await page.keyboard.press('Escape');
+  await menu.waitFor({ state: 'detached' });
+  await grid.getByText('ANA 2', { exact: true }).click({ button: 'right' });
+  await page.getByRole('menuitem', { name: 'Coluna' }).click();
+  await page.getByText('Item: &Coluna, coluna 1').waitFor();
+  await page.getByRole('button', { name: 'OK' }).click();
+  await page.close();
+});
+
 test('Enter and Ctrl+Up move along the tab order, not the page order', async () => {
   const page = await browser.context.newPage();
   await page.goto(`${server.url}/teste?user=ana&form=teclas`);

@@ -9,6 +9,7 @@
 #include "framework/data/data_source.h"
 #include "framework/data/field.h"
 #include "framework/web/application.h"
+#include "framework/web/components/grid_menu.h"
 #include "framework/web/controls.h"
 #include "framework/web/server.h"
 
@@ -124,6 +125,10 @@ public:
         dbgLista->SetLoadMask("Carregando dados ...");
         dbgLista->SetDataSource(&m_src);
         dbgLista->OnDblClick.Connect(this, &TfrmTeste::dbgListaDblClick);
+        pmLista = tsLista->Add<GridMenu>();
+        pmLista->SetGrid(dbgLista);
+        pmLista->SetItems({"Mostrar", "-", "&Coluna"});
+        pmLista->OnItemClick.Connect(this, &TfrmTeste::pmListaClick);
 
         auto* lbl = tsCadastro->Add<Label>("Nome");
         lbl->SetBounds(10, 12, 60, 20);
@@ -190,6 +195,9 @@ public:
         ++m_count;
         lblStatus->SetCaption("Cliques: " + std::to_string(m_count));
     }
+    void pmListaClick(const std::string& item, int coluna) {
+        GetSession().ShowMessage("Item: " + item + ", coluna " + std::to_string(coluna));
+    }
     void dbgListaDblClick() { GetSession().ShowMessage("Escolhido: " + m_cds.FieldByName("NOME").AsString()); }
     void btnSairClick() { GetSession().Terminate("Sessão de " + GetSession().QueryParam("user") + " encerrada."); }
 
@@ -208,6 +216,7 @@ public:
     TabSheet* tsLista;
     DBEdit* dbeNome;
     DBGrid* dbgLista;
+    GridMenu* pmLista;
 
 private:
     int m_count = 0;

@@ -8,6 +8,7 @@ import { ComboRenderer, CheckRenderer, RadioGroupRenderer } from './choice.js';
 import { DateTimeRenderer } from './datetime.js';
 import { PageControlRenderer, TabSheetRenderer } from './pages.js';
 import { GridRenderer } from './grid.js';
+import { GridMenuRenderer } from './gridmenu.js';
 import { TreeRenderer, MenuBarRenderer, MenuItemRenderer } from './navigation.js';
 import { ImageRenderer, HtmlFrameRenderer, UrlFrameRenderer, CalendarRenderer, UploadRenderer, CameraRenderer } from './media.js';
 
@@ -27,6 +28,7 @@ export const renderers = {
   pagecontrol: PageControlRenderer,
   tabsheet: TabSheetRenderer,
   grid: GridRenderer,
+  gridmenu: GridMenuRenderer,
   tree: TreeRenderer,
   menubar: MenuBarRenderer,
   menuitem: MenuItemRenderer,
