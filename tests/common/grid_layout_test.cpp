@@ -154,6 +154,11 @@ TEST_F(GridStore, SavedPerUserRestoredAndToolsByCaption) {
     EXPECT_EQ(f.pmLista->GridId(), int(f.dbgLista->Id()));
     EXPECT_EQ(s.Fire(f.pmLista, "click", {{"item", 5}, {"column", 1}}), 200);
     EXPECT_TRUE(s.Sent().HasMessage("A soma da coluna é: 6,75"));
+    // A disabled grid's menu does nothing.
+    f.dbgLista->SetEnabled(false);
+    EXPECT_EQ(s.Fire(f.pmLista, "click", {{"item", 5}, {"column", 1}}), 200);
+    EXPECT_TRUE(s.Sent().Messages().empty());
+    f.dbgLista->SetEnabled(true);
     // A separator, a text, an item the menu lacks: nothing runs.
     for (const Json& item : {Json(2), Json("5"), Json(99), Json(-1)}) {
         EXPECT_EQ(s.Fire(f.pmLista, "click", {{"item", item}, {"column", 1}}), 200);
