@@ -33,6 +33,7 @@ export class GridMenuRenderer extends Base {
     items.forEach((caption, i) => {
       const li = el('li', null, menu);
       if (caption === '-') { li.className = 'tv-gridmenu-sep'; li.setAttribute('role', 'separator'); return; }
+      li.setAttribute('role', 'none');
       const b = el('button', 'tv-gridmenu-item', li);
       b.type = 'button';
       b.setAttribute('role', 'menuitem');
