@@ -180,7 +180,7 @@ TMainForm::TMainForm(Session& s) : Form(s) {
     lblVersion->SetCaption("Versão: " + VersaoModulo("") + " - Framework: " + std::string(kFrameworkVersion));
     // 7. Permissions of this module.
     MostraMenus(*pmnTopo);
-    AplicaPermissoesMenu(*pmnTopo, ActionList1, TextoParaInteiro(mm.US_CODIGO), kModuloTolv);
+    m_direitos = AplicaPermissoesMenu(*pmnTopo, ActionList1, TextoParaInteiro(mm.US_CODIGO), kModuloTolv);
     // 8, 9.
     MontaMenuLateral();
     m_fm = std::make_unique<TFormManager>(this, pgcFrame);
@@ -384,6 +384,13 @@ void TMainForm::menuLateralClick(const TreeNode& node) {
 }
 
 void TMainForm::ActionList1Execute(Acao& Action, bool& Handled) {
+    // The menu hides what the user may not open; whoever reaches an action
+    // another way is checked against the same rights.
+    if (!m_admitido || !AcaoVisivel(m_direitos, Action.Name(), Action.Tag())) {
+        spdlog::warn("user {} refused action {}", uMM(GetSession()).US_CODIGO, Action.Name());
+        Handled = true;
+        return;
+    }
     if (Action.Name().find("Bloqueio") != std::string::npos) return;
     if (pgcFrame->PageCount() >= kLimitePaginas) {
         MostraMensagem(kMensagemLimite, icInformacao);

@@ -13,6 +13,7 @@
 #include "framework/web/controls.h"
 #include "shell/form_manager.h"
 #include "shell/lista_acoes.h"
+#include "shell/permissoes.h"
 
 namespace tolv {
 
@@ -97,6 +98,7 @@ private:
     void AbreFormulario(const std::string& acao, const std::string& titulo, bool relatorio);
 
     bool m_admitido = false;
+    DireitosMenu m_direitos;  //!< read at session start; every action is checked against them
     std::unique_ptr<TFormManager> m_fm;
     std::map<std::string, std::string> menuActions;  //!< side-tree text -> action name
     std::map<std::string, fw::web::MenuItem*> m_itens;  //!< menu items by name

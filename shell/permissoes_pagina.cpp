@@ -1,5 +1,7 @@
 #include "shell/permissoes_pagina.h"
 
+#include <spdlog/spdlog.h>
+
 #include "common/modulos_sessao.h"
 #include "common/text_helpers.h"
 #include "shell/main_module.h"
@@ -50,7 +52,7 @@ void MostraMenus(MenuBar& Menu) {
     for (MenuItem* item : Topo(Menu)) mostra(*item, 1);
 }
 
-void AplicaPermissoesMenu(MenuBar& Menu, ListaAcoes& Acoes, int Usuario, std::string_view Modulo) {
+DireitosMenu AplicaPermissoesMenu(MenuBar& Menu, ListaAcoes& Acoes, int Usuario, std::string_view Modulo) {
     Tdm& d = dm();
     const LeituraMenu leitura = LeDireitosMenu(d, Usuario, Modulo);
     d.ImportouCEP = leitura.importou_cep;
@@ -65,6 +67,7 @@ void AplicaPermissoesMenu(MenuBar& Menu, ListaAcoes& Acoes, int Usuario, std::st
 
     for (size_t i = 0; i < acoes.size(); ++i) Acoes.Acoes()[i]->SetVisible(acoes[i].visivel);
     for (size_t i = 0; i < itens.size(); ++i) Devolve(*itens[i], topo[i], 1);
+    return leitura.direitos;
 }
 
 void AplicaPermissaoBotoes(fw::web::Component& Form, std::string_view Acao) {
@@ -74,6 +77,21 @@ void AplicaPermissaoBotoes(fw::web::Component& Form, std::string_view Acao) {
         {"btnIncluir", direitos->incluir}, {"btnAlterar", direitos->alterar}, {"btnExcluir", direitos->excluir}};
     for (const auto& [nome, visivel] : botoes)
         if (fw::web::Component* b = Form.FindComponent(nome)) b->SetVisible(visivel);
+}
+
+bool PermiteOperacao(std::string_view Acao, OperacaoCadastro op) {
+    if (Acao.empty()) return true;
+    const TuMM& mm = uMM();
+    const auto direitos = LeDireitosBotoes(dm(), TextoParaInteiro(mm.US_CODIGO), Acao);
+    if (!direitos) return true;
+    const bool permite = op == OperacaoCadastro::Incluir   ? direitos->incluir
+                         : op == OperacaoCadastro::Alterar ? direitos->alterar
+                                                           : direitos->excluir;
+    if (!permite)
+        spdlog::warn("user {} refused {} in {}", mm.US_CODIGO,
+                     op == OperacaoCadastro::Incluir ? "insert" : op == OperacaoCadastro::Alterar ? "change" : "delete",
+                     Acao);
+    return permite;
 }
 
 }  // namespace tolv

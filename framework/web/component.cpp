@@ -223,6 +223,10 @@ void Component::ApplyClientValue(std::string_view prop, const Json& value) {
 
 void Component::ClientValueApplied(std::string_view) {}
 
+const char* Component::RefusesPart(std::string_view, const Json&) const { return nullptr; }
+
+bool Component::TakesClientValue(std::string_view, const Json&) const { return true; }
+
 void Component::MarkDirty(int prop) {
     m_dirty |= uint64_t{1} << prop;
     if (m_session) m_session->NoteDirty(this);

@@ -153,6 +153,19 @@ public:
     virtual void HandleClientEvent(std::string_view event, const Json& params);
     //! Checks a posted value; the error says what is wrong.
     void CheckClientValue(std::string_view prop, const Json& value) const;
+    //! Why a posted event may not reach the part it names (a hidden tree
+    //! node, a row that does not exist, a tab that shows no close button);
+    //! null when it may. The component itself was found operable already.
+    virtual const char* RefusesPart(std::string_view event, const Json& params) const;
+    //! Whether the user could have typed values into this control: a
+    //! read-only one keeps its own.
+    virtual bool TakesClientValues() const { return !m_read_only; }
+    //! Whether this posted value is one the user could have chosen.
+    virtual bool TakesClientValue(std::string_view prop, const Json& value) const;
+    //! Whether the user can reach what this component holds, given that it
+    //! and its parents are visible (a tab sheet whose tab is hidden and that
+    //! is not the active page is not reachable).
+    virtual bool ShowsChildren() const { return true; }
     //! Takes a value the user typed: no change event, and not sent back
     //! unless the setter changed it (upper case, say).
     void ApplyClientValue(std::string_view prop, const Json& value);

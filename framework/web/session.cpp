@@ -153,6 +153,7 @@ uint32_t Session::Register(Component* c) {
 
 void Session::Forget(Component* c, bool remove_in_browser) {
     m_components.erase(c->Id());
+    ForgetDialog(c->Id());
     auto it = std::find(m_dirty.begin(), m_dirty.end(), c);
     if (it != m_dirty.end()) *it = nullptr;
     std::erase_if(m_released, [c](Form* f) { return static_cast<Component*>(f) == c; });
@@ -206,7 +207,7 @@ int Session::MessageDialog(std::string text, MessageIcon icon, int buttons, int 
         if (buttons & bit) names.push_back(name);
     if (names.empty()) names.push_back("ok");
     const uint32_t id = NewDialogId();
-    m_open_dialogs[id] = true;
+    m_open_dialogs.push_back(id);
     Queue({{"op", "message"}, {"id", id}, {"text", std::move(text)}, {"icon", IconName(icon)}, {"title", std::move(title)},
            {"buttons", names}, {"default", default_button}});
     Json answer = WaitFor(id);
@@ -215,7 +216,7 @@ int Session::MessageDialog(std::string text, MessageIcon icon, int buttons, int 
 
 std::optional<std::string> Session::InputBox(std::string title, std::string label, std::string text, bool multiline) {
     const uint32_t id = NewDialogId();
-    m_open_dialogs[id] = true;
+    m_open_dialogs.push_back(id);
     Queue({{"op", "input"}, {"id", id}, {"title", std::move(title)}, {"label", std::move(label)}, {"text", std::move(text)},
            {"multiline", multiline}});
     Json answer = WaitFor(id);
@@ -224,7 +225,7 @@ std::optional<std::string> Session::InputBox(std::string title, std::string labe
 }
 
 int Session::RunModal(Form& form) {
-    m_open_dialogs[form.Id()] = true;
+    m_open_dialogs.push_back(form.Id());
     Json answer = WaitFor(form.Id());
     return answer.value("result", int(mrCancel));
 }
@@ -266,7 +267,7 @@ std::string Session::FileUrl(const std::string& file_name, bool download) const 
 }
 
 void Session::CloseDialog(uint32_t id, Json answer) {
-    m_open_dialogs.erase(id);
+    ForgetDialog(id);
     for (auto& t : m_waiting)
         if (t->waiting_for == id && !t->ready) {
             t->ready = true;
@@ -326,7 +327,7 @@ Json Session::WaitFor(uint32_t dialog_id) {
     if (m_ending) throw SessionEnded();
     Task* t = m_running;
     if (!t) {
-        m_open_dialogs.erase(dialog_id);
+        ForgetDialog(dialog_id);
         throw std::logic_error("a blocking dialog can only be shown from an event handler");
     }
     t->waiting_for = dialog_id;
@@ -384,12 +385,21 @@ Json Session::HandlePost(const Json& body) {
     if (event == "start") {
         if (m_started) throw ProtocolError(409, "already started");
     } else if (event == "dialog") {
-        if (!m_open_dialogs.count(target)) throw ProtocolError(404, "no such dialog");
+        if (!DialogOpen(target)) throw ProtocolError(404, "no such dialog");
         if (auto* f = dynamic_cast<Form*>(FindById(target))) component = f;
     } else {
         component = FindById(target);
         if (!component) throw ProtocolError(404, "no such component");
         if (!component->AcceptsEvent(event)) throw ProtocolError(400, "unknown event " + event);
+        // What the page hides or greys out is not there for the user: an
+        // event for it is forged or stale, and runs nothing.
+        const char* why = WhyInoperable(*component, event != "close");
+        if (!why) why = component->RefusesPart(event, params);
+        if (why) {
+            spdlog::warn("session {}: refused {} on {} '{}' #{}: {}", m_id.substr(0, 8), event, component->Kind(),
+                         component->Name(), target, why);
+            throw ProtocolError(422, std::string("not operable: ") + why);
+        }
     }
     std::vector<std::pair<Component*, Json>> updates;
     for (const auto& [key, props] : values.items()) {
@@ -407,6 +417,7 @@ Json Session::HandlePost(const Json& body) {
         for (const auto& [prop, value] : props.items()) c->CheckClientValue(prop, value);
         updates.emplace_back(c, props);
     }
+    DropInoperableValues(updates);
 
     m_last_seq = seq;
     Touch();
@@ -441,13 +452,67 @@ Json Session::HandlePost(const Json& body) {
             ResumeReady();
         }
     } else {
-        const bool enabled = component->EffectivelyEnabled() || event == "close";
-        RunHandler([apply, component, event, params, enabled] {
-            if (apply() && enabled) component->HandleClientEvent(event, params);
+        RunHandler([apply, component, event, params] {
+            if (apply()) component->HandleClientEvent(event, params);
         });
     }
 
     return FinishResponse(seq);
+}
+
+bool Session::DialogOpen(uint32_t id) const {
+    return std::find(m_open_dialogs.begin(), m_open_dialogs.end(), id) != m_open_dialogs.end();
+}
+
+void Session::ForgetDialog(uint32_t id) { std::erase(m_open_dialogs, id); }
+
+const char* Session::WhyInoperable(const Component& target, bool need_enabled, bool dialogs_block) const {
+    const Component* root = &target;
+    for (const Component* c = &target; c; c = c->Parent()) {
+        if (!c->Visible()) return "hidden";
+        if (need_enabled && !c->Enabled()) return "disabled";
+        if (c != &target && !c->ShowsChildren()) return "on a page not shown";
+        if (auto* f = dynamic_cast<const Form*>(c); f && !f->Showing()) return "form not shown";
+        root = c;
+    }
+    const auto* window = dynamic_cast<const Form*>(root);
+    if (!window) return "not on a form";
+    // The topmost open dialog takes every event; only its own answers and,
+    // for a modal form, its own controls get past it.
+    for (auto it = m_open_dialogs.rbegin(); it != m_open_dialogs.rend(); ++it) {
+        const auto* modal = dynamic_cast<const Form*>(FindById(*it));
+        if (!modal) {
+            if (dialogs_block) return "beneath a message box";
+            continue;
+        }
+        if (window == modal || window->ShowOrder() > modal->ShowOrder()) return nullptr;
+        return "beneath a modal form";
+    }
+    return nullptr;
+}
+
+void Session::DropInoperableValues(std::vector<std::pair<Component*, Json>>& updates) const {
+    std::erase_if(updates, [this](auto& update) {
+        auto& [c, props] = update;
+        // A box that opened after the user typed does not lose his text.
+        const char* why = WhyInoperable(*c, true, false);
+        if (!why && !c->TakesClientValues()) why = "read-only";
+        if (!why) {
+            for (auto it = props.begin(); it != props.end();) {
+                if (c->TakesClientValue(it.key(), it.value())) {
+                    ++it;
+                    continue;
+                }
+                spdlog::info("session {}: ignored {} for {} '{}' #{}: not a choice shown", m_id.substr(0, 8), it.key(),
+                             c->Kind(), c->Name(), c->Id());
+                it = props.erase(it);
+            }
+            return props.empty();
+        }
+        spdlog::info("session {}: ignored values for {} '{}' #{}: {}", m_id.substr(0, 8), c->Kind(), c->Name(), c->Id(),
+                     why);
+        return true;
+    });
 }
 
 Json Session::FinishResponse(int64_t seq) {

@@ -155,6 +155,13 @@ public:
     void CloseDialog(uint32_t id, Json answer);
     //! True inside an event handler's own stack.
     bool InHandler() const { return m_running != nullptr; }
+    //! Why the user could not operate this component now: hidden or
+    //! disabled up its parent chain, on a form not shown, beneath an open
+    //! modal form or, when `dialogs_block`, beneath an open message box.
+    //! Null when he could. `need_enabled` false lets a disabled control pass.
+    const char* WhyInoperable(const Component& c, bool need_enabled = true, bool dialogs_block = true) const;
+    //! Numbers the showing of forms, so that a window shown later lies above.
+    uint64_t NextShowOrder() { return ++m_show_order; }
 
     // The protocol.
     //! Handles one event post (its token already checked); throws ProtocolError.
@@ -192,6 +199,10 @@ private:
     Json FinishResponse(int64_t seq);
     void FreeReleasedForms();
     uint32_t NewDialogId() { return ++m_next_id; }
+    bool DialogOpen(uint32_t id) const;
+    void ForgetDialog(uint32_t id);
+    //! Values the user could not have typed are dropped (and logged).
+    void DropInoperableValues(std::vector<std::pair<Component*, Json>>& updates) const;
 
     Application& m_app;
     const std::string m_id;           //!< 128 random bits, hex
@@ -203,7 +214,8 @@ private:
     uint32_t m_next_id = 0;                                    //!< components and dialogs share numbers
     std::unordered_map<uint32_t, Component*> m_components;     //!< by id
     std::vector<Component*> m_dirty;                           //!< to render, in order of first change
-    std::unordered_map<uint32_t, bool> m_open_dialogs;         //!< dialogs the browser may answer
+    std::vector<uint32_t> m_open_dialogs;                      //!< dialogs and modal forms the browser may answer, in opening order
+    uint64_t m_show_order = 0;
     std::vector<std::unique_ptr<Form>> m_forms;                //!< session-owned forms
     std::unordered_map<std::type_index, Form*> m_form_instances;
     std::vector<Form*> m_released;                             //!< freed after the running event

@@ -361,6 +361,7 @@ fw::web::Component* TfrmCadastro::FocoAlteracao() const {
 }
 
 void TfrmCadastro::btnIncluirClick() {
+    if (!PermiteOperacao(m_info.acao, OperacaoCadastro::Incluir)) return;
     Guarda(kImpossivelIncluir, [this] {
         TUniClientDataSet& runner = *dm().cdsGet_Data;
         runner.Close();
@@ -380,6 +381,7 @@ void TfrmCadastro::btnIncluirClick() {
 }
 
 void TfrmCadastro::btnAlterarClick() {
+    if (!PermiteOperacao(m_info.acao, OperacaoCadastro::Alterar)) return;
     if (!TemRegistro()) {
         MostraMensagem(kNenhumSelecionado, icInformacao);
         return;
@@ -396,6 +398,7 @@ void TfrmCadastro::btnAlterarClick() {
 }
 
 void TfrmCadastro::btnExcluirClick() {
+    if (!PermiteOperacao(m_info.acao, OperacaoCadastro::Excluir)) return;
     if (!TemRegistro()) {
         MostraMensagem(kNenhumSelecionado, icInformacao);
         return;
@@ -428,8 +431,11 @@ bool TfrmCadastro::ValidaCampos() {
 std::vector<ClientDataSet*> TfrmCadastro::DadosParaSalvar() { return {&Registro()}; }
 
 void TfrmCadastro::btnSalvarClick() {
-    if (!ValidaCampos()) return;
     ClientDataSet& r = Registro();
+    const auto estado = r.State();
+    if (estado == fw::data::DataSetState::Insert && !PermiteOperacao(m_info.acao, OperacaoCadastro::Incluir)) return;
+    if (estado == fw::data::DataSetState::Edit && !PermiteOperacao(m_info.acao, OperacaoCadastro::Alterar)) return;
+    if (!ValidaCampos()) return;
     AntesDeGravar(r);
     PostaDataSet(r);
     const bool salvo = SalvarDados(dm(), DadosParaSalvar()) == 0;

@@ -181,3 +181,32 @@ test('the ended page shows its pictures', async () => {
   }
   await page.close();
 });
+
+test('a user without the right sees no agents entry and gets nowhere by posting its click', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/`);
+  await page.locator('a[data-usuario="asouza"]').click();
+  await page.locator('[data-name="dbtNOMEFANTASIA"]').filter({ hasText: /\S/ }).waitFor();
+  await page.getByRole('menuitem', { name: '01. Cadastros' }).click();
+  await page.getByRole('menuitem', { name: '01.01. Estabelecimentos' }).waitFor();
+  assert.equal(await page.getByRole('menuitem', { name: '01.02. Agentes' }).count(), 0);
+  assert.equal(await page.locator('.tv-tree-text', { hasText: /^Agentes$/ }).count(), 0);
+
+  // The hidden item's own number, posted as the page would post a click.
+  const status = await page.evaluate(async () => {
+    const item = document.querySelector('[data-name="mn0102_Agentes"]');
+    const { session, token } = document.body.dataset;
+    const r = await fetch('/_ev', {
+      method: 'POST', credentials: 'same-origin', headers: { 'Content-Type': 'application/json' },
+      body: JSON.stringify({ session, token, seq: 1e9, component: Number(item.dataset.id), event: 'click',
+        params: {}, values: {} }),
+    });
+    return r.status;
+  });
+  assert.equal(status, 422);
+  // No tab opened, and the page goes on working.
+  await page.getByRole('menuitem', { name: '01.01. Estabelecimentos' }).click();
+  await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).waitFor();
+  assert.equal(await page.getByRole('tab', { name: 'Cad. Agentes' }).count(), 0);
+  await page.close();
+});

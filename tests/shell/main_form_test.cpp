@@ -269,7 +269,29 @@ TEST_F(PermissoesPagina, RegistryButtonsFollowTheRowOfTheAction) {
         EXPECT_EQ(f->Visivel("btnIncluir"), c.inc);
         EXPECT_EQ(f->Visivel("btnAlterar"), c.alt);
         EXPECT_EQ(f->Visivel("btnExcluir"), c.exc);
+        // Handlers ask the same rows before they act.
+        s->Run([&] {
+            EXPECT_EQ(PermiteOperacao(c.acao, OperacaoCadastro::Incluir), c.inc);
+            EXPECT_EQ(PermiteOperacao(c.acao, OperacaoCadastro::Alterar), c.alt);
+            EXPECT_EQ(PermiteOperacao(c.acao, OperacaoCadastro::Excluir), c.exc);
+        });
     }
+}
+
+TEST_F(PermissoesPagina, AnActionBeyondTheUsersRightsRunsNothingWhoeverCallsIt) {
+    std::vector<std::string> abertos;
+    for (const char* acao : {"acAgente", "acProvidencia"})
+        servidor->RegistraAba(acao, [&abertos, acao](Session& s) -> Form& {
+            abertos.push_back(acao);
+            return s.FormInstance<TfrmRegistro>();
+        });
+    auto s = AbreUsuario("4", "asouza");
+    TMainForm& p = Pagina(*s);
+    s->Run([&] {
+        EXPECT_FALSE(p.ActionList1["acAgente"].Execute());
+        EXPECT_TRUE(p.ActionList1["acProvidencia"].Execute());
+    });
+    EXPECT_EQ(abertos, std::vector<std::string>{"acProvidencia"});
 }
 
 // ---- Tabs ----------------------------------------------------------------------------------

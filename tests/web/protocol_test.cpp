@@ -130,11 +130,11 @@ TEST(Protocol, ComponentsOfAnotherSessionAreUnknown) {
     EXPECT_EQ(fb.clicks, 0);
 }
 
-TEST(Protocol, DisabledControlsIgnoreClicks) {
+TEST(Protocol, DisabledControlsRefuseClicks) {
     TestSession s;
     auto& f = s.Open<EditForm>();
     s.Run([&] { f.btnSalvar->SetEnabled(false); });
-    EXPECT_EQ(s.Click(f.btnSalvar), 200);
+    EXPECT_EQ(s.Click(f.btnSalvar), 422);
     EXPECT_EQ(f.clicks, 0);
 }
 

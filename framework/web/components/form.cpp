@@ -37,6 +37,7 @@ void Form::SetModalResult(int result) {
 void Form::Show() {
     m_shown_once = true;
     m_showing = true;
+    m_show_order = m_session.NextShowOrder();
     SetVisible(true);
     if (!Parent()) Queue({{"op", "showForm"}, {"id", Id()}, {"modal", false}});
     OnShow();
@@ -47,6 +48,7 @@ int Form::ShowModal() {
     m_modal = true;
     m_shown_once = true;
     m_showing = true;
+    m_show_order = m_session.NextShowOrder();
     SetVisible(true);
     Queue({{"op", "showForm"}, {"id", Id()}, {"modal", true}});
     OnShow();

@@ -63,6 +63,8 @@ public:
     bool Modal() const { return m_modal; }
     //! Shown and not closed since.
     bool Showing() const { return m_showing; }
+    //! Grows with every showing of a form of the session: a window shown later lies above.
+    uint64_t ShowOrder() const { return m_show_order; }
 
     void Show();
     //! Shows the form modally and waits; returns the modal result (mrCancel when closed otherwise).
@@ -98,6 +100,7 @@ private:
     bool m_modal = false;
     bool m_showing = false;
     bool m_shown_once = false;  //!< the browser knows the form
+    uint64_t m_show_order = 0;
 };
 
 }  // namespace fw::web

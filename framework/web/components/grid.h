@@ -95,6 +95,9 @@ public:
 
     bool AcceptsEvent(std::string_view event) const override;
     void HandleClientEvent(std::string_view event, const Json& params) override;
+    const char* RefusesPart(std::string_view event, const Json& params) const override;
+    //! Picking rows is not typing: a read-only grid still takes its selection.
+    bool TakesClientValues() const override { return true; }
 
 protected:
     void CollectListen(std::vector<std::string>& out) const override;

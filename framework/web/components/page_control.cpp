@@ -57,6 +57,19 @@ void PageControl::HandleClientEvent(std::string_view event, const Json&) {
     if (event == "change") OnChange();
 }
 
+bool PageControl::PageReachable(const TabSheet* page) const {
+    if (!page || page->Pages() != this) return false;
+    if (page == ActivePage()) return true;
+    return m_tabs_visible && page->TabVisible() && page->Visible();
+}
+
+bool PageControl::TakesClientValue(std::string_view prop, const Json& value) const {
+    if (prop != "ActivePageIndex") return true;
+    if (!value.is_number_integer()) return false;
+    const int64_t i = value.get<int64_t>();
+    return i >= 0 && i < PageCount() && PageReachable(Page(int(i)));
+}
+
 const PropertyTable& TabSheet::ClassProperties() {
     static const PropertyTable table = [] {
         PropertyTable t(Component::ClassProperties());
@@ -73,6 +86,18 @@ void TabSheet::SetCaption(std::string caption) { Change(m_caption, std::move(cap
 void TabSheet::SetClosable(bool v) { Change(m_closable, v, kClosable); }
 void TabSheet::SetTabVisible(bool v) { Change(m_tab_visible, v, kTabVisible); }
 void TabSheet::SetIcon(std::string icon) { Change(m_icon, std::move(icon), kIcon); }
+
+bool TabSheet::ShowsChildren() const {
+    const PageControl* pages = Pages();
+    return !pages || pages->PageReachable(this);
+}
+
+const char* TabSheet::RefusesPart(std::string_view event, const Json&) const {
+    if (event != "close") return nullptr;
+    const PageControl* pages = Pages();
+    if (!m_closable || !m_tab_visible || !pages || !pages->TabsVisible()) return "tab shows no close button";
+    return nullptr;
+}
 
 void TabSheet::HandleClientEvent(std::string_view event, const Json&) {
     if (event != "close" || !m_closable) return;

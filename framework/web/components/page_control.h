@@ -37,6 +37,10 @@ public:
 
     bool AcceptsEvent(std::string_view event) const override { return event == "change"; }
     void HandleClientEvent(std::string_view event, const Json& params) override;
+    //! Only a page whose tab the user can see can be chosen.
+    bool TakesClientValue(std::string_view prop, const Json& value) const override;
+    //! A page the user could bring to front: the active one, or one whose tab shows.
+    bool PageReachable(const TabSheet* page) const;
 
 private:
     int m_active = -1;
@@ -68,6 +72,8 @@ public:
 
     bool AcceptsEvent(std::string_view event) const override { return event == "close"; }
     void HandleClientEvent(std::string_view event, const Json& params) override;
+    const char* RefusesPart(std::string_view event, const Json& params) const override;
+    bool ShowsChildren() const override;
 
 private:
     std::string m_caption;

@@ -36,6 +36,25 @@ TreeNode* Tree::FindNode(int id) {
     return nullptr;
 }
 
+const TreeNode* Tree::FindNode(int id) const { return const_cast<Tree*>(this)->FindNode(id); }
+
+bool Tree::NodeReachable(int id) const {
+    // Bounded by the node count: a parent loop in handed-in nodes ends too.
+    for (size_t depth = 0; id != 0 && depth <= m_nodes.size(); ++depth) {
+        const TreeNode* n = FindNode(id);
+        if (!n || !n->visible || !n->enabled) return false;
+        id = n->parent;
+    }
+    return id == 0;
+}
+
+const char* Tree::RefusesPart(std::string_view event, const Json& params) const {
+    if (event != "click") return nullptr;
+    const auto node = params.find("node");
+    if (node == params.end() || !node->is_number_integer()) return "no node";
+    return NodeReachable(node->get<int>()) ? nullptr : "node hidden, disabled or missing";
+}
+
 void Tree::UpdateNode(const TreeNode& node) {
     if (TreeNode* n = FindNode(node.id)) {
         *n = node;
@@ -52,8 +71,9 @@ void Tree::SetSelected(int id) { Change(m_selected, id, kSelected); }
 
 void Tree::HandleClientEvent(std::string_view event, const Json& params) {
     if (event != "click") return;
-    const TreeNode* n = FindNode(params.value("node", 0));
-    if (!n || !n->enabled || !n->visible) return;
+    const int id = params.value("node", 0);
+    if (!NodeReachable(id)) return;
+    const TreeNode* n = FindNode(id);
     const TreeNode copy = *n;  // handlers may rebuild the tree
     m_selected = copy.id;
     OnNodeClick(copy);

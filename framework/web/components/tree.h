@@ -34,6 +34,9 @@ public:
     //! Adds a node under `parent` (0: top); returns its id.
     int AddNode(int parent, std::string text, std::string key = "", std::string icon = "");
     TreeNode* FindNode(int id);
+    const TreeNode* FindNode(int id) const;
+    //! Visible and enabled, and so is every node above it.
+    bool NodeReachable(int id) const;
     //! Changes a node; it is sent again.
     void UpdateNode(const TreeNode& node);
     void Clear();
@@ -45,6 +48,7 @@ public:
 
     bool AcceptsEvent(std::string_view event) const override { return event == "click"; }
     void HandleClientEvent(std::string_view event, const Json& params) override;
+    const char* RefusesPart(std::string_view event, const Json& params) const override;
 
 private:
     std::vector<TreeNode> m_nodes;
