@@ -1,12 +1,66 @@
 #include "core/conexao.h"
+
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 
 namespace tolv {
 
+namespace {
+
+//! The server's message on one line.
+std::string UmaLinha(std::string_view texto) {
+    std::string out;
+    for (char c : texto) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+            continue;
+        }
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+}  // namespace
+
+void EstadoBancos::Falhou(const std::string& banco, std::string_view mensagem) {
+    std::string texto = UmaLinha(mensagem);
+    {
+        std::lock_guard lock(m_mutex);
+        auto [it, nova] = m_falhas.try_emplace(banco, texto);
+        if (!nova) {
+            if (it->second == texto) return;
+            it->second = texto;
+        }
+    }
+    spdlog::error("banco {} inacessível: {}", banco, texto);
+}
+
+void EstadoBancos::Conectou(const std::string& banco) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_falhas.erase(banco) == 0) return;
+    }
+    spdlog::info("banco {} acessível de novo", banco);
+}
+
+bool EstadoBancos::Inacessivel(const std::string& banco) const {
+    std::lock_guard lock(m_mutex);
+    return m_falhas.count(banco) != 0;
+}
+
 void ConexaoBanco::Open() {
     if (Connected()) return;
     if (BeforeConnect) BeforeConnect(*this);
-    m_att = m_pool ? fw::data::fb::Attachment::Connect(m_params, *m_pool) : fw::data::fb::Attachment::Connect(m_params);
+    try {
+        m_att = m_pool ? fw::data::fb::Attachment::Connect(m_params, *m_pool) : fw::data::fb::Attachment::Connect(m_params);
+    } catch (const fw::data::fb::DatabaseError& e) {
+        if (m_estado) m_estado->Falhou(m_params.database, e.what());
+        throw;
+    }
+    if (m_estado) m_estado->Conectou(m_params.database);
     if (AfterConnect) AfterConnect(*this);
 }
 
@@ -14,11 +68,12 @@ void ConexaoBanco::Close() {
     if (Connected()) m_att.Disconnect();
 }
 
-void ConexaoBanco::FechaSePerdida(std::exception_ptr e) {
+void ConexaoBanco::FechaSePerdida(std::exception_ptr e, bool desta) {
     try {
         std::rethrow_exception(e);
     } catch (const fw::data::fb::DatabaseError& erro) {
         if (!erro.IsConnectionLost()) return;
+        if (desta && m_estado && Connected()) m_estado->Falhou(m_params.database, erro.what());
         Close();
         // The pool's other attachments to it are lost with this one.
         if (m_pool) m_pool->Discard(m_params.database);

@@ -4,11 +4,33 @@
 
 #include <exception>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
+#include <string_view>
 
 #include "framework/data/firebird/database.h"
 
 namespace tolv {
+
+//! What the process knows of its databases' reach: one log line when a
+//! database stops answering (which one, and the server's words) and one
+//! when it answers again, however many sessions meet the same outage. A
+//! failure with other words (the server back with a refused login, say) is
+//! a line of its own. Shared by the sessions; thread-safe.
+class EstadoBancos {
+public:
+    //! A connect to `banco` failed, or its connection was found lost.
+    void Falhou(const std::string& banco, std::string_view mensagem);
+    //! A connect to `banco` succeeded.
+    void Conectou(const std::string& banco);
+    //! True while the last word on `banco` was a failure.
+    bool Inacessivel(const std::string& banco) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::string> m_falhas;  //!< unreachable database -> the failure logged
+};
 
 class ConexaoBanco {
 public:
@@ -22,6 +44,8 @@ public:
 
     //! Connections made from now on borrow their attachments from `pool`.
     void UsaPool(fw::data::fb::AttachmentPool* pool) { m_pool = pool; }
+    //! Failed and successful connects are told to `estado` (none: to nobody).
+    void UsaEstado(EstadoBancos* estado) { m_estado = estado; }
 
     bool Connected() const { return m_att.Connected(); }
     //! Runs BeforeConnect, connects, runs AfterConnect; nothing when connected.
@@ -30,8 +54,9 @@ public:
     void Close();
     //! Ends the attachment when `e` says it is lost (server down, database
     //! shut down or gone), so that the next use connects again; any other
-    //! error leaves it as it is.
-    void FechaSePerdida(std::exception_ptr e);
+    //! error leaves it as it is. `desta`: the error came from this
+    //! connection's own work (and is told as its database's failure).
+    void FechaSePerdida(std::exception_ptr e, bool desta = true);
     //! The attachment, connected first when it is not.
     fw::data::fb::Attachment& Banco();
     //! The attachment object as it is (providers keep its address).
@@ -45,6 +70,7 @@ private:
     fw::data::fb::ConnectParams m_params;   //!< login and path of the next connect
     fw::data::fb::Attachment m_att;         //!< the live attachment
     fw::data::fb::AttachmentPool* m_pool = nullptr;  //!< process-wide, outlives the session
+    EstadoBancos* m_estado = nullptr;                //!< process-wide, outlives the session
 };
 
 }  // namespace tolv

@@ -204,7 +204,10 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
     CnxFoto.Params().password = acesso.senha;
     CnxLog.Params().user = acesso.usuario_log;
     CnxLog.Params().password = acesso.senha_log;
-    for (ConexaoBanco* c : {&Conexao, &CnxLog, &CnxFoto}) c->UsaPool(acesso.pool);
+    for (ConexaoBanco* c : {&Conexao, &CnxLog, &CnxFoto}) {
+        c->UsaPool(acesso.pool);
+        c->UsaEstado(acesso.estado);
+    }
     Conexao.BeforeConnect = [this](ConexaoBanco& c) {
         uMM._GravaLog = true;
         uMM.FB_Versao_Conexao.clear();

@@ -66,15 +66,18 @@ private:
     const fw::data::fb::Transaction* m_junta_a;         //!< main save transaction it follows
 };
 
-//! Login of the module's connections. The module's own account and the log
-//! database's administrator account come from the configuration.
+//! Login of the module's connections: the module's account (main and photo
+//! databases) and the log database's account, both from the configuration.
+//! The defaults only suit embedded databases, which take any password.
 struct AcessoBancos {
     std::string usuario = "SYSDBA";
-    std::string senha = "masterkey";
+    std::string senha;
     std::string usuario_log = "SYSDBA";
-    std::string senha_log = "masterkey";
+    std::string senha_log;
     //! Attachments shared by the process's sessions; none: each connection has its own.
     fw::data::fb::AttachmentPool* pool = nullptr;
+    //! Where connection failures and recoveries are told; none: nowhere.
+    EstadoBancos* estado = nullptr;
 };
 
 class Tdm : public fw::data::DataModule {

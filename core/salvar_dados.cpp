@@ -32,7 +32,7 @@ void RollbackSave(Tdm& dm) {
 //! After a failed save: a connection found lost is closed, so the next save
 //! connects again.
 void FechaPerdidas(Tdm& dm, std::exception_ptr e) {
-    for (auto* cnx : {&dm.Conexao, &dm.CnxFoto, &dm.CnxLog}) cnx->FechaSePerdida(e);
+    for (auto* cnx : {&dm.Conexao, &dm.CnxFoto, &dm.CnxLog}) cnx->FechaSePerdida(e, false);
 }
 
 void CommitSave(Tdm& dm) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "common/mensagens.h"
+#include "common/trata_erro.h"
 #include "framework/data/firebird/database.h"
 #include "shell/server_module.h"
 
@@ -28,6 +30,8 @@ std::string Html(std::string_view s) {
     return out;
 }
 
+constexpr const char* kPortalIndisponivel = "Portal indisponível: o banco principal não pôde ser lido.";
+
 //! A path as the portal writes it: "|" for every "\".
 std::string CaminhoPortal(std::string caminho) {
     std::replace(caminho.begin(), caminho.end(), '\\', '|');
@@ -36,9 +40,10 @@ std::string CaminhoPortal(std::string caminho) {
 
 }  // namespace
 
-std::vector<UsuarioPortal> UsuariosDoPortal(const std::string& banco_principal) {
+std::vector<UsuarioPortal> UsuariosDoPortal(const std::string& banco_principal, const std::string& usuario,
+                                            const std::string& senha) {
     namespace fb = fw::data::fb;
-    auto att = fb::Attachment::Connect({.database = banco_principal});
+    auto att = fb::Attachment::Connect({.database = banco_principal, .user = usuario, .password = senha});
     auto tr = att.StartTransaction({.read_only = true});
     const auto dados = fb::Query(att, tr,
                                  "SELECT U.CODIGO, U.NOME, U.NOMECOMPLETO, U.DE_CARGO, U.CD_MEDICO, U.CD_PERFIL, U.CD_PROF, "
@@ -98,16 +103,27 @@ std::string PaginaPortal(const std::vector<UsuarioPortal>& usuarios, const Datab
 
 void RegistraPortal(TUniServerModule& servidor) {
     const Configuration& config = servidor.Config();
-    servidor.App().AddRoute("GET", "/", [&config](const fw::web::HttpRequest&) {
+    EstadoBancos& estado = servidor.Estado();
+    servidor.App().AddRoute("GET", "/", [&config, &estado](const fw::web::HttpRequest&) {
+        const std::string& banco = config.databases.main;
         try {
             const Criptos criptos(config.cipher_keys);
-            auto r = fw::web::HttpResponse::Html(200, PaginaPortal(UsuariosDoPortal(config.databases.main),
-                                                                   config.databases, criptos));
+            auto usuarios = UsuariosDoPortal(banco, config.database_user, config.database_password);
+            estado.Conectou(banco);
+            auto r = fw::web::HttpResponse::Html(200, PaginaPortal(usuarios, config.databases, criptos));
+            r.headers.emplace_back("Cache-Control", "no-store");
+            return r;
+        } catch (const fw::data::fb::DatabaseError& e) {
+            // The server away (or the login refused): told once in the log,
+            // and to the visitor in the module's own words.
+            estado.Falhou(banco, e.what());
+            const auto t = TraduzErro(e);
+            auto r = fw::web::HttpResponse::Text(503, t ? TextoMensagem(t->texto) : std::string(kPortalIndisponivel));
             r.headers.emplace_back("Cache-Control", "no-store");
             return r;
         } catch (const std::exception& e) {
             spdlog::error("portal: {}", e.what());
-            return fw::web::HttpResponse::Text(500, "Portal indisponível: o banco principal não pôde ser lido.");
+            return fw::web::HttpResponse::Text(500, kPortalIndisponivel);
         }
     });
 }

@@ -24,8 +24,10 @@ struct UsuarioPortal {
     int unidades = 0;  //!< how many units he is linked to
 };
 
-//! The users of the main database (profiles left out), by code.
-std::vector<UsuarioPortal> UsuariosDoPortal(const std::string& banco_principal);
+//! The users of the main database (profiles left out), by code; the
+//! login's user and password default to the embedded database's.
+std::vector<UsuarioPortal> UsuariosDoPortal(const std::string& banco_principal, const std::string& usuario = "SYSDBA",
+                                            const std::string& senha = "");
 
 //! The user's record with the three paths and his code in the cipher's
 //! binary form under criptoGeral's key.
@@ -37,7 +39,8 @@ std::string ParametroEntrega(const fw::web::Json& registro, const Criptos& cript
 //! The portal's page: one link to the module per user.
 std::string PaginaPortal(const std::vector<UsuarioPortal>& usuarios, const DatabasePaths& bancos, const Criptos& criptos);
 
-//! Serves the page at "/".
+//! Serves the page at "/"; with the main database out of reach it answers
+//! the connection-failure message (and the failure is logged once).
 void RegistraPortal(TUniServerModule& servidor);
 
 }  // namespace tolv

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "framework/util/ini_file.h"
+#include "framework/util/text.h"
 
 namespace tolv {
 
@@ -60,6 +61,14 @@ Configuration LoadConfiguration(const std::string& path) {
     c.allowed_database_locations = SplitList(ini.Get("Dados", "LocaisPermitidos"));
     if (c.allowed_database_locations.empty())
         c.allowed_database_locations = {c.databases.main, c.databases.log, c.databases.photo};
+    const std::string usuario = fw::util::TrimBlanks(ini.Get("Dados", "Usuario"));
+    c.database_password = ini.Get("Dados", "Senha");
+    const bool servidor = IsServerPath(c.databases.main) || IsServerPath(c.databases.log) || IsServerPath(c.databases.photo);
+    // A server is never reached with a well-known default login: the site names its own.
+    if (servidor && (usuario.empty() || c.database_password.empty()))
+        throw std::runtime_error("[Dados] Usuario e Senha são obrigatórios com bancos num servidor Firebird: "
+                                 "use um usuário próprio do módulo, com os direitos nos três bancos");
+    if (!usuario.empty()) c.database_user = usuario;
 
     c.cache_folder = Resolve(base, ini.Get("Sessao", "PastaCache", (data / "cache").string()));
     c.session_timeout_minutes = ini.GetInt("Sessao", "TempoLimiteMinutos", 30);

@@ -25,6 +25,10 @@ struct Configuration {
     DatabasePaths databases;         //!< the databases the portal stand-in hands over
     bool create_demo = true;         //!< make missing embedded databases with the demo data
     std::vector<std::string> allowed_database_locations;  //!< prefixes a hand-over may name; empty: the three above
+    //! Login of the main, log and photo connections. Embedded databases take
+    //! any password; a server needs the site's own user and password.
+    std::string database_user = "SYSDBA";
+    std::string database_password;
 
     // [Sessao]
     std::string cache_folder;        //!< one sub-folder per session
@@ -42,8 +46,10 @@ struct Configuration {
 };
 
 //! Reads the file (a missing file gives the defaults) and resolves relative
-//! paths against the file's folder. Throws std::runtime_error on bad values
-//! and on a missing or empty cipher key (there is no default for those).
+//! paths against the file's folder. Throws std::runtime_error on bad values,
+//! on a missing or empty cipher key (there is no default for those) and on a
+//! database server named without the user and password to log in with.
+//! No message names the password.
 Configuration LoadConfiguration(const std::string& path);
 
 }  // namespace tolv

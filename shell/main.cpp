@@ -1,5 +1,6 @@
-// The program: reads its configuration, makes sure the databases exist and
-// opens them, then serves the module until it is told to stop.
+// The program: reads its configuration, makes sure the embedded databases
+// exist and tries every database once, then serves the module until it is
+// told to stop (a database server still away is logged, not fatal).
 #include <signal.h>
 #include <spdlog/spdlog.h>
 
@@ -24,7 +25,8 @@ namespace {
 
 namespace fb = fw::data::fb;
 
-void CheckDatabases(const tolv::Configuration& config) {
+//! Makes the embedded engine's root and the missing embedded databases.
+void PrepareDatabases(const tolv::Configuration& config) {
     const bool any_embedded = !tolv::IsServerPath(config.databases.main) || !tolv::IsServerPath(config.databases.log) ||
                               !tolv::IsServerPath(config.databases.photo);
     if (any_embedded) {
@@ -36,10 +38,25 @@ void CheckDatabases(const tolv::Configuration& config) {
         if (!made.empty())
             spdlog::info("bancos de demonstração criados: {}", made);
     }
+}
+
+//! Opens each database once to log what it runs on. One that does not answer
+//! (its server not up yet, say) is logged and the program starts all the
+//! same: sessions connect when they need it. False when any failed.
+bool CheckDatabases(const tolv::Configuration& config, tolv::EstadoBancos& estado) {
+    bool all = true;
     for (const auto* path : {&config.databases.main, &config.databases.log, &config.databases.photo}) {
-        auto att = fb::Attachment::Connect({.database = *path});
-        spdlog::info("banco {} aberto (servidor {}, ODS {})", *path, att.ServerVersion(), att.OdsVersion());
+        try {
+            auto att = fb::Attachment::Connect(
+                {.database = *path, .user = config.database_user, .password = config.database_password});
+            estado.Conectou(*path);
+            spdlog::info("banco {} aberto (servidor {}, ODS {})", *path, att.ServerVersion(), att.OdsVersion());
+        } catch (const fb::DatabaseError& e) {
+            estado.Falhou(*path, e.what());
+            all = false;
+        }
     }
+    return all;
 }
 
 bool IsDesign(const std::string& arg) {
@@ -52,7 +69,7 @@ bool IsDesign(const std::string& arg) {
 
 int main(int argc, char** argv) {
     // tolvarinda [design] [--check] [file.ini]: "design" (first) is the developer
-    // mode; --check stops once the databases are open.
+    // mode; --check stops once the databases were tried (1 when one failed).
     std::string ini = "tolvarinda.ini";
     std::string first = argc > 1 ? argv[1] : "";
     bool check_only = false;
@@ -67,9 +84,11 @@ int main(int argc, char** argv) {
     }
     try {
         const auto config = tolv::LoadConfiguration(ini);
-        CheckDatabases(config);
-        if (check_only)
-            return 0;
+        PrepareDatabases(config);
+        if (check_only) {
+            tolv::EstadoBancos estado;
+            return CheckDatabases(config, estado) ? 0 : 1;
+        }
 
         // Stop on SIGINT/SIGTERM: blocked in every thread, waited for here.
         sigset_t stop_signals;
@@ -79,6 +98,7 @@ int main(int argc, char** argv) {
         pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
         tolv::TUniServerModule module(config, first);
+        CheckDatabases(config, module.Estado());
         tolv::RegistraShell(module);
         module.CriaRelatorio = [](fw::web::Session& s) {
             tolv::REL(s);  // made on the session's cache folder, with its messages and preview

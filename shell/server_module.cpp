@@ -78,6 +78,7 @@ std::vector<std::string> LinksDaPagina(const std::vector<std::string>& lista, co
 TUniServerModule::TUniServerModule(const Configuration& config, std::string argumento,
                                    std::chrono::system_clock::time_point inicio)
     : m_config(config), m_argumento(std::move(argumento)) {
+    SetAcessoBancos(AcessoDaConfiguracao(config));
     fw::web::WebConfig web = WebDaConfiguracao(config);
     UniGUIServerModuleCreate(web, inicio);
     m_app = std::make_unique<fw::web::Application>(std::move(web));
@@ -86,6 +87,13 @@ TUniServerModule::TUniServerModule(const Configuration& config, std::string argu
 }
 
 TUniServerModule::~TUniServerModule() { m_app->EndAllSessions(); }
+
+AcessoBancos TUniServerModule::AcessoDaConfiguracao(const Configuration& config) {
+    AcessoBancos a;
+    a.usuario = a.usuario_log = config.database_user;
+    a.senha = a.senha_log = config.database_password;
+    return a;
+}
 
 bool TUniServerModule::ModoDesignServidor() const { return fw::util::AsciiUpper(m_argumento) == "DESIGN"; }
 
@@ -130,6 +138,7 @@ void TUniServerModule::UniGUIServerModuleException(fw::web::Session&, std::excep
 void TUniServerModule::IniciaSessao(fw::web::Session& s) {
     ContextoDaSessao(s).acesso = m_acesso;
     ContextoDaSessao(s).acesso.pool = &m_pool;
+    ContextoDaSessao(s).acesso.estado = &m_estado;
     TuMM& mm = uMM(s);
     mm.Servidor = this;
     mm.criptos = std::make_unique<Criptos>(m_config.cipher_keys);

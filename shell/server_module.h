@@ -47,8 +47,12 @@ public:
     //! The custom files list: the resource's entries, then those the start-up appends.
     static std::vector<std::string> ArquivosPersonalizados(const std::string& carimbo);
     const std::vector<std::string>& CustomFiles() const { return m_arquivos; }
-    //! Login of the sessions' database connections.
+    //! Login of the sessions' database connections (the configuration's by default).
     void SetAcessoBancos(AcessoBancos acesso) { m_acesso = std::move(acesso); }
+    //! The login the configuration names for every database.
+    static AcessoBancos AcessoDaConfiguracao(const Configuration& config);
+    //! The process's record of its databases' reach (failures and recoveries logged).
+    EstadoBancos& Estado() { return m_estado; }
     //! Ajax time-out and the process format settings.
     void ConfiguraServidor();
     //! Every exception a session's handler leaves goes to TrataErro.
@@ -107,6 +111,7 @@ private:
     //! Database attachments lent to the sessions while they work (declared before
     //! m_app: the sessions end first).
     fw::data::fb::AttachmentPool m_pool;
+    EstadoBancos m_estado;
     std::unique_ptr<fw::web::Application> m_app;
     std::vector<std::function<void(fw::web::Session&)>> m_modulos;
     std::function<fw::web::Form&(fw::web::Session&)> m_principal;

@@ -446,13 +446,26 @@ void TfrmCadastro::btnSalvarClick() {
     if (salvo) {
         DesabilitaEdicao(*this);
         const std::string descricao = r.FieldByName(m_info.descricao).AsString();
+        const Value chave = r.FieldByName(m_info.chave).Value();  // the drawn key, once applied
         if (!cdsLista->Active() || cdsLista->IsEmpty()) edNome->SetText(descricao, Fire::No);
         MostraMensagem(kSalvo, icInformacao);
         RegistroSalvo();
         btnPesquisa->Click();
-        if (cdsLista->Active()) cdsLista->Locate(m_info.descricao, Value(descricao));
+        MostraSalvo(chave, descricao);
     }
     if (Tag() == 10 && m_info.insere_com_tag10) Close();
+}
+
+void TfrmCadastro::MostraSalvo(const Value& chave, const std::string& descricao) {
+    // By its key: another record may share the description.
+    auto localiza = [&] { return cdsLista->Active() && cdsLista->Locate(m_info.chave, chave); };
+    if (localiza()) return;
+    // The list's filter (an earlier search) leaves it out: search for it.
+    edNome->SetText(descricao, Fire::No);
+    btnPesquisa->Click();
+    if (localiza()) return;
+    // Not even then (a registry listing by other rules): the edit page shows it all the same.
+    CarregaRegistro(chave);
 }
 
 void TfrmCadastro::btnCancelarClick() {

@@ -201,6 +201,9 @@ private:
     void Navega(void (fw::data::ClientDataSet::*mover)());
     //! The edit dataset holds a record.
     bool TemRegistro() const;
+    //! After a save: the list on the saved record, searched for by its
+    //! description when the list's filter left it out.
+    void MostraSalvo(const fw::data::Value& chave, const std::string& descricao);
 
     const CadastroInfo& m_info;
     std::unique_ptr<fw::data::ClientDataSet> m_lista;  //!< cdsLista

@@ -146,7 +146,42 @@ TEST_F(ProvidenciasTest, InsertingInANeverSearchedWindowListsTheSavedMeasure) {
     s.Click(f.btnSalvar);
     EXPECT_EQ(f.edNome->Text(), "");
     EXPECT_EQ(f.cdsLista->RecordCount(), kDemo + 2);
-    EXPECT_EQ(ChaveLista(), 11);  // the first of equal descriptions
+    EXPECT_EQ(ChaveLista(), 40);  // the saved one, though code 11 has the same description
+    EXPECT_EQ(reg().FieldByName("PV_CODIGO").AsInteger(), 40);
+}
+
+TEST_F(ProvidenciasTest, EverySaveEndsOnItsOwnRecordWhateverTheListsFilter) {
+    auto insere = [&](const std::string& texto) {
+        s.Click(f.btnIncluir);
+        s.Type(descricao(), texto);
+        s.Click(f.btnSalvar);
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{"Registro salvo com sucesso!"}) << texto;
+    };
+    // Three in a row from a never searched window: the first one's text stays
+    // in the search box, and each of the others is searched for.
+    int64_t chave = kDemo;
+    for (const char* texto : {"PRIMEIRA NOVA", "SEGUNDA NOVA", "TERCEIRA NOVA"}) {
+        insere(texto);
+        ++chave;
+        EXPECT_EQ(reg().FieldByName("PV_CODIGO").AsInteger(), chave) << texto;
+        EXPECT_EQ(reg().FieldByName("PV_DESCRI").AsString(), texto);
+        EXPECT_EQ(ChaveLista(), chave) << texto;
+        EXPECT_EQ(f.cdsLista->FieldByName("PV_DESCRI").AsString(), texto);
+        EXPECT_EQ(f.edNome->Text(), texto);
+    }
+    // A list that holds the new record keeps its search.
+    Pesquisa(f, "NOVA");
+    insere("QUARTA NOVA");
+    EXPECT_EQ(ChaveLista(), kDemo + 4);
+    EXPECT_EQ(f.edNome->Text(), "NOVA");
+    EXPECT_EQ(f.cdsLista->RecordCount(), 4);
+    // A change that takes the record out of the list's search is found again.
+    s.Click(f.btnAlterar);
+    s.Type(descricao(), "QUARTA ALTERADA");
+    s.Click(f.btnSalvar);
+    EXPECT_EQ(ChaveLista(), kDemo + 4);
+    EXPECT_EQ(reg().FieldByName("PV_DESCRI").AsString(), "QUARTA ALTERADA");
+    EXPECT_EQ(Lista(f), std::vector<std::string>{"QUARTA ALTERADA"});
 }
 
 TEST_F(ProvidenciasTest, RequiredFieldsStopTheSave) {

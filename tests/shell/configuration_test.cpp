@@ -32,7 +32,8 @@ TEST(Configuration, ServerPathsKeptAndEnvironmentOverrides) {
     TempFolder dir;
     auto path = Write(dir, kCifra +
                       "[Servidor]\nPorta=9001\n"
-                      "[Dados]\nPrincipal=db1/3050:/srv/saude.fdb\nLocaisPermitidos=db1/3050:/srv/saude.fdb; /x/y.fdb\n");
+                      "[Dados]\nPrincipal=db1/3050:/srv/saude.fdb\nLocaisPermitidos=db1/3050:/srv/saude.fdb; /x/y.fdb\n"
+                      "Usuario=TOLVARINDA\nSenha=s3nha\n");
     auto c = LoadConfiguration(path);
     EXPECT_EQ(c.port, 9001);
     EXPECT_EQ(c.databases.main, "db1/3050:/srv/saude.fdb");
@@ -40,6 +41,50 @@ TEST(Configuration, ServerPathsKeptAndEnvironmentOverrides) {
     setenv("TOLV_SERVIDOR_PORTA", "9100", 1);
     EXPECT_EQ(LoadConfiguration(path).port, 9100);
     unsetenv("TOLV_SERVIDOR_PORTA");
+}
+
+TEST(Configuration, DatabaseLogin) {
+    struct Caso {
+        const char* dados;   //!< the [Dados] lines
+        const char* senha_ambiente;  //!< TOLV_DADOS_SENHA; null: unset
+        const char* usuario;  //!< expected; null: refused
+        const char* senha;
+    };
+    const Caso casos[] = {
+        // Embedded: no setting needed, any password taken.
+        {"", nullptr, "SYSDBA", ""},
+        {"Usuario=\nSenha=\n", nullptr, "SYSDBA", ""},
+        {"Usuario=tolv\nSenha=x;y=z\n", nullptr, "tolv", "x;y=z"},
+        // A server: the site's user and password, the password from the environment too.
+        {"Principal=db/3050:/srv/a.fdb\nUsuario=TOLVARINDA\nSenha=S3nha\n", nullptr, "TOLVARINDA", "S3nha"},
+        {"Log=db:/srv/l.fdb\nUsuario= TOLVARINDA \nSenha=\n", "Do-Ambiente", "TOLVARINDA", "Do-Ambiente"},
+        {"Principal=db/3050:/srv/a.fdb\nUsuario=TOLVARINDA\nSenha=do-arquivo\n", "do-ambiente", "TOLVARINDA", "do-ambiente"},
+        // ...and never the default login.
+        {"Principal=db/3050:/srv/a.fdb\n", nullptr, nullptr, nullptr},
+        {"Fotos=db/3050:/srv/f.fdb\nUsuario=TOLVARINDA\nSenha=\n", nullptr, nullptr, nullptr},
+        {"Principal=db/3050:/srv/a.fdb\nSenha=S3nha\n", nullptr, nullptr, nullptr},
+        {"Principal=db/3050:/srv/a.fdb\nUsuario=  \nSenha=S3nha\n", nullptr, nullptr, nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.dados);
+        TempFolder dir;
+        if (c.senha_ambiente) setenv("TOLV_DADOS_SENHA", c.senha_ambiente, 1);
+        const std::string path = Write(dir, kCifra + "[Dados]\n" + c.dados);
+        if (c.usuario) {
+            const auto config = LoadConfiguration(path);
+            EXPECT_EQ(config.database_user, c.usuario);
+            EXPECT_EQ(config.database_password, c.senha);
+        } else {
+            try {
+                LoadConfiguration(path);
+                ADD_FAILURE() << "a server without its login was accepted";
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("[Dados] Usuario e Senha"), std::string::npos) << e.what();
+                EXPECT_EQ(std::string(e.what()).find("S3nha"), std::string::npos) << e.what();
+            }
+        }
+        unsetenv("TOLV_DADOS_SENHA");
+    }
 }
 
 TEST(Configuration, BadValuesAreRefused) {

@@ -58,7 +58,7 @@ public:
 struct ConnectParams {
     std::string database;        //!< path, or host[/port]:path
     std::string user = "SYSDBA";
-    std::string password = "masterkey";
+    std::string password;        //!< none: embedded databases need none
     std::string role;
 };
 

@@ -1,0 +1,311 @@
+// The module on a real Firebird 3 server of its own (SuperServer on a free
+// loopback port, its own security database, SYSDBA's password not the
+// default one), reached as the README sets a site up: the module's own user
+// TOLVARINDA with the rights db/grant_module_user.sql gives, never SYSDBA.
+// In one process: enter, save, read back, the server killed and started
+// again under the open session. The real program: started while the server
+// is down, it answers with the connection-failure message, logs each
+// database's failure once, and serves once the server is up.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "framework/web/test_session.h"
+#include "inspection/forms/f_providencias.h"
+#include "tests/badinput/servidor_real.h"
+#include "tests/support/firebird_server.h"
+
+extern char** environ;
+
+namespace tolv {
+namespace {
+
+namespace fb = fw::data::fb;
+using testing::FirebirdServer;
+using testing::TempFolder;
+
+constexpr const char* kUsuario = "TOLVARINDA";
+const ChavesCifra kChaves{"#$%&", "TOLVDEMO", "saude", "WEBDEM"};
+
+std::string Aleatoria(const std::string& prefixo) {
+    std::random_device rd;
+    return prefixo + std::to_string(rd() % 1000000) + "x" + std::to_string(rd() % 1000000);
+}
+
+std::string LeArquivo(const std::string& caminho) {
+    std::ifstream in(caminho, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t Ocorrencias(const std::string& texto, const std::string& trecho) {
+    size_t n = 0;
+    for (size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) ++n;
+    return n;
+}
+
+//! A server holding the module's three databases with the demo data, and
+//! the module's own user with the rights the grant script gives.
+struct BancosNoServidor {
+    BancosNoServidor() : servidor(Aleatoria("Sys-Teste-")) {
+        // Made by the embedded engine (quicker), then only ever opened by the server.
+        remotos = {servidor.Database(arquivos.Paths().main), servidor.Database(arquivos.Paths().log),
+                   servidor.Database(arquivos.Paths().photo)};
+        const std::string concede = LeArquivo(testing::SchemaDir() + "/grant_module_user.sql");
+        std::string sysdba = servidor.SysdbaPassword();
+        for (size_t p = 0; (p = sysdba.find('\'', p)) != std::string::npos; p += 2) sysdba.insert(p, "'");
+        std::string script = "CREATE USER " + std::string(kUsuario) + " PASSWORD '" + senha + "';\nCOMMIT;\n" + concede;
+        for (const std::string* outro : {&remotos.log, &remotos.photo})
+            script += "CONNECT '" + *outro + "' USER 'SYSDBA' PASSWORD '" + sysdba + "';\n" + concede;
+        FirebirdServer::Isql(remotos.main, "SYSDBA", servidor.SysdbaPassword(), script);
+    }
+
+    fb::Attachment Conecta(const std::string& banco) const {
+        return fb::Attachment::Connect({.database = banco, .user = kUsuario, .password = senha});
+    }
+    fw::data::DataPacket Consulta(const std::string& banco, const std::string& sql, const fw::data::Params& p = {}) const {
+        auto att = Conecta(banco);
+        auto tr = att.StartTransaction();
+        return fb::Query(att, tr, sql, p);
+    }
+    //! The hand-over the portal sends for a demo user, naming the server's databases.
+    std::string Entrega(const std::string& codigo) const {
+        const Criptos criptos(kChaves);
+        for (const UsuarioPortal& u : UsuariosDoPortal(remotos.main, kUsuario, senha))
+            if (u.codigo == codigo) return ParametroEntrega(RegistroEntrega(u, remotos, criptos), criptos);
+        ADD_FAILURE() << "no demo user " << codigo;
+        return "";
+    }
+
+    testing::TestDatabases arquivos;  // outlives the server that opens them
+    FirebirdServer servidor;
+    std::string senha = Aleatoria("Modulo-");
+    DatabasePaths remotos;
+};
+
+//! What the program logs while it lives.
+class CapturaLog {
+public:
+    CapturaLog() : m_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(m_texto)) {
+        spdlog::default_logger()->sinks().push_back(m_sink);
+    }
+    ~CapturaLog() {
+        auto& sinks = spdlog::default_logger()->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_sink), sinks.end());
+    }
+    std::string Texto() {
+        m_sink->flush();
+        return m_texto.str();
+    }
+
+private:
+    std::ostringstream m_texto;
+    std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
+};
+
+//! Inserts a measure through the registry window; returns the messages shown.
+std::vector<std::string> Insere(fw::web::TestSession& s, TfrmProvidencias& f, const std::string& descricao) {
+    s.Click(f.btnIncluir);
+    if (!f.btnSalvar->Enabled()) return s.Sent().Messages();
+    s.Type(f.EditDoCampo("PV_DESCRI"), descricao);
+    s.Click(f.btnSalvar);
+    return s.Sent().Messages();
+}
+
+TEST(ServidorFirebird, EntersSavesAndReadsBackAcrossAServerRestart) {
+    BancosNoServidor b;
+    CapturaLog log;
+    TempFolder dir;
+    Configuration config;
+    config.port = 0;
+    config.cache_folder = dir.File("cache");
+    config.databases = b.remotos;
+    config.allowed_database_locations = {b.remotos.main, b.remotos.log, b.remotos.photo};
+    config.cipher_keys = kChaves;
+    config.database_user = kUsuario;
+    config.database_password = b.senha;
+    TUniServerModule modulo(config);
+    RegistraShell(modulo);
+
+    fw::web::TestSession s(modulo.App(), {{"user", b.Entrega("1")}});
+    s.Start();
+    ASSERT_FALSE(s.Get().Terminating());
+    TfrmProvidencias* f = nullptr;
+    s.Run([&] {
+        f = &s.Get().FormInstance<TfrmProvidencias>();
+        f->Show();
+    });
+    const std::vector<std::string> salvo{"Registro salvo com sucesso!"};
+    EXPECT_EQ(Insere(s, *f, "VISTORIA NO SERVIDOR"), salvo);
+    const auto lidos = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : b.Consulta(b.remotos.main, "SELECT PV_DESCRI FROM ZQ_TBPROV WHERE PV_CODIGO > 14 ORDER BY PV_CODIGO").rows)
+            out.push_back(r[0].AsString());
+        return out;
+    };
+    EXPECT_EQ(lidos(), std::vector<std::string>{"VISTORIA NO SERVIDOR"});
+    EXPECT_EQ(f->Registro().FieldByName("PV_DESCRI").AsString(), "VISTORIA NO SERVIDOR");
+
+    // The server goes away under the open session: the user's message is the
+    // usual one, and the log tells the cause once however often it is met.
+    b.servidor.Kill();
+    const std::vector<std::string> impossivel{"Impossível incluir registro!"};
+    EXPECT_EQ(Insere(s, *f, "PERDIDA"), impossivel);
+    EXPECT_EQ(Insere(s, *f, "PERDIDA"), impossivel);
+    const std::string fora = log.Texto();
+    EXPECT_EQ(Ocorrencias(fora, "banco " + b.remotos.main + " inacessível: "), 1u) << fora;
+    EXPECT_EQ(Ocorrencias(fora, "acessível de novo"), 0u) << fora;
+
+    // Back: the same session saves again, and the log says so once.
+    b.servidor.Start();
+    EXPECT_EQ(Insere(s, *f, "RETORNO DO SERVIDOR"), salvo);
+    EXPECT_EQ(Insere(s, *f, "OUTRA DEPOIS DO RETORNO"), salvo);
+    EXPECT_EQ(lidos(), (std::vector<std::string>{"VISTORIA NO SERVIDOR", "RETORNO DO SERVIDOR", "OUTRA DEPOIS DO RETORNO"}));
+    EXPECT_EQ(f->Registro().FieldByName("PV_DESCRI").AsString(), "OUTRA DEPOIS DO RETORNO");
+    const std::string depois = log.Texto();
+    EXPECT_EQ(Ocorrencias(depois, "banco " + b.remotos.main + " acessível de novo"), 1u) << depois;
+
+    // One audit row per saved record, written as the module's user; the
+    // password is in no row, no log line and nothing sent to the browser.
+    const auto auditoria =
+        b.Consulta(b.remotos.log, "SELECT USUARIO, ACAO, LOG FROM LOG WHERE TABELA = 'ZQ_TBPROV' ORDER BY ID").rows;
+    ASSERT_EQ(auditoria.size(), 3u);
+    for (const auto& r : auditoria) {
+        EXPECT_EQ(r[0].AsString(), "admin");
+        EXPECT_EQ(r[1].AsString(), "INCLUIU");
+    }
+    std::string tudo = depois;
+    for (const auto& r : b.Consulta(b.remotos.log, "SELECT LOG FROM LOG").rows) tudo += r[0].AsString();
+    tudo += s.AllSent().ToJson().dump();
+    EXPECT_EQ(tudo.find(b.senha), std::string::npos);
+    EXPECT_EQ(tudo.find(b.servidor.SysdbaPassword()), std::string::npos);
+}
+
+//! A free loopback port (free when asked; the program takes it at once).
+uint16_t PortaLivre() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+//! The program run as a site runs it, its output in a file.
+class Programa {
+public:
+    Programa(const std::string& ini, const std::string& saida, const std::vector<std::string>& ambiente) : m_saida(saida) {
+        posix_spawn_file_actions_t acoes;
+        posix_spawn_file_actions_init(&acoes);
+        posix_spawn_file_actions_addopen(&acoes, 1, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&acoes, 1, 2);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.insert(env.end(), ambiente.begin(), ambiente.end());
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string programa = TOLV_PROGRAM, arquivo = ini;
+        char* argv[] = {programa.data(), arquivo.data(), nullptr};
+        EXPECT_EQ(posix_spawn(&m_pid, programa.c_str(), &acoes, nullptr, argv, envp.data()), 0);
+        posix_spawn_file_actions_destroy(&acoes);
+    }
+    ~Programa() { Para(); }
+    //! SIGTERM, then its exit status.
+    int Para() {
+        if (m_pid <= 0) return m_status;
+        kill(m_pid, SIGTERM);
+        int st = 0;
+        waitpid(m_pid, &st, 0);
+        m_pid = 0;
+        m_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return m_status;
+    }
+    bool Vivo() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+    std::string Saida() const { return LeArquivo(m_saida); }
+
+private:
+    std::string m_saida;
+    pid_t m_pid = 0;
+    int m_status = -1;
+};
+
+TEST(ServidorFirebird, TheProgramStartsWithTheServerDownAndServesOnceItIsUp) {
+    BancosNoServidor b;
+    const std::string entrega = b.Entrega("1");
+    b.servidor.Stop();
+
+    TempFolder dir;
+    const uint16_t porta = PortaLivre();
+    const std::string ini = dir.File("tolvarinda.ini");
+    // As shipped: the password left empty in the file, given by the environment.
+    std::ofstream(ini) << "[Servidor]\nEndereco=127.0.0.1\nPorta=" << porta << "\n"
+                       << "[Dados]\nPasta=" << dir.File("data") << "\nPrincipal=" << b.remotos.main << "\nLog=" << b.remotos.log
+                       << "\nFotos=" << b.remotos.photo << "\nCriarDemonstracao=0\nUsuario=" << kUsuario << "\nSenha=\n"
+                       << "[Sessao]\nPastaCache=" << dir.File("cache") << "\n"
+                       << "[Cifra]\nGeral=#$%&\nQuorvant=TOLVDEMO\nSaude=saude\nWeb=WEBDEM\n";
+    Programa programa(ini, dir.File("programa.log"), {"TOLV_DADOS_SENHA=" + b.senha});
+
+    badinput::Resposta portal;
+    for (int i = 0; i < 300 && programa.Vivo(); ++i) {
+        portal = badinput::Pedido(porta, "GET", "/");
+        if (portal.status) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(programa.Vivo()) << programa.Saida();
+    EXPECT_EQ(portal.status, 503) << portal.body;
+    EXPECT_EQ(portal.body.rfind("Falha de conexão!", 0), 0u) << portal.body;
+
+    // A new entry is told the same and ends.
+    const std::string alvo = std::string(TUniServerModule::kEntrada) + "?user=" + entrega;
+    {
+        badinput::Aba aba(porta);
+        ASSERT_TRUE(aba.AbrePagina(alvo));
+        ASSERT_EQ(aba.Inicia().status, 200);
+        const auto fim = badinput::DoTipo(aba.comandos, "terminate");
+        ASSERT_EQ(fim.size(), 1u) << aba.comandos.dump().substr(0, 500);
+        EXPECT_EQ(fim[0]["text"].get<std::string>().rfind("Falha de conexão!", 0), 0u) << fim[0].dump();
+    }
+    const std::string fora = programa.Saida();
+    for (const std::string* banco : {&b.remotos.main, &b.remotos.log, &b.remotos.photo})
+        EXPECT_EQ(Ocorrencias(fora, "banco " + *banco + " inacessível: "), 1u) << fora;
+
+    // The server comes up: the same program serves.
+    b.servidor.Start();
+    portal = badinput::Pedido(porta, "GET", "/");
+    EXPECT_EQ(portal.status, 200);
+    EXPECT_NE(portal.body.find("ADMINISTRADOR DO SISTEMA"), std::string::npos);
+    {
+        badinput::Aba aba(porta);
+        ASSERT_TRUE(aba.AbrePagina(alvo));
+        ASSERT_EQ(aba.Inicia().status, 200);
+        EXPECT_TRUE(badinput::DoTipo(aba.comandos, "terminate").empty()) << aba.comandos.dump().substr(0, 500);
+        EXPECT_FALSE(badinput::DoTipo(aba.comandos, "showForm").empty()) << aba.comandos.dump().substr(0, 500);
+    }
+    EXPECT_EQ(programa.Para(), 0);
+    const std::string saida = programa.Saida();
+    EXPECT_EQ(Ocorrencias(saida, "banco " + b.remotos.main + " acessível de novo"), 1u) << saida;
+    EXPECT_EQ(saida.find(b.senha), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tolv

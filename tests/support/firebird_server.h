@@ -1,0 +1,59 @@
+#pragma once
+// A private Firebird server for tests and benchmarks: scripts/firebird-server
+// runs the system's server binary under a temp folder of its own (its own
+// firebird.conf, security database and SYSDBA password) on a free loopback
+// port. The system's Firebird service is never used.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_databases.h"
+
+namespace tolv::testing {
+
+class FirebirdServer {
+public:
+    //! Makes the server's root with this SYSDBA password and starts it.
+    explicit FirebirdServer(std::string sysdba_password);
+    ~FirebirdServer();  // stops it; the folder goes with it
+    FirebirdServer(const FirebirdServer&) = delete;
+    FirebirdServer& operator=(const FirebirdServer&) = delete;
+
+    //! Starts it again on the same port (nothing when it runs).
+    void Start();
+    //! Stops it the orderly way.
+    void Stop();
+    //! Ends it at once, as a crash would.
+    void Kill();
+
+    uint16_t Port() const { return m_port; }
+    const std::string& SysdbaPassword() const { return m_password; }
+    //! How a client names a database file on this server: "127.0.0.1/PORT:/path".
+    std::string Database(const std::filesystem::path& file) const;
+    //! A folder for database files, apart from the server's own root.
+    std::string File(const std::string& name) const { return m_files.File(name); }
+
+    //! Runs isql-fb against `database` as `user` (the password through the
+    //! environment) with `input` on its standard input; throws with isql's
+    //! output when it fails.
+    static std::string Isql(const std::string& database, const std::string& user, const std::string& password,
+                            const std::string& input);
+
+private:
+    std::string Script(const std::string& command) const;
+
+    TempFolder m_root;
+    TempFolder m_files;
+    std::string m_password;
+    uint16_t m_port = 0;
+};
+
+//! Runs a program (a path, or a name looked up in PATH) with extra
+//! environment variables; returns its standard output and error, and its
+//! exit status in `status`.
+std::string RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, int& status,
+                       const std::string& input = {});
+
+}  // namespace tolv::testing
