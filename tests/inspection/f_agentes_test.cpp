@@ -95,13 +95,14 @@ TEST_F(AgentesTest, SearchLocateCancelarAndTheListing) {
     s.Click(f.btnAlterar);
     EXPECT_EQ(Mensagens(), std::vector<std::string>{"Nenhum registro foi selecionado!"});
 
-    // Saving a name two agents share selects the first of them.
+    // Saving a name two agents share stays on the one saved.
     Pesquisa(f, "souza");
     s.Click(f.btnUltimo);
     EXPECT_EQ(f.cdsLista->FieldByName("CD_AGENTE").AsString(), "20");
     s.Click(f.btnAlterar);
     s.Click(f.btnSalvar);
-    EXPECT_EQ(f.cdsLista->FieldByName("CD_AGENTE").AsString(), "04");
+    EXPECT_EQ(f.cdsLista->FieldByName("CD_AGENTE").AsString(), "20");
+    EXPECT_EQ(f.Registro().FieldByName("CD_AGENTE").AsString(), "20");
 
     s.Click(f.btnImprimir);
     ASSERT_EQ(previas.size(), 1u);
