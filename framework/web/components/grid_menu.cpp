@@ -34,7 +34,7 @@ void GridMenu::HandleClientEvent(std::string_view event, const Json& params) {
     if (i < 0 || i >= int64_t(m_items.size()) || m_items[size_t(i)] == "-") return;
     // The menu acts on its grid: a grid the user could not operate gets nothing.
     const Component* grid = GetSession() && m_grid > 0 ? GetSession()->FindById(uint32_t(m_grid)) : nullptr;
-    if (!grid || !grid->EffectivelyVisible() || !grid->EffectivelyEnabled()) return;
+    if (!grid || GetSession()->WhyInoperable(*grid)) return;
     const Json& col = params.contains("column") ? params["column"] : Json();
     const int coluna = col.is_number_integer() && col.get<int64_t>() >= 0 && col.get<int64_t>() < 1000 ? int(col.get<int64_t>()) : -1;
     const std::string caption = m_items[size_t(i)];  // the handler may change the items
