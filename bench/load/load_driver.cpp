@@ -13,13 +13,21 @@
 //              [--photo-database F] [--sessions 100] [--think 2] [--duration 60]
 //              [--workers 64] [--user mfernandes] [--unit NAME] [--search T1,T2,...]
 //              [--ratio-search T] [--ratio-rounds 200] [--bench-web PATH]
+//              [--kill-pid PID] [--saves-file F]
 // See bench/load/run.sh, which makes the databases and starts the program.
+// With databases on a server the driver logs in as $ISC_USER (SYSDBA when
+// unset) with $ISC_PASSWORD. --kill-pid ends that process (SIGKILL) halfway
+// through the active part: its users' next event finds the session ended,
+// which is counted apart, not as an error (so is the proxy's 502 for a
+// request the process died under). --saves-file gets one line per
+// save the driver saw confirmed (the measure's description, unique).
 #include <fmt/core.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +71,8 @@ struct Options {
     int insert_every = 4;    //!< a user inserts a measure every n-th round of actions
     int print_every = 8;     //!< and prints the listing every n-th
     std::string bench_web;
+    pid_t kill_pid = 0;
+    std::string saves_file;
 };
 
 std::vector<std::string> Split(const std::string& s) {
@@ -94,6 +104,8 @@ Options Parse(int argc, char** argv) {
         else if (k == "--insert-every") o.insert_every = std::max(1, std::stoi(v));
         else if (k == "--print-every") o.print_every = std::max(1, std::stoi(v));
         else if (k == "--bench-web") o.bench_web = v;
+        else if (k == "--kill-pid") o.kill_pid = pid_t(std::stoi(v));
+        else if (k == "--saves-file") o.saves_file = v;
         else throw std::runtime_error("unknown option " + k);
     }
     if (o.database.empty()) throw std::runtime_error("--database is required");
@@ -162,10 +174,18 @@ void UseEngineOf(const std::string& database) {
     setenv("FIREBIRD_TMP", (root / "tmp").c_str(), 1);
 }
 
+//! Login for a database on a server, from the environment.
+fb::ConnectParams Login(const std::string& database) {
+    fb::ConnectParams p{.database = database};
+    if (const char* user = std::getenv("ISC_USER")) p.user = user;
+    if (const char* password = std::getenv("ISC_PASSWORD")) p.password = password;
+    return p;
+}
+
 //! Attachments of other connections to one database, user ones only.
 long Attachments(const std::string& database) {
     if (database.empty()) return 0;
-    auto att = fb::Attachment::Connect({.database = database});
+    auto att = fb::Attachment::Connect(Login(database));
     auto tr = att.StartTransaction();
     const auto r = fb::Query(att, tr,
                              "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
@@ -193,7 +213,8 @@ ServerState Measure(const Options& o) {
 //! A user of the module in his own browser tab.
 class User {
 public:
-    User(net::io_context& ioc, const Options& o, unsigned seed) : m_client(ioc, o.port), m_ui(m_client), m_rng(seed) {}
+    User(net::io_context& ioc, const Options& o, unsigned seed)
+        : m_client(ioc, o.port), m_ui(m_client), m_rng(seed), m_seed(seed), m_end_expected(o.kill_pid != 0) {}
 
     //! Portal, hand-over, unit choice: the main page. False when it broke.
     bool Enter(const Options& o, Stats& st) {
@@ -245,6 +266,12 @@ public:
     }
 
     bool Broken() const { return m_broken; }
+    //! The session ended under the user (its process was killed).
+    bool Ended() const { return m_ended; }
+    //! A request of the user was in the killed process when it died.
+    bool Cut() const { return m_cut; }
+    //! Descriptions of the measures whose save was confirmed.
+    const std::vector<std::string>& Saved() const { return m_saved; }
     HttpClient& Client() { return m_client; }
     UiSession& Ui() { return m_ui; }
     std::mt19937& Rng() { return m_rng; }
@@ -326,7 +353,10 @@ private:
                 break;
             }
             case 2: {
-                if (const UiComponent* next = Named("btnProximo")) Event(st, "next", next->id, "click");
+                // As a user can: not while the button is hidden or disabled (an empty list).
+                const UiComponent* next = Named("btnProximo");
+                if (next && next->props.value("Visible", true) && next->props.value("Enabled", true))
+                    Event(st, "next", next->id, "click");
                 break;
             }
             case 3:
@@ -349,11 +379,14 @@ private:
             Fail(st, "insert", "edit page without its fields");
             return;
         }
-        Json values = {{std::to_string(edit->id), {{"Text", fmt::format("COLETA DE AMOSTRA DE CARGA {}", m_rng() % 100000)}}}};
+        // Unique, so every confirmed save can be looked up afterwards.
+        const std::string text = fmt::format("COLETA DE AMOSTRA DE CARGA {}-{}", m_seed, ++m_inserts);
+        Json values = {{std::to_string(edit->id), {{"Text", text}}}};
         std::vector<UiMessage> shown;
         if (!Event(st, "save", save->id, "click", Json::object(), std::move(values), &shown)) return;
         const bool saved = std::any_of(shown.begin(), shown.end(), [](const UiMessage& m) { return m.text == kSalvo; });
-        if (!saved) Fail(st, "save", "no confirmation");
+        if (saved) m_saved.push_back(text);
+        else Fail(st, "save", "no confirmation");
     }
 
     void Print(Stats& st) {
@@ -403,6 +436,15 @@ private:
     }
 
     bool Check(Stats& st, const std::string& kind, const UiAnswer& a) {
+        if (m_end_expected && (a.status == 410 || (a.status == 200 && a.terminated))) {
+            m_broken = m_ended = true;
+            return false;
+        }
+        // The proxy's answer for a request its process died under.
+        if (m_end_expected && a.status == 502) {
+            m_broken = m_ended = m_cut = true;
+            return false;
+        }
         if (a.status != 200) {
             m_broken = a.status == 410 || a.status == 403 || a.status >= 500 || a.status == 0;
             return Fail(st, kind, fmt::format("status {} {}", a.status, a.body.substr(0, 160)));
@@ -423,6 +465,12 @@ private:
     int m_step = 0;
     int m_round = 0;
     bool m_broken = false;
+    unsigned m_seed;
+    int m_inserts = 0;
+    bool m_end_expected;
+    bool m_ended = false;
+    bool m_cut = false;
+    std::vector<std::string> m_saved;
 };
 
 // ---- Phases ----------------------------------------------------------------------------
@@ -483,6 +531,14 @@ size_t ActivePhase(std::vector<std::unique_ptr<User>>& users, const Options& o, 
         });
     // The run is bounded: a request still hanging well past the end is cut.
     std::atomic<bool> finished{false};
+    std::thread killer([&] {
+        if (!o.kill_pid) return;
+        const auto half = start + (until - start) / 2;
+        while (!finished && Clock::now() < half) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (finished) return;
+        ::kill(o.kill_pid, SIGKILL);
+        fmt::print("killed process {} (SIGKILL) at {:.1f} s of the active part\n", o.kill_pid, Ms(start) / 1000);
+    });
     std::thread watchdog([&] {
         while (!finished && Clock::now() < until + std::chrono::seconds(30))
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -492,6 +548,7 @@ size_t ActivePhase(std::vector<std::unique_ptr<User>>& users, const Options& o, 
     for (auto& t : pool) t.join();
     finished = true;
     watchdog.join();
+    killer.join();
     for (auto& s : local) out.Merge(s);
     return steps;
 }
@@ -509,7 +566,7 @@ RatioResult SearchRatio(User& user, const Options& o) {
     const std::string param = "%" + o.ratio_search + "%";
     const std::string search_sql = "SELECT * FROM ZQ_TBPROV WHERE PV_DESCRI LIKE :PV_DESCRI ";
     const std::string by_key_sql = "SELECT * FROM ZQ_TBPROV WHERE PV_CODIGO = :PV_CODIGO";
-    auto att = fb::Attachment::Connect({.database = o.database});
+    auto att = fb::Attachment::Connect(Login(o.database));
     // One read as the program's provider does it: in a read-only transaction
     // (the attachment's open reader), the statement prepared, every row fetched.
     auto read = [&](const std::string& sql, const std::string& name, fw::data::Value v) {
@@ -631,8 +688,13 @@ int main(int argc, char** argv) {
     const double active_s = Ms(t_active) / 1000;
     const ServerState busy = Measure(o);
     const std::string load_after = LoadAverage();
-    size_t broken = 0;
-    for (auto& u : users) broken += u->Broken();
+    size_t broken = 0, ended = 0, cut = 0, saves = 0;
+    for (auto& u : users) {
+        broken += u->Broken() && !u->Ended();
+        ended += u->Ended();
+        cut += u->Cut();
+        saves += u->Saved().size();
+    }
 
     // Figures.
     Stats all;
@@ -643,6 +705,14 @@ int main(int argc, char** argv) {
     fmt::print("\nentering: {} sessions in {:.1f} s\nactive: {:.1f} s, {} user actions, {} requests, {:.0f} requests/s, "
                "{} sessions broken\n",
                o.sessions, enter_s, active_s, steps, events, double(events) / active_s, broken);
+    if (o.kill_pid)
+        fmt::print("sessions ended by the killed process: {} ({} of them with a request cut, 502)\n", ended, cut);
+    fmt::print("saves confirmed: {}\n", saves);
+    if (!o.saves_file.empty()) {
+        std::ofstream out(o.saves_file);
+        for (auto& u : users)
+            for (const auto& s : u->Saved()) out << s << '\n';
+    }
     fmt::print("\n{:<14} {:>8} {:>9} {:>9} {:>9} {:>9} {:>7}\n", "event", "count", "p50 ms", "p95 ms", "p99 ms", "max ms",
                "errors");
     for (auto& [k, s] : all.Kinds()) {

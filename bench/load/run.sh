@@ -28,25 +28,7 @@ fi
 
 work=$root/build/bench-load
 template=$work/template
-isql() {  # isql on an embedded database of the template, through its private engine root
-  FIREBIRD=$template/data/engine FIREBIRD_LOCK=$template/data/engine/lock ISC_USER=SYSDBA isql-fb -q -ch UTF8 "$@"
-}
-if [ ! -f "$template/ready" ]; then
-  echo "making the databases (once) ..."
-  rm -rf "$template"
-  mkdir -p "$template"
-  # The program makes the three databases with the schema and the demo set.
-  TOLV_DADOS_PASTA=$template/data ./build/tolvarinda --check tolvarinda.ini >"$template/check.log" 2>&1
-  python3 db/generate_large.py >"$template/large.sql"
-  python3 db/generate_inspection.py --measures 10000 >"$template/inspection.sql"
-  for part in large inspection; do
-    start=$(date +%s)
-    { cat "$template/$part.sql"; echo "commit;"; } | isql "$template/data/tolvarinda.fdb"
-    echo "  $part data loaded in $(($(date +%s) - start)) s"
-  done
-  rm -f "$template"/*.sql
-  touch "$template/ready"
-fi
+./bench/load/make_template.sh
 
 run=$work/run
 rm -rf "$run"

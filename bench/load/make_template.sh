@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes the load runs' databases once: the program makes the three with the
+# schema and the demo set, then they are filled to a realistic size. Kept in
+# build/bench-load/template (data/*.fdb); nothing when already made. Expects
+# build/tolvarinda built.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+template=$PWD/build/bench-load/template
+[ -f "$template/ready" ] && exit 0
+isql() {  # isql on an embedded database of the template, through its private engine root
+  FIREBIRD=$template/data/engine FIREBIRD_LOCK=$template/data/engine/lock ISC_USER=SYSDBA isql-fb -q -ch UTF8 "$@"
+}
+echo "making the databases (once) ..."
+rm -rf "$template"
+mkdir -p "$template"
+TOLV_DADOS_PASTA=$template/data ./build/tolvarinda --check tolvarinda.ini >"$template/check.log" 2>&1
+python3 db/generate_large.py >"$template/large.sql"
+python3 db/generate_inspection.py --measures 10000 >"$template/inspection.sql"
+for part in large inspection; do
+  start=$(date +%s)
+  { cat "$template/$part.sql"; echo "commit;"; } | isql "$template/data/tolvarinda.fdb"
+  echo "  $part data loaded in $(($(date +%s) - start)) s"
+done
+rm -f "$template"/*.sql
+touch "$template/ready"
