@@ -23,7 +23,7 @@
 #include "inspection/forms/f_municipios.h"
 #include "inspection/forms/f_pesq_bairro.h"
 #include "shell/main_module.h"
-#include "shell/permissoes.h"
+#include "shell/permissoes_pagina.h"
 #include "shell/server_module.h"
 
 namespace tolv {
@@ -114,12 +114,10 @@ std::optional<int64_t> CodigoLogradouro(std::string_view texto) {
     return n;
 }
 
-//! The user may do `op` with streets: no rights row means he may.
-bool Permite(Session& s, bool DireitosBotoes::*op) {
-    Tdm& d = dm(s);
-    const auto direitos = LeDireitosBotoes(d, TextoParaInteiro(d.uMM.US_CODIGO), "acCadLogradouro");
-    if (!direitos || (*direitos).*op) return true;
-    spdlog::warn("Logradouros: operação recusada ao usuário {}", d.uMM.US_LOGIN);
+//! The user may do `op` with streets, by the registry's own rights check
+//! (no rights row means he may); a refusal is also told to him.
+bool Permite(OperacaoCadastro op) {
+    if (PermiteOperacao(kCadastroLogradouros.acao, op)) return true;
     MostraMensagem("Você não tem permissão para esta operação!", icAlerta);
     return false;
 }
@@ -595,7 +593,7 @@ void TfrmLogradouros::btnExcluirClick() {
 
 void TfrmLogradouros::btnTrocaClick() {
     if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
-    if (!Permite(GetSession(), &DireitosBotoes::alterar)) return;
+    if (!Permite(OperacaoCadastro::Alterar)) return;
     const int64_t antigo = cdsLista->FieldByName("CD_LOGRADOURO").AsInteger();
     const std::string resposta = CaixaEntradaTexto("Informe o novo código do logradouro", "Código");
     if (Trim(resposta).empty()) return;
@@ -674,7 +672,7 @@ void TfrmLogradouros::btnUnificarClick() {
                        icErro);
         return;
     }
-    if (!Permite(GetSession(), &DireitosBotoes::excluir)) return;
+    if (!Permite(OperacaoCadastro::Excluir)) return;
     fb::Attachment& att = dm().Conexao.Banco();
     auto referencias = [&](int64_t codigo) {
         auto tr = att.StartTransaction();
@@ -728,7 +726,7 @@ void TfrmLogradouros::btnUnificarClick() {
                    icInformacao);
 }
 
-bool PermiteIncluirLogradouro(Session& s) { return Permite(s, &DireitosBotoes::incluir); }
+bool PermiteIncluirLogradouro() { return Permite(OperacaoCadastro::Incluir); }
 
 TfrmLogradouros& frmLogradouros(Session& s) { return s.FormInstance<TfrmLogradouros>(); }
 TfrmLogradouros& frmLogradouros() { return frmLogradouros(SessaoAtual()); }

@@ -101,7 +101,7 @@ private:
 
 //! Whether the session user may add streets (his rights of "acCadLogradouro";
 //! without a rights row he may). A refusal is shown and logged.
-bool PermiteIncluirLogradouro(fw::web::Session& s);
+bool PermiteIncluirLogradouro();
 
 //! The session's streets registry.
 TfrmLogradouros& frmLogradouros();

@@ -33,7 +33,7 @@ bool TfrmPesq_Logradouro::AbreCadastro() {
         MostraMensagem("O Cadastro de Logradouros já está aberto. Feche-o e tente novamente!", icInformacao);
         return false;
     }
-    if (!PermiteIncluirLogradouro(s)) return false;
+    if (!PermiteIncluirLogradouro()) return false;
     cadastro.SetTag(10);
     cadastro.ShowModal();
     return true;

@@ -2,7 +2,9 @@
 // generic lookup (whose "Novo" opens the municipalities registry) and whose
 // district code is picked through the district picker (whose "Novo" opens
 // the districts registry), over fresh databases, for the browser tests of
-// lookups.
+// lookups. It also opens the streets registry as a registry of its own (not
+// to add one street, as the street picker's "Novo" does), its postcodes
+// looked up in a local stand-in of the postcode service.
 // Prints "PORT <n>" once listening and serves until its input closes.
 #include <iostream>
 #include <string>
@@ -14,9 +16,11 @@
 #include "framework/web/application.h"
 #include "framework/web/controls.h"
 #include "framework/web/server.h"
+#include "inspection/forms/f_logradouros.h"
 #include "inspection/forms/f_municipios.h"
 #include "inspection/forms/f_pesq_bairro.h"
 #include "shell/main_module.h"
+#include "tests/support/servico_falso.h"
 #include "tests/support/test_databases.h"
 
 using namespace fw::web;
@@ -67,6 +71,15 @@ public:
             if (cdsEndereco.State() == fw::data::DataSetState::Browse) cdsEndereco.Edit();
             cdsEndereco.FieldByName("CD_BAIRRO").SetValue(pesquisa.cdsPesquisa->FieldByName("CD_BAIRRO").GetValue());
         });
+        btnLogradouros = Add<Button>("Logradouros");
+        btnLogradouros->SetName("btnLogradouros");
+        btnLogradouros->SetBounds(320, 142, 140, 28);
+        btnLogradouros->OnClick.Connect([this] {
+            tolv::TfrmLogradouros& cadastro = tolv::frmLogradouros();
+            cadastro.ServicoCep = ServicoCep;
+            cadastro.SetTag(0);
+            cadastro.ShowModal();
+        });
     }
     ~TfrmTesteLookup() override { cdsEndereco.FieldByName("CD_MUNICIPIO").OnChange = nullptr; }
 
@@ -74,18 +87,25 @@ public:
     fw::data::DataSource dsEndereco{&cdsEndereco};
     Button* btnBuscaMunicipio;
     Button* btnBuscaBairro;
+    Button* btnLogradouros;
+    std::string ServicoCep;  //!< the postcode service the streets registry asks
 };
 
 }  // namespace
 
 int main() {
     tolv::testing::TestDatabases dbs;
+    tolv::testing::ServicoFalso cep;
+    cep.Responde("/ws/37200999/piped/",
+                 {.corpo = "cep:37200-999|logradouro:Avenida Dr. Sílvio Menicucci|complemento:|bairro:Jardim Nova "
+                           "Era|localidade:Lavras|uf:MG|ibge:3138203|gia:|ddd:35|siafi:4723",
+                  .tipo = "text/plain"});
     WebConfig cfg;
     cfg.port = 0;
     cfg.threads = 2;
     cfg.page_title = "Teste";
     Application app(cfg);
-    app.SetEntry("/pesquisa", [&dbs](Session& s) {
+    app.SetEntry("/pesquisa", [&dbs, &cep](Session& s) {
         tolv::TuMM& mm = tolv::uMM(s);
         mm.CAM_BANCO = dbs.Paths().main;
         mm.CAM_LOG = dbs.Paths().log;
@@ -93,6 +113,7 @@ int main() {
         mm.US_CODIGO = "1";
         mm.US_LOGIN = "ana.souza";
         auto& f = s.CreateForm<TfrmTesteLookup>();
+        f.ServicoCep = cep.Endereco();
         s.SetMainForm(&f);
         f.Show();
     });

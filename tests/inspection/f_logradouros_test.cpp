@@ -312,6 +312,30 @@ TEST_F(UnificacaoLogradourosTest, ACodeChangeCopiesTheWholeStreetAndMovesItsRows
     EXPECT_EQ(r[0][4].AsString(), "00002");
 }
 
+TEST_F(UnificacaoLogradourosTest, WithoutTheRightsOfTheRegistryNoStreetIsAddedRecodedOrMerged) {
+    ExecMain("INSERT INTO PERMISSAO (CODIGO, OPCAO, MODULO, INC, ALT, EXC) VALUES (1, 'acCadLogradouro', 'TOLV', 'N', "
+             "'N', 'N')");
+    const Nomes recusa{TextoMensagem("Você não tem permissão para esta operação!")};
+    Seleciona({902});
+    s.Click(f.btnTroca);
+    EXPECT_EQ(Mensagens(), recusa);
+    Seleciona({902, 901});
+    s.Click(f.btnUnificar);
+    EXPECT_EQ(Mensagens(), recusa);
+    EXPECT_EQ(Usos(902), 3);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM RUAS WHERE CD_LOGRADOURO IN (901, 902)"), 2);
+
+    s.Run([&] { f.Close(); });
+    TfrmPesq_Logradouro* p = nullptr;
+    s.Run([&] {
+        p = &frmPesq_Logradouro(s.Get());
+        p->ShowModal();
+    });
+    s.Click(p->btnNovo);
+    EXPECT_EQ(Mensagens(), recusa);
+    EXPECT_FALSE(f.Showing());
+}
+
 TEST_F(LogradourosTest, ThePickersNovoAddsAStreetThroughTheRegistry) {
     s.Run([&] { f.Close(); });
     TfrmPesq_Logradouro* p = nullptr;
