@@ -20,7 +20,6 @@
 #include "inspection/forms/usuarios_comum.h"
 #include "shell/caldrix.h"
 #include "shell/main_module.h"
-#include "shell/permissoes_pagina.h"
 
 namespace tolv {
 
@@ -289,16 +288,9 @@ void TfrmUsuarios::NovoRegistro(ClientDataSet&) {
     unidades->MarcaTodas(false);
     tsPermissoes->SetTabVisible(true);
     pgcPermissoes->SetVisible(true);
-    LiberaSenha();
-}
-
-void TfrmUsuarios::LiberaSenha() {
-    // Not data-bound, so the edit state does not reach them by itself.
-    for (Component* c : std::initializer_list<Component*>{chAtivo, edSenha, edConfirma}) c->SetEnabled(true);
 }
 
 void TfrmUsuarios::RegistroEmEdicao() {
-    LiberaSenha();
     Tdm& d = dm();
     TUniClientDataSet& runner = *d.cdsGet_Data;
     runner.Close();
@@ -441,7 +433,6 @@ bool TfrmUsuarios::PodeExcluir() {
 
 void TfrmUsuarios::btnBloquearClick() {
     if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
-    if (!PermiteOperacao(Info().acao, OperacaoCadastro::Alterar)) return;
     if (cdsLista->FieldByName("FLG_PERFIL").AsString() != "S" && cdsLista->FieldByName("SENHA").IsNull()) {
         MostraMensagem("Este usuário encontra-se inativo. Não será possível alterar suas permissões!", icAlerta);
         return;
