@@ -4,12 +4,9 @@
 #include "inspection/forms/f_cnae.h"
 #include "inspection/forms/f_finalidade.h"
 #include "inspection/forms/f_origem.h"
-#include "inspection/forms/f_perfis.h"
 #include "inspection/forms/f_procedimento.h"
 #include "inspection/forms/f_providencias.h"
 #include "inspection/forms/f_responsaveis.h"
-#include "inspection/forms/f_usuarios.h"
-#include "shell/main_form.h"
 
 namespace tolv {
 
@@ -20,18 +17,6 @@ fw::web::Form& Abre(fw::web::Session& s) {
     return acessor(s);
 }
 
-//! The user and profile windows of this module get the main page's menu,
-//! from which their rights editor takes its options.
-template <class F, F& (*acessor)(fw::web::Session&)>
-fw::web::Form& AbreComMenu(fw::web::Session& s) {
-    F& f = acessor(s);
-    TMainForm& principal = s.FormInstance<TMainForm>();
-    f.Menu = principal.pmnTopo;
-    f.Acoes = &principal.ActionList1;
-    f.Modulo = "TOLV";
-    return f;
-}
-
 constexpr AbaCadastro kAbas[] = {
     {"acProvidencia", "Cad. Providências", &Abre<TfrmProvidencias, frmProvidencias>},
     {"acOrigem", "Cad. Origem Visitas", &Abre<TfrmOrigem, frmOrigem>},
@@ -40,8 +25,6 @@ constexpr AbaCadastro kAbas[] = {
     {"acResponsavel", "Cad. Responsáveis", &Abre<TfrmResponsaveis, frmResponsaveis>},
     {"acCNAE", "Cad. CNAE", &Abre<TfrmCNAE, frmCNAE>},
     {"acProcedimento", "Cad. Procedimentos", &Abre<TfrmProcedimento, frmProcedimento>},
-    {"acUsuarios_Tolv", "Cad. Usuários", &AbreComMenu<TfrmUsuarios, frmUsuarios>},
-    {"acPerfil_Tolv", "Cad. Perfis", &AbreComMenu<TfrmPerfis, frmPerfis>},
 };
 
 }  // namespace

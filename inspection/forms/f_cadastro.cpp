@@ -394,12 +394,7 @@ void TfrmCadastro::btnAlterarClick() {
         for (size_t i = 0; i < edits.size(); ++i)
             if (m_info.campos[i].chave) edits[i]->SetEnabled(false);  // the key cannot change
         if (Component* foco = FocoAlteracao()) foco->SetFocus();
-        RegistroEmEdicao();
     });
-}
-
-std::string TfrmCadastro::PerguntaExclusao() const {
-    return m_info.pergunta_exclusao + Registro().FieldByName(m_info.descricao).AsString() + " ?";
 }
 
 void TfrmCadastro::btnExcluirClick() {
@@ -408,8 +403,8 @@ void TfrmCadastro::btnExcluirClick() {
         MostraMensagem(kNenhumSelecionado, icInformacao);
         return;
     }
-    if (!PodeExcluir()) return;
-    if (ConfirmaMensagem(PerguntaExclusao(), mtConfirmation, mbYes | mbNo, 0) != mrYes) return;
+    const std::string descricao = Registro().FieldByName(m_info.descricao).AsString();
+    if (ConfirmaMensagem(m_info.pergunta_exclusao + descricao + " ?", mtConfirmation, mbYes | mbNo, 0) != mrYes) return;
     Guarda(m_info.msg_excluir, [this] {
         ClientDataSet& r = Registro();
         r.Delete();
@@ -490,9 +485,7 @@ void TfrmCadastro::btnCancelarClick() {
     if (tem) CarregaRegistro(ChaveAoCancelar(cdsLista->FieldByName(m_info.chave).Value()));
 }
 
-void TfrmCadastro::btnImprimirClick() { Imprime(); }
-
-void TfrmCadastro::Imprime() {
+void TfrmCadastro::btnImprimirClick() {
     if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
     ImprimirListagem(REL(), dm(), Listagem(), *cdsLista);
 }

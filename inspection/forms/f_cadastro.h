@@ -182,14 +182,6 @@ protected:
 
     //! After a save that went through, before the list is searched again.
     virtual void RegistroSalvo() {}
-    //! After Alterar put the record in edit (details of the record to load).
-    virtual void RegistroEmEdicao() {}
-    //! The deletion question: `pergunta_exclusao` + the description + " ?".
-    virtual std::string PerguntaExclusao() const;
-    //! A check before the deletion question; false (message shown) refuses it.
-    virtual bool PodeExcluir() { return true; }
-    //! Imprimir: the printed listing of the list.
-    virtual void Imprime();
 
     //! Runs `sql` (parameters set by `parametros`) into cdsLista. A text no
     //! row can hold finds nothing. When `literal` holds "%" or "_", LIKE took
