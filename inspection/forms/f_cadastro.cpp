@@ -361,8 +361,8 @@ fw::web::Component* TfrmCadastro::FocoAlteracao() const {
 }
 
 void TfrmCadastro::btnIncluirClick() {
-    if (!PermiteOperacao(m_info.acao, OperacaoCadastro::Incluir)) return;
     Guarda(kImpossivelIncluir, [this] {
+        if (!PermiteOperacao(m_info.acao, OperacaoCadastro::Incluir)) return;
         TUniClientDataSet& runner = *dm().cdsGet_Data;
         runner.Close();
         runner.Params().Clear();
@@ -381,12 +381,12 @@ void TfrmCadastro::btnIncluirClick() {
 }
 
 void TfrmCadastro::btnAlterarClick() {
-    if (!PermiteOperacao(m_info.acao, OperacaoCadastro::Alterar)) return;
     if (!TemRegistro()) {
         MostraMensagem(kNenhumSelecionado, icInformacao);
         return;
     }
     Guarda(m_info.msg_alterar, [this] {
+        if (!PermiteOperacao(m_info.acao, OperacaoCadastro::Alterar)) return;
         Registro().Edit();
         HabilitaEdicao(*this);
         pnNavegar->SetVisible(false);
@@ -398,7 +398,10 @@ void TfrmCadastro::btnAlterarClick() {
 }
 
 void TfrmCadastro::btnExcluirClick() {
-    if (!PermiteOperacao(m_info.acao, OperacaoCadastro::Excluir)) return;
+    // Asked under the deletion's own message, so an outage reads alike.
+    bool permite = false;
+    Guarda(m_info.msg_excluir, [&] { permite = PermiteOperacao(m_info.acao, OperacaoCadastro::Excluir); });
+    if (!permite) return;
     if (!TemRegistro()) {
         MostraMensagem(kNenhumSelecionado, icInformacao);
         return;
