@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -67,10 +68,12 @@ bool ForaDaPasta(std::string_view nome) {
     return false;
 }
 
-//! Members of the technical listing ("-slt"): name and attributes text.
+//! Members of the technical listing ("-slt"): name, attributes text, size, folder mark.
 struct Membro {
     std::string nome;
     std::string atributos;
+    uint64_t tamanho = 0;
+    bool pasta = false;
 };
 std::vector<Membro> Membros(const std::string& saida) {
     std::vector<Membro> out;
@@ -84,6 +87,8 @@ std::vector<Membro> Membros(const std::string& saida) {
         if (!linha.empty() && linha.back() == '\r') linha.remove_suffix(1);
         if (linha.starts_with("Path = ")) out.push_back({std::string(linha.substr(7)), {}});
         else if (linha.starts_with("Attributes = ") && !out.empty()) out.back().atributos = linha.substr(13);
+        else if (linha.starts_with("Size = ") && !out.empty()) out.back().tamanho = std::strtoull(std::string(linha.substr(7)).c_str(), nullptr, 10);
+        else if (linha.starts_with("Folder = ") && !out.empty()) out.back().pasta = linha.substr(9) == "+";
         p = fim + 1;
     }
     return out;
@@ -156,6 +161,32 @@ bool CompactaArquivos7z(const std::vector<std::string>& Arquivos, const std::str
     } catch (const std::exception& e) {
         spdlog::warn("Compactação de {} falhou: {}", Destino, e.what());
         return false;
+    }
+}
+
+std::optional<std::vector<MembroArquivo7z>> ListaArquivo7z(const std::string& Arquivo, bool UsaSenha, std::string* Erro) {
+    auto falha = [&](std::string motivo) -> std::optional<std::vector<MembroArquivo7z>> {
+        spdlog::warn("Listagem de {} falhou: {}", Arquivo, motivo);
+        if (Erro) *Erro = std::move(motivo);
+        return std::nullopt;
+    };
+    try {
+        if (!fs::is_regular_file(Arquivo)) return falha("Arquivo compactado não encontrado.");
+        auto lista = Comando("l");
+        lista.push_back("-slt");
+        if (UsaSenha) lista.push_back("-p" + std::string(kSenhaArquivos7z));
+        lista.insert(lista.end(), {"--", fs::absolute(Arquivo).string()});
+        const auto r = fw::util::RunProgram(lista);
+        if (!r.started || r.timed_out || r.exit_code != 0) return falha(MotivoFalha(r));
+        std::vector<MembroArquivo7z> out;
+        for (const Membro& m : Membros(r.output)) {
+            const char tipo = TipoUnix(m.atributos);
+            out.push_back({m.nome, m.tamanho, m.pasta || tipo == 'd' || m.atributos.starts_with("D"),
+                           tipo != 0 && tipo != '-' && tipo != 'd'});
+        }
+        return out;
+    } catch (const std::exception& e) {
+        return falha(std::string("Não foi possível ler o arquivo compactado: ") + e.what());
     }
 }
 

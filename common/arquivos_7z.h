@@ -4,6 +4,8 @@
 // plus a plain zip of files and folders. The work is done by the `7zz`
 // program, run with an argument vector, never through a shell.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,12 +14,24 @@ namespace tolv {
 
 //! The password of layout archives; archives exchanged between
 //! installations must be made and opened with the same one.
-inline constexpr std::string_view kSenhaArquivos7z = "relatoriostolv";
+inline constexpr std::string_view kSenhaArquivos7z = "qamvotelbruxny";
 
 //! Packs the listed files into a new 7z archive `Destino`, each under its
 //! bare file name, at the highest compression level. False on any error (a
 //! missing file, say); an archive already at `Destino` is then left as it was.
 bool CompactaArquivos7z(const std::vector<std::string>& Arquivos, const std::string& Destino, bool UsaSenha);
+
+//! One member of an archive, as stored in it.
+struct MembroArquivo7z {
+    std::string nome;      //!< path inside the archive
+    uint64_t tamanho = 0;  //!< bytes once extracted
+    bool pasta = false;
+    bool especial = false; //!< a link or device
+};
+//! The members of an archive without extracting anything; nullopt on any
+//! error, with the reason for the user in `Erro` (a wrong password, say).
+std::optional<std::vector<MembroArquivo7z>> ListaArquivo7z(const std::string& Arquivo, bool UsaSenha,
+                                                          std::string* Erro = nullptr);
 
 //! Extracts the whole archive `Arquivo` into folder `Pasta` (made when
 //! missing), with the paths stored in it. Nothing is written outside

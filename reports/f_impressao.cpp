@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "shell/main_module.h"
+
 namespace tolv {
 
 namespace fs = std::filesystem;
@@ -42,11 +44,17 @@ TfrmImpressao::TfrmImpressao(Session& s) : Form(s) {
     btnImprimir->SetVisible(false);
     btnImprimir->SetScreenMask("Imprimindo...");
     btnImprimir->OnClick.Connect([this] { fmeRelatorio->Print(); });
-    // The export formats are not offered by this engine: the entry stays, as a no-op.
-    btnSalvar = pnRodape->Add<Button>("Exportar");
+    btnSalvar = pnRodape->Add<MenuBar>();
     btnSalvar->SetName("btnSalvar");
     btnSalvar->SetBounds(8, 9, 110, 28);
-    btnSalvar->SetVisible(false);
+    pmnExportar = btnSalvar->AddItem("Exportar");
+    pmnExportar->SetName("pmnExportar");
+    SalvarparaDOC1 = pmnExportar->AddItem(".DOC (Word)");
+    SalvarparaDOC1->SetName("SalvarparaDOC1");
+    SalvarparaDOC1->OnClick.Connect(this, &TfrmImpressao::SalvarparaDOC1Click);
+    SalvarparaXLS1 = pmnExportar->AddItem(".XLS (Excel)");
+    SalvarparaXLS1->SetName("SalvarparaXLS1");
+    SalvarparaXLS1->OnClick.Connect(this, &TfrmImpressao::SalvarparaXLS1Click);
     btnFluxo = pnRodape->Add<Button>("Enviar Caldrix");
     btnFluxo->SetName("btnFluxo");
     btnFluxo->SetBounds(126, 9, 130, 28);
@@ -81,8 +89,10 @@ std::string TfrmImpressao::UrlArquivo(const fs::path& arquivo) {
 
 void TfrmImpressao::UniFormShow() {
     JaPassouPeloAfterShow = false;
-    btnSalvar->SetVisible(Relatorio != nullptr);
-    btnFluxo->SetVisible(false);  // the document-flow service is never integrated here
+    SalvarparaDOC1->SetVisible(Relatorio != nullptr);
+    SalvarparaXLS1->SetVisible(Relatorio != nullptr);
+    // Nothing in the module turns the integration on, so the send stays hidden.
+    btnFluxo->SetVisible(uMM(GetSession())._IntegradoCaldrix);
     UniFormAfterShow();
 }
 
@@ -110,5 +120,14 @@ void TfrmImpressao::pnRodapeClick() {
 void TfrmImpressao::btnSairClick() { Close(); }
 
 void TfrmImpressao::btnFluxoClick() {}
+
+std::string GeraCodigoOrigem(std::string_view guid) {
+    std::string hex;
+    for (char c : guid)
+        if (c != '{' && c != '-' && c != '}') hex += c;
+    std::string out;
+    for (size_t i = 1; i < hex.size() && i < 32; i += 2) out += hex[i];
+    return out;
+}
 
 }  // namespace tolv

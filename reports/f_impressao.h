@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "framework/web/controls.h"
 #include "framework/web/components/media.h"
@@ -38,8 +39,11 @@ public:
     fw::web::Panel* UniPanel12;  //!< teal rule on top of the footer
     fw::web::Panel* UniPanel2;   //!< right-hand part of the footer
     fw::web::Button* btnImprimir;
-    fw::web::Button* btnSalvar;
-    fw::web::Button* btnFluxo;
+    fw::web::MenuBar* btnSalvar;          //!< "Exportar"
+    fw::web::MenuItem* pmnExportar;
+    fw::web::MenuItem* SalvarparaDOC1;    //!< ".DOC (Word)"
+    fw::web::MenuItem* SalvarparaXLS1;    //!< ".XLS (Excel)"
+    fw::web::Button* btnFluxo;            //!< shown only with the document-flow service integrated
     fw::web::Button* btnSair;
 
     const fw::report::Report* Relatorio = nullptr;  //!< the rendered report
@@ -53,6 +57,13 @@ public:
     void pnRodapeClick();
     void btnSairClick();
     void btnFluxoClick();
+    //! The export entries offer no format of this engine: they do nothing.
+    void SalvarparaDOC1Click() {}
+    void SalvarparaXLS1Click() {}
 };
+
+//! A 16-character origin code from a GUID's text: its 32 hex digits, the
+//! characters at positions 2, 4, ..., 32.
+std::string GeraCodigoOrigem(std::string_view guid);
 
 }  // namespace tolv

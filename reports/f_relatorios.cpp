@@ -1,6 +1,13 @@
 #include "reports/f_relatorios.h"
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/arquivos_7z.h"
 
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
@@ -9,6 +16,8 @@
 #include "core/dm_principal.h"
 #include "core/salvar_dados.h"
 #include "framework/util/text.h"
+#include "reports/f_upload_layout.h"
+#include "reports/pacote_layout.h"
 #include "reports/sessao_relatorio.h"
 
 namespace tolv {
@@ -270,11 +279,170 @@ void TfrmRelatorios::Excluir1Click() {
 void TfrmRelatorios::btnSairClick() { Close(); }
 
 void TfrmRelatorios::SalvaremArquivo1Click() {
-    MostraMensagem("A exportação de layouts ainda não está disponível nesta versão do módulo.", icInformacao);
+    if (!_Relatorio) return;
+    {
+        if (!ListaVazia()) {
+            auto& c = *dm(GetSession()).cdsRelatorio;
+            const fw::report::LoadResult r = _Relatorio->LoadFrom(c.FieldByName("LAYOUT").AsString());
+            if (!r.Ok()) {
+                MostraMensagem("O layout não pôde ser lido: " + r.message, icErro);
+                return;
+            }
+            REL(GetSession()).Rel_SalvarLayoutArquivo(*_Relatorio, _DescricaoRelatorio,
+                                                      c.FieldByName("ORIGEM").AsString());
+        } else if (_FormRelatorio) {
+            // The report as the screen holds it: its design-time layout.
+            REL(GetSession()).Rel_SalvarLayoutArquivo(*_Relatorio, _DescricaoRelatorio, _FormRelatorio->Name());
+        }
+    }
+}
+
+std::string TfrmRelatorios::RecebePacote() {
+    _DestUpload.clear();
+    _Arq7z.clear();
+    TfrmUploadLayout& up = GetSession().CreateForm<TfrmUploadLayout>();
+    int resultado = mrCancel;
+    try {
+        resultado = up.ShowModal();
+    } catch (const fw::web::SessionEnded&) {
+        GetSession().ReleaseForm(up);
+        throw;
+    } catch (const std::exception& e) {
+        GetSession().ReleaseForm(up);
+        spdlog::warn("Upload de layout: {}", e.what());
+        MostraMensagem("Erro ao efetuar o upload.", icErro);
+        return {};
+    }
+    const std::string arquivo = up.Arquivo;
+    GetSession().ReleaseForm(up);
+    if (resultado != mrOk || arquivo.empty()) return {};
+    _Arq7z = arquivo;
+    _DestUpload = std::filesystem::path(arquivo).parent_path().string() + "/";
+    return arquivo;
+}
+
+std::optional<std::string> TfrmRelatorios::MotivoRecusa(const std::string& pacote) {
+    std::error_code ec;
+    if (std::filesystem::file_size(pacote, ec) > kTamanhoMaximoPacote)
+        return "O arquivo é maior que o permitido (5.120.000 bytes).";
+    std::string erro;
+    const auto membros = ListaArquivo7z(pacote, true, &erro);
+    if (!membros) return erro;
+    uintmax_t total = 0;
+    for (const MembroArquivo7z& m : *membros) {
+        // A package holds bare file names only: nothing in folders, no links.
+        if (m.pasta || m.especial || m.nome.find_first_of("/\\") != std::string::npos || m.nome == ".." ||
+            m.nome.empty())
+            return "O pacote tem um item que não é um arquivo simples: \"" + m.nome + "\".";
+        total += m.tamanho;
+    }
+    if (total > kTamanhoMaximoDescompactado) return "O conteúdo do pacote é grande demais para um layout.";
+    return std::nullopt;
 }
 
 void TfrmRelatorios::CarregardeArquivo1Click() {
-    MostraMensagem("A importação de layouts ainda não está disponível nesta versão do módulo.", icInformacao);
+    if (!_Relatorio) return;
+    bool substituir = false;
+    if (!ListaVazia()) {
+        const int r = MostraDialogo("Carregar Layout", "Deseja substituir o relatório selecionado ou adicionar um novo?",
+                                    {TBotaoDialogo::Sim, TBotaoDialogo::Nao, TBotaoDialogo::Cancelar},
+                                    {"Substituir", "Novo", "Cancelar"}, 3);
+        if (r == mrYes) substituir = true;
+        else if (r != mrNo) return;
+    }
+    auto& c = *dm(GetSession()).cdsRelatorio;
+    // Kept by key: the list may be reloaded while the upload waits.
+    const std::string escolhido = substituir ? c.FieldByName("NOME").AsString() : std::string();
+    const std::string pacote = RecebePacote();
+    if (pacote.empty()) return;
+
+    // Unpacked into a folder of its own, emptied first, so nothing of an
+    // earlier package is taken for part of this one.
+    const std::filesystem::path pasta = std::filesystem::path(_DestUpload) / "KVBREL";
+    std::error_code ec;
+    std::filesystem::remove_all(pasta, ec);
+    std::filesystem::create_directories(pasta, ec);
+    std::string erro;
+    if (const auto recusa = MotivoRecusa(pacote)) erro = *recusa;
+    else if (!DescompactaArquivo7z(pacote, pasta.string(), true, &erro) && erro.empty()) erro = "?";
+    if (!erro.empty()) {
+        MostraMensagem("Erro ao importar o modelo!!!\n\n" + erro, icInformacao);
+        return;
+    }
+    const auto arquivo_cab = ArquivoNaPasta(pasta, kCabecalhoPacote);
+    CabecalhoPacote cab;
+    try {
+        if (!arquivo_cab) throw std::runtime_error("sem cabeçalho");
+        cab = LeCabecalho(*arquivo_cab);
+    } catch (const std::exception& e) {
+        spdlog::warn("Importação de layout: {}", e.what());
+        MostraMensagem("Erro ao importar modelo!!!", icInformacao);
+        return;
+    }
+    const std::string forma = fw::util::AsciiUpper(cab.FORMNAME);
+    const bool do_formulario = _FormRelatorio && forma == fw::util::AsciiUpper(_FormRelatorio->Name());
+    if ((forma != fw::util::AsciiUpper(_Origem) && !do_formulario) ||
+        fw::util::AsciiUpper(cab.REPORTNAME) != fw::util::AsciiUpper(_Relatorio->Name())) {
+        MostraMensagem("Layout não pertence a este Relatório!!!", icAlerta);
+        return;
+    }
+    const auto modelo = ArquivoNaPasta(pasta, fw::util::AsciiUpper(cab.REPORTNAME) + ".RTM");
+    if (!modelo) return;
+
+    std::string novo_nome;
+    if (!substituir) {
+        const std::optional<std::string> r =
+            GetSession().InputBox("Gerenciador de Relatórios", "Informe um nome para o Modelo:", "", true);
+        if (!r || Trim(*r).empty()) {
+            MostraMensagem("Operação cancelada pelo usuário!!!", icInformacao);
+            return;
+        }
+        novo_nome = *r;
+    }
+    const std::string salvo = REL(GetSession()).Rel_AtribuiMetodosLayout(*_Relatorio, _Relatorio->Name(), *modelo);
+    if (salvo.empty()) {
+        MostraMensagem(substituir ? "Erro ao carregar o modelo!!!" : "Erro ao importar modelo!!!", icInformacao);
+        return;
+    }
+    std::string layout;
+    {
+        std::ifstream in(salvo, std::ios::binary);
+        std::ostringstream t;
+        t << in.rdbuf();
+        layout = t.str();
+    }
+    if (substituir) {
+        if (!c.Locate("NOME", Value(escolhido))) {
+            MostraMensagem("Erro ao carregar o modelo!!!", icInformacao);
+            return;
+        }
+        c.Edit();
+        c.FieldByName("LAYOUT").SetAsString(layout);
+        c.Post();
+        if (Salva() != 0) {
+            MostraMensagem("Erro ao carregar o modelo!!!", icInformacao);
+            return;
+        }
+        MostraMensagem("Layout importado com sucesso!!!", icInformacao);
+        AtualizaLista();
+        c.Locate("NOME", Value(escolhido));
+        return;
+    }
+    const std::string chave = NomeLivre(Trim(novo_nome));
+    c.Append();
+    c.FieldByName("DESCRICAO").SetAsString(MaiusculasAZ(novo_nome));
+    c.FieldByName("ORIGEM").SetAsString(MaiusculasAZ(_Origem));
+    c.FieldByName("NOME").SetAsString(chave);
+    c.FieldByName("FLG_PADRAO").SetAsString("N");
+    c.FieldByName("LAYOUT").SetAsString(layout);
+    c.Post();
+    if (Salva() != 0) {
+        MostraMensagem("Erro ao importar modelo!!!", icInformacao);
+        return;
+    }
+    MostraMensagem("Modelo importado com Sucesso!!!", icInformacao);
+    AtualizaLista();
+    c.Locate("NOME", Value(chave));
 }
 
 void TfrmRelatorios::EditarTexto1Click() {

@@ -74,6 +74,11 @@ private:
     int Salva();
     //! GeraNomeLayout, its end replaced by a counter while the key is taken.
     std::string NomeLivre(const std::string& nome);
+    //! Runs the upload dialog; the package received in the cache folder, or "".
+    std::string RecebePacote();
+    //! Why an uploaded package is refused before it is unpacked: too big,
+    //! unreadable, a member in a folder or not a plain file, too much once unpacked.
+    std::optional<std::string> MotivoRecusa(const std::string& pacote);
 
     std::unique_ptr<fw::data::DataSource> dsRelatorio;
 };

@@ -3,12 +3,17 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <set>
 #include <stdexcept>
 
+#include "common/arquivos_7z.h"
 #include "common/text_helpers.h"
 #include "core/classe_relatorio.h"
 #include "core/dm_principal.h"
+#include "framework/data/data_packet_xml.h"
 #include "framework/report/dataset_pipeline.h"
 #include "framework/web/session.h"
 #include "reports/f_relatorios.h"
@@ -67,6 +72,10 @@ TReportClass::TReportClass(std::string Caminho, Tdm& dm) : m_path(std::move(Cami
     MostraAviso = [](const std::string& t) { Mensagem(t, fw::web::MessageIcon::Information); };
     MostraAlerta = [](const std::string& t) { Mensagem(t, fw::web::MessageIcon::Warning); };
     Agora = [] { return fw::data::Timestamp::Now(); };
+    EnviaArquivo = [](const std::filesystem::path& arquivo, const std::string& nome) {
+        if (fw::web::Session* s = fw::web::Session::Current())
+            s->Download(s->FileUrl(arquivo.filename().string(), true), nome);
+    };
 }
 
 TReportClass::~TReportClass() = default;
@@ -134,12 +143,16 @@ void TReportClass::Rel_AbrirGerenciadorLayout(std::string_view ORIGEM, rep::Repo
     s->ReleaseForm(f);
 }
 
+std::vector<TReportClass::PipelineSessao> TReportClass::PipelinesSessao() const {
+    return {{"CabMunicipio", "ppCabMun", ppCabMun.get()},
+            {"CabUnidade", "ppCabUni", ppCabUni.get()},
+            {"Logotipo", "ppLogo", ppLogo.get()},
+            {"Lista", "ppLista", ppLista.get()}};
+}
+
 void TReportClass::LigaPipelinesSessao(rep::Report& RELATORIO) {
-    const std::pair<const char*, rep::DataSetPipeline*> sessao[] = {
-        {"CabMunicipio", ppCabMun.get()}, {"CabUnidade", ppCabUni.get()}, {"Logotipo", ppLogo.get()},
-        {"Lista", ppLista.get()}};
-    for (const auto& [nome, pipeline] : sessao)
-        if (!RELATORIO.Pipelines().contains(std::string_view(nome))) RELATORIO.BindPipeline(nome, *pipeline);
+    for (const PipelineSessao& p : PipelinesSessao())
+        if (!RELATORIO.Pipelines().contains(std::string_view(p.usuario))) RELATORIO.BindPipeline(p.usuario, *p.pipeline);
 }
 
 void TReportClass::Rel_GerarRelatorioImpressao(std::string_view ARQUIVONOME, rep::Report& RELATORIO,
@@ -173,12 +186,187 @@ void TReportClass::Rel_GerarRelatorioImpressao(std::string_view ARQUIVONOME, rep
 
 std::string TReportClass::Rel_AtribuiMetodosLayout(rep::Report& RELATORIO, std::string_view NomeRelatorio,
                                                    const std::filesystem::path& ARQUIVO) {
-    // Hooks and pipelines belong to the report, not to its layout: loading
-    // the file replaces the design only, so nothing has to be saved first.
-    if (!RELATORIO.LoadFromFile(ARQUIVO).Ok()) return {};
+    // Hooks stay bound by name across the load; what the store adds is the
+    // band hooks by position and only the events each kind of component takes.
+    m_eventos.Salvar(RELATORIO, false);
+    if (!RELATORIO.LoadFromFile(ARQUIVO).Ok()) {
+        m_eventos.Limpa();
+        return {};
+    }
+    m_eventos.Restaurar(RELATORIO);
     const std::string novo = m_path + fw::util::AsciiUpper(NomeRelatorio) + "_NEW.RTM";
     rep::SaveLayoutFile(RELATORIO.GetLayout(), novo);
     return novo;
+}
+
+namespace {
+
+//! The user names of the pipelines a layout reads, sub-reports included.
+std::set<std::string, std::less<>> PipelinesUsadas(const rep::Layout& l) {
+    std::set<std::string, std::less<>> out;
+    if (!l.pipeline.empty()) out.insert(l.pipeline);
+    for (const rep::Component* c : l.AllComponents())
+        if (!c->pipeline.empty()) out.insert(c->pipeline);
+    return out;
+}
+
+//! A pipeline that is not over a dataset, read row by row into one.
+fw::data::DataPacket PacoteDoPipeline(rep::Pipeline& p) {
+    fw::data::DataPacket pacote;
+    const std::vector<std::string> campos = p.FieldNames();
+    p.BeginRender();
+    try {
+        for (p.First(); !p.Eof(); p.Next()) {
+            fw::data::Row linha;
+            for (const std::string& c : campos) linha.push_back(p.FieldValue(c));
+            pacote.rows.push_back(std::move(linha));
+        }
+    } catch (...) {
+        p.EndRender();
+        throw;
+    }
+    p.EndRender();
+    for (size_t i = 0; i < campos.size(); ++i) {
+        fw::data::FieldDef d{.name = campos[i], .type = fw::data::FieldType::String, .size = 255};
+        for (const fw::data::Row& r : pacote.rows) {
+            if (r[i].IsNull()) continue;
+            switch (r[i].Type()) {
+            case fw::data::ValueType::Integer: d.type = fw::data::FieldType::LargeInt; break;
+            case fw::data::ValueType::Decimal:
+                d.type = fw::data::FieldType::Decimal;
+                d.scale = r[i].Get<fw::data::Decimal>().scale;
+                break;
+            case fw::data::ValueType::Float: d.type = fw::data::FieldType::Float; break;
+            case fw::data::ValueType::Date: d.type = fw::data::FieldType::Date; break;
+            case fw::data::ValueType::Time: d.type = fw::data::FieldType::Time; break;
+            case fw::data::ValueType::Timestamp: d.type = fw::data::FieldType::Timestamp; break;
+            case fw::data::ValueType::Boolean: d.type = fw::data::FieldType::Boolean; break;
+            case fw::data::ValueType::Bytes: d.type = fw::data::FieldType::Blob; break;
+            default: break;
+            }
+            break;
+        }
+        if (d.type != fw::data::FieldType::String) d.size = 0;
+        pacote.fields.push_back(std::move(d));
+    }
+    return pacote;
+}
+
+//! Puts the report's hooks back however the writing between ends.
+struct EventosLimpos {
+    TEventosRelatorio& eventos;
+    rep::Report& relatorio;
+    EventosLimpos(TEventosRelatorio& e, rep::Report& r) : eventos(e), relatorio(r) { eventos.Salvar(relatorio, true); }
+    ~EventosLimpos() { eventos.Restaurar(relatorio); }
+};
+
+}  // namespace
+
+std::filesystem::path TReportClass::Rel_SalvarLayoutArquivo(rep::Report& RELATORIO, std::string_view TITULO,
+                                                            std::string_view FORMULARIONOME) {
+    namespace fs = std::filesystem;
+    using fw::data::FieldType;
+    const std::string pacote = NomePacote(Agora().time);
+    const std::string relatorio = RELATORIO.Name().empty() ? std::string("RELATORIO") : RELATORIO.Name();
+    const std::string RELATORIO_M = fw::util::AsciiUpper(relatorio);
+    std::vector<std::string> arquivos;
+    std::set<std::string> escritos;  // dataset files already written
+
+    fw::data::ClientDataSet pipes("cdsPipelines");
+    for (const char* n : {"NAMEPIPELINE", "USERPIPELINE", "DATASET", "NAMEFORM", "TYPEFORM"})
+        pipes.AddFieldDef({.name = n, .type = FieldType::String, .size = 50});
+    pipes.CreateDataSet();
+    pipes.SetIndexFieldNames("NAMEPIPELINE;DATASET");
+
+    auto lista = [&](const std::string& usuario, const std::string& nome, rep::Pipeline& p, bool segunda,
+                     const std::string& dono, const std::string& tipo_dono) {
+        auto* dp = dynamic_cast<rep::DataSetPipeline*>(&p);
+        std::string dataset = dp && !dp->DataSet().Name().empty() ? dp->DataSet().Name() : "cds" + usuario;
+        const std::string NOME = fw::util::AsciiUpper(nome), DATASET = fw::util::AsciiUpper(dataset);
+        if (pipes.Locate("NAMEPIPELINE;DATASET", {Value(NOME), Value(DATASET)})) return;
+        pipes.AppendRecord({Value(NOME), Value(usuario), Value(DATASET), Value(dono), Value(tipo_dono)});
+        if (!escritos.insert(DATASET).second) return;
+        const std::string arquivo = m_path + DATASET + ".XML";
+        if (!dp) {
+            std::ofstream(arquivo, std::ios::binary) << fw::data::DataPacketToXml(PacoteDoPipeline(p));
+        } else {
+            const fw::data::ClientDataSet& ds = dp->DataSet();
+            // Persistent fields: the designer needs their definitions only;
+            // fields made at open, and the coat of arms, go with their rows.
+            bool com_linhas = ds.FieldCount() == 0 || (segunda && DATASET == "CDSLOGO") || !ds.Fields(0).Persistent();
+            fw::data::SaveDataSetXml(ds, arquivo, com_linhas);
+        }
+        arquivos.push_back(arquivo);
+    };
+
+    // The screen's own pipelines, then the session's ones its layout reads.
+    const std::vector<PipelineSessao> sessao = PipelinesSessao();
+    auto da_sessao = [&](const rep::Pipeline* p) {
+        return std::any_of(sessao.begin(), sessao.end(), [&](const PipelineSessao& s) { return s.pipeline == p; });
+    };
+    for (const auto& [usuario, p] : RELATORIO.Pipelines())
+        if (p && !da_sessao(p)) lista(usuario, "pp" + usuario, *p, false, "", "");
+    const bool outro_dono = fw::util::AsciiUpper(m_dm.Name()) != fw::util::AsciiUpper(FORMULARIONOME);
+    for (const std::string& usuario : PipelinesUsadas(RELATORIO.GetLayout())) {
+        const auto ligado = RELATORIO.Pipelines().find(usuario);
+        if (ligado != RELATORIO.Pipelines().end() && ligado->second && !da_sessao(ligado->second)) continue;
+        for (const PipelineSessao& s : sessao)
+            if (usuario == s.usuario)
+                lista(s.usuario, s.nome, *s.pipeline, true, outro_dono ? m_dm.Name() : "", outro_dono ? "TDATAMODULE" : "");
+    }
+
+    const std::string lista_pipes = m_path + RELATORIO_M + "PIPE.XML";
+    fw::data::SaveDataSetXml(pipes, lista_pipes);
+    arquivos.push_back(lista_pipes);
+    const std::string cabecalho = m_path + std::string(kCabecalhoPacote);
+    GravaCabecalho({std::string(FORMULARIONOME), relatorio, std::string(TITULO)}, cabecalho);
+    arquivos.push_back(cabecalho);
+    const std::string modelo = m_path + RELATORIO_M + ".RTM";
+    {
+        EventosLimpos limpos(m_eventos, RELATORIO);
+        rep::SaveLayoutFile(RELATORIO.GetLayout(), modelo);
+    }
+    arquivos.push_back(modelo);
+
+    const fs::path destino = m_path + pacote;
+    if (!CompactaArquivos7z(arquivos, destino.string(), true)) {
+        MostraErro("Não foi possível gerar o pacote do layout.");
+        return {};
+    }
+    if (EnviaArquivo) EnviaArquivo(destino, pacote);
+    return destino;
+}
+
+std::string TReportClass::Rel_CarregarLayoutArquivo(PacoteLayout& FORMULARIO, const std::filesystem::path& ARQUIVO,
+                                                    std::string_view TIPO) {
+    namespace fs = std::filesystem;
+    const fs::path pasta = fs::path(m_path) / "TEMPREL";
+    fs::create_directories(pasta);
+    if (TIPO == "N" && !DescompactaArquivo7z(ARQUIVO.string(), pasta.string(), true)) return {};
+
+    auto membro = [&](const std::string& nome) {
+        const auto p = ArquivoNaPasta(pasta, nome);
+        if (!p) throw std::runtime_error("O pacote não tem o arquivo " + nome + ".");
+        return *p;
+    };
+    const CabecalhoPacote cab = LeCabecalho(membro(std::string(kCabecalhoPacote)));
+    const std::string RELATORIO_M = fw::util::AsciiUpper(cab.REPORTNAME);
+    fw::data::ClientDataSet pipes("cdsPipelines");
+    fw::data::LoadDataSetXml(pipes, membro(RELATORIO_M + "PIPE.XML"));
+    PacoteLayout lido;
+    for (pipes.First(); !pipes.Eof(); pipes.Next()) {
+        PacoteLayout::Pipeline p;
+        p.nome = pipes.FieldByName("NAMEPIPELINE").AsString();
+        p.usuario = pipes.FieldByName("USERPIPELINE").AsString();
+        const std::string dataset = pipes.FieldByName("DATASET").AsString();
+        p.dados = std::make_unique<fw::data::ClientDataSet>(dataset);
+        fw::data::LoadDataSetXml(*p.dados, membro(dataset + ".XML"));
+        p.pipeline = std::make_unique<rep::DataSetPipeline>(*p.dados);
+        lido.pipelines.push_back(std::move(p));
+    }
+    for (auto& p : lido.pipelines) FORMULARIO.pipelines.push_back(std::move(p));
+    const auto modelo = ArquivoNaPasta(pasta, RELATORIO_M + ".RTM");
+    return (modelo ? *modelo : pasta / (RELATORIO_M + ".RTM")).string();
 }
 
 }  // namespace tolv

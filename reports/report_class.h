@@ -19,9 +19,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/data/value.h"
 #include "framework/report/report.h"
+#include "reports/eventos_relatorio.h"
+#include "reports/pacote_layout.h"
 
 namespace fw::report {
 class DataSetPipeline;
@@ -81,12 +84,28 @@ public:
     //! loaded when closed (a failure there reaches the caller).
     void Rel_GerarRelatorioImpressao(std::string_view ARQUIVONOME, fw::report::Report& RELATORIO,
                                      std::string_view TituloRelatorio = {}, std::string_view Parametros = {});
-    //! Loads a layout file into the screen's report, keeping its hooks and
-    //! pipelines, and writes the result to Path + upper(NomeRelatorio) +
-    //! "_NEW.RTM"; returns that file name, or "" when the file is not a
-    //! readable layout.
+    //! Loads a layout file into the screen's report, keeping its pipelines
+    //! and its hooks (band hooks by the band's position), and writes the
+    //! result to Path + upper(NomeRelatorio) + "_NEW.RTM"; returns that file
+    //! name, or "" when the file is not a readable layout.
     std::string Rel_AtribuiMetodosLayout(fw::report::Report& RELATORIO, std::string_view NomeRelatorio,
                                          const std::filesystem::path& ARQUIVO);
+
+    //! Writes the layout package of the report as it stands into Path: a
+    //! data description per dataset behind its pipelines (the screen's, then
+    //! the session's ones its layout uses), the pipeline list, the header
+    //! and the layout, packed with the archive password; then hands it to
+    //! EnviaArquivo. Returns the package, or an empty path when it could not
+    //! be packed (the message was shown). Other failures raise.
+    std::filesystem::path Rel_SalvarLayoutArquivo(fw::report::Report& RELATORIO, std::string_view TITULO,
+                                                  std::string_view FORMULARIONOME);
+    //! Reads a package back: unpacked into Path + "TEMPREL/" when `TIPO` is
+    //! "N" (else its members already lie there), one dataset and pipeline
+    //! per listed pipeline made in `FORMULARIO`. Returns the layout file,
+    //! or "" when unpacking fails (nothing made). A missing or unreadable
+    //! member raises.
+    std::string Rel_CarregarLayoutArquivo(PacoteLayout& FORMULARIO, const std::filesystem::path& ARQUIVO,
+                                          std::string_view TIPO);
 
     //! Binds the session's header pipelines ("CabMunicipio", "CabUnidade",
     //! "Logotipo", "Lista") under every name the report has not bound itself.
@@ -102,11 +121,25 @@ public:
     std::function<void(const std::string&)> MostraAlerta;
     //! The moment that names files and is printed; the local clock by default.
     std::function<fw::data::Timestamp()> Agora;
+    //! Sends a file of the cache folder to the browser as a download under a
+    //! name; by default through the running session.
+    std::function<void(const std::filesystem::path&, const std::string&)> EnviaArquivo;
+
+    //! The screen hooks kept while another layout is loaded.
+    TEventosRelatorio& Eventos() { return m_eventos; }
 
     //! The file of the last print that was written, empty before any.
     const std::filesystem::path& UltimoArquivo() const { return m_ultimo; }
 
 private:
+    //! A pipeline the session binds for every report.
+    struct PipelineSessao {
+        const char* usuario;   //!< the name layouts use
+        const char* nome;      //!< its own name
+        fw::report::DataSetPipeline* pipeline;
+    };
+    std::vector<PipelineSessao> PipelinesSessao() const;
+
     //! Runs statement `numero` of TRelatorio with one parameter into
     //! dm.cdsLayout; the LAYOUT blob when a row came back.
     std::optional<std::string> LeLayout(int numero, std::string_view parametro, std::string_view valor);
@@ -118,6 +151,7 @@ private:
     std::unique_ptr<fw::report::DataSetPipeline> ppLogo;    //!< "Logotipo" over dm.cdsLogo
     std::unique_ptr<fw::report::DataSetPipeline> ppLista;   //!< "Lista" over dm.cdsLista
     std::filesystem::path m_ultimo;                      //!< last PDF written
+    TEventosRelatorio m_eventos;
 };
 
 }  // namespace tolv

@@ -34,6 +34,9 @@ public:
 
     // ---- Properties -------------------------------------------------------
     const std::string& Name() const { return m_def->name; }
+    //! False for a field made at open from the result's columns, true for
+    //! one the dataset was given before it opened.
+    bool Persistent() const { return m_persistent; }
     FieldType DataType() const { return m_def->type; }
     FieldKind Kind() const { return m_def->kind; }
     //! True for fields whose value lives in the record (not calculated, not aggregate).

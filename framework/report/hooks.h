@@ -28,10 +28,11 @@ using PictureHook = std::function<void(std::string& picture)>;
 
 class Hooks {
 public:
-    void OnGetText(std::string component, TextHook hook) { m_text[std::move(component)] = std::move(hook); }
-    void OnCalc(std::string variable, CalcHook hook) { m_calc[std::move(variable)] = std::move(hook); }
-    void OnBandPrint(std::string band, BandHook hook) { m_band[std::move(band)] = std::move(hook); }
-    void OnGetPicture(std::string component, PictureHook hook) { m_picture[std::move(component)] = std::move(hook); }
+    //! An empty hook removes the one bound under that name.
+    void OnGetText(std::string component, TextHook hook) { Set(m_text, std::move(component), std::move(hook)); }
+    void OnCalc(std::string variable, CalcHook hook) { Set(m_calc, std::move(variable), std::move(hook)); }
+    void OnBandPrint(std::string band, BandHook hook) { Set(m_band, std::move(band), std::move(hook)); }
+    void OnGetPicture(std::string component, PictureHook hook) { Set(m_picture, std::move(component), std::move(hook)); }
     void Clear();
 
     const TextHook* Text(std::string_view name) const { return Find(m_text, name); }
@@ -43,6 +44,13 @@ public:
     std::vector<std::string> Unmatched(const Layout& layout) const;
 
 private:
+    template <class M>
+    static void Set(M& map, std::string name, typename M::mapped_type hook) {
+        if (hook)
+            map[std::move(name)] = std::move(hook);
+        else
+            map.erase(name);
+    }
     template <class M>
     static const typename M::mapped_type* Find(const M& map, std::string_view name) {
         if (name.empty())

@@ -27,6 +27,10 @@ public:
     Report() = default;
     explicit Report(Layout layout) : m_layout(std::move(layout)) {}
 
+    //! The report's own name on its screen ("repRel"), kept across layouts.
+    const std::string& Name() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+
     const Layout& GetLayout() const { return m_layout; }
     Layout& GetLayout() { return m_layout; }
     void SetLayout(Layout layout) { m_layout = std::move(layout); }
@@ -54,6 +58,7 @@ public:
     }
 
 private:
+    std::string m_name;
     Layout m_layout;
     PipelineMap m_pipelines;  //!< not owned
     Hooks m_hooks;

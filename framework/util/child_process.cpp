@@ -30,6 +30,11 @@ struct Fd {
 }  // namespace
 
 ProgramResult RunProgram(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+    return RunProgram(argv, ProgramOptions{.limit = limit});
+}
+
+ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options) {
+    const std::chrono::milliseconds limit = options.limit;
     ProgramResult r;
     if (argv.empty()) return r;
     int p[2];
@@ -39,8 +44,14 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, std::chrono::mill
     posix_spawn_file_actions_t acoes;
     posix_spawn_file_actions_init(&acoes);
     posix_spawn_file_actions_addopen(&acoes, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&acoes, escrita.fd, 1);
-    posix_spawn_file_actions_adddup2(&acoes, escrita.fd, 2);
+    if (options.wait) {
+        posix_spawn_file_actions_adddup2(&acoes, escrita.fd, 1);
+        posix_spawn_file_actions_adddup2(&acoes, escrita.fd, 2);
+    } else {
+        posix_spawn_file_actions_addopen(&acoes, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&acoes, 2, "/dev/null", O_WRONLY, 0);
+    }
+    if (!options.folder.empty()) posix_spawn_file_actions_addchdir_np(&acoes, options.folder.c_str());
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -50,6 +61,24 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, std::chrono::mill
     escrita.Close();
     if (erro != 0) return r;
     r.started = true;
+    if (!options.wait) {
+        // Reaped when it ends, so no zombie is left; killed past its time.
+        std::thread([pid, limit] {
+            const auto fim = std::chrono::steady_clock::now() + limit;
+            int status = 0;
+            for (;;) {
+                const pid_t w = ::waitpid(pid, &status, WNOHANG);
+                if (w == pid || (w < 0 && errno != EINTR)) return;
+                if (std::chrono::steady_clock::now() >= fim) {
+                    ::kill(pid, SIGKILL);
+                    ::waitpid(pid, &status, 0);
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }).detach();
+        return r;
+    }
 
     const auto fim = std::chrono::steady_clock::now() + limit;
     char buf[4096];

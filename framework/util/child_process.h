@@ -16,9 +16,18 @@ struct ProgramResult {
     std::string output;       //!< standard output and standard error, interleaved
 };
 
-//! Runs `argv[0]` (looked up in PATH) with the arguments that follow and
-//! waits for it, at most `limit`.
+struct ProgramOptions {
+    std::chrono::milliseconds limit = std::chrono::minutes(5);  //!< killed past it
+    std::string folder;  //!< the program's working folder; empty: this process's
+    //! False: the call returns once the program started; its output is
+    //! discarded and it is reaped in the background when it ends.
+    bool wait = true;
+};
+
+//! Runs `argv[0]` (looked up in PATH, or a path) with the arguments that
+//! follow and waits for it, at most `limit`.
 ProgramResult RunProgram(const std::vector<std::string>& argv,
                          std::chrono::milliseconds limit = std::chrono::minutes(5));
+ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOptions& options);
 
 }  // namespace fw::util

@@ -199,6 +199,8 @@ TfrmDocumentos::TfrmDocumentos(Session& s) : Form(s), m_ficha(LayoutFicha()), m_
         r->BindPipeline("Responsaveis", *ppResp);
         r->BindPipeline("Cab", *ppCab);
     }
+    repFichaCadastral.SetName("repFichaCadastral");
+    repOutro.SetName("repOutro");
     repFichaCadastral.SetLayout(m_ficha);
     repOutro.SetMainPipeline("Estabelecimentos");
     repOutro.GetLayout().page.paper = rpt::PaperKind::Letter;

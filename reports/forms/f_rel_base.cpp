@@ -46,6 +46,7 @@ TfrmRelBase::TfrmRelBase(Session& s, InfoRelatorio info, rep::Layout desenho)
     SetBorderStyle(BorderStyle::Single);
     SetWidth(m_info.largura);
     SetHeight(m_info.altura);
+    repRel.SetName("repRel");
     repRel.BindPipeline("Rel", ppRel);
     ppCab = std::make_unique<rep::DataSetPipeline>(*dm(s).cdsCliente);
     repRel.BindPipeline("Cab", *ppCab);

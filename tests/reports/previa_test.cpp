@@ -88,10 +88,22 @@ TEST_F(PreviaTest, AListingOpensInThePreviewAndComesBackOnSair) {
     EXPECT_EQ(Url(*p->fmeRelatorio), ts.Get().FileUrl(arquivo.filename().string()) + "#zoom=100");
     EXPECT_TRUE(ts.AllSent().OfKind("call").empty());  // nothing printed by itself
     EXPECT_NE(PdfText(arquivo).find("Relação de Providências"), std::string::npos);
+    // "Exportar" offers its two entries, which change nothing; the send is hidden.
+    EXPECT_TRUE(p->SalvarparaDOC1->Visible());
+    EXPECT_TRUE(p->SalvarparaXLS1->Visible());
+    EXPECT_FALSE(p->btnFluxo->Visible());
+    ts.Click(p->SalvarparaDOC1);
+    ts.Click(p->SalvarparaXLS1);
+    EXPECT_TRUE(ts.Sent().OfKind("download").empty());
+    EXPECT_EQ(Previa(), p);
 
     ts.Click(p->btnSair);
     EXPECT_TRUE(voltou);
     EXPECT_EQ(Previa(), nullptr);
+}
+
+TEST(GeraCodigoOrigem, EveryOtherHexDigitOfTheGuid) {
+    EXPECT_EQ(GeraCodigoOrigem("{6F9619FF-8B86-D011-B42D-00C04FC964FF}"), "F69FB6014D00F94F");
 }
 
 TEST_F(PreviaTest, APrinterReportPrintsHiddenAndClosesAfterPrint) {
