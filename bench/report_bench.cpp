@@ -2,7 +2,9 @@
 // rendered to PDF by our engine, and the same listing made by ReportLab
 // (bench/report_reportlab.py, run by Debian's python3) in the same run.
 // Both embed the same Liberation fonts and the same coat of arms. Medians of
-// several renders, each side after a warm-up; the last line is the ratio.
+// several renders, each side after a warm-up; then the ratio. Last, the
+// seven report dialogs of the menu print from the large data set, each
+// time beside the ReportLab listing's (--sem-grandes leaves them out).
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -20,6 +22,7 @@
 #include "framework/report/listing_layout.h"
 #include "framework/report/memory_pipeline.h"
 #include "framework/report/report.h"
+#include "bench/relatorios_grandes.h"
 
 namespace fs = std::filesystem;
 using namespace fw::report;
@@ -72,7 +75,7 @@ std::string RunCommand(const std::string& command) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::string dir_template = (fs::temp_directory_path() / "tolv-report-bench-XXXXXX").string();
     if (!mkdtemp(dir_template.data())) {
         std::perror("mkdtemp");
@@ -125,5 +128,6 @@ int main() {
                 static_cast<uintmax_t>(fs::file_size(theirs)));
     fs::remove_all(dir);
     std::printf("ratio tolvarinda/ReportLab time: %.2f (goal <= 1.00)\n", ours_s / theirs_s);
+    if (!(argc > 1 && std::string(argv[1]) == "--sem-grandes")) tolv::bench::RelatoriosGrandes(theirs_s * 1000);
     return 0;
 }
