@@ -33,10 +33,10 @@ public:
     AbstractError() : std::logic_error("Abstract Error") {}
 };
 
-//! One numbered statement: its text in up to four pieces (a base and its suffixes).
+//! One numbered statement: its text in up to eight pieces (a base and its suffixes).
 struct SqlTexto {
     int numero;
-    std::array<std::string_view, 4> partes;
+    std::array<std::string_view, 8> partes;
 };
 
 //! One entry of a class's column display table.
@@ -46,6 +46,9 @@ struct ColunaExibicao {
     std::string_view mascara;  //!< edit mask, most often empty
     bool obrigatorio = false;
     int tamanho = 0;           //!< size of a text column; 0 leaves the size alone
+    std::string_view restricao = {};      //!< custom constraint, most often empty
+    std::string_view msg_restricao = {};  //!< its error message
+    bool mantem_obrigatorio = false;      //!< leaves the field's required flag as it is
 };
 
 //! Which database kinds a class answers.

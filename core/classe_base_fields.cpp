@@ -36,9 +36,9 @@ void TClasseTabela::AplicaExibicao(ClientDataSet& CDS, std::string_view nome, co
     Field& f = CDS.FieldByName(nome);
     f.SetDisplayLabel(std::string(e.titulo.empty() ? e.coluna : e.titulo));
     f.SetEditMask(std::string(e.mascara));
-    f.SetCustomConstraint({});
-    f.SetConstraintErrorMessage({});
-    f.SetRequired(e.obrigatorio);
+    f.SetCustomConstraint(std::string(e.restricao));
+    f.SetConstraintErrorMessage(std::string(e.msg_restricao));
+    if (!e.mantem_obrigatorio) f.SetRequired(e.obrigatorio);
     if (e.tamanho > 0) f.SetSize(e.tamanho);
     f.SetDefaultExpression({});
 }

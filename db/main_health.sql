@@ -1,0 +1,1142 @@
+/*
+  Main database: the tables of the family's other modules (citizens and
+  households, professionals and their links, hospital stays, agreements and
+  billing, stock, suppliers, prescriptions, custom fields and
+  questionnaires, calls, messages and files) as far as their table classes
+  name them. Loaded after main.sql, which already holds the columns of
+  CADSOCIAL, DOMICILIO, CADMEDICO and CADPROCED that this module itself
+  uses; the rest of their columns are added here.
+
+  Sizes follow the columns' display sizes. Where neither the statements nor
+  the display tables fix a type it is marked "-- type inferred": codes
+  without a size are INTEGER, 'S'/'N' and 'T'/'F' flags VARCHAR(1), values
+  NUMERIC(15,2), quantities NUMERIC(15,3), unit prices NUMERIC(15,4),
+  date-masked columns DATE, time-masked columns TIME, free texts text
+  blobs and files binary blobs.
+*/
+
+/* ------------------------------------------------------------------ */
+/* Citizens and households                                              */
+/* ------------------------------------------------------------------ */
+ALTER TABLE CADSOCIAL
+  ADD CD_RACA VARCHAR(2), ADD CD_ETNIA VARCHAR(4), ADD PAI VARCHAR(70), ADD MAE VARCHAR(70),
+  ADD SCONJUGAL VARCHAR(80), ADD CD_CONVENIO INTEGER, ADD CD_PLANO VARCHAR(15), ADD PROFISSAO VARCHAR(50),
+  ADD CBO VARCHAR(5), ADD CD_CBO_PROFISSAO VARCHAR(6), ADD ESCOLARIDADE VARCHAR(2), ADD FREQESCOLA VARCHAR(1),
+  ADD MUNNASCTO VARCHAR(7), ADD DTOBITO DATE, ADD CERTOBITO VARCHAR(40),
+  ADD TOTHABITANTES INTEGER,                     -- type inferred
+  ADD CODDOMICILIO VARCHAR(10), ADD USOMUN VARCHAR(100), ADD PIS VARCHAR(11), ADD CD_NACIONALIDADE VARCHAR(3),
+  ADD DTCHEGADABRASIL DATE, ADD DTNATURALIZACAO DATE, ADD PORTNATURA VARCHAR(16), ADD TIPOCERTIDAO VARCHAR(1),
+  ADD NCERTIDAO VARCHAR(40), ADD NOMECARTORIO VARCHAR(20), ADD LIVRO VARCHAR(8), ADD FOLHA VARCHAR(4),
+  ADD TERMO VARCHAR(8), ADD DTEMCERTIDAO DATE, ADD DISTCERTNASCIMENTO VARCHAR(30), ADD COCERTNASCIMENTO VARCHAR(30),
+  ADD RG VARCHAR(15), ADD CD_TIPOIDENT VARCHAR(2), ADD UFRG VARCHAR(2), ADD DTEMRG DATE,
+  ADD CARTTRABALHO VARCHAR(7), ADD SERIE VARCHAR(5), ADD UFCARTEIRA VARCHAR(2), ADD DTEMCARTEIRA DATE,
+  ADD TITULOELEITOR VARCHAR(13), ADD ZONA VARCHAR(4), ADD SECAO VARCHAR(4), ADD BOLSAALIM VARCHAR(1),
+  ADD PRODEA VARCHAR(1), ADD LEITE VARCHAR(1), ADD DIABETICO VARCHAR(1), ADD HIPERTENSO VARCHAR(1),
+  ADD SMENTAL VARCHAR(1), ADD EPILETICO VARCHAR(1), ADD FUMANTE VARCHAR(1), ADD NUM_CONVENIO VARCHAR(20),
+  ADD INSULINA VARCHAR(1), ADD CARDIACO VARCHAR(1), ADD HEMODIALISE VARCHAR(1), ADD HANSENIASE VARCHAR(1),
+  ADD TUBERCULOSE VARCHAR(1), ADD GESTANTE VARCHAR(1), ADD AUTISTA VARCHAR(1), ADD DOWN VARCHAR(1),
+  ADD DEF_FISICA VARCHAR(1), ADD DEF_VISUAL VARCHAR(1), ADD DEF_AUDITIVA VARCHAR(1), ADD DEF_MENTAL VARCHAR(1),
+  ADD PSICOTROPICO VARCHAR(1), ADD ESUS_MORADOR_RUA VARCHAR(1), ADD FLG_FLUTUANTE VARCHAR(1),
+  ADD FLG_REVISAO VARCHAR(1), ADD CD_UNIDADE_ORIGEM INTEGER, ADD CD_UNIDADE_ALTEROU INTEGER,
+  ADD USUARIO_ALTEROU INTEGER, ADD DT_ALTEROU TIMESTAMP,   -- type inferred: set to "now", as DATAMATRICULA
+  ADD NR_ORDEM INTEGER, ADD NMATRICULA_ANT INTEGER, ADD ESTADO_CIVIL VARCHAR(20), ADD RELIGIAO VARCHAR(30),
+  ADD EMPRESA VARCHAR(50), ADD EMPRESA_FONE VARCHAR(20), ADD CONJUGE VARCHAR(40), ADD SANGUE VARCHAR(3),
+  ADD FENOTIPO VARCHAR(10),                      -- type inferred
+  ADD TP_CARTAO VARCHAR(1), ADD CONV_CARTEIRA VARCHAR(20), ADD CONV_CARTEIRA_VALIDADE DATE,
+  ADD CONV_CARTEIRA_ADM DATE, ADD NOME_FONETICO VARCHAR(70), ADD DTCHEGADA DATE, ADD DTMUDANCA DATE,
+  ADD EMAIL VARCHAR(100),                        -- type inferred
+  ADD ESUS_SITUACAO VARCHAR(1), ADD ESUS_RESP_FAMILIA VARCHAR(1), ADD ESUS_APELIDO VARCHAR(70),
+  ADD ESUS_CD_COMUNIT INTEGER,                   -- type inferred
+  ADD ALERTA BLOB SUB_TYPE 1;                    -- type inferred
+CREATE INDEX IX_CADSOCIAL_FONETICO ON CADSOCIAL (NOME_FONETICO);
+CREATE INDEX IX_CADSOCIAL_NCARTAO ON CADSOCIAL (NCARTAO);
+CREATE INDEX IX_CADSOCIAL_CPF ON CADSOCIAL (CPF);
+CREATE INDEX IX_CADSOCIAL_FAMILIA ON CADSOCIAL (SEGMENTO, AREA, MICROAREA, FAMILIA);
+
+ALTER TABLE DOMICILIO
+  ADD CD_DOMICILIO VARCHAR(10), ADD TP_DOMICILIO VARCHAR(20),
+  ADD ST_MORADIA INTEGER, ADD TP_LOCALIZACAO INTEGER,   -- compared with numbers (75..82, 84)
+  ADD TP_ESCOAMENTO VARCHAR(30), ADD TP_POSSE_TERRA VARCHAR(20), ADD TP_ACESSO VARCHAR(20),
+  ADD TP_CONSTRUCAO VARCHAR(30), ADD TP_ENERGIA VARCHAR(30), ADD TP_LIXO VARCHAR(30),
+  ADD TP_AGUA_ABASTECIMENTO VARCHAR(30), ADD TP_AGUA_TRATAMENTO VARCHAR(30),
+  ADD QT_HABITANTES INTEGER, ADD QT_COMODOS INTEGER,     -- type inferred
+  ADD FLG_GATO VARCHAR(1), ADD FLG_CACHORRO VARCHAR(1), ADD FLG_PASSARO VARCHAR(1), ADD FLG_CRIACAO VARCHAR(1),
+  ADD FLG_OUTRO_ANIMAL VARCHAR(1), ADD QT_ANIMAIS INTEGER, ADD FLG_RENDA VARCHAR(3), ADD MES_RESIDE VARCHAR(2),
+  ADD ANO_RESIDE INTEGER,                                 -- type inferred
+  ADD FLG_PAC_ACAMADO VARCHAR(1), ADD FLG_PAC_DEF_FISICO VARCHAR(1), ADD FLG_PAC_DEF_MENTAL VARCHAR(1),
+  ADD FLG_PAC_DESNUTRIDO VARCHAR(1), ADD FLG_PAC_HIPERTENSO VARCHAR(1), ADD FLG_PAC_DIABETICO VARCHAR(1),
+  ADD FLG_PAC_DEP_QUIMICO VARCHAR(1), ADD FLG_PAC_DESEMPREGADO VARCHAR(1), ADD FLG_PAC_ANALFABETO VARCHAR(1),
+  ADD FLG_PAC_MENOR_6MESES VARCHAR(1), ADD FLG_PAC_MAIOR_70 VARCHAR(1), ADD FLG_DOM_SAN_RUIM VARCHAR(1),
+  ADD FLG_DOM_PAC_COMODO VARCHAR(1), ADD ESUS_DT_ENVIO DATE, ADD ESUS_HR_ENVIO TIME;
+
+/* A citizen's paper-record number per unit. */
+CREATE TABLE CADSOCIAL_CADUNI (
+  NMATRICULA          INTEGER NOT NULL,
+  CD_UNIDADE          INTEGER NOT NULL,
+  USOMUN              VARCHAR(20),
+  CONSTRAINT PK_CADSOCIAL_CADUNI PRIMARY KEY (NMATRICULA, CD_UNIDADE)
+);
+
+/* Continuous-use medicines: a stock item (CADPRO) or another medicine. */
+CREATE TABLE CADSOCIAL_CONTINUO (
+  CD_ITEM             VARCHAR(30) NOT NULL,     -- digits of CADPRO then CD_MEDICAMENTO
+  NMATRICULA          INTEGER NOT NULL,
+  CADPRO              VARCHAR(11),
+  CD_MEDICAMENTO      INTEGER,
+  POSOLOGIA           VARCHAR(200),
+  DOSE_DIARIA         NUMERIC(15,3),            -- type inferred
+  DOSE_RECEITA        NUMERIC(15,3),            -- type inferred
+  CONSTRAINT PK_CADSOCIAL_CONTINUO PRIMARY KEY (CD_ITEM, NMATRICULA)
+);
+
+CREATE TABLE CADSOCIAL_OBRIGATORIOS (
+  CAMPO               VARCHAR(30) NOT NULL,
+  DESCRICAO           VARCHAR(30),
+  FLG_PACIENTE        VARCHAR(1),               -- type inferred
+  FLG_ESUS            VARCHAR(1),               -- type inferred
+  CONSTRAINT PK_CADSOCIAL_OBRIGATORIOS PRIMARY KEY (CAMPO)
+);
+
+CREATE TABLE NACIONALIDADE (
+  CD_NACIONALIDADE    VARCHAR(3) NOT NULL,
+  DESCRICAO           VARCHAR(60),
+  PAIS                VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_NACIONALIDADE PRIMARY KEY (CD_NACIONALIDADE)
+);
+
+CREATE TABLE RACA (
+  CD_RACA             VARCHAR(2) NOT NULL,
+  RACA                VARCHAR(30),              -- type inferred
+  CONSTRAINT PK_RACA PRIMARY KEY (CD_RACA)
+);
+
+CREATE TABLE ETNIAS_INDIGENAS (
+  CD_ETNIA            VARCHAR(4) NOT NULL,
+  DE_ETNIA            VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_ETNIAS_INDIGENAS PRIMARY KEY (CD_ETNIA)
+);
+
+CREATE TABLE COMUNIDADE_TRAD (
+  CD_COMUNIT          INTEGER NOT NULL,         -- looked up unquoted
+  DE_COMUNIT          VARCHAR(100),             -- type inferred
+  CONSTRAINT PK_COMUNIDADE_TRAD PRIMARY KEY (CD_COMUNIT)
+);
+
+CREATE TABLE TIPOIDENTIDADE (
+  CD_TIPOIDENT        VARCHAR(2) NOT NULL,
+  TIPO                VARCHAR(30),              -- type inferred
+  CONSTRAINT PK_TIPOIDENTIDADE PRIMARY KEY (CD_TIPOIDENT)
+);
+
+CREATE TABLE TIPOESCOLARIDADE (
+  CD_TIPOESC          VARCHAR(2) NOT NULL,
+  DE_TIPOESC          VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_TIPOESCOLARIDADE PRIMARY KEY (CD_TIPOESC)
+);
+
+/* Address history: the family-health address before each change. */
+CREATE TABLE PSF_HISTORICO (
+  ID_PSF_HISTORICO    INTEGER NOT NULL,
+  NMATRICULA          INTEGER,
+  SEGMENTO            VARCHAR(2),
+  AREA                VARCHAR(4),
+  MICROAREA           VARCHAR(2),
+  FAMILIA             VARCHAR(4),
+  CD_LOGRADOURO       INTEGER,
+  ENDERECO            VARCHAR(60),
+  NUMERO              VARCHAR(10),
+  COMPLEMENTO         VARCHAR(60),
+  CD_BAIRRO           VARCHAR(5),
+  CEP                 VARCHAR(10),
+  DATA_ALTERACAO      DATE,
+  HORA_ALTERACAO      TIME,
+  CD_UNIDADE_ALTEROU  INTEGER,
+  CD_USUARIO          INTEGER,
+  CONSTRAINT PK_PSF_HISTORICO PRIMARY KEY (ID_PSF_HISTORICO)
+);
+CREATE INDEX IX_PSF_HISTORICO_MATRICULA ON PSF_HISTORICO (NMATRICULA);
+
+/* ------------------------------------------------------------------ */
+/* Professionals and health units                                       */
+/* ------------------------------------------------------------------ */
+ALTER TABLE CADMEDICO
+  ADD ENDERECO VARCHAR(60), ADD CIDADE VARCHAR(60), ADD FONE VARCHAR(14), ADD TIPCODIGO VARCHAR(10),
+  ADD ABREVIACAO VARCHAR(25), ADD CNS VARCHAR(15), ADD CPF VARCHAR(14), ADD NUMEROCR VARCHAR(15),
+  ADD UFCR VARCHAR(2), ADD CD_TIPO_VINCULO VARCHAR(2), ADD CD_TIPO_ATO VARCHAR(2), ADD FLG_TIPO VARCHAR(1),
+  ADD FLG_CREDOR VARCHAR(1), ADD DT_ADMISSAO DATE, ADD DT_DEMISSAO DATE,
+  ADD FLG_ESCOLHER_PROC_PAD VARCHAR(1);          -- type inferred
+CREATE INDEX IX_CADMEDICO_CPF ON CADMEDICO (CPF);
+CREATE INDEX IX_CADMEDICO_CNS ON CADMEDICO (CNS);
+
+CREATE TABLE TIPO_VINCULO (
+  CD_TIPO_VINCULO     VARCHAR(2) NOT NULL,
+  DE_TIPO_VINCULO     VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_TIPO_VINCULO PRIMARY KEY (CD_TIPO_VINCULO)
+);
+
+CREATE TABLE TIPO_ATO (
+  CD_TIPO_ATO         VARCHAR(2) NOT NULL,
+  DE_TIPO_ATO         VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_TIPO_ATO PRIMARY KEY (CD_TIPO_ATO)
+);
+
+CREATE TABLE UNIDADE_PROF (
+  CD_UNIDADE          INTEGER NOT NULL,
+  CD_MEDICO           VARCHAR(7) NOT NULL,
+  CONSTRAINT PK_UNIDADE_PROF PRIMARY KEY (CD_UNIDADE, CD_MEDICO)
+);
+
+/* Lotation of a professional in a unit and specialty. */
+CREATE TABLE UNIDADE_PROF_ESPEC (
+  CD_UNIDADE          INTEGER NOT NULL,
+  CD_MEDICO           VARCHAR(7) NOT NULL,
+  CD_ESPEC            VARCHAR(3) NOT NULL,
+  INE                 VARCHAR(10),              -- ten digits
+  AREA                VARCHAR(4),
+  MICROAREA           VARCHAR(2),
+  CONSTRAINT PK_UNIDADE_PROF_ESPEC PRIMARY KEY (CD_UNIDADE, CD_MEDICO, CD_ESPEC)
+);
+CREATE INDEX IX_UNIDADE_PROF_ESPEC_MEDICO ON UNIDADE_PROF_ESPEC (CD_MEDICO);
+
+CREATE TABLE MEDICO_CONVENIO (
+  CD_CONVENIO         INTEGER NOT NULL,
+  CD_MEDICO           VARCHAR(7) NOT NULL,
+  FLG_HONORARIO       VARCHAR(1),
+  CONSTRAINT PK_MEDICO_CONVENIO PRIMARY KEY (CD_CONVENIO, CD_MEDICO)
+);
+
+CREATE TABLE MEDICO_PROCED (
+  CD_UNIDADE          INTEGER NOT NULL,
+  CD_MEDICO           VARCHAR(7) NOT NULL,
+  CD_ESPEC            VARCHAR(3) NOT NULL,
+  CD_PROCED           VARCHAR(10) NOT NULL,
+  CD_SERVICO          VARCHAR(3),
+  CD_CLASS            VARCHAR(3),
+  CONSTRAINT PK_MEDICO_PROCED PRIMARY KEY (CD_UNIDADE, CD_MEDICO, CD_ESPEC, CD_PROCED)
+);
+
+CREATE TABLE MEDICO_PROCED_CONVENIO (
+  ID_PROCED           INTEGER NOT NULL,
+  CD_CONVENIO         INTEGER NOT NULL,
+  CD_ESPEC            VARCHAR(3) NOT NULL,
+  CD_MEDICO           VARCHAR(7) NOT NULL,
+  CD_UNIDADE          INTEGER NOT NULL,
+  CONSTRAINT PK_MEDICO_PROCED_CONVENIO PRIMARY KEY (ID_PROCED, CD_CONVENIO, CD_ESPEC, CD_MEDICO, CD_UNIDADE)
+);
+
+/* Procedures of the agreements' price tables. */
+CREATE TABLE PROCEDIMENTO (
+  ID_PROCED           INTEGER NOT NULL,
+  CD_PROCED           VARCHAR(10),
+  DE_PROCED           VARCHAR(250),             -- type inferred
+  CD_TABELA           VARCHAR(10),
+  CD_UNIFICADA        VARCHAR(10),              -- CADPROCED.CD_PROCED
+  CONSTRAINT PK_PROCEDIMENTO PRIMARY KEY (ID_PROCED)
+);
+
+CREATE TABLE PROCED_AMB (
+  ID_PROCED           INTEGER NOT NULL,
+  COD_AMB_CADPROCED   VARCHAR(10),
+  CONSTRAINT PK_PROCED_AMB PRIMARY KEY (ID_PROCED)
+);
+
+/* A procedure's hour window, holidays and Sundays. */
+CREATE TABLE PREG_HORARIO (
+  ID_PROCED           INTEGER NOT NULL,
+  HR_INI              TIME,                     -- type inferred
+  HR_FIM              TIME,                     -- type inferred
+  FLG_FERIADO         VARCHAR(1),
+  FLG_DOMINGO         VARCHAR(1),
+  CONSTRAINT PK_PREG_HORARIO PRIMARY KEY (ID_PROCED)
+);
+
+/* What a dental procedure asks for: tooth, sextant, arch or whole mouth. */
+CREATE TABLE PREG_ODONTO (
+  CD_PROCED           VARCHAR(10) NOT NULL,
+  FLG_PERMANENTE      VARCHAR(1),
+  FLG_DECIDUO         VARCHAR(1),
+  FLG_SEXTANTE        VARCHAR(1),
+  FLG_ARCADA          VARCHAR(1),
+  FLG_BOCA            VARCHAR(1),
+  CONSTRAINT PK_PREG_ODONTO PRIMARY KEY (CD_PROCED)
+);
+
+CREATE TABLE TU_HABILITACAO (
+  CD_HABILITACAO      VARCHAR(4) NOT NULL,
+  DE_HABILITACAO      VARCHAR(150),             -- type inferred
+  CONSTRAINT PK_TU_HABILITACAO PRIMARY KEY (CD_HABILITACAO)
+);
+
+CREATE TABLE CADUNI_HABILITACAO (
+  CD_HABILITACAO      VARCHAR(4) NOT NULL,
+  CD_UNIDADE          INTEGER NOT NULL,
+  CONSTRAINT PK_CADUNI_HABILITACAO PRIMARY KEY (CD_HABILITACAO, CD_UNIDADE)
+);
+
+/* A unit's family-health segments and areas. */
+CREATE TABLE CADUNI_PSF (
+  CD_UNIDADE          INTEGER NOT NULL,
+  SEGMENTO            VARCHAR(2) NOT NULL,
+  AREA                VARCHAR(4) NOT NULL,
+  CONSTRAINT PK_CADUNI_PSF PRIMARY KEY (CD_UNIDADE, SEGMENTO, AREA)
+);
+CREATE INDEX IX_CADUNI_PSF_AREA ON CADUNI_PSF (SEGMENTO, AREA);
+
+/* A unit's family-health teams. */
+CREATE TABLE CADUNI_INE (
+  INE                 VARCHAR(10) NOT NULL,
+  CD_UNIDADE          INTEGER NOT NULL,
+  AREA                VARCHAR(4),
+  DE_EQUIPE           VARCHAR(60),
+  SG_EQUIPE           VARCHAR(10),
+  CONSTRAINT PK_CADUNI_INE PRIMARY KEY (INE, CD_UNIDADE)
+);
+
+/* Useful telephone numbers of places and entities. */
+CREATE TABLE TELEFONES_UTEIS (
+  CONT                INTEGER NOT NULL,
+  LUGAR               VARCHAR(60),
+  TEL                 VARCHAR(15),
+  CD_MUNICIPIO        VARCHAR(7),
+  ENDERECO            VARCHAR(60),
+  NUMERO              VARCHAR(5),
+  BAIRRO              VARCHAR(30),
+  CEP                 VARCHAR(10),
+  FLG_LAB             VARCHAR(1),               -- type inferred
+  CONSORCIO_TIPO      VARCHAR(10),
+  FLG_MOSTRAR_RECIBO_CONSORCIO VARCHAR(1),      -- type inferred
+  VLR_COTA_MENSAL     NUMERIC(15,2),            -- type inferred
+  CD_UNIDADE          INTEGER,
+  CONSTRAINT PK_TELEFONES_UTEIS PRIMARY KEY (CONT)
+);
+
+/* ------------------------------------------------------------------ */
+/* Agreements, plans, billing and the procedure table                   */
+/* ------------------------------------------------------------------ */
+ALTER TABLE CADPROCED
+  ADD CODIGO VARCHAR(7), ADD DIGITOVERIF VARCHAR(1), ADD TIPOPAB VARCHAR(3),
+  ADD VALOR NUMERIC(15,2), ADD VALOR_PAR NUMERIC(15,2),   -- type inferred
+  ADD TIPO_TABELA VARCHAR(10),
+  ADD VALIDA_IDADE VARCHAR(1), ADD IDADE_MIN INTEGER, ADD IDADE_MAX INTEGER,
+  ADD SEXO VARCHAR(20);                          -- "M", "F", "M/F", "A", "NAO SE APLICA"
+
+/* A procedure's admitted diagnoses, provider types, register kinds and attributes. */
+CREATE TABLE PC (
+  CD_PROCED           VARCHAR(10) NOT NULL,
+  CD_CID              VARCHAR(5) NOT NULL,
+  CONSTRAINT PK_PC PRIMARY KEY (CD_PROCED, CD_CID)
+);
+
+CREATE TABLE PP (
+  CD_PROCED           VARCHAR(10) NOT NULL,
+  CD_TIPOPREST        INTEGER NOT NULL,         -- as CADUNI.CD_TIPOPREST
+  CONSTRAINT PK_PP PRIMARY KEY (CD_PROCED, CD_TIPOPREST)
+);
+
+CREATE TABLE PR (
+  CD_PROCED           VARCHAR(10) NOT NULL,
+  CD_REGISTRO         VARCHAR(2) NOT NULL,
+  CONSTRAINT PK_PR PRIMARY KEY (CD_PROCED, CD_REGISTRO)
+);
+
+CREATE TABLE PAT (
+  CD_PROCED           VARCHAR(10) NOT NULL,
+  CD_ATRIBUTO         VARCHAR(3) NOT NULL,
+  CONSTRAINT PK_PAT PRIMARY KEY (CD_PROCED, CD_ATRIBUTO)
+);
+
+CREATE TABLE COEFICIENTES (
+  CD_COE              VARCHAR(5) NOT NULL,
+  DE_COE              VARCHAR(40),              -- type inferred
+  VALOR_COE           NUMERIC(15,4),            -- type inferred
+  CONSTRAINT PK_COEFICIENTES PRIMARY KEY (CD_COE)
+);
+
+CREATE TABLE TABELAS (
+  CD_TABELA           VARCHAR(10) NOT NULL,
+  DE_TABELA           VARCHAR(60),              -- type inferred
+  CD_TISS_TABELA      VARCHAR(2),               -- type inferred
+  CD_TISS_TABELA_MED  VARCHAR(2),               -- type inferred
+  CD_TISS_TABELA_MAT  VARCHAR(2),               -- type inferred
+  CONSTRAINT PK_TABELAS PRIMARY KEY (CD_TABELA)
+);
+
+CREATE TABLE CONVENIOS (
+  CD_CONVENIO         INTEGER NOT NULL,         -- looked up unquoted
+  NOME                VARCHAR(30),
+  ABRV_CONVENIO       VARCHAR(10),
+  CD_TAB_PROF         VARCHAR(10),
+  CD_TAB_HOSP         VARCHAR(10),
+  CD_TAB_SADT         VARCHAR(10),
+  CD_TAB_MED          VARCHAR(10),
+  CD_TAB_MAT          VARCHAR(10),
+  CD_COE_PROF         VARCHAR(5),
+  CD_COE_HOSP         VARCHAR(5),
+  CD_COE_SADT         VARCHAR(5),
+  CD_COE_FILME        VARCHAR(5),
+  CD_COE_UCO          VARCHAR(5),
+  CD_COE_RAIOX        VARCHAR(5),
+  TIPO_VALOR_MED      VARCHAR(1),               -- type inferred
+  TIPO_VALOR_MAT      VARCHAR(1),               -- type inferred
+  TIPO_VALOR_OPM      VARCHAR(1),               -- type inferred
+  PERC_MED            NUMERIC(15,2),            -- type inferred
+  PERC_MAT            NUMERIC(15,2),            -- type inferred
+  PERC_OPM            NUMERIC(15,2),            -- type inferred
+  REGISTRO_ANS        VARCHAR(6),
+  CNPJ                VARCHAR(18),
+  TIPO_CIH            VARCHAR(2),               -- '0': billed by AIH
+  CD_HOSP_CONVENIO    VARCHAR(15),
+  CD_CONVENIO_TISS    VARCHAR(15),
+  FLG_EXIGE_PLANO_PAC VARCHAR(1),
+  FLG_EXIGE_CARTEIRA_PAC VARCHAR(1),
+  FLG_EXIGE_VALIDADE_PAC VARCHAR(1),
+  FLG_EXIGE_ADM_PAC   VARCHAR(1),
+  FLG_EXIGE_GUIA_CONTA VARCHAR(1),
+  CONSTRAINT PK_CONVENIOS PRIMARY KEY (CD_CONVENIO)
+);
+
+CREATE TABLE PLANOS (
+  CD_PLANO            VARCHAR(15) NOT NULL,
+  CD_CONVENIO         INTEGER NOT NULL,
+  DE_PLANO            VARCHAR(40),
+  MULT_HOSP           NUMERIC(15,2),            -- type inferred
+  MULT_PROF           NUMERIC(15,2),            -- type inferred
+  MULT_MED            NUMERIC(15,2),            -- type inferred
+  MULT_MAT            NUMERIC(15,2),            -- type inferred
+  MULT_SADT           NUMERIC(15,2),            -- type inferred
+  MULT_OPM            NUMERIC(15,2),            -- type inferred
+  ID_PROCED           INTEGER,
+  TIPO_DIARIA         VARCHAR(1),
+  CONSTRAINT PK_PLANOS PRIMARY KEY (CD_PLANO, CD_CONVENIO)
+);
+
+/* Billing months of the outpatient production. */
+CREATE TABLE CBPA (
+  ANO                 VARCHAR(4) NOT NULL,
+  MES                 VARCHAR(2) NOT NULL,
+  DT_INI              DATE,
+  DT_FIM              DATE,
+  CONSTRAINT PK_CBPA PRIMARY KEY (ANO, MES)
+);
+
+CREATE TABLE FATURA_BPA_TU (
+  ID_FATURA_BPA_TU    INTEGER NOT NULL,
+  TIPO_BPA            VARCHAR(1),               -- 'C' consolidated, 'I' individual
+  CD_UNIDADE          INTEGER,
+  ANO                 VARCHAR(4),
+  MES                 VARCHAR(2),
+  CD_PROCED           VARCHAR(10),
+  QTD                 INTEGER,                  -- type inferred
+  IDADE               VARCHAR(3),
+  CD_CBO              VARCHAR(6),
+  CNS_MEDICO          VARCHAR(15),
+  DATA_ATEND          DATE,
+  CD_CID              VARCHAR(5),
+  CD_CARATER_ATEND    VARCHAR(2),
+  NAUT                VARCHAR(13),
+  PACIENTE            VARCHAR(30),
+  CNS_PACIENTE        VARCHAR(15),
+  SEXO                VARCHAR(1),
+  DTNASCTO            DATE,
+  CD_RACA             VARCHAR(2),
+  CD_MUNICIPIO        VARCHAR(7),
+  CD_NACIONALIDADE    VARCHAR(3),
+  CD_ETNIA            VARCHAR(4),
+  PRD_SERVICO         VARCHAR(3),
+  PRD_CLASS           VARCHAR(3),
+  PRD_EQUIPE          VARCHAR(12),
+  PRD_LOGRAD_PCNTE    VARCHAR(3),
+  PRD_CEP_PCNTE       VARCHAR(8),
+  PRD_END_PCNTE       VARCHAR(30),
+  PRD_COMPL_PCNTE     VARCHAR(10),
+  PRD_NUM_PCNTE       VARCHAR(5),
+  PRD_BAIRRO_PCNTE    VARCHAR(30),
+  PRD_DDTEL_PCNTE     VARCHAR(2),
+  PRD_TEL_PCNTE       VARCHAR(9),
+  PRD_EMAIL_PCNTE     VARCHAR(40),
+  MEDICO              VARCHAR(50),
+  CONSTRAINT PK_FATURA_BPA_TU PRIMARY KEY (ID_FATURA_BPA_TU)
+);
+CREATE INDEX IX_FATURA_BPA_TU_COMPETENCIA ON FATURA_BPA_TU (CD_UNIDADE, ANO, MES);
+
+/* ------------------------------------------------------------------ */
+/* Hospital stays                                                       */
+/* ------------------------------------------------------------------ */
+CREATE TABLE CARATER_INTERNA (
+  CD_CARATER_INTERNA  VARCHAR(2) NOT NULL,
+  DE_CARATER_INTERNA  VARCHAR(60),              -- type inferred
+  CD_CARATER_INTERNA_TISS VARCHAR(2),           -- type inferred
+  CONSTRAINT PK_CARATER_INTERNA PRIMARY KEY (CD_CARATER_INTERNA)
+);
+
+CREATE TABLE CBOR (
+  CD_CBOR             VARCHAR(3) NOT NULL,
+  DE_CBOR             VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_CBOR PRIMARY KEY (CD_CBOR)
+);
+
+CREATE TABLE CNAER (
+  CD_CNAER            VARCHAR(3) NOT NULL,
+  DE_CNAER            VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_CNAER PRIMARY KEY (CD_CNAER)
+);
+
+CREATE TABLE CID (
+  CD_CID              VARCHAR(5) NOT NULL,
+  DESCRICAO           VARCHAR(150),             -- type inferred
+  CONSTRAINT PK_CID PRIMARY KEY (CD_CID)
+);
+
+CREATE TABLE CLINICA (
+  CD_CLINICA          VARCHAR(2) NOT NULL,
+  DE_CLINICA          VARCHAR(60),              -- type inferred
+  CD_TIPO_INTER       VARCHAR(2),               -- type inferred
+  CONSTRAINT PK_CLINICA PRIMARY KEY (CD_CLINICA)
+);
+
+CREATE TABLE CLINICA_ESPECIALIDADE (
+  CD_CLINICA          VARCHAR(2) NOT NULL,
+  CD_CLINICA_ESPEC    VARCHAR(2) NOT NULL,
+  DE_CLINICA_ESPEC    VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_CLINICA_ESPECIALIDADE PRIMARY KEY (CD_CLINICA, CD_CLINICA_ESPEC)
+);
+
+CREATE TABLE MOTIVO_COBRANCA (
+  CD_MOTIVO_COB       VARCHAR(2) NOT NULL,
+  DE_MOTIVO_COB       VARCHAR(100),             -- type inferred
+  CONSTRAINT PK_MOTIVO_COBRANCA PRIMARY KEY (CD_MOTIVO_COB)
+);
+
+CREATE TABLE SETOR (
+  CD_UNIDADE          INTEGER NOT NULL,
+  CD_SETOR            INTEGER NOT NULL,         -- type inferred
+  DE_SETOR            VARCHAR(40),              -- type inferred
+  CONSTRAINT PK_SETOR PRIMARY KEY (CD_UNIDADE, CD_SETOR)
+);
+
+CREATE TABLE QUARTO_APTO (
+  CD_QUARTO           INTEGER NOT NULL,         -- type inferred
+  DE_QUARTO           VARCHAR(40),              -- type inferred
+  CD_SETOR            INTEGER,
+  CONSTRAINT PK_QUARTO_APTO PRIMARY KEY (CD_QUARTO)
+);
+
+CREATE TABLE LEITO (
+  CD_LEITO            VARCHAR(4) NOT NULL,
+  DE_LEITO            VARCHAR(40),              -- type inferred
+  CD_QUARTO           INTEGER,
+  CONSTRAINT PK_LEITO PRIMARY KEY (CD_LEITO)
+);
+
+CREATE TABLE MODALIDADE_INTERNA (
+  CD_MODALIDADE       VARCHAR(2) NOT NULL,
+  DE_MODALIDADE       VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_MODALIDADE_INTERNA PRIMARY KEY (CD_MODALIDADE)
+);
+
+CREATE TABLE INTER_STATUS (
+  CD_UNIDADE          INTEGER NOT NULL,
+  CD_INT_STATUS       INTEGER NOT NULL,         -- type inferred
+  DE_INT_STATUS       VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_INTER_STATUS PRIMARY KEY (CD_UNIDADE, CD_INT_STATUS)
+);
+
+CREATE TABLE INTERNACAO (
+  ID_INTERNACAO       INTEGER NOT NULL,
+  CD_UNIDADE          INTEGER NOT NULL,
+  CD_INTERNACAO       INTEGER NOT NULL,         -- the stay's number within the unit
+  CD_CONVENIO         INTEGER,
+  AIH                 VARCHAR(13),
+  IDENTIFICACAO       VARCHAR(1),
+  APRESENTACAO        VARCHAR(7),               -- billing month "MM/YYYY"
+  NMATRICULA          INTEGER,
+  DT_INTERNA          DATE,
+  HR_INTERNA          TIME,
+  CD_LEITO            VARCHAR(4),
+  CBOR                VARCHAR(3),
+  CNAER               VARCHAR(3),
+  VINCPREV            VARCHAR(1),               -- '1'..'6'
+  CGCEMP              VARCHAR(18),
+  CAT                 VARCHAR(11),
+  CD_MEDICO_SOLIC     VARCHAR(7),
+  ID_PROCED           INTEGER,
+  ID_PROCED_REA       INTEGER,
+  CD_MEDICO_RESPONSAVEL VARCHAR(7),
+  CD_CARATER_INTERNA  VARCHAR(2),
+  DT_EMISSAO          DATE,
+  AIH_POSTERIOR       VARCHAR(13),
+  AIH_ANTERIOR        VARCHAR(13),
+  INFEC_HOSP          VARCHAR(1),
+  CD_CLINICA          VARCHAR(2),
+  CD_COBRANCA         VARCHAR(2),
+  DT_SAIDA            DATE,
+  HR_SAIDA            TIME,
+  CD_CID_PRINC        VARCHAR(5),
+  CD_CID_SEC          VARCHAR(5),
+  NRO_VIVOS           INTEGER,                  -- counts: type inferred
+  NRO_MORTOS          INTEGER,
+  NRO_ALTAS           INTEGER,
+  NRO_TRANSF          INTEGER,
+  NRO_OBITOS          INTEGER,
+  NRO_CARTAO_GESTANTE VARCHAR(10),
+  MES_INI_UTI         INTEGER,                  -- type inferred
+  MES_ANT_UTI         INTEGER,
+  MES_ALTA_UTI        INTEGER,
+  MES_ACOMP_UTI       INTEGER,
+  DT_AUTORIZA_AUDITOR DATE,
+  CD_AUDITOR          VARCHAR(7),
+  CPF_GESTOR          VARCHAR(14),
+  DT_AUTORIZA_GESTOR  DATE,
+  CD_AUTORIZACAO_GESTOR VARCHAR(3),
+  RESPONSAVEL         VARCHAR(40),
+  RESPONSAVEL_CPF     VARCHAR(14),
+  RESPONSAVEL_RG      VARCHAR(12),
+  RESPONSAVEL_TEL     VARCHAR(20),
+  SINTOMAS            BLOB SUB_TYPE 1,          -- free texts: type inferred
+  JUSTIF_INTERNA      BLOB SUB_TYPE 1,
+  PROVAS_DIAG         BLOB SUB_TYPE 1,
+  OBSER               BLOB SUB_TYPE 1,
+  PRE_NATAL           BLOB SUB_TYPE 1,
+  NRO_DECL_NASCTO     VARCHAR(11),
+  CARTORIO            VARCHAR(20),
+  NOME_RN             VARCHAR(70),
+  LIVRO               VARCHAR(8),
+  FOLHA               VARCHAR(4),
+  TERMO               VARCHAR(8),
+  DATA_EMISSAO_RN     DATE,
+  GESTANTE_RISCO      VARCHAR(1),
+  FILHOS              INTEGER,                  -- type inferred
+  CD_CID_ASSOC        VARCHAR(5),
+  CD_CID_MORTE        VARCHAR(5),
+  VAL_SH              NUMERIC(15,2),            -- values: type inferred
+  VAL_SP              NUMERIC(15,2),
+  VAL_SADT            NUMERIC(15,2),
+  VAL_RN              NUMERIC(15,2),
+  VAL_OPM             NUMERIC(15,2),
+  VAL_REG_CIVIL       NUMERIC(15,2),
+  VAL_UTI             NUMERIC(15,2),
+  VAL_ACOMP           NUMERIC(15,2),
+  VAL_SANGUE          NUMERIC(15,2),
+  VAL_ANALG           NUMERIC(15,2),
+  VAL_UTI_ESPEC       NUMERIC(15,2),
+  VAL_SIF_HIV         NUMERIC(15,2),
+  VAL_NEURO           NUMERIC(15,2),
+  VAL_COMP_I          NUMERIC(15,2),
+  VAL_TRANSP          NUMERIC(15,2),
+  VAL_NUTRI           NUMERIC(15,2),
+  VAL_NOTIF           NUMERIC(15,2),
+  VAL_CATETE          NUMERIC(15,2),
+  VAL_TOTAL           NUMERIC(15,2),
+  PTOS_SADT           INTEGER,                  -- type inferred
+  VAL_PTOS_SADT       NUMERIC(15,2),
+  PTOS_SP             INTEGER,                  -- type inferred
+  VAL_PTOS_SP         NUMERIC(15,2),
+  CD_MODALIDADE       VARCHAR(2),
+  CD_MET_CONTRACEPTIVO1 VARCHAR(2),
+  CD_MET_CONTRACEPTIVO2 VARCHAR(2),
+  CD_GRAU_INTRUCAO    VARCHAR(1),
+  FLG_MUDANCA_PROC    VARCHAR(1),
+  CD_MEDICO_ALTA      VARCHAR(7),
+  NRO_DECL_NASCTO2    VARCHAR(11),
+  NRO_DECL_NASCTO3    VARCHAR(11),
+  NRO_DECL_NASCTO4    VARCHAR(11),
+  NRO_DECL_NASCTO5    VARCHAR(11),
+  NRO_DECL_OBITO      VARCHAR(11),
+  CD_PLANO            VARCHAR(15),
+  FLG_ENCERRADA       VARCHAR(1),
+  CD_CLINICA_ESPEC    VARCHAR(2),
+  DATA_EMISSAO_RN2    DATE,
+  DATA_EMISSAO_RN3    DATE,
+  DATA_EMISSAO_RN4    DATE,
+  DATA_EMISSAO_RN5    DATE,
+  NRO_MATRICULA_RN    VARCHAR(40),
+  NRO_MATRICULA_RN2   VARCHAR(40),
+  NRO_MATRICULA_RN3   VARCHAR(40),
+  NRO_MATRICULA_RN4   VARCHAR(40),
+  NRO_MATRICULA_RN5   VARCHAR(40),
+  CD_CID_INDICACAO    VARCHAR(5),
+  CD_INT_STATUS       INTEGER,                  -- type inferred
+  FLG_REAPRESENTACAO  VARCHAR(1),               -- type inferred
+  FLG_GLOSADA         VARCHAR(1),               -- type inferred
+  CD_USUARIO          INTEGER,
+  ID_GUIA_ENCA        INTEGER,
+  DT_CIRURGIA_INICIO  DATE,
+  DT_CIRURGIA_FIM     DATE,
+  HR_CIRURGIA_INICIO  TIME,
+  HR_CIRURGIA_FIM     TIME,
+  CD_GUIA_SOLICITACAO VARCHAR(20),
+  DT_AUTORIZACAO      DATE,
+  SENHA_AUTORIZACAO   VARCHAR(20),
+  SENHA_VALIDADE      DATE,
+  FLG_EXTENSAO        VARCHAR(1),               -- type inferred
+  CONSTRAINT PK_INTERNACAO PRIMARY KEY (ID_INTERNACAO)
+);
+CREATE INDEX IX_INTERNACAO_UNIDADE ON INTERNACAO (CD_UNIDADE, CD_INTERNACAO);
+CREATE INDEX IX_INTERNACAO_MATRICULA ON INTERNACAO (NMATRICULA);
+
+/* The stay's custom-field row (its columns come from CAMPO_CUSTOMIZADO). */
+CREATE TABLE INTERNACAO_CUSTOMIZADO (
+  ID_INTERNACAO       INTEGER NOT NULL,
+  CONSTRAINT PK_INTERNACAO_CUSTOMIZADO PRIMARY KEY (ID_INTERNACAO)
+);
+
+CREATE TABLE CONTAS (
+  ID_CONTA            INTEGER NOT NULL,         -- type inferred
+  ID_INTERNACAO       INTEGER,
+  CD_GUIA_SOLICITACAO VARCHAR(20),
+  CONSTRAINT PK_CONTAS PRIMARY KEY (ID_CONTA)
+);
+
+CREATE TABLE CIH (
+  ID_CIH              INTEGER NOT NULL,         -- type inferred
+  ID_INTERNACAO       INTEGER,
+  CD_GUIA_SOLICITACAO VARCHAR(20),
+  CONSTRAINT PK_CIH PRIMARY KEY (ID_CIH)
+);
+
+/* ------------------------------------------------------------------ */
+/* Stock, suppliers and prescription templates                          */
+/* ------------------------------------------------------------------ */
+CREATE TABLE CADEST (
+  CADPRO              VARCHAR(11) NOT NULL,
+  GRUPO               VARCHAR(3) NOT NULL,
+  SUBGRUPO            VARCHAR(3) NOT NULL,
+  CODIGO              VARCHAR(3) NOT NULL,
+  DISC1               VARCHAR(150),
+  UNID1               VARCHAR(5),
+  TIPOPRO             VARCHAR(1),               -- 'P' or 'M'
+  APDOS               VARCHAR(50),
+  DISCR1              VARCHAR(255),
+  CD_LAB              INTEGER,
+  NOMEDOSAL           VARCHAR(80),
+  ID                  INTEGER NOT NULL,         -- type inferred
+  CD_BARRA            BIGINT,                   -- type inferred: compared with ID
+  QTDETQ              INTEGER,
+  CD_CLASSIF          INTEGER,
+  CD_PSICO            INTEGER,
+  CD_FRACAO           VARCHAR(5),
+  DIV_FRACAO          NUMERIC(15,3),            -- type inferred
+  BRASINDICE          VARCHAR(12),
+  VAUNVEN             NUMERIC(15,4),            -- prices: type inferred
+  VAUNVEN2            NUMERIC(15,4),
+  VAUNVEN3            NUMERIC(15,4),
+  VAUNPREG            NUMERIC(15,4),
+  FLG_ATIVO           VARCHAR(1),               -- 'T' active
+  CD_CADEST_TISS      VARCHAR(10),
+  CD_CADEST_TUSS      VARCHAR(10),
+  CD_CADEST_SIMPRO    VARCHAR(10),
+  CD_CADEST_ABCFARMA  VARCHAR(9),
+  FLG_DOSE_DIARIA     VARCHAR(1),
+  FLG_DOCUM           VARCHAR(1),
+  FLG_LABORATORIO     VARCHAR(1),
+  FLG_MANIPULADO      VARCHAR(1),
+  FLG_RECEITA         VARCHAR(1),
+  CD_CAPSULA          INTEGER,
+  CD_CATMAT           VARCHAR(20),
+  CD_CATMAT_ESUS      VARCHAR(20),
+  CD_APLICACAO        INTEGER,
+  QTD_MIN_SAIDA       NUMERIC(15,3),
+  QTD_MAX_SAIDA       NUMERIC(15,3),
+  CADPRO_COMPRAS      VARCHAR(20),
+  CONSTRAINT PK_CADEST PRIMARY KEY (CADPRO)
+);
+CREATE INDEX IX_CADEST_GRUPO ON CADEST (GRUPO, SUBGRUPO);
+
+/* Stock of an item per unit. */
+CREATE TABLE ESTOQUE (
+  CD_UNIDADE          INTEGER NOT NULL,
+  CADPRO              VARCHAR(11) NOT NULL,
+  QUAN1               NUMERIC(15,3),            -- quantities and values: type inferred
+  QUAN2               NUMERIC(15,3),
+  QUAN3               NUMERIC(15,3),
+  VAUN1               NUMERIC(15,4),
+  VATO1               NUMERIC(15,4),
+  VATO2               NUMERIC(15,4),
+  VATO3               NUMERIC(15,4),
+  VATO4               NUMERIC(15,4),
+  VAUNVEN             NUMERIC(15,4),
+  ESTOQUEMIN          NUMERIC(15,3),
+  ESTOQUEMAX          NUMERIC(15,3),
+  CONSTRAINT PK_ESTOQUE PRIMARY KEY (CD_UNIDADE, CADPRO)
+);
+
+CREATE TABLE CADGRUPO (
+  GRUPO               VARCHAR(3) NOT NULL,
+  NOME                VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_CADGRUPO PRIMARY KEY (GRUPO)
+);
+
+CREATE TABLE CADSUBGRUPO (
+  GRUPO               VARCHAR(3) NOT NULL,
+  SUBGRUPO            VARCHAR(3) NOT NULL,
+  NOME                VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_CADSUBGRUPO PRIMARY KEY (GRUPO, SUBGRUPO)
+);
+
+CREATE TABLE CADLAB (
+  CD_LAB              INTEGER NOT NULL,
+  NOME                VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_CADLAB PRIMARY KEY (CD_LAB)
+);
+
+CREATE TABLE CADEST_CLASSIF (
+  CD_CLASSIF          INTEGER NOT NULL,
+  DE_CLASSIF          VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_CADEST_CLASSIF PRIMARY KEY (CD_CLASSIF)
+);
+
+CREATE TABLE UNIDADE (
+  UNID1               VARCHAR(5) NOT NULL,
+  UNIDADE             VARCHAR(40),              -- type inferred
+  CONSTRAINT PK_UNIDADE PRIMARY KEY (UNID1)
+);
+
+CREATE TABLE MANIPULA_CAPSULAS (
+  CD_CAPSULA          INTEGER NOT NULL,
+  DE_CAPSULA          VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_MANIPULA_CAPSULAS PRIMARY KEY (CD_CAPSULA)
+);
+
+CREATE TABLE PSICOTROPICO (
+  CD_PSICO            INTEGER NOT NULL,
+  DE_PSICO            VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_PSICOTROPICO PRIMARY KEY (CD_PSICO)
+);
+
+CREATE TABLE FRACAO (
+  CD_FRACAO           VARCHAR(5) NOT NULL,
+  DE_FRACAO           VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_FRACAO PRIMARY KEY (CD_FRACAO)
+);
+
+CREATE TABLE CATMAT (
+  CD_CATMAT           VARCHAR(20) NOT NULL,
+  DE_CATMAT           VARCHAR(250),             -- type inferred
+  FLG_TIPO            VARCHAR(1),
+  CONSTRAINT PK_CATMAT PRIMARY KEY (CD_CATMAT)
+);
+
+CREATE TABLE CATMAT_ESUS (
+  CD_CATMAT           VARCHAR(20) NOT NULL,
+  DE_MEDICAMENTO      VARCHAR(250),             -- type inferred
+  CONSTRAINT PK_CATMAT_ESUS PRIMARY KEY (CD_CATMAT)
+);
+
+CREATE TABLE APLICACAO_MEDICACAO (
+  CD_APLICACAO        INTEGER NOT NULL,         -- looked up unquoted
+  DE_APLICACAO        VARCHAR(60),              -- type inferred
+  CONSTRAINT PK_APLICACAO_MEDICACAO PRIMARY KEY (CD_APLICACAO)
+);
+
+/* Drug price list, keyed by laboratory, medicine and presentation. */
+CREATE TABLE BRASINDICE (
+  CD_LABO             VARCHAR(3) NOT NULL,
+  CD_MEDI             VARCHAR(5) NOT NULL,
+  CD_APRE             VARCHAR(4) NOT NULL,
+  DE_MEDI             VARCHAR(150),             -- type inferred
+  QTD_EMB             NUMERIC(15,3),            -- type inferred
+  VALOR_UNT           NUMERIC(15,4),            -- type inferred
+  CD_TISS             VARCHAR(10),              -- type inferred
+  CD_TUSS             VARCHAR(10),              -- type inferred
+  CONSTRAINT PK_BRASINDICE PRIMARY KEY (CD_LABO, CD_MEDI, CD_APRE)
+);
+
+CREATE TABLE LOTE_CODBAR (
+  CODIGO_BARRA        VARCHAR(50) NOT NULL,     -- type inferred
+  CADPRO              VARCHAR(11),
+  LOTE                VARCHAR(20),              -- type inferred
+  VENCIMENTO          DATE,
+  QTD_ETIQUETA        INTEGER,
+  CONSTRAINT PK_LOTE_CODBAR PRIMARY KEY (CODIGO_BARRA)
+);
+
+CREATE TABLE CADEST_CODBAR (
+  CODIGO_BARRA        VARCHAR(50) NOT NULL,     -- type inferred
+  CADPRO              VARCHAR(11),
+  CD_LAB              INTEGER,
+  CONSTRAINT PK_CADEST_CODBAR PRIMARY KEY (CODIGO_BARRA)
+);
+
+/* A supplier's items as named on its invoices. */
+CREATE TABLE CADEST_NFE (
+  CNPJ                VARCHAR(18) NOT NULL,
+  CADPRO_FOR          VARCHAR(60) NOT NULL,     -- type inferred
+  CADPRO              VARCHAR(11),
+  CONSTRAINT PK_CADEST_NFE PRIMARY KEY (CNPJ, CADPRO_FOR)
+);
+
+CREATE TABLE CADEST_OUTROS (
+  CD_MEDICAMENTO      INTEGER NOT NULL,
+  DISC1               VARCHAR(200),
+  UNID1               VARCHAR(5),
+  CD_APLICACAO        INTEGER,
+  CD_CATMAT_ESUS      VARCHAR(20),
+  FLG_ATIVO           VARCHAR(1),               -- 'S' active
+  CONSTRAINT PK_CADEST_OUTROS PRIMARY KEY (CD_MEDICAMENTO)
+);
+
+CREATE TABLE DESFOR (
+  CODIF               INTEGER NOT NULL,
+  NOME                VARCHAR(80),
+  ENDER               VARCHAR(50),
+  COMPL               VARCHAR(20),
+  CEP                 VARCHAR(9),
+  CEPCI               VARCHAR(30),
+  UF                  VARCHAR(2),
+  INSMF               VARCHAR(18),              -- company registry number
+  INEST               VARCHAR(15),
+  OBSER               VARCHAR(30),
+  VENCI               DATE,
+  BANCO               VARCHAR(80),
+  AGENC               VARCHAR(6),
+  CONTA               VARCHAR(15),
+  TELEF               VARCHAR(15),
+  FAX                 VARCHAR(15),
+  NOMEFANTASIA        VARCHAR(80),
+  CONTATO             VARCHAR(50),
+  CONTATO_FONE        VARCHAR(15),
+  HOMEPAGE            VARCHAR(50),
+  EMAIL               VARCHAR(50),
+  CODIF_COMPRAS       VARCHAR(20),              -- type inferred
+  CODIF_NFE           VARCHAR(1),               -- type inferred
+  CONSTRAINT PK_DESFOR PRIMARY KEY (CODIF)
+);
+CREATE INDEX IX_DESFOR_INSMF ON DESFOR (INSMF);
+
+CREATE TABLE CADSERVICO (
+  CD_SERVICO          INTEGER NOT NULL,         -- looked up unquoted
+  DE_SERVICO          VARCHAR(100),             -- type inferred
+  CONSTRAINT PK_CADSERVICO PRIMARY KEY (CD_SERVICO)
+);
+
+CREATE TABLE PRESCRICAO_MODELO (
+  CD_PRESCRICAO_MODELO INTEGER NOT NULL,
+  DE_PRESCRICAO_MODELO VARCHAR(50),
+  FLG_MODULO          VARCHAR(1),               -- type inferred
+  CD_MEDICO           VARCHAR(7),
+  CONSTRAINT PK_PRESCRICAO_MODELO PRIMARY KEY (CD_PRESCRICAO_MODELO)
+);
+
+CREATE TABLE PRESCRICAO_MODELO_ITEM (
+  CD_PRESCRICAO_ITEM  INTEGER NOT NULL,
+  CD_PRESCRICAO_MODELO INTEGER NOT NULL,
+  CADPRO              VARCHAR(11),
+  ID_PROCED           INTEGER,
+  CD_SERVICO          INTEGER,
+  QUANTIDADE          NUMERIC(15,3),            -- type inferred
+  UNIDADE             VARCHAR(10),
+  REPETIR             INTEGER,                  -- type inferred
+  REPETIR_INTERVALO   INTEGER,                  -- type inferred
+  REPETIR_INTERVALOR_TIPO VARCHAR(1),           -- type inferred
+  CD_APLICACAO        INTEGER,
+  CONSTRAINT PK_PRESCRICAO_MODELO_ITEM PRIMARY KEY (CD_PRESCRICAO_ITEM, CD_PRESCRICAO_MODELO)
+);
+
+/* ------------------------------------------------------------------ */
+/* Custom fields, questionnaires, calls, messages and files             */
+/* ------------------------------------------------------------------ */
+/* A custom field adds column CAMPO to table ORIGEM (unless shown as 'L'). */
+CREATE TABLE CAMPO_CUSTOMIZADO (
+  ID_CAMPO            INTEGER NOT NULL,
+  ORIGEM              VARCHAR(30),
+  ROTULO              VARCHAR(50),
+  FLAG_TIPO           VARCHAR(1),               -- S text, I integer, D date, T time
+  FLAG_APRESENTACAO   VARCHAR(1),
+  CAMPO               VARCHAR(50),
+  TAMANHO             INTEGER,
+  VALOR1              VARCHAR(50),
+  VALOR2              VARCHAR(50),
+  VALOR3              VARCHAR(50),
+  VALOR4              VARCHAR(50),
+  VALOR5              VARCHAR(50),
+  VALOR6              VARCHAR(50),
+  VALOR7              VARCHAR(50),
+  VALOR8              VARCHAR(50),
+  CD_QUESTIONARIO     INTEGER,
+  FLAG_ORDEM          INTEGER,                  -- type inferred
+  CONSTRAINT PK_CAMPO_CUSTOMIZADO PRIMARY KEY (ID_CAMPO)
+);
+CREATE INDEX IX_CAMPO_CUSTOMIZADO_ORIGEM ON CAMPO_CUSTOMIZADO (ORIGEM);
+
+CREATE TABLE DESENHO_CAMPO_CUSTOMIZADO (
+  ORIGEM              VARCHAR(30) NOT NULL,
+  CAMPO               VARCHAR(30) NOT NULL,
+  PROPRIEDADES        BLOB SUB_TYPE 1,          -- type inferred
+  TAB_ORDER           INTEGER,                  -- a missing order sorts as 999
+  CD_QUESTIONARIO     INTEGER,
+  CONSTRAINT PK_DESENHO_CAMPO_CUSTOMIZADO PRIMARY KEY (CAMPO, ORIGEM)
+);
+
+CREATE TABLE QUESTIONARIO (
+  CD_QUESTIONARIO     INTEGER NOT NULL,
+  DE_QUESTIONARIO     VARCHAR(50),
+  FLG_FA              VARCHAR(1),
+  FLG_INTER           VARCHAR(1),
+  FLG_PAC             VARCHAR(1),
+  FLG_TRIAGEM         VARCHAR(1),
+  FLG_EV_CLIN         VARCHAR(1),
+  FLG_SAMU            VARCHAR(1),
+  FLG_MODULO          VARCHAR(1),               -- 'A' or 'H'
+  LAYOUT              VARCHAR(20),              -- type inferred, as the scales' null layout
+  CONSTRAINT PK_QUESTIONARIO PRIMARY KEY (CD_QUESTIONARIO)
+);
+
+/* A link applies to SEXO ('A' or null: both) and ages IDADE_DE..IDADE_ATE
+   (a missing bound is open). */
+CREATE TABLE ESPECIALIDADES_QUESTIONARIO (
+  CD_ESPEC            VARCHAR(3) NOT NULL,
+  CD_QUESTIONARIO     INTEGER NOT NULL,
+  SEXO                VARCHAR(1),
+  IDADE_DE            INTEGER,
+  IDADE_ATE           INTEGER,                  -- type inferred
+  CONSTRAINT PK_ESPECIALIDADES_QUESTIONARIO PRIMARY KEY (CD_ESPEC, CD_QUESTIONARIO)
+);
+
+CREATE TABLE CLINICA_QUESTIONARIO (
+  CD_CLINICA          VARCHAR(2) NOT NULL,
+  CD_QUESTIONARIO     INTEGER NOT NULL,
+  CONSTRAINT PK_CLINICA_QUESTIONARIO PRIMARY KEY (CD_CLINICA, CD_QUESTIONARIO)
+);
+
+CREATE TABLE FICHAATENDIMENTO_QUESTIONARIO (
+  CD_UNIDADE          INTEGER NOT NULL,
+  NFICHA              INTEGER NOT NULL,         -- type inferred
+  CD_QUESTIONARIO     INTEGER NOT NULL,
+  QTD_RESPOSTAS       INTEGER,
+  CONSTRAINT PK_FICHAATENDIMENTO_QUEST PRIMARY KEY (CD_UNIDADE, NFICHA, CD_QUESTIONARIO)
+);
+
+CREATE TABLE INTER_QUESTIONARIO (
+  ID_INTERNACAO       INTEGER NOT NULL,
+  CD_QUESTIONARIO     INTEGER NOT NULL,
+  QTD_RESPOSTAS       INTEGER,
+  CONSTRAINT PK_INTER_QUESTIONARIO PRIMARY KEY (ID_INTERNACAO, CD_QUESTIONARIO)
+);
+
+CREATE TABLE INTER_EVOLUCAO_QUESTIONARIO (
+  ID_INTERNACAO       INTEGER NOT NULL,
+  ID_ITEM             INTEGER NOT NULL,         -- type inferred
+  CD_QUESTIONARIO     INTEGER NOT NULL,
+  QTD_RESPOSTAS       INTEGER,
+  CONSTRAINT PK_INTER_EVOLUCAO_QUEST PRIMARY KEY (ID_INTERNACAO, ID_ITEM, CD_QUESTIONARIO)
+);
+
+/* Clinical scales and their links and answers, like the questionnaires'. */
+CREATE TABLE ESCALA (
+  CD_ESCALA           INTEGER NOT NULL,         -- type inferred
+  DE_ESCALA           VARCHAR(50),              -- type inferred
+  FLG_TRIAGEM         VARCHAR(1),
+  FLG_CONSULTA        VARCHAR(1),
+  FLG_INTER           VARCHAR(1),
+  LAYOUT              VARCHAR(20),
+  CONSTRAINT PK_ESCALA PRIMARY KEY (CD_ESCALA)
+);
+
+CREATE TABLE ESPECIALIDADES_ESCALA (
+  CD_ESPEC            VARCHAR(3) NOT NULL,
+  CD_ESCALA           INTEGER NOT NULL,
+  SEXO                VARCHAR(1),
+  IDADE_DE            INTEGER,
+  IDADE_ATE           INTEGER,                  -- type inferred
+  CONSTRAINT PK_ESPECIALIDADES_ESCALA PRIMARY KEY (CD_ESPEC, CD_ESCALA)
+);
+
+CREATE TABLE CLINICA_ESCALA (
+  CD_CLINICA          VARCHAR(2) NOT NULL,
+  CD_ESCALA           INTEGER NOT NULL,
+  CONSTRAINT PK_CLINICA_ESCALA PRIMARY KEY (CD_CLINICA, CD_ESCALA)
+);
+
+CREATE TABLE FICHAATENDIMENTO_ESCALA (
+  CD_UNIDADE          INTEGER NOT NULL,
+  NFICHA              INTEGER NOT NULL,
+  CD_ESCALA           INTEGER NOT NULL,
+  CONSTRAINT PK_FICHAATENDIMENTO_ESCALA PRIMARY KEY (CD_UNIDADE, NFICHA, CD_ESCALA)
+);
+
+CREATE TABLE INTER_ESCALA (
+  ID_INTERNACAO       INTEGER NOT NULL,
+  CD_ESCALA           INTEGER NOT NULL,
+  CONSTRAINT PK_INTER_ESCALA PRIMARY KEY (ID_INTERNACAO, CD_ESCALA)
+);
+
+/* Patient calls of the waiting-room panels. */
+CREATE TABLE CHAMADAS (
+  CD_CHAMADA          INTEGER NOT NULL,
+  CD_UNIDADE          INTEGER,
+  NFICHA              INTEGER,
+  DT_CHAMADA          DATE,
+  HR_CHAMADA          TIME NOT NULL,
+  SENHA               INTEGER,                  -- type inferred: only its digits are kept
+  FLG_ORIGEM          VARCHAR(1),
+  FLG_MOSTROU         VARCHAR(1),
+  FLG_CHAMOU          VARCHAR(1),               -- type inferred
+  MENSAGEM            VARCHAR(200),             -- type inferred
+  CONSTRAINT PK_CHAMADAS PRIMARY KEY (CD_CHAMADA)
+);
+CREATE INDEX IX_CHAMADAS_FICHA ON CHAMADAS (CD_UNIDADE, NFICHA);
+
+/* Ticket buttons of a ticket-dispenser kiosk. */
+CREATE TABLE SENHAS_TOTEM (
+  SG_PREFIXO          VARCHAR(3) NOT NULL,
+  CD_ORDEM            INTEGER NOT NULL,
+  CD_GERADOR          VARCHAR(20) NOT NULL,
+  DE_BOTAO            VARCHAR(50) NOT NULL,
+  FG_PREFERENCIAL     VARCHAR(1) NOT NULL,      -- type inferred
+  CR_BOTAO            VARCHAR(20),
+  TM_BOTAO_FONTE      INTEGER,                  -- type inferred
+  DE_HTML             VARCHAR(1000),
+  CONSTRAINT PK_SENHAS_TOTEM PRIMARY KEY (SG_PREFIXO, CD_ORDEM, CD_GERADOR)
+);
+
+/* Messages between users. */
+CREATE TABLE RECADO (
+  ID_RECADO           INTEGER NOT NULL,
+  CD_USUARIO_ORIGEM   INTEGER,
+  CD_USUARIO_DESTINO  INTEGER,
+  DATA                DATE,
+  HORA                TIME,
+  MENSAGEM            BLOB SUB_TYPE 1,          -- type inferred
+  FLG_LIDO            VARCHAR(1),
+  DATA_LEITURA        DATE,
+  HORA_LEITURA        TIME,
+  FLG_EXCLUIDO_ORIGEM VARCHAR(1),
+  FLG_EXCLUIDO_DESTINO VARCHAR(1),
+  CONSTRAINT PK_RECADO PRIMARY KEY (ID_RECADO)
+);
+CREATE INDEX IX_RECADO_DESTINO ON RECADO (CD_USUARIO_DESTINO);
+
+CREATE TABLE NOTIFICACAO (
+  CD_NOTIFICACAO      INTEGER NOT NULL,
+  FLG_TIPO_ENVIO      VARCHAR(1),               -- type inferred
+  DE_NOTIFICACAO      VARCHAR(256),
+  DE_PARAMETRO        VARCHAR(20),
+  FLG_ORIGEM          VARCHAR(2),
+  DT_ENVIO            DATE,
+  HR_ENVIO            TIME,
+  DT_RETORNO          DATE,
+  HR_RETORNO          TIME,
+  DE_RETORNO          VARCHAR(50),
+  CONSTRAINT PK_NOTIFICACAO PRIMARY KEY (CD_NOTIFICACAO)
+);
+
+/* An empty and a filled database file for the mobile application. */
+CREATE TABLE ARQUIVOS_ANDROID (
+  ID                  INTEGER NOT NULL,
+  BANCO_VAZIO         BLOB SUB_TYPE 0,
+  BANCO_PRONTO        BLOB SUB_TYPE 0,
+  CONSTRAINT PK_ARQUIVOS_ANDROID PRIMARY KEY (ID)
+);
+
+/* Signed referral PDFs. */
+CREATE TABLE ENCAMINHAMENTO_PDF (
+  ID_GUIA_ENCA        INTEGER NOT NULL,
+  CD_UNIDADE          INTEGER NOT NULL,
+  CD_USUARIO          INTEGER NOT NULL,
+  DATA                DATE NOT NULL,
+  CD_PROTOCOLO        VARCHAR(100),
+  PDF_ARQUIVO         BLOB SUB_TYPE 0,
+  PDF_CERTIFICADO     VARCHAR(50),
+  CONSTRAINT PK_ENCAMINHAMENTO_PDF PRIMARY KEY (ID_GUIA_ENCA)
+);
+CREATE INDEX IX_ENCAMINHAMENTO_PDF_PROT ON ENCAMINHAMENTO_PDF (CD_PROTOCOLO);
