@@ -51,7 +51,8 @@ fs::path BancoGrande(const tolv::testing::TestDatabases& dbs) {
     const auto gerado = fw::util::RunProgram(
         {"python3", std::string(TOLV_SOURCE_DIR) + "/db/generate_inspection.py", "--seed", "7"}, std::chrono::minutes(10));
     if (gerado.exit_code != 0) throw std::runtime_error("generate_inspection.py: " + gerado.output.substr(0, 2000));
-    std::ofstream(sql, std::ios::binary) << gerado.output;
+    // The script's summary line goes to its error output, which comes last: the statements end before it.
+    std::ofstream(sql, std::ios::binary) << gerado.output.substr(0, gerado.output.rfind(";\n") + 2);
     const fs::path temporario = pasta / "main-grande.tmp";
     fs::copy_file(dbs.Paths().main, temporario, fs::copy_options::overwrite_existing);
     {
