@@ -3,6 +3,9 @@
 // portal stand-in, chooses his unit, opens the measures registry from the
 // main menu, then searches, moves through the rows, inserts and saves
 // measures and prints the listing, with a think time between his actions.
+// Every few rounds he also works in the establishment register: opens it
+// (once), searches it, changes the CEVS of one activity of a listed
+// establishment and saves master and activities.
 //
 // Prints events per second, latency per event kind, errors, the server's
 // resident memory and Firebird attachments per session (idle and active),
@@ -14,6 +17,7 @@
 //              [--workers 64] [--user mfernandes] [--unit NAME] [--search T1,T2,...]
 //              [--ratio-search T] [--ratio-rounds 200] [--bench-web PATH]
 //              [--kill-pid PID] [--saves-file F]
+//              [--estab-every 2] [--estab-search T1,T2,...]
 // See bench/load/run.sh, which makes the databases and starts the program.
 // With databases on a server the driver logs in as $ISC_USER (SYSDBA when
 // unset) with $ISC_PASSWORD. --kill-pid ends that process (SIGKILL) halfway
@@ -53,6 +57,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr const char* kMenuProvidencias = "01.05.01. Providências";
+constexpr const char* kMenuEstabelecimentos = "01.01. Estabelecimentos";
 constexpr const char* kSalvo = "Registro salvo com sucesso!";
 
 struct Options {
@@ -70,6 +75,9 @@ struct Options {
     int ratio_rounds = 200;
     int insert_every = 4;    //!< a user inserts a measure every n-th round of actions
     int print_every = 8;     //!< and prints the listing every n-th
+    int estab_every = 2;     //!< and edits an establishment every n-th
+    std::vector<std::string> estab_searches = {"BAR", "RESTAURANTE", "SUPERMERCADO", "FARMÁCIA", "DROGARIA", "PADARIA",
+                                               "MERCEARIA", "LANCHONETE"};
     std::string bench_web;
     pid_t kill_pid = 0;
     std::string saves_file;
@@ -106,6 +114,8 @@ Options Parse(int argc, char** argv) {
         else if (k == "--bench-web") o.bench_web = v;
         else if (k == "--kill-pid") o.kill_pid = pid_t(std::stoi(v));
         else if (k == "--saves-file") o.saves_file = v;
+        else if (k == "--estab-every") o.estab_every = std::max(1, std::stoi(v));
+        else if (k == "--estab-search") o.estab_searches = Split(v);
         else throw std::runtime_error("unknown option " + k);
     }
     if (o.database.empty()) throw std::runtime_error("--database is required");
@@ -364,10 +374,66 @@ private:
                 break;
             case 4:
                 if (m_round % o.print_every == o.print_every / 2) Print(st);
+                if (m_round % o.estab_every != 0) {
+                    m_step = 0;
+                    ++m_round;
+                }
+                break;
+            case 5:
+                EstabSearch(o, st);
+                break;
+            case 6:
+                EstabEdit(st);
                 m_step = 0;
                 ++m_round;
                 break;
         }
+    }
+
+    //! Opens the establishment register (once) and searches it by name.
+    void EstabSearch(const Options& o, Stats& st) {
+        if (!m_estab) {
+            const UiComponent* item = m_ui.FindCaption("menuitem", kMenuEstabelecimentos);
+            if (!item) return void(Fail(st, "estab.open", "no menu item"));
+            if (!Event(st, "estab.open", item->id, "click")) return;
+            const UiComponent* form = m_ui.FindLast("frmEstabelecimento");
+            if (!form) return void(Fail(st, "estab.open", "register not shown"));
+            m_estab = form->id;
+        }
+        const UiComponent* box = m_ui.Find("edNome", m_estab);
+        const UiComponent* button = m_ui.Find("btnPesquisa", m_estab);
+        if (!box || !button) return void(Fail(st, "estab.search", "no search box"));
+        const std::string& text = o.estab_searches[m_rng() % o.estab_searches.size()];
+        Json values = {{std::to_string(box->id), {{"Text", text}}}};
+        Event(st, "estab.search", button->id, "click", Json::object(), std::move(values));
+    }
+
+    //! Picks a listed establishment, changes one activity's CEVS and saves.
+    void EstabEdit(Stats& st) {
+        const UiComponent* list = m_estab ? m_ui.Find("dbgLista", m_estab) : nullptr;
+        const size_t rows = list && list->props.contains("Rows") ? list->props["Rows"].size() : 0;
+        if (rows == 0) return;
+        if (rows > 1 && !Event(st, "estab.select", list->id, "select", {{"row", m_rng() % rows}})) return;
+        const UiComponent* change = m_ui.Find("btnAlterar", m_estab);
+        const UiComponent* pages = m_ui.Find("pgcEstab", m_estab);
+        const UiComponent* grid = m_ui.Find("dbgEstCna", m_estab);
+        const UiComponent* save = m_ui.Find("btnSalvar", m_estab);
+        if (!change || !pages || !grid || !save) return void(Fail(st, "estab.edit", "edit page without its grid"));
+        if (!Event(st, "estab.edit", change->id, "click")) return;
+        grid = m_ui.Find("dbgEstCna", m_estab);
+        const size_t activities = grid->props.contains("Rows") ? grid->props["Rows"].size() : 0;
+        if (activities > 0) {
+            // The activities tab shown, then the CEVS cell typed.
+            Json values = {{std::to_string(pages->id), {{"ActivePageIndex", 1}}}};
+            const std::string cevs = fmt::format("31382001-{:03d}-{:06d}-1-1", m_rng() % 1000, m_rng() % 1000000);
+            if (!Event(st, "estab.cell", grid->id, "edit", {{"row", 0}, {"field", "CD_CEVS"}, {"text", cevs}},
+                       std::move(values)))
+                return;
+        }
+        std::vector<UiMessage> shown;
+        if (!Event(st, "estab.save", save->id, "click", Json::object(), Json::object(), &shown)) return;
+        if (std::none_of(shown.begin(), shown.end(), [](const UiMessage& m) { return m.text == kSalvo; }))
+            Fail(st, "estab.save", "no confirmation");
     }
 
     void Insert(Stats& st) {
@@ -462,6 +528,7 @@ private:
     UiSession m_ui;
     std::mt19937 m_rng;
     uint32_t m_registry = 0;
+    uint32_t m_estab = 0;  //!< the establishment register, once opened
     int m_step = 0;
     int m_round = 0;
     bool m_broken = false;
@@ -727,6 +794,12 @@ int main(int argc, char** argv) {
         if (active.Kinds().count(k)) registry.insert(registry.end(), active.Kinds()[k].ms.begin(), active.Kinds()[k].ms.end());
     fmt::print("{:<14} {:>8} {:>9.2f} {:>9.2f} {:>9.2f}\n", "registry (all)", registry.size(), Percentile(registry, 0.5),
                Percentile(registry, 0.95), Percentile(registry, 0.99));
+    // The establishment register's own events, pooled the same way.
+    std::vector<double> estab;
+    for (const char* k : {"estab.search", "estab.select", "estab.edit", "estab.cell", "estab.save"})
+        if (active.Kinds().count(k)) estab.insert(estab.end(), active.Kinds()[k].ms.begin(), active.Kinds()[k].ms.end());
+    fmt::print("{:<14} {:>8} {:>9.2f} {:>9.2f} {:>9.2f}\n", "estab (all)", estab.size(), Percentile(estab, 0.5),
+               Percentile(estab, 0.95), Percentile(estab, 0.99));
     fmt::print("errors: {}\n", errors);
     for (const auto& s : all.Samples()) fmt::print("  e.g. {}\n", s.substr(0, 300));
 

@@ -9,7 +9,7 @@ namespace fw::web {
 //! Keys the browser reports to key handlers.
 enum Key : int {
     kKeyTab = 9, kKeyEnter = 13, kKeyEscape = 27, kKeyPageUp = 33, kKeyPageDown = 34,
-    kKeyUp = 38, kKeyDown = 40, kKeyF1 = 112
+    kKeyUp = 38, kKeyDown = 40, kKeyInsert = 45, kKeyDelete = 46, kKeyF1 = 112, kKeyF2 = 113
 };
 
 //! A key and the shift keys held with it (Ctrl+Up, say).

@@ -1,5 +1,7 @@
 #include "framework/web/session.h"
 
+#include "framework/data/errors.h"
+
 #include <boost/context/fiber.hpp>
 #include <spdlog/spdlog.h>
 
@@ -349,6 +351,8 @@ void Session::ReportException(std::exception_ptr e) {
         }
         std::rethrow_exception(e);
     } catch (const SessionEnded&) {
+    } catch (const fw::data::AbortError&) {
+        // A silent stop: whoever aborted has said why, or means to say nothing.
     } catch (const std::exception& ex) {
         ShowMessage(ex.what(), MessageIcon::Error);
     } catch (...) {

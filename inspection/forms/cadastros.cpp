@@ -2,6 +2,7 @@
 
 #include "inspection/forms/f_agentes.h"
 #include "inspection/forms/f_cnae.h"
+#include "inspection/forms/f_estabelecimentos.h"
 #include "inspection/forms/f_finalidade.h"
 #include "inspection/forms/f_origem.h"
 #include "inspection/forms/f_procedimento.h"
@@ -25,6 +26,7 @@ constexpr AbaCadastro kAbas[] = {
     {"acResponsavel", "Cad. Responsáveis", &Abre<TfrmResponsaveis, frmResponsaveis>},
     {"acCNAE", "Cad. CNAE", &Abre<TfrmCNAE, frmCNAE>},
     {"acProcedimento", "Cad. Procedimentos", &Abre<TfrmProcedimento, frmProcedimento>},
+    {"acEstabelecimento", "Cad. Estabelecimentos", &Abre<TfrmEstabelecimento, frmEstabelecimento>},
 };
 
 }  // namespace

@@ -373,6 +373,7 @@ void TfrmCadastro::btnIncluirClick() {
         HabilitaEdicao(*this);
         pnNavegar->SetVisible(false);
         pgcPrincipal->SetActivePage(tsCadastro);
+        EdicaoIniciada(true);
         if (Component* foco = FocoInclusao()) {
             foco->SetEnabled(true);
             foco->SetFocus();
@@ -393,6 +394,7 @@ void TfrmCadastro::btnAlterarClick() {
         pgcPrincipal->SetActivePage(tsCadastro);
         for (size_t i = 0; i < edits.size(); ++i)
             if (m_info.campos[i].chave) edits[i]->SetEnabled(false);  // the key cannot change
+        EdicaoIniciada(false);
         if (Component* foco = FocoAlteracao()) foco->SetFocus();
     });
 }
@@ -409,16 +411,23 @@ void TfrmCadastro::btnExcluirClick() {
     const std::string descricao = Registro().FieldByName(m_info.descricao).AsString();
     if (ConfirmaMensagem(m_info.pergunta_exclusao + descricao + " ?", mtConfirmation, mbYes | mbNo, 0) != mrYes) return;
     Guarda(m_info.msg_excluir, [this] {
-        ClientDataSet& r = Registro();
-        r.Delete();
-        if (SalvarDados(dm(), {&r}) == 0) {
+        const std::vector<ClientDataSet*> dados = MarcaExclusao();
+        if (SalvarDados(dm(), dados) == 0) {
             btnPesquisaClick();
             return;
         }
         // The save put the pending deletion back; the refused record stays.
-        r.CancelUpdates();
+        for (ClientDataSet* d : dados) d->CancelUpdates();
     });
 }
+
+std::vector<ClientDataSet*> TfrmCadastro::MarcaExclusao() {
+    ClientDataSet& r = Registro();
+    r.Delete();
+    return {&r};
+}
+
+void TfrmCadastro::FechaRegistro() { Registro().Close(); }
 
 bool TfrmCadastro::ValidaCampos() {
     ClientDataSet& r = Registro();
@@ -448,23 +457,28 @@ void TfrmCadastro::btnSalvarClick() {
     }
     if (salvo) {
         DesabilitaEdicao(*this);
-        const std::string descricao = r.FieldByName(m_info.descricao).AsString();
-        const Value chave = r.FieldByName(m_info.chave).Value();  // the drawn key, once applied
-        if (!cdsLista->Active() || cdsLista->IsEmpty()) edNome->SetText(descricao, Fire::No);
+        // Taken now: the search below reloads the edit record from the list.
+        const Value chave = r.FieldByName(m_info.chave).Value();
+        const Value descricao = r.FieldByName(m_info.descricao).Value();
+        if (!cdsLista->Active() || cdsLista->IsEmpty()) PreparaBuscaDoSalvo(chave, descricao);
         MostraMensagem(kSalvo, icInformacao);
         RegistroSalvo();
         btnPesquisa->Click();
-        MostraSalvo(chave, descricao);
+        LocalizaSalvo(chave, descricao);
     }
     if (Tag() == 10 && m_info.insere_com_tag10) Close();
 }
 
-void TfrmCadastro::MostraSalvo(const Value& chave, const std::string& descricao) {
+void TfrmCadastro::PreparaBuscaDoSalvo(const Value&, const Value& descricao) {
+    edNome->SetText(descricao.AsString(), Fire::No);
+}
+
+void TfrmCadastro::LocalizaSalvo(const Value& chave, const Value& descricao) {
     // By its key: another record may share the description.
     auto localiza = [&] { return cdsLista->Active() && cdsLista->Locate(m_info.chave, chave); };
     if (localiza()) return;
     // The list's filter (an earlier search) leaves it out: search for it.
-    edNome->SetText(descricao, Fire::No);
+    edNome->SetText(descricao.AsString(), Fire::No);
     btnPesquisa->Click();
     if (localiza()) return;
     // Not even then (a registry listing by other rules): the edit page shows it all the same.
@@ -472,7 +486,7 @@ void TfrmCadastro::MostraSalvo(const Value& chave, const std::string& descricao)
 }
 
 void TfrmCadastro::btnCancelarClick() {
-    Registro().Close();
+    FechaRegistro();
     if (m_info.fecha_com_tag && Tag() != 0) {
         Close();
         return;

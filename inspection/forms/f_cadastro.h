@@ -180,8 +180,22 @@ protected:
     //! The edit that takes the focus on Alterar (the first that is not the key).
     virtual fw::web::Component* FocoAlteracao() const;
 
+    //! Inserir or Alterar put the record into edit (the edit page shown).
+    virtual void EdicaoIniciada(bool /*inclusao*/) {}
     //! After a save that went through, before the list is searched again.
     virtual void RegistroSalvo() {}
+    //! A save went through with the list empty: the search box takes what
+    //! finds the saved record (its description).
+    virtual void PreparaBuscaDoSalvo(const fw::data::Value& chave, const fw::data::Value& descricao);
+    //! After the search that followed a save: the list moves to the saved
+    //! record (by its key; when the list's filter leaves it out, searched by
+    //! its description; failing that, the edit page still shows it).
+    virtual void LocalizaSalvo(const fw::data::Value& chave, const fw::data::Value& descricao);
+    //! Excluir: marks the deletion and gives the datasets to apply, in order
+    //! (the edit record alone).
+    virtual std::vector<fw::data::ClientDataSet*> MarcaExclusao();
+    //! Cancelar: drops the edit record's changes.
+    virtual void FechaRegistro();
 
     //! Runs `sql` (parameters set by `parametros`) into cdsLista. A text no
     //! row can hold finds nothing. When `literal` holds "%" or "_", LIKE took
@@ -201,9 +215,6 @@ private:
     void Navega(void (fw::data::ClientDataSet::*mover)());
     //! The edit dataset holds a record.
     bool TemRegistro() const;
-    //! After a save: the list on the saved record, searched for by its
-    //! description when the list's filter left it out.
-    void MostraSalvo(const fw::data::Value& chave, const std::string& descricao);
 
     const CadastroInfo& m_info;
     std::unique_ptr<fw::data::ClientDataSet> m_lista;  //!< cdsLista

@@ -4,6 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
+import { entra as entraNoModulo, abre, enabled } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -15,27 +16,7 @@ after(async () => {
   await server?.stop();
 });
 
-const enabled = (name) => document.querySelector(`[data-name="${name}"]`) && !document.querySelector(`[data-name="${name}"]`).disabled;
-
-// The portal hands mfernandes over; he picks the health-inspection unit.
-const entra = async () => {
-  const page = await browser.context.newPage();
-  page.on('dialog', (d) => d.dismiss());
-  await page.goto(`${server.url}/`);
-  await page.locator('a[data-usuario="mfernandes"]').click();
-  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
-  await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
-  await chooser.locator('[data-name="btnok"]').click();
-  await chooser.waitFor({ state: 'hidden' });
-  return page;
-};
-
-// Follows the menu path and waits for the registry's tab; returns its form.
-const abre = async (page, menus, aba, nome) => {
-  for (const m of menus) await page.getByRole('menuitem', { name: m }).click();
-  await page.getByRole('tab', { name: aba }).waitFor();
-  return page.locator(`[data-name="${nome}"]`);
-};
+const entra = () => entraNoModulo(browser, server);
 
 test('searches, inserts a measure, lists it and prints the listing', async () => {
   const page = await entra();

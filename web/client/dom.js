@@ -1,7 +1,7 @@
 // Small DOM helpers. Texts are always set as text, never as markup.
 
 // Keys whose key down goes to the server when a handler listens.
-export const REPORTED_KEYS = new Set(['Enter', 'Escape', 'ArrowUp', 'ArrowDown', 'PageUp', 'PageDown',
+export const REPORTED_KEYS = new Set(['Enter', 'Escape', 'ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Insert', 'Delete',
   'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12']);
 
 export function el(tag, className, parent) {

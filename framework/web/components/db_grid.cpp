@@ -16,6 +16,19 @@ std::string CellText(const fw::data::Field& f, const fw::data::Value& v) {
     }
     return v.AsString();
 }
+
+
+//! Rows the grid shows: the records, and one being inserted.
+int RowsShown(const fw::data::ClientDataSet& ds) {
+    return ds.RecordCount() + (ds.State() == fw::data::DataSetState::Insert ? 1 : 0);
+}
+
+//! The current record's row, 1-based; a record inserted into an empty
+//! dataset is the first (its RecNo is 0).
+int CurrentRow(const fw::data::ClientDataSet& ds) {
+    const int recno = ds.RecNo();
+    return recno == 0 && ds.State() == fw::data::DataSetState::Insert ? 1 : recno;
+}
 }  // namespace
 
 DBGrid::DBGrid() : m_link([this] { DataChanged(); }) {}
@@ -57,15 +70,32 @@ void DBGrid::BeforeRender() {
         std::vector<const fw::data::Field*> fields;
         for (const auto& c : cols) fields.push_back(ds->FindField(c.field));
         const int n = ds->RecordCount();
-        rows.reserve(size_t(n));
-        for (int r = 1; r <= n; ++r) {
+        // The record being edited or inserted shows what was typed into it;
+        // one being inserted takes its place among the others.
+        const auto state = ds->State();
+        const int current = CurrentRow(*ds);
+        const bool inserting = state == fw::data::DataSetState::Insert;
+        const bool editing = state == fw::data::DataSetState::Edit;
+        auto pending = [&] {
+            std::vector<std::string> cells;
+            for (const auto* f : fields) cells.push_back(f ? CellText(*f, f->GetValue()) : std::string());
+            return cells;
+        };
+        rows.reserve(size_t(n + 1));
+        for (int r = 1; r <= n + (inserting ? 1 : 0); ++r) {
+            if ((inserting || editing) && r == current) {
+                rows.push_back(pending());
+                if (OnRowStyle) styles.push_back(editing ? OnRowStyle(*ds, r) : GridRowStyle{});
+                continue;
+            }
+            const int record = inserting && r > current ? r - 1 : r;
             std::vector<std::string> cells;
             cells.reserve(fields.size());
-            for (const auto* f : fields) cells.push_back(f ? CellText(*f, ds->ValueAt(r, f->Index())) : std::string());
+            for (const auto* f : fields) cells.push_back(f ? CellText(*f, ds->ValueAt(record, f->Index())) : std::string());
             rows.push_back(std::move(cells));
-            if (OnRowStyle) styles.push_back(OnRowStyle(*ds, r));
+            if (OnRowStyle) styles.push_back(OnRowStyle(*ds, record));
         }
-        row = ds->RecNo() - 1;
+        row = current - 1;
     }
     // Titles and alignment come from the fields; send them when they differ.
     const bool columns_changed = Json(cols) != Json(Columns());
@@ -83,11 +113,13 @@ void DBGrid::BeforeRender() {
     if (!row_dirty) ClearDirty(kRow);
 }
 
+
 void DBGrid::RowPicked(int row) {
     auto* ds = m_link.DataSet();
-    if (!ds || !ds->Active() || row < 0 || row >= ds->RecordCount()) return;
-    if (ds->RecNo() != row + 1) {
+    if (!ds || !ds->Active() || row < 0 || row >= RowsShown(*ds)) return;
+    if (CurrentRow(*ds) != row + 1) {
         ds->CheckBrowseMode();
+        if (row >= ds->RecordCount()) return;
         ds->SetRecNo(row + 1);
     }
     BeforeRender();
@@ -106,11 +138,16 @@ void DBGrid::SortRequested(const std::string& field, bool ascending) {
 
 void DBGrid::CellEdited(int row, const std::string& field, const std::string& text) {
     auto* ds = m_link.DataSet();
-    if (!ds || !ds->Active() || row >= ds->RecordCount()) return;
+    if (!ds || !ds->Active() || row < 0 || row >= RowsShown(*ds)) return;
     auto* f = ds->FindField(field);
     if (!f || f->ReadOnly() || ds->ReadOnly()) return;
-    if (ds->RecNo() != row + 1) {
+    // A column shown read-only takes no text, whatever the browser sends.
+    for (const GridColumn& c : Columns())
+        if (c.field == field && (c.read_only || !c.visible)) return;
+    if (CurrentRow(*ds) != row + 1) {
+        // Another row: the one being edited or inserted is posted first.
         ds->CheckBrowseMode();
+        if (row >= ds->RecordCount()) return;
         ds->SetRecNo(row + 1);
     }
     if (ds->State() == fw::data::DataSetState::Browse) ds->Edit();

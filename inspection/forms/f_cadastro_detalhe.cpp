@@ -1,0 +1,209 @@
+#include "inspection/forms/f_cadastro_detalhe.h"
+
+#include "common/dataset_helpers.h"
+#include "common/modulos_sessao.h"
+#include "core/classe_base.h"
+#include "core/dm_principal.h"
+
+namespace tolv {
+
+using namespace fw::web;
+using fw::data::ClientDataSet;
+using fw::data::DataSetState;
+using fw::data::Value;
+
+namespace {
+
+constexpr int kAlturaBotoes = 34;
+
+//! Opens `destino` with statement `numero` of `classe`, the master's columns as parameters.
+void AbreDetalhe(const TClasse_Base& classe, int numero, const std::vector<std::string>& mestre,
+                 const ClientDataSet* registro, ClientDataSet& destino) {
+    TUniClientDataSet& runner = *dm().cdsGet_Data;
+    runner.Close();
+    runner.Params().Clear();
+    runner.SetCommandText(classe.Get_SQL(TipoBanco, numero));
+    if (registro)
+        for (const std::string& c : mestre) runner.Params().Set(c, registro->FieldByName(c).Value());
+    runner.OpenSetDataTo(destino);
+}
+
+bool Editando(const ClientDataSet& ds) {
+    return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
+}
+
+}  // namespace
+
+// ---- One grid ------------------------------------------------------------------------------
+
+void GradeDetalhe::btnBuscaClick() {
+    ClientDataSet& d = *cds;
+    if (!d.Active()) return;
+    if (d.State() == DataSetState::Browse) {
+        if (d.IsEmpty()) d.Append();
+        else d.Edit();
+    }
+    if (Busca) Busca(*this);
+}
+
+void GradeDetalhe::btnIncluirClick() {
+    ClientDataSet& d = *cds;
+    if (!d.Active()) return;
+    d.Append();
+    if (Busca) Busca(*this);
+}
+
+void GradeDetalhe::btnExcluirClick() {
+    ClientDataSet& d = *cds;
+    if (!d.Active() || (d.IsEmpty() && d.State() != DataSetState::Insert)) return;
+    d.Delete();
+}
+
+void GradeDetalhe::dbgKeyDown(int Key) {
+    if (!dbg->Enabled() || dbg->ReadOnly()) return;
+    ClientDataSet& d = *cds;
+    if (!d.Active()) return;
+    switch (Key) {
+        case kKeyF2: btnBuscaClick(); break;
+        case kKeyInsert: btnIncluirClick(); break;
+        case kKeyDelete: btnExcluirClick(); break;
+        case kKeyDown:
+            if (Editando(d)) d.Post();
+            else if (d.RecNo() == d.RecordCount()) d.Append();
+            break;
+        case kKeyUp:
+            if (Editando(d)) d.Post();
+            break;
+        default: break;
+    }
+}
+
+// ---- The window ----------------------------------------------------------------------------
+
+TfrmCadastroDetalhe::TfrmCadastroDetalhe(Session& s, const CadastroInfo& info) : TfrmCadastro(s, info) {}
+
+TfrmCadastroDetalhe::~TfrmCadastroDetalhe() {
+    for (auto& g : m_detalhes) {
+        g->dbg->SetDataSource(nullptr);
+        g->cds->OnNewRecord = nullptr;
+        g->cds->BeforePost = nullptr;
+        g->cds->AfterOpen = nullptr;
+    }
+}
+
+GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Component* pai) {
+    auto grade = std::make_unique<GradeDetalhe>(GradeDetalhe{.info = info});
+    GradeDetalhe& g = *grade;
+    g.cds = std::make_unique<ClientDataSet>("cds" + info.nome);
+    g.ds = std::make_unique<fw::data::DataSource>(g.cds.get());
+
+    g.pn = pai->Add<Panel>();
+    g.pn->SetName("pn" + info.nome);
+    g.pn->SetCaption(info.titulo);
+    g.pn->SetBorder(true);
+    g.pn->SetAlign(Align::Client);
+    g.pnBotoes = g.pn->Add<Panel>();
+    g.pnBotoes->SetName("pnBotoes" + info.nome);
+    g.pnBotoes->SetAlign(Align::Top);
+    g.pnBotoes->SetHeight(kAlturaBotoes);
+    auto botao = [&](const std::string& prefixo, const std::string& legenda, int esquerda) {
+        auto* b = g.pnBotoes->Add<Button>(legenda);
+        b->SetName(prefixo + info.nome);
+        b->SetBounds(esquerda, 4, 130, 26);
+        b->SetTag(55);  // live only while editing
+        return b;
+    };
+    g.btnBusca = botao("btnBusca", info.rotulo_busca, 4);
+    g.btnExcluir = botao("btnExcluir", info.rotulo_excluir, 138);
+    g.btnIncluir = botao("btnIncluir", info.rotulo_incluir, 272);
+
+    g.dbg = g.pn->Add<DBGrid>();
+    g.dbg->SetName("dbg" + info.nome);
+    g.dbg->SetAlign(Align::Client);
+    g.dbg->SetTag(9);  // live only while editing
+    g.dbg->SetEditable(true);
+    g.dbg->SetPageSize(0);
+    for (const ColunaDetalhe& c : info.colunas) {
+        GridColumn& col = g.dbg->AddColumn(c.campo, c.titulo, c.largura);
+        col.read_only = c.leitura;
+        col.sortable = false;
+    }
+    g.dbg->SetDataSource(g.ds.get());
+
+    g.btnBusca->OnClick.Connect([&g] { g.btnBuscaClick(); });
+    g.btnExcluir->OnClick.Connect([&g] { g.btnExcluirClick(); });
+    g.btnIncluir->OnClick.Connect([&g] { g.btnIncluirClick(); });
+    g.dbg->OnKeyDown.Connect([&g](int Key) { g.dbgKeyDown(Key); });
+
+    // A new row belongs to the master shown: its columns, 0 while it is new.
+    g.cds->OnNewRecord = [this, &g](ClientDataSet& linha) {
+        const ClientDataSet& r = Registro();
+        if (!r.Active()) return;
+        for (const std::string& c : g.info.mestre) linha.FieldByName(c).SetValue(r.FieldByName(c).Value());
+    };
+    g.cds->BeforePost = [&g](ClientDataSet& linha) {
+        if (g.ValidaLinha) g.ValidaLinha(g, linha);
+    };
+    g.cds->AfterOpen = [&g](ClientDataSet&) {
+        if (g.Aberto) g.Aberto(g);
+    };
+    m_detalhes.push_back(std::move(grade));
+    return g;
+}
+
+void TfrmCadastroDetalhe::CarregaDetalhes() {
+    const ClientDataSet& r = Registro();
+    const bool tem = r.Active() && !r.IsEmpty();
+    for (auto& g : m_detalhes) {
+        if (tem) AbreDetalhe(*g->info.classe, 2, g->info.mestre, &r, *g->cds);
+        else g->cds->Close();
+    }
+}
+
+void TfrmCadastroDetalhe::CarregaRegistro(const Value& chave) {
+    TfrmCadastro::CarregaRegistro(chave);
+    CarregaDetalhes();
+}
+
+void TfrmCadastroDetalhe::NovoRegistro(ClientDataSet&) {
+    for (auto& g : m_detalhes) AbreDetalhe(*g->info.classe, 1, {}, nullptr, *g->cds);
+}
+
+void TfrmCadastroDetalhe::AntesDeGravar(ClientDataSet&) {
+    for (auto g = m_detalhes.rbegin(); g != m_detalhes.rend(); ++g) PostaDataSet(*(*g)->cds);
+}
+
+void TfrmCadastroDetalhe::LigaProvedores() {
+    for (auto& g : m_detalhes) g->cds->SetProvider(&g->info.provedor(GetSession()));
+}
+
+std::vector<ClientDataSet*> TfrmCadastroDetalhe::DadosParaSalvar() {
+    LigaProvedores();
+    std::vector<ClientDataSet*> dados{&Registro()};
+    for (auto& g : m_detalhes) dados.push_back(g->cds.get());
+    return dados;
+}
+
+std::vector<ClientDataSet*> TfrmCadastroDetalhe::MarcaExclusao() {
+    LigaProvedores();
+    std::vector<ClientDataSet*> dados;
+    for (auto g = m_detalhes.rbegin(); g != m_detalhes.rend(); ++g) {
+        ClientDataSet& d = *(*g)->cds;
+        if (!d.Active()) continue;
+        if (Editando(d)) d.Cancel();
+        d.First();
+        while (!d.IsEmpty()) d.Delete();
+    }
+    for (auto& g : m_detalhes) dados.push_back(g->cds.get());
+    ClientDataSet& r = Registro();
+    r.Delete();
+    dados.push_back(&r);
+    return dados;
+}
+
+void TfrmCadastroDetalhe::FechaRegistro() {
+    TfrmCadastro::FechaRegistro();
+    for (auto& g : m_detalhes) g->cds->Close();
+}
+
+}  // namespace tolv

@@ -1,0 +1,77 @@
+// The establishment register in a real browser: opened from its menu entry,
+// searched, a new establishment with an activity picked in the CNAE picker
+// and a technician picked in the lookup, saved, then found by its matrícula.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, startBrowser } from './harness.mjs';
+import { entra, abre, enabled } from './modulo.mjs';
+
+let server, browser;
+before(async () => {
+  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+test('searches, and saves an establishment with an activity and a technician', async () => {
+  const page = await entra(browser, server);
+  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
+                          'frmEstabelecimento');
+  const lista = form.locator('[data-name="dbgLista"]');
+
+  await form.locator('[data-name="edNome"]').fill('supermercado');
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await lista.getByText('SUPERMERCADO BOM PREÇO').waitFor();
+  await form.locator('[data-name="lblRegistro"]', { hasText: '1/1' }).waitFor();
+
+  // A new company: name, street by its code (the lookup fills the rest), number.
+  await form.locator('[data-name="btnIncluir"]').click();
+  await page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
+  await form.locator('[data-name="dbeNOME_FANTASIA"]').fill('empório da serra');
+  await form.locator('[data-name="dbeCD_LOGRADOURO"]').fill('1');
+  await form.locator('[data-name="dbeNUMERO"]').click();
+  await page.waitForFunction(() => document.querySelector('[data-name="dbeENDERECO"]').value === 'TIRADENTES');
+  await form.locator('[data-name="dbeNUMERO"]').fill('77');
+
+  // An activity through the CNAE picker.
+  await form.locator('.tv-tab', { hasText: 'Atividades Econômicas' }).click();
+  await form.locator('[data-name="btnIncluirEstCna"]').click();
+  const cnae = page.locator('[data-name="frmPesq_CNAE"]');
+  await cnae.locator('[data-name="edPesquisa"]').fill('livros');
+  await cnae.locator('[data-name="btnPesquisa"]').click();
+  await cnae.locator('[data-name="dbgLista"]').getByText('COMÉRCIO VAREJISTA DE LIVROS').dblclick();
+  await cnae.waitFor({ state: 'hidden' });
+  const atividades = form.locator('[data-name="dbgEstCna"]');
+  await atividades.getByText('4761-0/01').waitFor();
+  await atividades.getByText('COMÉRCIO VAREJISTA DE LIVROS').waitFor();
+
+  // A technician through the lookup.
+  await form.locator('.tv-tab', { hasText: 'Técnicos/Responsáveis' }).click();
+  await form.locator('[data-name="btnIncluirEstRes"]').click();
+  const lookup = page.locator('[data-name="frmPesquisa_Simples"]');
+  await lookup.locator('[data-name="edConteudo"]').fill('márcia');
+  await lookup.locator('[data-name="btnPesquisa"]').click();
+  await lookup.locator('[data-name="dbgLista"]').getByText('MÁRCIA DOS SANTOS TEIXEIRA').dblclick();
+  await lookup.waitFor({ state: 'hidden' });
+  await form.locator('[data-name="dbgEstRes"]').getByText('MÁRCIA DOS SANTOS TEIXEIRA').waitFor();
+
+  await form.locator('[data-name="btnSalvar"]').click();
+  await page.getByText('Registro salvo com sucesso!').waitFor();
+  await page.getByRole('button', { name: 'OK' }).click();
+  await page.waitForFunction(enabled, 'btnIncluir');
+  const matricula = await form.locator('[data-name="dbeCD_ESTABELECIMENTO"]').inputValue();
+  assert.match(matricula, /^\d+$/);
+  assert.notEqual(matricula, '0');
+  assert.equal(await form.locator('[data-name="btnIncluirEstCna"]').isDisabled(), true);
+
+  // Found again by its matrícula alone.
+  await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+  await form.locator('[data-name="edEstabelecimento"]').fill(matricula);
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await lista.getByText('EMPÓRIO DA SERRA').waitFor();
+  assert.equal(await lista.locator('.tabulator-row').count(), 1);
+  await page.close();
+});

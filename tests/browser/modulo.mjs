@@ -1,0 +1,26 @@
+// What the module's screen tests share: the hand-over through the portal
+// stand-in, the menu path to a registry, and a check on a control's state.
+
+// The portal hands mfernandes over; he picks the health-inspection unit.
+export async function entra(browser, server) {
+  const page = await browser.context.newPage();
+  page.on('dialog', (d) => d.dismiss());
+  await page.goto(`${server.url}/`);
+  await page.locator('a[data-usuario="mfernandes"]').click();
+  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
+  await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
+  await chooser.locator('[data-name="btnok"]').click();
+  await chooser.waitFor({ state: 'hidden' });
+  return page;
+}
+
+// Follows the menu path and waits for the registry's tab; returns its form.
+export async function abre(page, menus, aba, nome) {
+  for (const m of menus) await page.getByRole('menuitem', { name: m }).click();
+  await page.getByRole('tab', { name: aba }).waitFor();
+  return page.locator(`[data-name="${nome}"]`);
+}
+
+// For page.waitForFunction: the named control exists and is enabled.
+export const enabled = (name) =>
+  document.querySelector(`[data-name="${name}"]`) && !document.querySelector(`[data-name="${name}"]`).disabled;
