@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "common/check_digits.h"
 #include "common/dataset_helpers.h"
 #include "common/f_pesquisa_simples.h"
 #include "common/mensagens.h"
@@ -285,23 +286,18 @@ TfrmEstabelecimento::TfrmEstabelecimento(Session& s) : TfrmCadastroDetalhe(s, kC
     btnUnificar->SetTabOrder(5);
     btnUnificar->OnClick.Connect(this, &TfrmEstabelecimento::btnUnificarClick);
 
-    // "Imprimir" is a menu; the template's button stays as the listing it prints.
-    btnImprimir->SetVisible(false);
-    btnImprimir->SetTag(99);
-    mnImprimir = UniPanel1->Add<MenuBar>();
-    mnImprimir->SetName("mnImprimir");
-    mnImprimir->SetBounds(btnUnificar->Left() + 91, btnImprimir->Top(), btnImprimir->Width(), btnImprimir->Height());
-    MenuItem* imprimir = mnImprimir->AddItem("Imprimir");
-    imprimir->SetName("mnImprimirItens");
-    mnListagem = imprimir->AddItem("Listagem");
-    mnListagem->SetName("mnListagem");
-    mnDocumentos = imprimir->AddItem("Documentos e Ficha Cadastral");
-    mnDocumentos->SetName("mnDocumentos");
-    mnLayout = imprimir->AddItem("Layout");
-    mnLayout->SetName("mnLayout");
-    mnListagem->OnClick.Connect(this, &TfrmEstabelecimento::mnListagemClick);
-    mnDocumentos->OnClick.Connect(this, &TfrmEstabelecimento::mnDocumentosClick);
-    mnLayout->OnClick.Connect(this, &TfrmEstabelecimento::mnLayoutClick);
+    // "Imprimir" prints the listing; the documents and the listing's layout have buttons of their own.
+    auto botao = [&](const char* nome, const char* legenda, Component* depois, int ordem) {
+        auto* b = UniPanel1->Add<Button>(legenda);
+        b->SetName(nome);
+        b->SetBounds(depois->Left() + 91, btnImprimir->Top(), btnImprimir->Width(), btnImprimir->Height());
+        b->SetTabOrder(ordem);
+        return b;
+    };
+    btnDocumentos = botao("btnDocumentos", "Documentos", btnUnificar, 6);
+    btnLayout = botao("btnLayout", "Layout", btnDocumentos, 7);
+    btnDocumentos->OnClick.Connect(this, &TfrmEstabelecimento::mnDocumentosClick);
+    btnLayout->OnClick.Connect(this, &TfrmEstabelecimento::mnLayoutClick);
 
     OnShow.Connect(this, &TfrmEstabelecimento::EstabFormShow);
 }
@@ -353,14 +349,14 @@ void TfrmEstabelecimento::CriaPesquisa() {
     edCPF = tsVisualizar->Add<Edit>();
     edCPF->SetName("edCPF");
     edCPF->SetTag(3);
-    edCPF->SetEditMask("999.999.999-99");
+    edCPF->SetEditMask(std::string(kMascaraCPF));
     edCPF->SetBounds(8, 72, 110, 24);
     Rotulo(tsVisualizar, "CNPJ", 124, 54, 80);
     edCNPJ = tsVisualizar->Add<Edit>();
     edCNPJ->SetName("edCNPJ");
     edCNPJ->SetTag(3);
     edCNPJ->SetCharCase(CharCase::Upper);
-    edCNPJ->SetEditMask("**.***.***/****-99");
+    edCNPJ->SetEditMask(std::string(kMascaraCNPJ));
     edCNPJ->SetBounds(124, 72, 140, 24);
     auto combo = [&](const char* nome, const char* rotulo, std::vector<std::string> itens, int x, int largura) {
         Rotulo(tsVisualizar, rotulo, x, 54, largura);
@@ -426,9 +422,9 @@ void TfrmEstabelecimento::CriaDados() {
     dbeNOME_FANTASIA = edit("NOME_FANTASIA", "Nome/Nome Fantasia", 8, 48, 540);
     dbeRAZAO_SOCIAL = edit("RAZAO_SOCIAL", "Razão Social", 8, 92, 540);
     dbeCPF = edit("CPF", "CPF", 8, 136, 120);
-    dbeCPF->SetEditMask("999.999.999-99");
+    dbeCPF->SetEditMask(std::string(kMascaraCPF));
     dbeCNPJ = edit("CNPJ", "CNPJ", 140, 136, 150);
-    dbeCNPJ->SetEditMask("**.***.***/****-99");  // letters too: alphanumeric CNPJs
+    dbeCNPJ->SetEditMask(std::string(kMascaraCNPJ));  // letters too: alphanumeric CNPJs
     btnBuscaSERPRO = tsDados->Add<Button>();
     btnBuscaSERPRO->SetName("btnBuscaSERPRO");
     btnBuscaSERPRO->SetIcon("search");
@@ -462,6 +458,10 @@ void TfrmEstabelecimento::CriaDados() {
     btnBairro->OnClick.Connect(this, &TfrmEstabelecimento::btnBairroClick);
     btnMunicipio->OnClick.Connect(this, &TfrmEstabelecimento::btnMunicipioClick);
     dbeTEL->OnExit.Connect(this, &TfrmEstabelecimento::dbeTELExit);
+    // Leaving a code box sends it at once, so its lookup fills the names then.
+    for (DBEdit* codigo : {dbeCD_LOGRADOURO, dbeCD_BAIRRO, dbeCD_MUNICIPIO}) codigo->OnExit.Connect([] {});
+    dbeCNPJ->OnExit.Connect(this, &TfrmEstabelecimento::dbeCNPJExit);
+    dbeCPF->OnExit.Connect(this, &TfrmEstabelecimento::dbeCPFExit);
 }
 
 void TfrmEstabelecimento::CriaOutras() {
@@ -536,11 +536,6 @@ TfrmEstabelecimento& frmEstabelecimento() { return frmEstabelecimento(SessaoAtua
 void TfrmEstabelecimento::EstabFormShow() {
     // After the template's show: the data tab first, the lookup lists loaded.
     pgcEstab->SetActivePage(tsDados, Fire::No);
-    // The print menu follows the buttons the permissions left.
-    int direita = 0;
-    for (Button* b : {btnIncluir, btnAlterar, btnExcluir, btnAnexos, btnUnificar})
-        if (b->Visible()) direita = std::max(direita, b->Left() + b->Width());
-    mnImprimir->SetLeft(direita + 3);
     auto carrega = [this](const TClasse_Base& classe, ClientDataSet& destino) {
         TUniClientDataSet& runner = *dm().cdsGet_Data;
         runner.Close();
@@ -776,6 +771,20 @@ void TfrmEstabelecimento::btnMunicipioClick() {
 }
 
 // ---- Document boxes ----------------------------------------------------------------------------
+
+void TfrmEstabelecimento::dbeCNPJExit() {
+    const std::string texto = Trim(dbeCNPJ->Text());
+    if (EmBranco(texto) || ValidaCNPJ(SoCaracteresCNPJ(texto))) return;
+    MostraMensagem("CNPJ inválido! Verifique.", icErro);
+    dbeCNPJ->SetFocus();
+}
+
+void TfrmEstabelecimento::dbeCPFExit() {
+    const std::string texto = Trim(dbeCPF->Text());
+    if (EmBranco(texto) || ValidaCPF(SoNumeros(texto))) return;
+    MostraMensagem("CPF inválido! Verifique.", icErro);
+    dbeCPF->SetFocus();
+}
 
 void TfrmEstabelecimento::dbeTELExit() {
     ClientDataSet& r = Registro();

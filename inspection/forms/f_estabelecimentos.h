@@ -69,10 +69,8 @@ public:
     fw::web::ComboBox* cmbSituacao;
     fw::web::Button* btnAnexos;
     fw::web::Button* btnUnificar;
-    fw::web::MenuBar* mnImprimir;       //!< in btnImprimir's place: "Imprimir" and its items
-    fw::web::MenuItem* mnListagem;
-    fw::web::MenuItem* mnDocumentos;
-    fw::web::MenuItem* mnLayout;
+    fw::web::Button* btnDocumentos;     //!< "Documentos e Ficha Cadastral"
+    fw::web::Button* btnLayout;         //!< the listing's layouts
 
     // ---- Edit page ----
     fw::web::PageControl* pgcEstab;

@@ -1,5 +1,6 @@
 #include "inspection/forms/f_pesquisa_estabelecimento.h"
 
+#include "common/check_digits.h"
 #include "common/modulos_sessao.h"
 #include "common/sql_helpers.h"
 #include "common/text_helpers.h"
@@ -56,7 +57,7 @@ std::string TfrmPesq_Estabelecimento::ComandoPesquisa(fw::data::Params& params) 
 void TfrmPesq_Estabelecimento::cmbCampoChange() {
     const bool cnpj = cmbCampo->ItemIndex() == kCnpj;
     cmbOpcao->SetEnabled(!cnpj);
-    edConteudo->SetEditMask(cnpj ? "**.***.***/****-99" : "");  // alphanumeric CNPJs too
+    edConteudo->SetEditMask(cnpj ? std::string(kMascaraCNPJ) : std::string());  // alphanumeric CNPJs too
 }
 
 void TfrmPesq_Estabelecimento::Ordena() { cdsPesquisa->SetIndexFieldNames("NOME_FANTASIA"); }

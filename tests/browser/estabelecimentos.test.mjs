@@ -22,9 +22,9 @@ test('searches, and saves an establishment with an activity and a technician', a
                           'frmEstabelecimento');
   const lista = form.locator('[data-name="dbgLista"]');
 
-  await form.locator('[data-name="edNome"]').fill('supermercado');
+  await form.locator('[data-name="edNome"]').fill('supermercado bom j');
   await form.locator('[data-name="btnPesquisa"]').click();
-  await lista.getByText('SUPERMERCADO BOM PREÇO').waitFor();
+  await lista.getByText('SUPERMERCADO BOM JESUS', { exact: true }).waitFor();
   await form.locator('[data-name="lblRegistro"]', { hasText: '1/1' }).waitFor();
 
   // A new company: name, street by its code (the lookup fills the rest), number.
@@ -40,13 +40,13 @@ test('searches, and saves an establishment with an activity and a technician', a
   await form.locator('.tv-tab', { hasText: 'Atividades Econômicas' }).click();
   await form.locator('[data-name="btnIncluirEstCna"]').click();
   const cnae = page.locator('[data-name="frmPesq_CNAE"]');
-  await cnae.locator('[data-name="edPesquisa"]').fill('livros');
+  await cnae.locator('[data-name="edPesquisa"]').fill('comércio varejista de liv');
   await cnae.locator('[data-name="btnPesquisa"]').click();
-  await cnae.locator('[data-name="dbgLista"]').getByText('COMÉRCIO VAREJISTA DE LIVROS').dblclick();
+  await cnae.locator('[data-name="dbgLista"]').getByText('COMÉRCIO VAREJISTA DE LIVROS', { exact: true }).dblclick();
   await cnae.waitFor({ state: 'hidden' });
   const atividades = form.locator('[data-name="dbgEstCna"]');
-  await atividades.getByText('4761-0/01').waitFor();
-  await atividades.getByText('COMÉRCIO VAREJISTA DE LIVROS').waitFor();
+  await atividades.getByText('4761-0/01', { exact: true }).waitFor();
+  await atividades.getByText('COMÉRCIO VAREJISTA DE LIVROS', { exact: true }).waitFor();
 
   // A technician through the lookup.
   await form.locator('.tv-tab', { hasText: 'Técnicos/Responsáveis' }).click();
@@ -54,7 +54,7 @@ test('searches, and saves an establishment with an activity and a technician', a
   const lookup = page.locator('[data-name="frmPesquisa_Simples"]');
   await lookup.locator('[data-name="edConteudo"]').fill('márcia');
   await lookup.locator('[data-name="btnPesquisa"]').click();
-  await lookup.locator('[data-name="dbgLista"]').getByText('MÁRCIA DOS SANTOS TEIXEIRA').dblclick();
+  await lookup.locator('[data-name="dbgLista"]').getByText('MÁRCIA DOS SANTOS TEIXEIRA', { exact: true }).dblclick();
   await lookup.waitFor({ state: 'hidden' });
   await form.locator('[data-name="dbgEstRes"]').getByText('MÁRCIA DOS SANTOS TEIXEIRA').waitFor();
 
@@ -71,7 +71,7 @@ test('searches, and saves an establishment with an activity and a technician', a
   await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
   await form.locator('[data-name="edEstabelecimento"]').fill(matricula);
   await form.locator('[data-name="btnPesquisa"]').click();
-  await lista.getByText('EMPÓRIO DA SERRA').waitFor();
+  await lista.getByText('EMPÓRIO DA SERRA', { exact: true }).waitFor();
   assert.equal(await lista.locator('.tabulator-row').count(), 1);
   await page.close();
 });

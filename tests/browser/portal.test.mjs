@@ -65,7 +65,7 @@ test('from the portal to the main page, through the unit chooser, up to the tab 
   await page.getByRole('menuitem', { name: '01.01. Estabelecimentos' }).click();
   const tabs = page.locator('[data-name="pgcFrame"] > .tv-tabbar > .tv-tab:visible');
   await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).waitFor();
-  await page.locator('[data-name="lblAba0"]').waitFor();
+  await page.locator('[data-name="frmEstabelecimento"]').waitFor();
   await page.locator('.tv-tab', { hasText: 'Cad. Estabelecimentos' }).locator('.tv-tab-close').click();
   await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).waitFor({ state: 'detached' });
 

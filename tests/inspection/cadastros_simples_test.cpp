@@ -147,7 +147,8 @@ TEST_F(CadastrosSimplesTest, MenuActionsOpenTheirRegistryInATitledTab) {
         {"acAgente", {"frmAgentes", "Cad. Agentes"}},
         {"acResponsavel", {"frmResponsaveis", "Cad. Responsáveis"}},
         {"acCNAE", {"frmCNAE", "Cad. CNAE"}},
-        {"acProcedimento", {"frmProcedimento", "Cad. Procedimentos"}}};
+        {"acProcedimento", {"frmProcedimento", "Cad. Procedimentos"}},
+        {"acEstabelecimento", {"frmEstabelecimento", "Cad. Estabelecimentos"}}};
     ASSERT_EQ(registradas.size(), esperadas.size());
     for (const AbaCadastro& a : AbasCadastro()) {
         const auto& [nome, titulo] = esperadas.at(std::string(a.acao));

@@ -6,6 +6,7 @@
 
 #include "common/f_pesquisa_simples.h"
 #include "inspection/forms/f_estabelecimentos.h"
+#include "inspection/forms/f_pesquisa_cnae.h"
 #include "tests/inspection/cadastro_fixture.h"
 
 namespace tolv {
@@ -193,6 +194,23 @@ TEST_F(EstabelecimentoTest, NewEstablishmentWithActivitiesAndTechniciansIsSavedI
     EXPECT_EQ(f.cdsEstCna->RecordCount(), 2);
     EXPECT_EQ(f.gAtividades->dbg->RowCount(), 2);
 
+    // One more through the CNAE picker.
+    s.Click(f.gAtividades->btnIncluir);
+    TfrmPesq_CNAE* picker = nullptr;
+    s.Get().FindIf([&](fw::web::Component& c) {
+        if (auto* p = dynamic_cast<TfrmPesq_CNAE*>(&c); p && p->Showing()) picker = p;
+        return false;
+    });
+    ASSERT_NE(picker, nullptr);
+    s.Type(picker->edConteudo, "comércio varejista de bebidas");
+    s.Click(picker->btnPesquisa);
+    s.Fire(picker->dbgLista, "dblclick", {{"row", 0}});
+    EXPECT_EQ(f.cdsEstCna->FieldByName("CD_CNAE").AsString(), "4723-7/00");
+    EXPECT_EQ(f.cdsEstCna->FieldByName("CN_DESCRI").AsString(), "COMÉRCIO VAREJISTA DE BEBIDAS");
+    ASSERT_EQ(f.gAtividades->dbg->RowCount(), 3);
+    EXPECT_EQ(f.gAtividades->dbg->Rows()[2][0], "4723-7/00");
+    s.Click(f.gAtividades->btnExcluir);
+
     // A technician typed, and a new row left empty, which the save drops.
     s.Click(f.gTecnicos->btnIncluir);
     FechaLookup();  // the lookup the button opens
@@ -299,10 +317,29 @@ TEST_F(EstabelecimentoTest, DeletingRemovesTheDetailsBeforeTheMaster) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM ZQ_ESTAB_RESPONSAVEL WHERE CD_ESTABELECIMENTO = 1"), 0);
 }
 
-TEST_F(EstabelecimentoTest, CancelReloadsTheRecordAndThePhoneIsClearedWhenTooShort) {
+TEST_F(EstabelecimentoTest, DocumentBoxesAreCheckedWhenLeftAndCancelReloadsTheRecord) {
     s.Type(f.edEstabelecimento, "2");
     s.Click(f.btnPesquisa);
     s.Click(f.btnAlterar);
+    struct Caso {
+        fw::web::DBEdit* caixa;
+        const char* texto;
+        const char* mensagem;  //!< null: accepted
+    };
+    const Caso casos[] = {
+        {f.dbeCNPJ, "58.069.665/0001-31", nullptr},
+        {f.dbeCNPJ, "58.069.665/0001-32", "CNPJ inválido! Verifique."},
+        {f.dbeCNPJ, "12.ABC.345/01DE-35", nullptr},  // alphanumeric
+        {f.dbeCNPJ, "  .   .   /    -  ", nullptr},  // only the mask
+        {f.dbeCPF, "317.066.907-97", nullptr},
+        {f.dbeCPF, "111.111.111-11", "CPF inválido! Verifique."},
+        {f.dbeCPF, "", nullptr},
+    };
+    for (const Caso& c : casos) {
+        s.Type(c.caixa, c.texto);
+        s.Fire(c.caixa, "exit");
+        EXPECT_EQ(Mensagens(), c.mensagem ? std::vector<std::string>{c.mensagem} : std::vector<std::string>{}) << c.texto;
+    }
     s.Type(f.dbeTEL, "12345");
     s.Fire(f.dbeTEL, "exit");
     EXPECT_TRUE(campo("TEL").IsNull());

@@ -14,7 +14,8 @@ void FieldLink::SetDataSource(fw::data::DataSource* source) {
     if (source)
         m_connection = source->Subscribe([this](DataEvent event, fw::data::Field* field) {
             if (m_writing) return;
-            if (event == DataEvent::FieldChanged && field && Field() != field) return;
+            // A link to one field hears that field; a link to the whole record (a grid) hears them all.
+            if (event == DataEvent::FieldChanged && field && !m_field_name.empty() && Field() != field) return;
             m_changed();
         });
     m_changed();
