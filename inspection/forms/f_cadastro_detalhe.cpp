@@ -122,7 +122,7 @@ GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Comp
     g.dbg->SetAlign(Align::Client);
     g.dbg->SetTag(9);  // live only while editing
     g.dbg->SetEditable(true);
-    g.dbg->SetPageSize(0);
+    g.dbg->SetPageSize(6);  // paged, so the grid's rows never become a region reached only by scrolling
     for (const ColunaDetalhe& c : info.colunas) {
         GridColumn& col = g.dbg->AddColumn(c.campo, c.titulo, c.largura);
         col.read_only = c.leitura;

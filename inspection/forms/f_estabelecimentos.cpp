@@ -52,17 +52,18 @@ const CadastroInfo kCadastroEstabelecimento{
     .chave = "CD_ESTABELECIMENTO",
     .descricao = "NOME_FANTASIA",
     .rotulo_pesquisa = "Nome/Nome Fantasia",
-    .colunas = {{"CD_ESTABELECIMENTO", "Matrícula", 70, 20},
-                {"NOME_FANTASIA", "Nome/Nome Fantasia", 220, 70},
-                {"DT_CADASTRO", "Cadastro", 80},
-                {"FLG_ISENTO", "Isento", 50},
-                {"FLG_CADASTRO", "Cadastro", 60},
-                {"FLG_LICENCA", "Licença", 55},
-                {"RAZAO_SOCIAL", "Razão Social", 220, 70},
-                {"COMPLEXIDADE", "Complexidade", 90},
-                {"ENDERECO", "Endereço", 200},
-                {"NUMERO", "Número", 60},
-                {"TEL", "Telefone", 100, 30}},
+    // Sized to share the page's width: a grid wider than its page would scroll sideways.
+    .colunas = {{"CD_ESTABELECIMENTO", "Matrícula", 0, 20},
+                {"NOME_FANTASIA", "Nome/Nome Fantasia", 0, 70},
+                {"DT_CADASTRO", "Cadastro"},
+                {"FLG_ISENTO", "Isento"},
+                {"FLG_CADASTRO", "Cadastro"},
+                {"FLG_LICENCA", "Licença"},
+                {"RAZAO_SOCIAL", "Razão Social", 0, 70},
+                {"COMPLEXIDADE", "Complexidade"},
+                {"ENDERECO", "Endereço"},
+                {"NUMERO", "Número"},
+                {"TEL", "Telefone", 0, 30}},
     .pergunta_exclusao = "Deseja excluir o estabelecimento ",
     .colunas_listagem = {{"CD_ESTABELECIMENTO", "Código", 0, 20},
                          {"NOME_FANTASIA", "Nome/Nome Fantasia"},
@@ -153,7 +154,8 @@ Label* Rotulo(Component* pai, const std::string& texto, int x, int y, int largur
 //! Inactive rows in grey on white; the others in black on alternating backgrounds.
 GridRowStyle CorDaLinha(const ClientDataSet& lista, int registro) {
     const Field* ativo = lista.FindField("FLG_ATIVO");
-    if (ativo && lista.ValueAt(registro, ativo->Index()).AsString() == "N") return {"rgb(128,128,128)", "#ffffff"};
+    // The grey of inactive rows is dark enough to read on the selected row too.
+    if (ativo && lista.ValueAt(registro, ativo->Index()).AsString() == "N") return {"rgb(88,88,88)", "#ffffff"};
     return {"#000000", registro % 2 ? "#f0f0f0" : "#d8dee0"};
 }
 
@@ -373,7 +375,8 @@ void TfrmEstabelecimento::CriaPesquisa() {
     cmbComplex = combo("cmbComplex", "Complexidade", {"Todas", "Alta", "Média", "Baixa"}, 386, 90);
     cmbSituacao = combo("cmbSituacao", "Situação", {"Todas", "Ativo", "Inativo"}, 482, 90);
 
-    dbgLista->SetBounds(8, 104, kLarguraPagina + 4, 400 - 112);
+    dbgLista->SetPageSize(8);
+    dbgLista->SetBounds(8, 104, kLarguraPagina + 4, 60 + 25 * 8 + 20);
     dbgLista->SetMultiSelect(true);
     dbgLista->OnRowStyle = &CorDaLinha;
 }

@@ -56,6 +56,7 @@ TfrmPesq_CNAE::TfrmPesq_CNAE(Session& s)
         rg->SetDataField(campo);
     }
     SetHeight(Height() + 150);
+    dbgLista->SetPageSize(8);  // the details below take the room of four rows
     dbgLista->OnColumnSort.Connect(this, &TfrmPesq_CNAE::dbgListaColumnSort);
 }
 

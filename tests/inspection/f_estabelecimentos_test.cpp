@@ -97,6 +97,11 @@ protected:
         ASSERT_NE(aberta, nullptr);
         s.Click(aberta->btncancel);
     }
+    //! "[Insert]" of the activities, the CNAE picker it opens cancelled: a row to type into.
+    void IncluiAtividade() {
+        s.Click(f.gAtividades->btnIncluir);
+        s.Click(frmPesq_CNAE(s.Get()).btnCancelar);
+    }
     void Tecla(GradeDetalhe* g, int tecla) { s.Fire(g->dbg, "keydown", {{"key", tecla}}); }
     //! Fills the required fields of the master being inserted.
     void Endereco() {
@@ -172,7 +177,7 @@ TEST_F(EstabelecimentoTest, NewEstablishmentWithActivitiesAndTechniciansIsSavedI
     EXPECT_EQ(campo("CD_BAIRRO").AsString(), "00001");
 
     // An activity that needs a CEVS, and one that is exempt (its CEVS dropped).
-    s.Click(f.gAtividades->btnIncluir);
+    IncluiAtividade();
     Celula(f.gAtividades, 0, "CD_CNAE", "4721-1/02");
     EXPECT_EQ(f.cdsEstCna->FieldByName("CN_DESCRI").AsString(), "PADARIA E CONFEITARIA COM PREDOMINÂNCIA DE REVENDA");
     Tecla(f.gAtividades, fw::web::kKeyDown);
@@ -188,7 +193,7 @@ TEST_F(EstabelecimentoTest, NewEstablishmentWithActivitiesAndTechniciansIsSavedI
     Celula(f.gAtividades, 1, "CD_CNAE", "4761-0/01");
     Celula(f.gAtividades, 1, "CD_CEVS", "999");
     // A code that does not exist is refused and its row goes.
-    s.Click(f.gAtividades->btnIncluir);
+    IncluiAtividade();
     Celula(f.gAtividades, 2, "CD_CNAE", "0000-0/00");
     EXPECT_EQ(Mensagens(), std::vector<std::string>{"Atividade (CNAE) não existe!"});
     EXPECT_EQ(f.cdsEstCna->RecordCount(), 2);
@@ -242,7 +247,7 @@ TEST_F(EstabelecimentoTest, AFailingDetailRollsTheWholeSaveBack) {
     s.Click(f.btnIncluir);
     s.Type(f.dbeNOME_FANTASIA, "BAR DO ZÉ");
     Endereco();
-    s.Click(f.gAtividades->btnIncluir);
+    IncluiAtividade();
     Celula(f.gAtividades, 0, "CD_CNAE", "4761-0/01");
     // Twice the same technician: the second row breaks the table's key.
     for (int i = 0; i < 2; ++i) {
@@ -277,7 +282,7 @@ TEST_F(EstabelecimentoTest, DerivedFlagsFollowTheActivitiesAsTheyAreEdited) {
     ASSERT_EQ(Flags(2), "N..S");
     s.Click(f.btnAlterar);
     EXPECT_FALSE(f.btnBuscaSERPRO->Visible());
-    s.Click(f.gAtividades->btnIncluir);
+    IncluiAtividade();
     const int bebidas = f.cdsEstCna->RecNo() - 1;
     Celula(f.gAtividades, bebidas, "CD_CNAE", "4723-7/00");  // drinks: registration, basic
     Celula(f.gAtividades, bebidas, "CD_CEVS", "2");
@@ -289,7 +294,7 @@ TEST_F(EstabelecimentoTest, DerivedFlagsFollowTheActivitiesAsTheyAreEdited) {
 
     // Licence and high complexity, then back when that activity goes.
     s.Click(f.btnAlterar);
-    s.Click(f.gAtividades->btnIncluir);
+    IncluiAtividade();
     const int linha = f.cdsEstCna->RecNo() - 1;
     Celula(f.gAtividades, linha, "CD_CNAE", "4711-3/01");
     Celula(f.gAtividades, linha, "CD_CEVS", "1");
@@ -343,7 +348,7 @@ TEST_F(EstabelecimentoTest, DocumentBoxesAreCheckedWhenLeftAndCancelReloadsTheRe
     s.Type(f.dbeTEL, "12345");
     s.Fire(f.dbeTEL, "exit");
     EXPECT_TRUE(campo("TEL").IsNull());
-    s.Click(f.gAtividades->btnIncluir);
+    IncluiAtividade();
     s.Click(f.btnCancelar);
     EXPECT_EQ(campo("TEL").AsString(), "(035)3891-4765");
     EXPECT_EQ(f.cdsEstCna->RecordCount(), Conta("SELECT COUNT(*) FROM ZQ_ESTAB_CNAE WHERE CD_ESTABELECIMENTO = 2"));
