@@ -1,6 +1,6 @@
 // The streets registry in a real browser, opened as a registry of its own:
 // a street is searched by name, and a new one is inserted from its postcode,
-// filled by the postcode service's stand-in, and saved.
+// filled by the postcode service's stand-in, and saved; two streets are merged.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
@@ -51,5 +51,29 @@ test('searches a street and inserts one filled from its postcode', async () => {
   await form.locator('[data-name="btnPesquisa"]').click();
   await grid.getByText('AVENIDA DR. SILVIO MENICUCCI').waitFor();
   assert.equal(await grid.locator('.tabulator-row').count(), 2);
+  await page.close();
+});
+
+test('merges two streets: the one clicked first goes, the one clicked last stays', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/pesquisa`);
+  await page.locator('[data-name="btnLogradouros"]').click();
+  const form = page.locator('[data-name="frmLogradouros"]');
+  await form.getByText('.: Cadastro de Logradouros').waitFor();
+  const grid = form.locator('[data-name="dbgLista"]');
+  await form.locator('[data-name="edNome"]').fill('an');  // SANTANA and COMANDANTE NELSON, a list that fits
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await grid.getByText('COMANDANTE NELSON').waitFor();
+
+  await grid.locator('.tabulator-row', { hasText: 'SANTANA' }).click();
+  await grid.locator('.tabulator-row', { hasText: 'COMANDANTE NELSON' }).click({ modifiers: ['Control'] });
+  await form.locator('[data-name="btnUnificar"]').click();
+  await page.getByText('Substituir o cadastro:').waitFor();
+  await page.getByRole('button', { name: 'Sim' }).click();
+  await page.getByText('Logradouro unificado').waitFor();
+  await page.getByRole('button', { name: 'OK' }).click();
+
+  await grid.getByText('COMANDANTE NELSON').waitFor();
+  assert.equal(await grid.locator('.tabulator-row', { hasText: 'SANTANA' }).count(), 0);
   await page.close();
 });
