@@ -2,12 +2,14 @@
 // rendered to PDF by our engine, and the same listing made by ReportLab
 // (bench/report_reportlab.py, run by Debian's python3) in the same run.
 // Both embed the same Liberation fonts and the same coat of arms. Medians of
-// several renders, each side after a warm-up; then the ratio. Last, the
+// several renders, each side after a warm-up, in CPU time of the rendering
+// thread (a busy machine stretches wall time unevenly); then the ratio. Last, the
 // seven report dialogs of the menu print from the large data set, each
 // time beside the ReportLab listing's (--sem-grandes leaves them out).
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +57,12 @@ std::string CoatOfArms() {
         &out);
     cairo_surface_destroy(s);
     return out;
+}
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
 double Median(std::vector<double> v) {
@@ -105,9 +113,9 @@ int main(int argc, char** argv) {
     int pages = report.RenderPdf(ours).page_count;  // warm-up: fonts and shaping caches
     std::vector<double> times;
     for (int i = 0; i < kRepetitions; ++i) {
-        auto start = std::chrono::steady_clock::now();
+        double start = ThreadCpuSeconds();
         report.RenderPdf(ours);
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(ThreadCpuSeconds() - start);
     }
     double ours_s = Median(times);
     std::printf("rows %d, pages %d, PDF %ju bytes\n", kRows, pages, static_cast<uintmax_t>(fs::file_size(ours)));
@@ -127,7 +135,7 @@ int main(int argc, char** argv) {
     std::printf("ReportLab: %.1f ms (median of %d), PDF %ju bytes\n", theirs_s * 1000, kRepetitions,
                 static_cast<uintmax_t>(fs::file_size(theirs)));
     fs::remove_all(dir);
-    std::printf("ratio tolvarinda/ReportLab time: %.2f (goal <= 1.00)\n", ours_s / theirs_s);
+    std::printf("ratio tolvarinda/ReportLab time: %.2f (goal <= 0.50)\n", ours_s / theirs_s);
     if (!(argc > 1 && std::string(argv[1]) == "--sem-grandes")) tolv::bench::RelatoriosGrandes(theirs_s * 1000);
     return 0;
 }

@@ -3,7 +3,7 @@
 Same page and content as the engine's listing layout: municipality header
 with coat of arms, title, column titles between dotted rules, 1,000 rows,
 footer with "Emitido em" and "Página N de M", summary "Quantidade:". Fonts
-are the same Liberation TTFs, embedded. Prints the median seconds of its
+are the same Liberation TTFs, embedded. Prints the median CPU seconds of its
 renders (interpreter start-up and imports excluded).
 
 usage: report_reportlab.py ROWS REPETITIONS COAT_OF_ARMS.png OUT.pdf
@@ -112,9 +112,9 @@ def main():
     render(data, brasao, out)  # warm-up: font parsing and image loading caches
     times = []
     for _ in range(reps):
-        start = time.perf_counter()
+        start = time.thread_time()
         render(data, brasao, out)
-        times.append(time.perf_counter() - start)
+        times.append(time.thread_time() - start)
     print("%.6f" % statistics.median(times))
 
 

@@ -146,6 +146,7 @@ public:
             m_page = static_cast<int>(i) + 1;
             for (const PlanItem& item : m_plan.pages[i].items)
                 std::visit([this](const auto& it) { Draw(it); }, item);
+            m_text.Flush();
             cairo_show_page(m_cr);
         }
     }
@@ -204,13 +205,16 @@ private:
         cairo_stroke(m_cr);
     }
 
+    // Shapes and pictures go over the texts drawn before them, as laid out.
     void Draw(const LineItem& l) {
+        m_text.Flush();
         cairo_move_to(m_cr, l.x1, l.y1);
         cairo_line_to(m_cr, l.x2, l.y2);
         Stroke(l.width, l.style, l.color);
     }
 
     void Draw(const RectItem& r) {
+        m_text.Flush();
         cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
         if (r.filled) {
             SetColor(m_cr, r.fill);
@@ -223,6 +227,7 @@ private:
     }
 
     void Draw(const ImageItem& im) {
+        m_text.Flush();
         const Picture& pic = m_pictures[static_cast<size_t>(im.image)];
         if (!pic.Valid())
             return;  // not a picture we can read: the box stays empty

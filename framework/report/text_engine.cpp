@@ -10,6 +10,15 @@
 
 namespace fw::report {
 
+//! A one-line text shaped once: its glyphs from the pen at the baseline, and
+//! which bytes of the text each group of glyphs stands for (text extraction).
+struct TextEngine::Shaped {
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    int width = 0;          //!< pango units, so the words of a text add up exactly
+    bool runnable = false;  //!< every glyph real: may join a run; else drawn by pango
+};
+
 struct TextEngine::Entry {
     Font font;
     PangoLayout* layout = nullptr;
@@ -18,6 +27,17 @@ struct TextEngine::Entry {
     PangoItem* item = nullptr;          //!< analysis (font, script, language) for the direct path
     PangoGlyphString* glyphs = nullptr;  //!< reused for every direct text
     double baseline = 0;                 //!< from the box's top, points
+    cairo_scaled_font_t* scaled = nullptr;  //!< owned by the item's font
+    // Words shaped in this print (with the spaces after them): words repeat
+    // down a listing. A text is cut into words only before a letter the
+    // font does not kern against the space, so the pieces add up to the
+    // shaping of the whole text.
+    std::unordered_map<std::string, Shaped> words;
+    std::unordered_map<uint32_t, bool> splits_before;
+    // The run waiting to be drawn: glyphs at their page positions and their text.
+    std::vector<cairo_glyph_t> run_glyphs;
+    std::vector<cairo_text_cluster_t> run_clusters;
+    std::string run_text;
     ~Entry() {
         if (glyphs)
             pango_glyph_string_free(glyphs);
@@ -87,6 +107,20 @@ TextEngine::TextEngine(cairo_t* cr) : m_cr(cr) {}
 
 TextEngine::~TextEngine() = default;
 
+void TextEngine::Flush() {
+    for (Entry* e : m_pending) {
+        SetColor(m_cr, e->font.color);
+        cairo_set_scaled_font(m_cr, e->scaled);
+        cairo_show_text_glyphs(m_cr, e->run_text.data(), static_cast<int>(e->run_text.size()), e->run_glyphs.data(),
+                               static_cast<int>(e->run_glyphs.size()), e->run_clusters.data(),
+                               static_cast<int>(e->run_clusters.size()), cairo_text_cluster_flags_t(0));
+        e->run_glyphs.clear();
+        e->run_clusters.clear();
+        e->run_text.clear();
+    }
+    m_pending.clear();
+}
+
 const char* TextEngine::FamilyFor(std::string_view design_name) {
     // Metric-compatible stand-ins, so designed widths still hold.
     static constexpr std::array<std::pair<const char*, const char*>, 9> kMap = {{
@@ -134,6 +168,7 @@ PangoLayout* TextEngine::LayoutFor(const Font& font) {
         auto* run = static_cast<PangoGlyphItem*>(line->runs->data);
         entry->item = pango_item_copy(run->item);
         entry->glyphs = pango_glyph_string_new();
+        entry->scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(entry->item->analysis.font));
     }
     if (font.underline) {
         PangoAttrList* attrs = pango_attr_list_new();
@@ -180,9 +215,10 @@ void TextEngine::Draw(const Font& font, std::string_view text, double x, double 
     if (text.empty())
         return;
     PangoLayout* layout = LayoutFor(font);
-    SetColor(m_cr, font.color);
     if (!wrap && m_last->item && IsPlainLatin(text) && DrawDirect(*m_last, text, x, y, w, h, align))
         return;
+    Flush();  // what was drawn before stays beneath
+    SetColor(m_cr, font.color);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     if (wrap) {
         pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
@@ -232,25 +268,132 @@ void TextEngine::Draw(const Font& font, std::string_view text, double x, double 
 
 namespace fw::report {
 
-bool TextEngine::DrawDirect(const Entry& e, std::string_view text, double x, double y, double w, double h,
-                            TextAlign align) {
-    (void)h;
+TextEngine::Shaped TextEngine::ShapeNow(Entry& e, std::string_view text) {
     PangoItem* item = e.item;
     item->offset = 0;
     item->length = static_cast<int>(text.size());
     item->num_chars = static_cast<int>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
     pango_shape_with_flags(text.data(), item->length, text.data(), item->length, &item->analysis, e.glyphs,
                            PANGO_SHAPE_NONE);
-    double tw = static_cast<double>(pango_glyph_string_get_width(e.glyphs)) / PANGO_SCALE;
+    Shaped out;
+    out.runnable = true;
+    const int n = e.glyphs->num_glyphs;
+    out.glyphs.reserve(static_cast<size_t>(n));
+    int pen = 0;
+    int cluster_start = 0;  // byte where the last cluster begins
+    for (int i = 0; i < n; ++i) {
+        const PangoGlyphInfo& g = e.glyphs->glyphs[i];
+        if (g.glyph == PANGO_GLYPH_EMPTY || (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG))
+            out.runnable = false;
+        out.glyphs.push_back({g.glyph, static_cast<double>(pen + g.geometry.x_offset),
+                              static_cast<double>(g.geometry.y_offset)});
+        pen += g.geometry.width;
+        // Glyphs of one cluster share the byte where it starts; left to right here.
+        const int start = e.glyphs->log_clusters[i];
+        if (i > 0 && start == cluster_start) {
+            ++out.clusters.back().num_glyphs;
+            continue;
+        }
+        if (i == 0 ? start != 0 : start < cluster_start)
+            out.runnable = false;
+        if (i > 0)
+            out.clusters.back().num_bytes = start - cluster_start;
+        out.clusters.push_back({0, 1});
+        cluster_start = start;
+    }
+    out.width = pen;
+    if (n == 0)
+        out.runnable = false;
+    else
+        out.clusters.back().num_bytes = static_cast<int>(text.size()) - cluster_start;
+    return out;
+}
+
+const TextEngine::Shaped& TextEngine::ShapeWord(Entry& e, std::string_view word) {
+    auto found = e.words.find(std::string(word));
+    if (found != e.words.end())
+        return found->second;
+    return e.words.emplace(std::string(word), ShapeNow(e, word)).first->second;
+}
+
+bool TextEngine::SplitsBefore(Entry& e, uint32_t ch) {
+    auto found = e.splits_before.find(ch);
+    if (found != e.splits_before.end())
+        return found->second;
+    char pair[8] = " ";
+    int len = g_unichar_to_utf8(ch, pair + 1);
+    Shaped space = ShapeNow(e, std::string_view(pair, 1));
+    Shaped alone = ShapeNow(e, std::string_view(pair + 1, static_cast<size_t>(len)));
+    Shaped both = ShapeNow(e, std::string_view(pair, static_cast<size_t>(len) + 1));
+    // The pair shapes as its two halves side by side: nothing between them to keep.
+    bool same = both.glyphs.size() == 2 && space.glyphs.size() == 1 && alone.glyphs.size() == 1 &&
+                both.glyphs[0].index == space.glyphs[0].index && both.glyphs[1].index == alone.glyphs[0].index &&
+                both.glyphs[0].x == space.glyphs[0].x && both.glyphs[0].y == space.glyphs[0].y &&
+                both.glyphs[1].x == space.width + alone.glyphs[0].x && both.glyphs[1].y == alone.glyphs[0].y &&
+                both.width == space.width + alone.width;
+    e.splits_before.emplace(ch, same);
+    return same;
+}
+
+bool TextEngine::DrawDirect(Entry& e, std::string_view text, double x, double y, double w, double h,
+                            TextAlign align) {
+    (void)h;
+    if (e.words.size() >= 8192)
+        e.words.clear();  // a bound for very long prints; the common words come back at once
+    m_words.clear();
+    int width = 0;
+    bool runnable = true;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == 0 || text[i - 1] != ' ' || text[i] == ' ')
+            continue;
+        if (!SplitsBefore(e, g_utf8_get_char(text.data() + i)))
+            continue;
+        const Shaped& word = ShapeWord(e, text.substr(start, i - start));
+        m_words.push_back(&word);
+        width += word.width;
+        runnable = runnable && word.runnable;
+        start = i;
+    }
+    const Shaped& last = ShapeWord(e, text.substr(start));
+    m_words.push_back(&last);
+    width += last.width;
+    runnable = runnable && last.runnable;
+
+    double tw = static_cast<double>(width) / PANGO_SCALE;
     if (tw > w + 0.01)
         return false;  // cut by the layout path
     double dx = align == TextAlign::Right ? w - tw : align == TextAlign::Center ? (w - tw) / 2 : 0;
-    PangoGlyphItem glyph_item{};
-    glyph_item.item = item;
-    glyph_item.glyphs = e.glyphs;
-    cairo_move_to(m_cr, x + dx, y + e.baseline);
-    // With its text, so the PDF keeps what was written and text extraction finds it.
-    pango_cairo_show_glyph_item(m_cr, text.data(), &glyph_item);
+    double ox = x + dx, oy = y + e.baseline;
+    if (!runnable) {
+        // Pango draws what a run cannot hold (missing or invisible glyphs) its own way.
+        Flush();
+        SetColor(m_cr, e.font.color);
+        PangoItem* item = e.item;
+        item->offset = 0;
+        item->length = static_cast<int>(text.size());
+        item->num_chars = static_cast<int>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
+        pango_shape_with_flags(text.data(), item->length, text.data(), item->length, &item->analysis, e.glyphs,
+                               PANGO_SHAPE_NONE);
+        PangoGlyphItem glyph_item{};
+        glyph_item.item = item;
+        glyph_item.glyphs = e.glyphs;
+        cairo_move_to(m_cr, ox, oy);
+        // With its text, so the PDF keeps what was written and text extraction finds it.
+        pango_cairo_show_glyph_item(m_cr, text.data(), &glyph_item);
+        return true;
+    }
+    if (e.run_glyphs.empty())
+        m_pending.push_back(&e);
+    int pen = 0;
+    for (const Shaped* word : m_words) {
+        for (const cairo_glyph_t& g : word->glyphs)
+            e.run_glyphs.push_back({g.index, ox + (pen + g.x) / PANGO_SCALE, oy + g.y / PANGO_SCALE});
+        // Kept with its text, so the PDF keeps what was written and text extraction finds it.
+        e.run_clusters.insert(e.run_clusters.end(), word->clusters.begin(), word->clusters.end());
+        pen += word->width;
+    }
+    e.run_text.append(text);
     return true;
 }
 

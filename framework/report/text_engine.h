@@ -1,10 +1,14 @@
 #pragma once
 // Text measuring and drawing with pango on a cairo context. Layouts are kept
 // per font and reused, so printing many short texts does not build a layout
-// for each one.
+// for each one. One-line texts are shaped once per print and drawn in runs:
+// the glyphs of consecutive texts of one font go to cairo as one call, which
+// is what makes long listings cheap in the PDF surface.
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/report/layout.h"
@@ -33,19 +37,27 @@ public:
     //! Draws a text in its box: wrapped, or on one line; what does not fit the
     //! box is cut off (ending in an ellipsis), never drawn outside it.
     void Draw(const Font& font, std::string_view text, double x, double y, double w, double h, TextAlign align, bool wrap);
+    //! Draws the texts still held in runs; before any other drawing and at each page's end.
+    void Flush();
 
     //! The installed family that stands in for a design font ("Arial" prints as Liberation Sans).
     static const char* FamilyFor(std::string_view design_name);
 
 private:
     struct Entry;
+    struct Shaped;
     PangoLayout* LayoutFor(const Font& font);
+    const Shaped& ShapeWord(Entry& e, std::string_view word);
+    Shaped ShapeNow(Entry& e, std::string_view text);
+    bool SplitsBefore(Entry& e, uint32_t ch);
     //! False, drawing nothing, when the text is wider than its box.
-    bool DrawDirect(const Entry& e, std::string_view text, double x, double y, double w, double h, TextAlign align);
+    bool DrawDirect(Entry& e, std::string_view text, double x, double y, double w, double h, TextAlign align);
 
     cairo_t* m_cr;                                //!< not owned
     std::vector<std::unique_ptr<Entry>> m_layouts;  //!< one per distinct font
-    const Entry* m_last = nullptr;                //!< most recent lookup, the common case
+    Entry* m_last = nullptr;                      //!< most recent lookup, the common case
+    std::vector<Entry*> m_pending;                //!< fonts with glyphs not yet drawn, in first-use order
+    std::vector<const Shaped*> m_words;           //!< the words of the text being drawn
 };
 
 }  // namespace fw::report
