@@ -12,6 +12,7 @@
 #include "common/prepara_formulario.h"
 #include "common/text_helpers.h"
 #include "core/dm_principal.h"
+#include "inspection/forms/f_pesquisa_estabelecimento.h"
 #include "reports/sessao_relatorio.h"
 
 namespace tolv {
@@ -198,9 +199,13 @@ void TfrmRelBase::edCnaeExit() {
 
 void TfrmRelBase::btnBusca_EstabClick() {
     edEstabelecimento->SetFocus();
-    PesquisaSimples_Edit("Estabelecimentos", "ZQ_ESTABELECIMENTO", "CD_ESTABELECIMENTO", "NOME_FANTASIA",
-                         *edEstabelecimento);
-    edEstabelecimentoExit();
+    TfrmPesq_Estabelecimento& p = frmPesq_Estabelecimento(GetSession());
+    if (p.ShowModal() == mrOk && p.cdsPesquisa->Active() && !p.cdsPesquisa->IsEmpty()) {
+        edEstabelecimento->SetText(p.cdsPesquisa->FieldByName("CD_ESTABELECIMENTO").AsString());
+        lblEstabelecimento->SetText(p.cdsPesquisa->FieldByName("NOME_FANTASIA").AsString());
+    }
+    // A fresh picker next time: no search of this dialog left in it.
+    GetSession().ReleaseForm(p);
 }
 void TfrmRelBase::btnBusca_OrigemClick() {
     edOrigem->SetFocus();

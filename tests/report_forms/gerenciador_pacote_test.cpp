@@ -1,16 +1,19 @@
-// The layout manager's export and import of layout packages, opened from a
-// report dialog: a package round trip, replacing a layout, another report's
-// package, and packages refused before anything is written.
+// The layout manager opened from a report dialog: its default, original,
+// copy, rename and delete operations with their messages; the export and
+// import of layout packages: a round trip, replacing a layout, another
+// report's package, and packages refused before anything is written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "common/arquivos_7z.h"
 #include "common/mensagens.h"
 #include "framework/util/child_process.h"
 #include "reports/f_relatorios.h"
 #include "reports/f_upload_layout.h"
+#include "reports/forms/f_rel_producao_agente.h"
 #include "reports/forms/f_rel_visitas_agendadas.h"
 #include "reports/forms/f_rel_visitas_realizadas.h"
 #include "reports/pacote_layout.h"
@@ -96,6 +99,117 @@ protected:
     }
     int envios = 0;
 };
+
+//! What the database holds for an origin: NOME -> DESCRICAO and flag.
+std::map<std::string, std::pair<std::string, std::string>> Linhas(testing::TestDatabases& dbs, const std::string& origem) {
+    auto att = dbs.ConnectMain();
+    auto tr = att.StartTransaction();
+    auto r = fw::data::fb::Query(att, tr, "SELECT NOME, DESCRICAO, COALESCE(FLG_PADRAO, 'N') FROM RELATORIO WHERE ORIGEM = :O",
+                                 {{"O", Value(origem)}});
+    std::map<std::string, std::pair<std::string, std::string>> out;
+    for (const auto& l : r.rows) out[l.at(0).AsString()] = {l.at(1).AsString(), l.at(2).AsString()};
+    return out;
+}
+
+std::vector<std::string> Notificacoes(const fw::web::CommandList& c) {
+    std::vector<std::string> out;
+    for (const auto& n : c.OfKind("notify")) out.push_back(n["text"]);
+    return out;
+}
+
+TEST_F(GerenciadorPacoteTest, OperationsKeepOneDefaultPerOriginAndTellWhatTheySaved) {
+    using Estado = std::map<std::string, std::pair<std::string, std::string>>;
+    using Textos = std::vector<std::string>;
+    ExecMain("INSERT INTO RELATORIO (NOME, DESCRICAO, ORIGEM, FLG_PADRAO, LAYOUT) VALUES "
+             "('A1', 'PRIMEIRO', 'ZQ_VIS_REA', 'S', 'x')");
+    ExecMain("INSERT INTO RELATORIO (NOME, DESCRICAO, ORIGEM, FLG_PADRAO, LAYOUT) VALUES "
+             "('B1', 'SEGUNDO', 'ZQ_VIS_REA', NULL, 'y')");
+    ExecMain("INSERT INTO RELATORIO (NOME, DESCRICAO, ORIGEM, FLG_PADRAO, LAYOUT) VALUES "
+             "('C1', 'OUTRO', 'ZQ_VIS_AGE', 'S', 'z')");
+    const Estado outra = Linhas(dbs(), "ZQ_VIS_AGE");
+    auto& f = Abre<TfrmRel_Visitas_Realizadas>();
+    TfrmRelatorios& g = Gerenciador(f);
+    fw::data::ClientDataSet* lista = nullptr;
+    s.Run([&] { lista = dm().cdsRelatorio; });
+    auto escolhe = [&](const std::string& nome) { s.Run([&] { EXPECT_TRUE(lista->Locate("NOME", Value(nome))) << nome; }); };
+
+    // "Padrão": the chosen one only, in this origin only.
+    escolhe("B1");
+    s.Click(g.btnPadrao);
+    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_EQ(Linhas(dbs(), "ZQ_VIS_REA"), (Estado{{"A1", {"PRIMEIRO", "N"}}, {"B1", {"SEGUNDO", "S"}}}));
+    EXPECT_EQ(Linhas(dbs(), "ZQ_VIS_AGE"), outra);
+
+    // "Copiar": blanks and accented letters kept, a key of its own, not a default.
+    s.WillAnswer(fw::web::mrOk, " cópia b ");
+    s.Click(g.Copiar1);
+    EXPECT_EQ(Notificacoes(s.Sent()), Textos{"Layout copiado com Sucesso!"});
+    Estado e = Linhas(dbs(), "ZQ_VIS_REA");
+    ASSERT_EQ(e.size(), 3u);
+    std::string copia;
+    for (const auto& [nome, v] : e)
+        if (v.first == " CóPIA B ") copia = nome;
+    ASSERT_EQ(copia.rfind("COPIA_B", 0), 0u) << copia;
+    EXPECT_EQ(e[copia].second, "N");
+    s.WillAnswer(fw::web::mrCancel);
+    s.Click(g.Copiar1);
+    EXPECT_EQ(Mensagens(), Textos{"Você clicou em \"Cancelar\". O Relatório não foi salvo"});
+    EXPECT_EQ(Linhas(dbs(), "ZQ_VIS_REA").size(), 3u);
+
+    // "Renomear": a description already listed is refused; another is stored upper-cased.
+    escolhe("B1");
+    s.WillAnswer(fw::web::mrOk, "PRIMEIRO");
+    s.Click(g.Renomeart1);
+    EXPECT_EQ(Mensagens(), Textos{"O nome escolhido (PRIMEIRO), já foi utilizado, escolha outro nome para o layout."});
+    EXPECT_EQ(Notificacoes(s.Sent()), Textos{"Operação cancelada."});
+    escolhe("B1");
+    s.WillAnswer(fw::web::mrOk, " terceiro ");
+    s.Click(g.Renomeart1);
+    EXPECT_EQ(Notificacoes(s.Sent()), Textos{"Layout renomeado com sucesso."});
+    EXPECT_EQ(Linhas(dbs(), "ZQ_VIS_REA")["B1"], (std::pair<std::string, std::string>{"TERCEIRO", "S"}));
+
+    // "Excluir" asks first.
+    escolhe(copia);
+    s.WillAnswer(fw::web::mrNo);
+    s.Click(g.Excluir1);
+    EXPECT_EQ(Linhas(dbs(), "ZQ_VIS_REA").size(), 3u);
+    escolhe(copia);
+    s.WillAnswer(fw::web::mrYes);
+    s.Click(g.Excluir1);
+    EXPECT_EQ(Notificacoes(s.Sent()), Textos{"Modelo removido com sucesso!"});
+    EXPECT_EQ(Linhas(dbs(), "ZQ_VIS_REA").count(copia), 0u);
+
+    // "Original" tells success only when its save went through: here the
+    // default was removed by another user meanwhile.
+    ExecMain("DELETE FROM RELATORIO WHERE NOME = 'B1'");
+    s.WillAnswer(fw::web::mrYes);
+    s.Click(g.btnOriginal);
+    EXPECT_TRUE(Notificacoes(s.Sent()).empty());
+    ASSERT_EQ(Mensagens().size(), 2u) << ::testing::PrintToString(Mensagens());  // the question, then the failure
+    EXPECT_NE(Mensagens()[1].find("excluído por outro usuário"), std::string::npos) << Mensagens()[1];
+    EXPECT_EQ(Linhas(dbs(), "ZQ_VIS_REA"), (Estado{{"A1", {"PRIMEIRO", "N"}}}));
+    escolhe("A1");
+    s.Click(g.btnPadrao);
+    s.WillAnswer(fw::web::mrYes);
+    s.Click(g.btnOriginal);
+    EXPECT_EQ(Notificacoes(s.Sent()), Textos{"Modelo Original restaurado com sucesso!"});
+    EXPECT_EQ(Linhas(dbs(), "ZQ_VIS_REA"), (Estado{{"A1", {"PRIMEIRO", "N"}}}));
+    EXPECT_EQ(Linhas(dbs(), "ZQ_VIS_AGE"), outra);
+    s.Click(g.btnSair);
+    s.Click(f.btnSair);
+
+    // A list without layouts says so.
+    auto& vazia = Abre<TfrmRel_Producao_Agente>();
+    TfrmRelatorios& g2 = Gerenciador(vazia);
+    const std::pair<fw::web::Component*, const char*> vazios[] = {
+        {g2.btnPadrao, "Nenhum relatório para ser alterado!"}, {g2.btnOriginal, "Nenhum relatório para ser alterado!"},
+        {g2.Copiar1, "Selecione um Relatório"}, {g2.Renomeart1, "Selecione um relatório."},
+        {g2.Excluir1, "Selecione um Relatório"}};
+    for (const auto& [botao, mensagem] : vazios) {
+        s.Click(botao);
+        EXPECT_EQ(Mensagens(), Textos{mensagem});
+    }
+}
 
 TEST_F(GerenciadorPacoteTest, ExportedDesignImportsAsANewLayoutAndReplacesOne) {
     ASSERT_EQ(Layouts("ZQ_VIS_REA"), 0);

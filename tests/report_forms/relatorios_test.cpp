@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "inspection/forms/f_pesquisa_estabelecimento.h"
 #include "reports/forms/f_rel_atividade_estabelecimento.h"
 #include "reports/forms/f_rel_estabelecimentos.h"
 #include "reports/forms/f_rel_estabelecimentos_por_visitas.h"
@@ -145,6 +146,38 @@ TEST_F(CriteriosTest, EstablishmentsJoinEveryCriterionAndReadTheListedCodes) {
     // The entry's code, read back from the list as listed ("07-...").
     const std::string entrada = f.cmbNatureza->Items()[1];
     EXPECT_EQ(Param(m, "CD_NATUREZA_JURIDICA").AsInteger(), std::stoll(entrada.substr(0, entrada.find('-'))));
+}
+
+TEST_F(CriteriosTest, EstablishmentSearchFillsCodeAndNameFromThePicker) {
+    auto& f = Abre<TfrmRel_Estabelecimentos>();
+    auto picker = [&] {
+        TfrmPesq_Estabelecimento* p = nullptr;
+        s.Run([&] {
+            p = dynamic_cast<TfrmPesq_Estabelecimento*>(s.Get().FindIf(
+                [](fw::web::Component& c) { return dynamic_cast<TfrmPesq_Estabelecimento*>(&c) != nullptr; }));
+        });
+        return p;
+    };
+    s.Click(f.btnBusca_Estab);
+    TfrmPesq_Estabelecimento* p = picker();
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->Showing());
+    s.Click(p->btnPesquisa);
+    ASSERT_FALSE(p->cdsPesquisa->IsEmpty());
+    const std::string codigo = p->cdsPesquisa->FieldByName("CD_ESTABELECIMENTO").AsString();
+    const std::string nome = p->cdsPesquisa->FieldByName("NOME_FANTASIA").AsString();
+    s.Fire(p->dbgLista, "keydown", {{"key", fw::web::kKeyEnter}});
+    EXPECT_EQ(f.edEstabelecimento->Text(), codigo);
+    EXPECT_EQ(f.lblEstabelecimento->Text(), nome);
+    EXPECT_EQ(picker(), nullptr);  // released: the next search starts afresh
+
+    // Cancelled: what was there stays.
+    s.Click(f.btnBusca_Estab);
+    p = picker();
+    ASSERT_NE(p, nullptr);
+    s.Click(p->btnCancelar);
+    EXPECT_EQ(f.edEstabelecimento->Text(), codigo);
+    EXPECT_EQ(f.lblEstabelecimento->Text(), nome);
 }
 
 TEST_F(CriteriosTest, EstablishmentsByVisitsCheckTheirPeriod) {
