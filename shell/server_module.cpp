@@ -126,6 +126,7 @@ std::vector<std::string> TUniServerModule::ArquivosPersonalizados(const std::str
 
 void TUniServerModule::UniGUIServerModuleCreate(fw::web::WebConfig& web, std::chrono::system_clock::time_point agora) {
     ConfiguraServidor();
+    web.ajax_timeout = std::chrono::milliseconds(m_ajax_timeout);
     m_arquivos = ArquivosPersonalizados(Carimbo(agora));
     web.custom_files = LinksDaPagina(m_arquivos, web.web_root.empty() ? fs::path(TOLV_SOURCE_DIR) / "web" : web.web_root);
     for (const char* ext : kMimeTexto) web.mime_types[ext] = "text";

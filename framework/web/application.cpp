@@ -338,6 +338,7 @@ std::string Application::PageHtml(const Session& session) const {
                            {"connectionError", m_config.messages.connection_error},
                            {"retrying", m_config.messages.retrying},
                            {"restart", m_config.messages.restart},
+                           {"ajaxTimeout", m_config.messages.ajax_timeout},
                            {"appTitle", m_config.app_title}};
     std::string css, js;
     for (const std::string& f : m_config.custom_files) {
@@ -365,6 +366,7 @@ std::string Application::PageHtml(const Session& session) const {
     html += js;
     html += "</head>\n<body style=\"background:" + HtmlEscape(m_config.background) + "\"";
     html += " data-session=\"" + session.Id() + "\" data-token=\"" + session.Token() + "\"";
+    html += " data-ajax-timeout=\"" + std::to_string(m_config.ajax_timeout.count()) + "\"";
     html += " data-messages=\"" + HtmlEscape(messages.dump(-1, ' ', false, Json::error_handler_t::replace)) + "\">\n";
     html += "<noscript>Este módulo precisa de JavaScript.</noscript>\n</body>\n</html>\n";
     return html;

@@ -23,6 +23,11 @@ struct ServerMessages {
     std::string restart = "Reiniciar Aplicação";
     std::string exception_heading = "Uma exceção ocorreu no aplicativo:";
     std::string file_too_large = "Arquivo grande demais.";
+    //! Shown when an event's answer is later than `ajax_timeout`; the page
+    //! keeps waiting for it, so nothing the server did is lost.
+    std::string ajax_timeout =
+        "O servidor está demorando a responder. A operação continua em andamento: aguarde a resposta antes de "
+        "repetir.";
 };
 
 struct WebConfig {
@@ -36,6 +41,9 @@ struct WebConfig {
     int workers = 0;                          //!< threads for work that may block (events, routes); 0: 2 per connection thread, at least 4
     std::chrono::seconds session_timeout{1800};
     std::chrono::seconds unstarted_timeout{60};  //!< a page fetched but never started holds its session no longer
+    //! How long the page waits for an event's answer before telling the user
+    //! it is late (and taking away the wait mask); zero: no limit.
+    std::chrono::milliseconds ajax_timeout{0};
     size_t upload_limit = 5'120'000;          //!< the largest upload, in bytes
     size_t body_limit = 5'120'000 + 128 * 1024;  //!< a little above the largest upload
     int max_requests = 500;                   //!< in flight; 503 beyond

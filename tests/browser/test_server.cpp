@@ -1,6 +1,7 @@
 // A server with the framework's own test forms, for the browser tests.
 // Prints "PORT <n>" once listening and serves until its input closes.
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <thread>
 #include <string>
@@ -156,6 +157,11 @@ public:
         btnContar->SetName("btnContar");
         btnContar->SetBounds(410, 44, 80, 28);
         btnContar->OnClick.Connect(this, &TfrmTeste::btnContarClick);
+        btnDemorar = tsCadastro->Add<Button>("Demorar");
+        btnDemorar->SetName("btnDemorar");
+        btnDemorar->SetBounds(600, 44, 90, 28);
+        btnDemorar->SetScreenMask("Aguarde ...");
+        btnDemorar->OnClick.Connect(this, &TfrmTeste::btnDemorarClick);
         btnSair = tsCadastro->Add<Button>("Encerrar");
         btnSair->SetName("btnSair");
         btnSair->SetBounds(500, 44, 90, 28);
@@ -195,6 +201,11 @@ public:
         ++m_count;
         lblStatus->SetCaption("Cliques: " + std::to_string(m_count));
     }
+    void btnDemorarClick() {
+        // Longer than the page's time limit for an answer, when one is set.
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        lblStatus->SetCaption("Concluído");
+    }
     void pmListaClick(const std::string& item, int coluna) {
         GetSession().ShowMessage("Item: " + item + ", coluna " + std::to_string(coluna));
     }
@@ -211,6 +222,7 @@ public:
     Button* btnDialogo;
     Button* btnTexto;
     Button* btnContar;
+    Button* btnDemorar;
     Button* btnSair;
     Label* lblStatus;
     TabSheet* tsLista;
@@ -232,6 +244,7 @@ int main() {
     cfg.threads = 2;
     cfg.page_title = "Teste";
     cfg.app_title = "Módulo de teste";
+    if (const char* t = std::getenv("TOLV_TEST_AJAX_TIMEOUT")) cfg.ajax_timeout = std::chrono::milliseconds(std::atoi(t));
     Application app(cfg);
     app.SetEntry("/teste", [](Session& s) {
         Form& f = s.QueryParam("form") == "teclas" ? static_cast<Form&>(s.CreateForm<TfrmTeclas>())

@@ -74,6 +74,8 @@ TEST(ServerModule, SettingsStampAndCustomFiles) {
     EXPECT_NE(html.find("href=\"css/quorvant.css?v=0503140709\""), std::string::npos);
     EXPECT_NE(html.find("src=\"js/quorvant.js?v=0503140709\""), std::string::npos);
     EXPECT_NE(html.find("<title>KVB Módulo Tolvarinda Sanitária</title>"), std::string::npos);
+    // The page is told how long an answer may take.
+    EXPECT_NE(html.find("data-ajax-timeout=\"30000\""), std::string::npos);
 }
 
 TEST(ServerModule, DeveloperModeTests) {
@@ -87,6 +89,7 @@ TEST(ServerModule, DeveloperModeTests) {
                           Caso{"design", 1800000, true, true}, Caso{"Design", 1800000, true, false}}) {
         TUniServerModule m(ConfigTeste(dir), c.argumento);
         EXPECT_EQ(m.AjaxTimeout(), c.timeout) << c.argumento;
+        EXPECT_EQ(m.App().Config().ajax_timeout, std::chrono::milliseconds(c.timeout)) << c.argumento;
         EXPECT_EQ(m.ModoDesignServidor(), c.design_servidor) << c.argumento;
         EXPECT_EQ(m.ModoDesign(), c.design) << c.argumento;
     }

@@ -9,10 +9,11 @@ import { tabStops, firstStop, cycle, focusable, shown } from './focus.js';
 import { nameControls } from './names.js';
 
 export class Runtime {
-  constructor(sessionId, token, messages) {
+  constructor(sessionId, token, messages, { ajaxTimeout = 0 } = {}) {
     this.sessionId = sessionId;
     this.token = token;
     this.messages = messages;
+    this.ajaxTimeout = ajaxTimeout;  // ms an answer may take before the user is told; 0: no limit
     this.seq = 0;
     this.components = new Map();   // id -> renderer
     this.values = new Map();       // id -> {prop: value} typed since the last post
@@ -30,8 +31,7 @@ export class Runtime {
   }
 
   start() {
-    dialogs.showMask(this, null, this.messages.loading || 'Carregando...');
-    this.post(0, 'start', {}, { after: () => dialogs.hideMask(this, null) });
+    this.post(0, 'start', {}, { mask: this.messages.loading || 'Carregando...', maskForm: null });
   }
 
   // A value the user changed; it goes with the next post.
@@ -62,7 +62,17 @@ export class Runtime {
       session: this.sessionId, token: this.token, seq: ++this.seq,
       component: item.component, event: item.event, params: item.params, values,
     };
-    if (item.options.mask) dialogs.showMask(this, item.options.maskForm, item.options.mask);
+    let masked = !!item.options.mask;
+    if (masked) dialogs.showMask(this, item.options.maskForm, item.options.mask);
+    // A late answer: the user is told and the mask goes, but the request is
+    // not given up. The server is still running the event, and its answer
+    // still comes and is applied, so page and session stay as one; what the
+    // user does meanwhile waits its turn behind it.
+    const late = this.ajaxTimeout > 0 ? setTimeout(() => {
+      if (this.ended) return;
+      if (masked) { dialogs.hideMask(this, item.options.maskForm); masked = false; }
+      dialogs.message(this, { text: this.messages.ajaxTimeout, icon: 'warning' });
+    }, this.ajaxTimeout) : null;
     let response;
     try {
       response = await fetch('/_ev', {
@@ -73,8 +83,10 @@ export class Runtime {
       this.inFlight = null;
       dialogs.showEnded(this, this.messages.unavailable || this.messages.connectionError);
       return;
+    } finally {
+      clearTimeout(late);
     }
-    if (item.options.mask) dialogs.hideMask(this, item.options.maskForm);
+    if (masked) dialogs.hideMask(this, item.options.maskForm);
     let data = null;
     try { data = await response.json(); } catch (e) { data = null; }
     this.inFlight = null;
