@@ -16,8 +16,8 @@ inline constexpr VersaoPrograma kVersaoModulo{1, 0, 0, 0};
 
 //! "1.0.0.0"; with a non-blank prefix: prefix + " (" + version + ")".
 std::string VersaoModulo(std::string_view Prefixo = "");
-//! The version of the named program file, "" when it carries none (this
-//! build records versions only in the program itself).
+//! The file version of the named Windows program ("2.0.1.5"), read from
+//! its version resource; "" when the file is missing or carries none.
 std::string VersaoArquivo(std::string_view Arquivo);
 
 }  // namespace tolv
