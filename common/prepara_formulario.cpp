@@ -1,10 +1,12 @@
 #include "common/prepara_formulario.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <set>
 
+#include "common/text_helpers.h"
 #include "common/trata_erro.h"
 #include "framework/web/controls.h"
 
@@ -328,7 +330,15 @@ void OrganizaBotoes(Component& Form) {
     }
 }
 
-void PreparaFormulario(Component& Form, std::string_view, bool LayoutBotoes, bool, fw::data::DataModule* dados) {
+namespace {
+
+std::atomic<AplicadorPermissoes> g_permissoes{nullptr};
+
+}  // namespace
+
+void InstalaPermissaoBotoes(AplicadorPermissoes aplica) { g_permissoes.store(aplica); }
+
+void PreparaFormulario(Component& Form, std::string_view Acao, bool LayoutBotoes, bool, fw::data::DataModule* dados) {
     if (auto* f = dynamic_cast<fw::web::Form*>(&Form)) {
         // Tab stays the browser's; a form with navigation gets Enter and
         // Ctrl+Up, text selected on entry and no cycling.
@@ -343,6 +353,8 @@ void PreparaFormulario(Component& Form, std::string_view, bool LayoutBotoes, boo
         f->SetKeyNavigation(teclas);
     }
     if (auto* pg = dynamic_cast<PageControl*>(Form.FindComponent("pg"))) pg->SetActivePageIndex(1, Fire::No);
+    if (!Trim(std::string(Acao)).empty())
+        if (AplicadorPermissoes aplica = g_permissoes.load()) aplica(Form, Acao);
     if (LayoutBotoes) OrganizaBotoes(Form);
     ParaCada(Form, [](Component& c) {
         if (auto* grid = dynamic_cast<DBGrid*>(&c)) {

@@ -29,11 +29,18 @@ namespace tolv {
 constexpr int kCinza = 0xDBDBDB;
 constexpr int kBranco = 0xFFFFFF;
 
-//! Preparation at show time. `Acao`: the permissions are applied by the
-//! caller (the module's forms all pass ""). `dados`: the form's own
+//! Preparation at show time. `Acao`: when not blank, the insert, change and
+//! delete buttons follow the user's rights for that action (the module's
+//! forms pass "" and apply them just before). `dados`: the form's own
 //! datasets, whose provider-bound ones get the post and reconcile hooks.
 void PreparaFormulario(fw::web::Component& Form, std::string_view Acao = "", bool LayoutBotoes = true, bool = true,
                        fw::data::DataModule* dados = nullptr);
+//! How a form's buttons follow the session user's rights for an action.
+//! The permissions sit above this layer, so the shell installs it once
+//! when the program loads; until then an action is not applied.
+using AplicadorPermissoes = void (*)(fw::web::Component& Form, std::string_view Acao);
+void InstalaPermissaoBotoes(AplicadorPermissoes aplica);
+
 //! Browsing: data fields locked, list filters and navigation live.
 void DesabilitaEdicao(fw::web::Component& Form);
 //! Editing: data fields open, save and cancel live.

@@ -187,6 +187,7 @@ TMainForm::TMainForm(Session& s) : Form(s) {
 
     OnShow.Connect(this, &TMainForm::UniFormShow);
     OnShow.Connect(this, &TMainForm::UniFormAfterShow);
+    OnShow.Connect(this, &TMainForm::UniFormReady);
 }
 
 void TMainForm::CriaComponentes() {
@@ -411,6 +412,17 @@ void TMainForm::AbreFormulario(const std::string& acao, const std::string& titul
 void TMainForm::tsFrameClose(bool& AllowClose) {
     AllowClose = true;
     if (pgcFrame->PageCount() == 2) pgcFrame->SetVisible(false);
+}
+
+void TMainForm::UniFormReady() { pmnTopo->AddCssClass("menu-em-colunas"); }
+
+void TMainForm::AjustarFormulario(Component& Sender) {
+    Sender.SetWidth(Sender.Width() + 10);
+    Sender.SetHeight(Sender.Height() + 10);
+}
+
+void TMainForm::FecharFormulario(Component& Sender, fw::web::CloseAction&) {
+    if (auto* tab = Find<TabSheet>("UniTabSheet" + Sender.Name())) tab->Close();
 }
 
 void TMainForm::UniBitBtnSairClick() {

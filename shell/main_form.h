@@ -84,6 +84,14 @@ public:
     void tsFrameClose(bool& AllowClose);
     //! Disconnects the main database and ends the session (bound to no control).
     void UniBitBtnSairClick();
+    //! After show: the top menu's items wrap onto more rows when the bar is
+    //! too narrow for them, and the bar grows to hold them.
+    void UniFormReady();
+    //! Enlarges the sending control by 10 pixels each way (bound to no control).
+    void AjustarFormulario(fw::web::Component& Sender);
+    //! Closes the tab the sending form sits in, as its close button would
+    //! (bound to no control).
+    void FecharFormulario(fw::web::Component& Sender, fw::web::CloseAction& Action);
 
     //! Rebuilds the side tree from the visible actions, fully expanded.
     void MontaMenuLateral();

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "common/modulos_sessao.h"
+#include "common/prepara_formulario.h"
 #include "common/text_helpers.h"
 #include "shell/main_module.h"
 
@@ -12,6 +13,12 @@ using fw::web::MenuBar;
 using fw::web::MenuItem;
 
 namespace {
+
+// Forms prepared with an action get their buttons by the user's rights.
+const bool g_instalado = [] {
+    InstalaPermissaoBotoes(&AplicaPermissaoBotoes);
+    return true;
+}();
 
 //! The menu as plain items, three levels deep.
 ItemMenu ItemDe(const MenuItem& item, const ListaAcoes& acoes, int nivel) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <utility>
 
+#include "common/prepara_formulario.h"
 #include "shell/escolhe_unidade.h"
 #include "shell/permissoes_pagina.h"
 #include "tests/shell/modulo_fixture.h"
@@ -269,6 +270,19 @@ TEST_F(PermissoesPagina, RegistryButtonsFollowTheRowOfTheAction) {
         EXPECT_EQ(f->Visivel("btnIncluir"), c.inc);
         EXPECT_EQ(f->Visivel("btnAlterar"), c.alt);
         EXPECT_EQ(f->Visivel("btnExcluir"), c.exc);
+        // The same through the form's preparation with the action; none without one.
+        TfrmRegistro* g = nullptr;
+        TfrmRegistro* h = nullptr;
+        s->Run([&] {
+            g = &s->Get().CreateForm<TfrmRegistro>();
+            PreparaFormulario(*g, c.acao, false);
+            h = &s->Get().CreateForm<TfrmRegistro>();
+            PreparaFormulario(*h, "  ", false);
+        });
+        EXPECT_EQ(g->Visivel("btnIncluir"), c.inc);
+        EXPECT_EQ(g->Visivel("btnAlterar"), c.alt);
+        EXPECT_EQ(g->Visivel("btnExcluir"), c.exc);
+        EXPECT_TRUE(h->Visivel("btnIncluir") && h->Visivel("btnAlterar") && h->Visivel("btnExcluir"));
         // Handlers ask the same rows before they act.
         s->Run([&] {
             EXPECT_EQ(PermiteOperacao(c.acao, OperacaoCadastro::Incluir), c.inc);
@@ -347,6 +361,38 @@ TEST_F(ModuloTeste, NineTabsAtMostAndEveryActionWaitsForAFreeOne) {
     s->Click(p.ItemMenu("mn010504_CNAE"));
     EXPECT_EQ(p.pgcFrame->PageCount(), 9);
     EXPECT_TRUE(s->Sent().Messages().empty());
+}
+
+TEST_F(ModuloTeste, ReadyMenuWrapsAndTheHelpersResizeAndCloseATab) {
+    servidor->RegistraAba("acEstabelecimento", [](Session& s) -> Form& { return s.FormInstance<TfrmAba<0>>(); });
+    servidor->RegistraAba("acAgente", [](Session& s) -> Form& { return s.FormInstance<TfrmAba<1>>(); });
+    auto s = AbreUsuario("1", "admin");
+    TMainForm& p = Pagina(*s);
+    EXPECT_NE(p.pmnTopo->GetProperty("CssClass").get<std::string>().find("menu-em-colunas"), std::string::npos);
+
+    s->Click(p.ItemMenu("mn0101_Estabelecimentos"));
+    s->Click(p.ItemMenu("mn0102_Agentes"));
+    ASSERT_EQ(p.pgcFrame->PageCount(), 3);
+    Form& estab = s->Get().FormInstance<TfrmAba<0>>();
+    s->Run([&] {
+        const int w = p.lblVersion->Width(), h = p.lblVersion->Height();
+        p.AjustarFormulario(*p.lblVersion);
+        EXPECT_EQ(p.lblVersion->Width(), w + 10);
+        EXPECT_EQ(p.lblVersion->Height(), h + 10);
+        CloseAction acao = CloseAction::Hide;
+        p.FecharFormulario(estab, acao);
+    });
+    // Its tab went as if closed by its button: the form detached, alive.
+    ASSERT_EQ(p.pgcFrame->PageCount(), 2);
+    EXPECT_EQ(p.pgcFrame->ActivePage()->Caption(), "Cad. Agentes");
+    EXPECT_EQ(p.FM()->TabDe(estab), nullptr);
+    EXPECT_EQ(estab.Parent(), nullptr);
+    // A form without a tab closes nothing.
+    s->Run([&] {
+        CloseAction acao = CloseAction::Hide;
+        p.FecharFormulario(estab, acao);
+    });
+    EXPECT_EQ(p.pgcFrame->PageCount(), 2);
 }
 
 // ---- Sessions --------------------------------------------------------------------------------

@@ -101,11 +101,15 @@ const char* TabSheet::RefusesPart(std::string_view event, const Json&) const {
 
 void TabSheet::HandleClientEvent(std::string_view event, const Json&) {
     if (event != "close" || !m_closable) return;
+    Close();
+}
+
+bool TabSheet::Close() {
     bool allow = true;
     OnClose(allow);
-    if (!allow) return;
+    if (!allow) return false;
     PageControl* pages = Pages();
-    if (!pages) return;
+    if (!pages) return false;
     const int index = pages->IndexOf(this);
     const bool was_active = pages->ActivePageIndex() == index;
     Free();  // this object is gone from here on
@@ -114,6 +118,7 @@ void TabSheet::HandleClientEvent(std::string_view event, const Json&) {
         pages->SetActivePageIndex(count == 0 ? -1 : std::min(index, count - 1));
     else if (pages->ActivePageIndex() > index)
         pages->SetActivePageIndex(pages->ActivePageIndex() - 1, Fire::No);
+    return true;
 }
 
 }  // namespace fw::web

@@ -69,6 +69,9 @@ public:
     //! The user closes the tab; a handler may set `allow` to false. When
     //! allowed, the sheet is destroyed with everything it owns.
     Event<bool&> OnClose;
+    //! Closes the sheet as the user's close button does (OnClose first);
+    //! true when it went, and then this object is gone.
+    bool Close();
 
     bool AcceptsEvent(std::string_view event) const override { return event == "close"; }
     void HandleClientEvent(std::string_view event, const Json& params) override;
