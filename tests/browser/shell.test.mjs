@@ -1,7 +1,7 @@
 // The module's edge in a real browser: a form opened as a tab of the main
 // page, its registry states, a confirmation answered and then a message,
-// a field error marker, texts that stay texts, and the tab closed and
-// opened again with its data.
+// a field error marker, texts that stay texts, the tab closed and opened
+// again with its data, and the form filling its tab as the window resizes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
@@ -104,5 +104,25 @@ test('a closed tab comes back with its data; the last one hides the pages', asyn
   await page.locator('[data-name="btnSair"]').click();
   await page.locator('.tv-tab', { hasText: 'Providências' }).waitFor({ state: 'detached' });
   await page.locator('[data-name="frmProvidencias"]').waitFor({ state: 'hidden' });
+  await page.close();
+});
+
+test('a form in a tab fills its tab whatever the window\'s size', async () => {
+  const page = await openModule();
+  const form = page.locator('[data-name="frmProvidencias"]');
+  // The form's box against the panel the tab holds it in.
+  const caixas = () => form.evaluate((f) => {
+    const r = f.getBoundingClientRect();
+    const p = f.parentElement.closest('.tv-c').getBoundingClientRect();
+    return [r.left - p.left, r.top - p.top, p.right - r.right, p.bottom - r.bottom, r.width];
+  });
+  for (const [width, height] of [[1280, 800], [900, 600], [1400, 900]]) {
+    await page.setViewportSize({ width, height });
+    await page.waitForFunction((w) => window.innerWidth === w, width);
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    const [esq, topo, dir, baixo, largura] = await caixas();
+    for (const gap of [esq, topo, dir, baixo]) assert.ok(Math.abs(gap) <= 1, `${width}x${height}: ${[esq, topo, dir, baixo]}`);
+    assert.ok(largura > 0);
+  }
   await page.close();
 });
