@@ -8,6 +8,7 @@
 
 #include "common/text_helpers.h"
 #include "common/trata_erro.h"
+#include "framework/util/text.h"
 #include "framework/web/controls.h"
 
 namespace tolv {
@@ -338,6 +339,50 @@ std::atomic<AplicadorPermissoes> g_permissoes{nullptr};
 
 void InstalaPermissaoBotoes(AplicadorPermissoes aplica) { g_permissoes.store(aplica); }
 
+fw::web::ProgressTheme TemaDaBarra(std::string_view Tema) {
+    std::string tema(Tema);
+    if (Trim(tema).empty()) tema = "GRADIENTVERDE";
+    const std::string nome = fw::util::AsciiUpper(tema);
+    fw::web::ProgressTheme t;
+    if (nome == "CORTEMA") {
+        t.css_class = "background-theme";
+    } else if (nome == "GRADIENTVERDE" || nome == "GRADIENTGREEN") {
+        t.css_class = "gradient-theme";
+    } else if (nome == "GRADIENTCINZA" || nome == "GRADIENTPRATA" || nome == "GRADIENTSILVER") {
+        t.css_class = "gradient-theme-silver";
+    } else if (tema.find(',') == std::string::npos) {
+        t.color = tema;
+    } else {
+        std::string sem_brancos;
+        for (char c : tema)
+            if (c != ' ') sem_brancos += c;
+        std::vector<std::string> partes;
+        for (size_t ini = 0;;) {
+            const size_t fim = sem_brancos.find(',', ini);
+            partes.push_back(sem_brancos.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini));
+            if (fim == std::string::npos) break;
+            ini = fim + 1;
+        }
+        const std::string primeira = fw::util::AsciiUpper(partes.front());
+        size_t de = 1;
+        if (primeira == "TOP" || primeira == "BOTTOM" || primeira == "RIGHT" || primeira == "LEFT") {
+            for (char c : primeira) t.direction += static_cast<char>(c - 'A' + 'a');
+        } else if (primeira.find("DEG") != std::string::npos) {
+            t.direction = partes.front();
+        } else {
+            t.direction = "top";
+            de = 0;
+        }
+        for (size_t i = de; i < partes.size(); ++i) t.colors += (i > de ? ", " : "") + partes[i];
+    }
+    return t;
+}
+
+void TemaBarraProgresso(fw::web::ProgressBar& Barra, std::string_view Tema) {
+    Barra.SetPosition(0);
+    Barra.SetTheme(TemaDaBarra(Tema));
+}
+
 void PreparaFormulario(Component& Form, std::string_view Acao, bool LayoutBotoes, bool, fw::data::DataModule* dados) {
     if (auto* f = dynamic_cast<fw::web::Form*>(&Form)) {
         // Tab stays the browser's; a form with navigation gets Enter and
@@ -374,6 +419,10 @@ void PreparaFormulario(Component& Form, std::string_view Acao, bool LayoutBotoes
                 dt->SetEditMask("99/99/9999");
                 if (Session* s = c.GetSession()) s->Behaviour("completeDateOnBlur", c.Id());
             }
+            return;
+        }
+        if (auto* barra = dynamic_cast<fw::web::ProgressBar*>(&c)) {
+            TemaBarraProgresso(*barra, "");
             return;
         }
         if (auto* b = dynamic_cast<Button*>(&c)) {

@@ -23,6 +23,7 @@
 #include "framework/web/components/form.h"
 #include "framework/web/components/grid.h"
 #include "framework/web/components/label.h"
+#include "framework/web/components/progress_bar.h"
 
 namespace tolv {
 
@@ -66,6 +67,16 @@ void ColunasOrdenaveis(fw::web::Grid& Grid);
 void MostraMascaraProgresso(fw::web::Form* Form, bool Mostrar, std::string_view Texto, int Atual, int Total, int = 0);
 //! The text a progress mask shows, or "" for none (`lembrado`: the session's remembered total).
 std::string TextoMascaraProgresso(bool Mostrar, std::string_view Texto, int Atual, int Total, int& lembrado);
+
+//! The colours a theme text gives a progress bar: "CORTEMA" the theme's
+//! colour; "GRADIENTVERDE" (or blank, or "GRADIENTGREEN") the green
+//! gradient; "GRADIENTCINZA", "GRADIENTPRATA" or "GRADIENTSILVER" the silver
+//! one; a text without commas one colour; "right, #fff, #000" a gradient
+//! (a first part "top", "bottom", "left", "right" or an angle in "deg" gives
+//! its direction, otherwise "top" and every part is a colour).
+fw::web::ProgressTheme TemaDaBarra(std::string_view Tema);
+//! Paints the bar in that theme, from empty.
+void TemaBarraProgresso(fw::web::ProgressBar& Barra, std::string_view Tema);
 
 //! A label's caption or an edit's text, set at once.
 void AtribuiTextoJS(fw::web::Component& Controle, const std::string& Texto);

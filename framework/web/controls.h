@@ -14,5 +14,6 @@
 #include "framework/web/components/menu.h"
 #include "framework/web/components/page_control.h"
 #include "framework/web/components/panel.h"
+#include "framework/web/components/progress_bar.h"
 #include "framework/web/components/tree.h"
 #include "framework/web/session.h"

@@ -72,6 +72,20 @@ test('texts from code are shown as text, line breaks as line breaks', async () =
   await page.close();
 });
 
+test('a progress bar is filled to its position in its theme\'s gradient', async () => {
+  const { page } = await openPage();
+  const bar = page.locator('[data-name="pbProgresso"]');
+  assert.equal(await bar.getAttribute('aria-valuenow'), '50');
+  const [largura, total, fundo] = await bar.evaluate((b) => {
+    const f = b.querySelector('.tv-progress-bar');
+    return [f.getBoundingClientRect().width, b.clientWidth, getComputedStyle(f).backgroundImage];
+  });
+  assert.ok(Math.abs(largura - total / 2) <= 2, `${largura} of ${total}`);
+  // Starting from the left, as the older gradients read it.
+  assert.equal(fundo, 'linear-gradient(to right, rgb(255, 0, 0), rgb(0, 0, 255))');
+  await page.close();
+});
+
 test('a double click runs the handler once', async () => {
   const { page } = await openPage();
   await page.locator('[data-name="btnContar"]').dblclick();

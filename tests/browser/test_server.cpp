@@ -166,6 +166,12 @@ public:
         btnSair->SetName("btnSair");
         btnSair->SetBounds(500, 44, 90, 28);
         btnSair->OnClick.Connect(this, &TfrmTeste::btnSairClick);
+        pbProgresso = tsCadastro->Add<ProgressBar>();
+        pbProgresso->SetName("pbProgresso");
+        pbProgresso->SetBounds(600, 84, 120, 16);
+        pbProgresso->SetHint("Progresso");
+        pbProgresso->SetPosition(50);
+        pbProgresso->SetTheme({.direction = "left", .colors = "#ff0000, #0000ff"});
         lblStatus = tsCadastro->Add<Label>();
         lblStatus->SetName("lblStatus");
         lblStatus->SetBounds(80, 84, 500, 40);
@@ -224,6 +230,7 @@ public:
     Button* btnContar;
     Button* btnDemorar;
     Button* btnSair;
+    ProgressBar* pbProgresso;
     Label* lblStatus;
     TabSheet* tsLista;
     DBEdit* dbeNome;

@@ -220,6 +220,35 @@ TEST(PreparaFormulario, LooksMasksAndDatasetHooks) {
     EXPECT_TRUE(s.Sent().HasMessage("Atenção!!! \n\nCampo de preencimento obrigatório não informado!!!\n\nFavor informar um valor"));
 }
 
+TEST(TemaBarraProgresso, ClassesColoursAndGradients) {
+    using T = fw::web::ProgressTheme;
+    const std::pair<const char*, T> casos[] = {
+        {"", T{.css_class = "gradient-theme"}},
+        {"gradientgreen", T{.css_class = "gradient-theme"}},
+        {"CorTema", T{.css_class = "background-theme"}},
+        {"GRADIENTPRATA", T{.css_class = "gradient-theme-silver"}},
+        {"gradientCinza", T{.css_class = "gradient-theme-silver"}},
+        {"#ff8800", T{.color = "#ff8800"}},
+        {"Right, #fff , #000", T{.direction = "right", .colors = "#fff, #000"}},
+        {"red, blue", T{.direction = "top", .colors = "red, blue"}},
+        {"45deg,red,green,blue", T{.direction = "45deg", .colors = "red, green, blue"}},
+    };
+    for (const auto& [tema, esperado] : casos) EXPECT_EQ(TemaDaBarra(tema), esperado) << tema;
+
+    // The preparation gives a bar the default theme, from empty.
+    TestSession s;
+    auto& f = s.Open<Form>();
+    fw::web::ProgressBar* barra = nullptr;
+    s.Run([&] {
+        barra = f.Add<fw::web::ProgressBar>();
+        barra->SetPosition(40);
+        barra->SetTheme({.color = "red"});
+        PreparaFormulario(f, "", false);
+    });
+    EXPECT_EQ(barra->Theme(), T{.css_class = "gradient-theme"});
+    EXPECT_EQ(barra->Position(), 0);
+}
+
 TEST(PreparaFormulario, KeyNavigationOnlyWhereTheFormHasIt) {
     // Tab is left to the browser on every form; the rest only where navigation is on.
     TestSession s;

@@ -10,6 +10,7 @@ import { PageControlRenderer, TabSheetRenderer } from './pages.js';
 import { GridRenderer } from './grid.js';
 import { GridMenuRenderer } from './gridmenu.js';
 import { TreeRenderer, MenuBarRenderer, MenuItemRenderer } from './navigation.js';
+import { ProgressRenderer } from './progress.js';
 import { ImageRenderer, HtmlFrameRenderer, UrlFrameRenderer, CalendarRenderer, UploadRenderer, CameraRenderer } from './media.js';
 
 export const renderers = {
@@ -38,4 +39,5 @@ export const renderers = {
   calendar: CalendarRenderer,
   upload: UploadRenderer,
   camera: CameraRenderer,
+  progressbar: ProgressRenderer,
 };
