@@ -24,7 +24,12 @@ struct LogRow {
 
 class DmTest : public ::testing::Test {
 protected:
-    DmTest() : dbs(false) {
+    DmTest() : DmTest(std::make_unique<testing::TestDatabases>(false)) {}
+    //! Over copies of `modelo`'s databases (made once per test binary).
+    explicit DmTest(const testing::TestDatabases& modelo) : DmTest(testing::TestDatabases::CopiaDe(modelo)) {}
+
+private:
+    explicit DmTest(std::unique_ptr<testing::TestDatabases> proprias) : m_dbs(std::move(proprias)), dbs(*m_dbs) {
         sessao.CAM_BANCO = dbs.Paths().main;
         sessao.CAM_LOG = dbs.Paths().log;
         sessao.CAM_FOTOS = dbs.Paths().photo;
@@ -32,7 +37,9 @@ protected:
         dm = std::make_unique<Tdm>(sessao);
         dm->TrataErroAtualizacao = [this](const std::string& m) { erros.push_back(m); };
     }
+    std::unique_ptr<testing::TestDatabases> m_dbs;
 
+protected:
     void ExecMain(const std::string& sql) {
         auto att = dbs.ConnectMain();
         auto tr = att.StartTransaction();
@@ -70,7 +77,7 @@ protected:
         return out;
     }
 
-    testing::TestDatabases dbs;
+    testing::TestDatabases& dbs;
     DadosSessao sessao;
     std::unique_ptr<Tdm> dm;
     std::vector<std::string> erros;

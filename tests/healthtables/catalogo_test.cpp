@@ -14,7 +14,7 @@
 
 #include "framework/data/client_dataset.h"
 #include "healthtables/catalogo.h"
-#include "tests/support/test_databases.h"
+#include "tests/healthtables/saude_fixture.h"
 
 namespace tolv {
 namespace {
@@ -104,10 +104,9 @@ const ClasseSaude& Entrada(std::string_view nome) {
 
 class Catalogo_ : public ::testing::Test {
 protected:
-    Catalogo_() : principal(dbs.ConnectMain()), fotos(dbs.ConnectPhoto()) {}
+    Catalogo_() : principal(BasesModelo().ConnectMain()), fotos(BasesModelo().ConnectPhoto()) {}
     fb::Attachment& Conecta(Base b) { return b == Base::Fotos ? fotos : principal; }
 
-    testing::TestDatabases dbs{false};
     fb::Attachment principal;
     fb::Attachment fotos;
 };

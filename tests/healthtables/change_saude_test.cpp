@@ -4,7 +4,7 @@
 
 #include "healthtables/change_saude.h"
 #include "healthtables/dm_saude.h"
-#include "tests/core/dm_fixture.h"
+#include "tests/healthtables/saude_fixture.h"
 
 namespace tolv {
 namespace {
@@ -13,7 +13,7 @@ using saude::TChange_principal;
 
 class ChangeSaude : public DmTest {
 protected:
-    ChangeSaude() : s(*dm) {
+    ChangeSaude() : DmTest(BasesModelo()), s(*dm) {
         dm->MostraMensagem = [this](std::string_view texto, int) { mensagens.push_back(std::string(texto)); };
         ExecMain("INSERT INTO CADSOCIAL (NMATRICULA, NOME, CPF, CD_CONVENIO) VALUES (1, 'ANA', '111', 5)");
         ExecMain("INSERT INTO CADSOCIAL (NMATRICULA, NOME, CPF) VALUES (2, 'BIA', '222')");

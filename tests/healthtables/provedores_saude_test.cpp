@@ -10,14 +10,14 @@
 #include "healthtables/classes_estoque.h"
 #include "healthtables/classes_formularios.h"
 #include "healthtables/dm_saude.h"
-#include "tests/core/dm_fixture.h"
+#include "tests/healthtables/saude_fixture.h"
 
 namespace tolv {
 namespace {
 
 class ProvedoresSaude : public DmTest {
 protected:
-    ProvedoresSaude() : saude(*dm) { sessao.US_CODIGO = "5"; }
+    ProvedoresSaude() : DmTest(BasesModelo()), saude(*dm) { sessao.US_CODIGO = "5"; }
     //! The empty shape (or the rows) of a statement in a dataset bound to its provider.
     ClientDataSet& Abre(ClientDataSet& cds, const TClasse_Base& cls, int numero, fw::data::Params params = {}) {
         Carrega(cds, cls, numero, std::move(params));

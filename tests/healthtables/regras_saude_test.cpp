@@ -5,14 +5,14 @@
 #include "healthtables/classes_cidadao.h"
 #include "healthtables/classes_estoque.h"
 #include "healthtables/dm_saude.h"
-#include "tests/core/dm_fixture.h"
+#include "tests/healthtables/saude_fixture.h"
 
 namespace tolv {
 namespace {
 
 class RegrasSaude : public DmTest {
 protected:
-    RegrasSaude() : s(*dm) {
+    RegrasSaude() : DmTest(BasesModelo()), s(*dm) {
         dm->MostraMensagem = [this](std::string_view texto, int) { mensagens.push_back(std::string(texto)); };
     }
     TdmSaude s;

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "healthtables/dm_saude.h"
-#include "tests/core/dm_fixture.h"
+#include "tests/healthtables/saude_fixture.h"
 
 namespace tolv {
 namespace {
 
 class SaudeTest : public DmTest {
 protected:
-    SaudeTest() : saude(*dm) {
+    SaudeTest() : DmTest(BasesModelo()), saude(*dm) {
         dm->MostraMensagem = [this](std::string_view texto, int icone) {
             mensagens.push_back(std::string(texto));
             icones.push_back(icone);

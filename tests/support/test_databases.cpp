@@ -51,4 +51,13 @@ TestDatabases::TestDatabases(bool demo) {
     CreateMissingDatabases(m_paths, SchemaDir(), demo);
 }
 
+std::unique_ptr<TestDatabases> TestDatabases::CopiaDe(const TestDatabases& modelo) {
+    std::unique_ptr<TestDatabases> c(new TestDatabases(Copia{}));
+    c->m_paths = {c->m_folder.File("main.fdb"), c->m_folder.File("log.fdb"), c->m_folder.File("photo.fdb")};
+    fs::copy_file(modelo.m_paths.main, c->m_paths.main);
+    fs::copy_file(modelo.m_paths.log, c->m_paths.log);
+    fs::copy_file(modelo.m_paths.photo, c->m_paths.photo);
+    return c;
+}
+
 }  // namespace tolv::testing

@@ -4,6 +4,7 @@
 // the scripts in db/.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/database_files.h"
@@ -39,12 +40,17 @@ fw::data::fb::Attachment CreateEmptyDatabase(const std::string& path);
 class TestDatabases {
 public:
     explicit TestDatabases(bool demo = true);
+    //! Copies of `modelo`'s three databases in a temp folder of their own:
+    //! a test binary makes its fresh databases once and hands each test a copy.
+    static std::unique_ptr<TestDatabases> CopiaDe(const TestDatabases& modelo);
     const DatabasePaths& Paths() const { return m_paths; }
     fw::data::fb::Attachment ConnectMain() const { return fw::data::fb::Attachment::Connect({.database = m_paths.main}); }
     fw::data::fb::Attachment ConnectLog() const { return fw::data::fb::Attachment::Connect({.database = m_paths.log}); }
     fw::data::fb::Attachment ConnectPhoto() const { return fw::data::fb::Attachment::Connect({.database = m_paths.photo}); }
 
 private:
+    struct Copia {};
+    explicit TestDatabases(Copia) {}
     TempFolder m_folder;
     DatabasePaths m_paths;
 };
