@@ -1140,3 +1140,19 @@ CREATE TABLE ENCAMINHAMENTO_PDF (
   CONSTRAINT PK_ENCAMINHAMENTO_PDF PRIMARY KEY (ID_GUIA_ENCA)
 );
 CREATE INDEX IX_ENCAMINHAMENTO_PDF_PROT ON ENCAMINHAMENTO_PDF (CD_PROTOCOLO);
+
+/* ------------------------------------------------------------------ */
+/* Vaccination codes looked up by the field handlers                     */
+/* ------------------------------------------------------------------ */
+CREATE TABLE PNI_VACINA (
+  CD_VACINA           INTEGER NOT NULL,
+  DE_VACINA           VARCHAR(100),             -- type inferred
+  SG_VACINA           VARCHAR(20),              -- type inferred
+  CONSTRAINT PK_PNI_VACINA PRIMARY KEY (CD_VACINA)
+);
+
+CREATE TABLE PNI_FABRICANTE (
+  CD_FABRICANTE       INTEGER NOT NULL,
+  DE_FABRICANTE       VARCHAR(100),             -- type inferred
+  CONSTRAINT PK_PNI_FABRICANTE PRIMARY KEY (CD_FABRICANTE)
+);

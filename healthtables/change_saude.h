@@ -37,6 +37,52 @@ struct TChange_principal : tolv::TChange_principal {
     static void CADPRO_USO_OnChange(Tdm& dm, fw::data::Field& Sender);
     //! The same for the patient's continuous-use list (cdsPacUso).
     static void CADPRO_PACUSO_OnChange(TdmSaude& s, fw::data::Field& Sender);
+
+    // ---- Lookups of the wider system's codes ------------------------------------------
+    // Each looks the changed code up through the module's field lookup and
+    // copies the row's descriptions into the record, or clears them (and the
+    // code) with its message.
+    static void CD_CBO_OnChange(Tdm& dm, fw::data::Field& Sender);  //!< only a field CD_CBO of 6+ characters
+    static void CD_CBO_PROFISSAO_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_NACIONALIDADE_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_ETNIA_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void MUNNASCTO_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_UNIDADE_CADASTRO_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_UNIDADE_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_LOGRADOURO_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CARGO_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_APLICACAO_MOnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_AUDITOR_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_MEDICO_SADT_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void NMATRICULA_Xalpa_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_CONVENIO_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_PLANO_OnChange(Tdm& dm, fw::data::Field& Sender);  //!< by CD_CONVENIO and CD_PLANO
+    static void CD_SERVICO_MOnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_TIPOPREST_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_TIPOUNI_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_CARATER_INTERNA_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_CBOR_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_CNAER_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_CLINICA_ESPEC_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_ESPEC_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_UNIDADE_ESTOQUE_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_UNIDADE_INTERNA_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void ID_ENCA_STATUS_INICIAL_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void ID_ENCA_STATUS_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void ID_STATUS_GUIA_AGENDADA_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void ID_STATUS_GUIA_AGEND_EXC_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void ID_STATUS_GUIA_RESULTADO_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_PNI_VACINA_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_FABRICANTE_OnChange(Tdm& dm, fw::data::Field& Sender);
+    static void CD_COMUNIT_OnChange(Tdm& dm, fw::data::Field& Sender);
+    //! Another medicine for continuous use: the stock item of cdsPacUso is
+    //! cleared first; a null code looks nothing up.
+    static void CD_MEDICAMENTO_PACUSO_OnChange(TdmSaude& s, fw::data::Field& Sender);
+    //! A postcode that is no valid one, or one of another municipality, is
+    //! refused with its message; the field is cleared and the operation aborted.
+    static void CEP_OnChange(Tdm& dm, fw::data::Field& Sender);
+    //! Attached to the unit's shift; does nothing.
+    static void CD_TURNO_OnChange(Tdm& dm, fw::data::Field& Sender);
 };
 
 }  // namespace tolv::saude

@@ -74,6 +74,7 @@ int64_t Inteiro(const Value& v) {
 TdmSaude::TdmSaude(Tdm& dm_) : dm(dm_) {
     AdicionaTabelas();
     RegrasDosDados();
+    PreparaCampos();
 }
 
 // ---- Services ---------------------------------------------------------------------------

@@ -84,6 +84,11 @@ public:
     fw::data::ClientDataSet* cdsNotifica;     TProvedor* dspNotifica;     //!< NOTIFICACAO
     fw::data::ClientDataSet* cdsAndroid;      TProvedor* dspAndroid;      //!< ARQUIVOS_ANDROID
     fw::data::ClientDataSet* cdsEncPDF;       TProvedor* dspEncPDF;       //!< ENCAMINHAMENTO_PDF
+    fw::data::ClientDataSet* cdsUnidade;      TProvedor* dspUnidade;      //!< CADUNI
+    fw::data::ClientDataSet* cdsInstituicao;  TProvedor* dspInstituicao;  //!< DADOSMUNICIPIOS, the settings row
+    // Datasets that the other modules fill and apply through a provider of their choice.
+    fw::data::ClientDataSet* cdsProfEspec;    //!< UNIDADE_PROF_ESPEC, a professional's lotations
+    fw::data::ClientDataSet* cdsValidaPSF;    //!< CADUNI_PSF, a unit's family-health areas
     // Providers without a dataset of their own.
     TProvedor* dspUniHab;       //!< CADUNI_HABILITACAO
     TProvedor* dspUniINE;       //!< CADUNI_INE
@@ -92,6 +97,7 @@ public:
     TProvedor* dspProfLota;     //!< UNIDADE_PROF_ESPEC
     TProvedor* dspProfProc;     //!< MEDICO_PROCED
     TProvedor* dspProfProConv;  //!< MEDICO_PROCED_CONVENIO
+    TProvedor* dspUniServ;      //!< CADUNI_SERV_CLASS
 
     //! The column type of a custom field: "S" VARCHAR(length), "I" INTEGER,
     //! "D" DATE, "T" TIME, anything else VARCHAR(20).
@@ -103,6 +109,10 @@ private:
     void AdicionaTabelas();
     //! The datasets' record rules (new records, changes, posts).
     void RegrasDosDados();
+    //! The datasets' fields, display properties and field handlers, set as they open.
+    void PreparaCampos();
+    //! The lotation checks before a lotation is posted (aborts with a message).
+    void LotacaoAntesDeGravar(fw::data::ClientDataSet& ds);
     //! The patient's family-health, plan, revision and phonetic-name rules before a post.
     void PacienteAntesDeGravar(fw::data::ClientDataSet& ds);
     //! The column change of a custom field after its row is written.

@@ -193,6 +193,12 @@ void TdmSaude::AdicionaTabelas() {
     std::tie(cdsAndroid, dspAndroid) = par("Android", "ARQUIVOS_ANDROID", Classe<TArquivos_android>());
     std::tie(cdsEncPDF, dspEncPDF) = par("EncPDF", "ENCAMINHAMENTO_PDF", Classe<TEncaminhamento_pdf>());
 
+    std::tie(cdsUnidade, dspUnidade) = par("Unidade", "CADUNI", Classe<TCaduni>());
+    std::tie(cdsInstituicao, dspInstituicao) = par("Instituicao", "DADOSMUNICIPIOS", Classe<TDadosMunicipios>());
+    cdsProfEspec = dm.AddDataSet("cdsProfEspec");
+    cdsValidaPSF = dm.AddDataSet("cdsValidaPSF");
+
+    dspUniServ = so("UniServ", "CADUNI_SERV_CLASS", Classe<TCaduni_serv_class>());
     dspUniHab = so("UniHab", "CADUNI_HABILITACAO", Classe<TCaduni_habilitacao>());
     dspUniINE = so("UniINE", "CADUNI_INE", Classe<TCaduni_ine>());
     dspProfConv = so("ProfConv", "MEDICO_CONVENIO", Classe<TMedico_convenio>());

@@ -171,6 +171,76 @@ void TdmSaude::RegrasDosDados() {
     };
     cdsItMPre->BeforeCancel = devolveItem;
     cdsItMPre->BeforeDelete = devolveItem;
+
+    // The single settings row; the units' family-health areas and the lotations.
+    cdsInstituicao->OnNewRecord = [](ClientDataSet& ds) { Poe(ds, "CONT", Value(int64_t{1})); };
+    cdsValidaPSF->OnNewRecord = [unidadeAtual](ClientDataSet& ds) { Poe(ds, "CD_UNIDADE", unidadeAtual()); };
+    cdsValidaPSF->BeforePost = [](ClientDataSet& ds) {
+        if (Field* f = ds.FindField("SEGMENTO")) Formata(*f, 2);
+        if (Field* f = ds.FindField("AREA")) Formata(*f, 4);
+    };
+    cdsProfEspec->OnNewRecord = [this](ClientDataSet& ds) {
+        if (cdsProfissional->Active()) Poe(ds, "CD_MEDICO", cdsProfissional->FieldByName("CD_MEDICO").Value());
+    };
+    cdsProfEspec->BeforePost = [this](ClientDataSet& ds) { LotacaoAntesDeGravar(ds); };
+}
+
+void TdmSaude::LotacaoAntesDeGravar(ClientDataSet& ds) {
+    auto recusa = [this](const char* texto) {
+        if (dm.MostraMensagem) dm.MostraMensagem(texto, kInformacao);
+        // The professional and his lotation stay in edit.
+        if (cdsProfissional->Active()) cdsProfissional->Edit();
+        fw::data::Abort();
+    };
+    if (Apara(TextoDe(ds, "CD_UNIDADE")).empty()) recusa("É obrigatório informar uma unidade!");
+    if (Apara(TextoDe(ds, "CD_ESPEC")).empty()) recusa("É obrigatório informar uma especialidade!");
+    // Codes written with their digits; a code that is no number is emptied.
+    auto normaliza = [](Field* f, int digitos) {
+        if (!f || f->IsNull()) return;
+        const std::string t = Apara(f->AsString());
+        size_t usados = 0;
+        try {
+            const long long n = std::stoll(t, &usados);
+            if (usados == t.size()) {
+                f->SetAsString(fmt::format("{:0{}d}", n, digitos));
+                return;
+            }
+        } catch (const std::exception&) {
+        }
+        f->Clear();
+    };
+    normaliza(ds.FindField("INE"), 10);
+    normaliza(ds.FindField("AREA"), 4);
+    Field* micro = ds.FindField("MICROAREA");
+    if (micro && !micro->IsNull() && micro->AsString() != "FA") normaliza(micro, 2);
+    if (!micro || micro->IsNull()) return;
+    Field* area = ds.FindField("AREA");
+    auto consulta = [this](const std::string& sql, const Params& p) {
+        dm.cdsGet_Data->Close();
+        dm.cdsGet_Data->SetCommandText(sql);
+        dm.cdsGet_Data->Params() = p;
+        dm.cdsGet_Data->Open();
+        DataPacket r = dm.cdsGet_Data->ToPacket();
+        dm.cdsGet_Data->Close();
+        return r;
+    };
+    const Value unidade = ds.FieldByName("CD_UNIDADE").Value();
+    // The unit's only area, when it has just one.
+    if (area && area->IsNull()) {
+        const DataPacket areas =
+            consulta("SELECT AREA FROM CADUNI_PSF WHERE CD_UNIDADE = :CD_UNIDADE", {{"CD_UNIDADE", unidade}});
+        if (areas.rows.size() == 1) area->SetValue(areas.rows[0][0]);
+    }
+    if (!area || area->IsNull()) recusa("É obrigatório informar a Área quando informada a Microárea!");
+    if (ds.Tag() != 0) return;
+    const DataPacket outros = consulta(
+        "SELECT * FROM UNIDADE_PROF_ESPEC WHERE CD_UNIDADE = :CD_UNIDADE AND AREA = :AREA AND MICROAREA = :MICROAREA "
+        "AND CD_MEDICO <> :CD_MEDICO",
+        {{"CD_UNIDADE", unidade},
+         {"AREA", area->Value()},
+         {"MICROAREA", micro->Value()},
+         {"CD_MEDICO", Value(TextoDe(ds, "CD_MEDICO"))}});
+    if (!outros.rows.empty()) recusa("Esta área/microárea já está vinculada à outro profissional! Verifique");
 }
 
 void TdmSaude::PacienteAntesDeGravar(ClientDataSet& ds) {
