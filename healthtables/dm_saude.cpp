@@ -244,6 +244,25 @@ bool TdmSaude::Validar_Procedimento(std::string_view Cbo, std::string_view Proce
     return true;
 }
 
+void TdmSaude::CarregaConfigGrid(fw::web::Form& Formulario, fw::web::DBGrid& Grid_Org, std::string_view Tela) {
+    try {
+        _dm_FuncUniDBGrid = std::make_unique<TdmFuncoesGrid>(dm);
+        _dm_FuncUniDBGrid->FRMGrid = &Formulario;
+        _dm_FuncUniDBGrid->DBGrid = &Grid_Org;
+        _dm_FuncUniDBGrid->Tela_Grid = std::string(Tela);
+        _dm_FuncUniDBGrid->CarregaDBGrid();
+    } catch (const std::exception& e) {
+        spdlog::warn("Layout da grade não carregado: {}", e.what());
+    }
+}
+
+void TdmSaude::SalvaConfigGrid() {
+    if (!_dm_FuncUniDBGrid) return;
+    // The module goes in any case; a second save finds none.
+    const std::unique_ptr<TdmFuncoesGrid> modulo = std::move(_dm_FuncUniDBGrid);
+    modulo->SalvarColunasDBGRID();
+}
+
 bool TdmSaude::VerificaPermissaoBotao(std::string_view vOpcao, int vUsuario_Codigo, std::string_view vTipo) {
     const bool livre = vTipo != "BLQ";
     if (vUsuario_Codigo == 0) return livre;

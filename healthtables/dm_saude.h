@@ -8,10 +8,12 @@
 // of the waiting-room panels. No screen of this module reaches them.
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/dm_funcoes_grid.h"
 #include "core/dm_principal.h"
 
 namespace tolv {
@@ -56,6 +58,14 @@ public:
     //! (INC, ALT, EXC...) whether that column of the row is "S". A user
     //! without rows in the module (or code 0) may do everything but "BLQ".
     bool VerificaPermissaoBotao(std::string_view vOpcao, int vUsuario_Codigo, std::string_view vTipo);
+
+    //! Gives a form's grid the user's stored column layout through a grid
+    //! module kept until SalvaConfigGrid; any failure leaves the grid as designed.
+    void CarregaConfigGrid(fw::web::Form& Formulario, fw::web::DBGrid& Grid_Org, std::string_view Tela);
+    //! Stores the grid's layout and lets the grid module go; without a
+    //! module loaded it does nothing.
+    void SalvaConfigGrid();
+    std::unique_ptr<TdmFuncoesGrid> _dm_FuncUniDBGrid;
 
     // ---- Datasets and providers ------------------------------------------------------
     fw::data::ClientDataSet* cdsPaciente;     TProvedor* dspPaciente;     //!< CADSOCIAL, patients

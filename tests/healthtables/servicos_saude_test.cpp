@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/data/data_source.h"
+#include "framework/web/controls.h"
+#include "framework/web/test_session.h"
 #include "healthtables/dm_saude.h"
 #include "tests/healthtables/saude_fixture.h"
 
@@ -192,6 +195,40 @@ TEST_F(SaudeTest, CallHistoryKeepsTheTicketsDigitsAndTheMessage) {
     ASSERT_EQ(logs.size(), 2u);
     EXPECT_EQ(logs[0].tabela, "CHAMADAS");
     EXPECT_EQ(logs[0].acao, "INCLUIU");
+}
+
+class TfrmGradeSaude : public fw::web::Form {
+public:
+    explicit TfrmGradeSaude(fw::web::Session& s) : Form(s) {
+        SetName("frmGradeSaude");
+        ds.SetFieldDefs({fw::data::FieldDef{.name = "CODIGO", .type = fw::data::FieldType::Integer}});
+        ds.CreateDataSet();
+        dbgLista = Add<fw::web::DBGrid>();
+        dbgLista->SetName("dbgLista");
+        dbgLista->SetDataSource(&src);
+        dbgLista->AddColumn("CODIGO", "Código", 60);
+    }
+    fw::data::ClientDataSet ds{"cdsGrade"};
+    fw::data::DataSource src{&ds};
+    fw::web::DBGrid* dbgLista;
+};
+
+// The grid module lives from the load to the save, which stores the layout once.
+TEST_F(SaudeTest, GridLayoutLoadedThenSavedOnce) {
+    sessao.US_CODIGO = "5";
+    fw::web::TestSession s;
+    auto& f = s.Open<TfrmGradeSaude>();
+    auto conta = [&] { return QueryMain("SELECT COUNT(*) FROM USUARIO_GRID").rows.at(0)[0].AsInteger(); };
+    saude.SalvaConfigGrid();  // nothing loaded: nothing saved
+    EXPECT_EQ(conta(), 0);
+    saude.CarregaConfigGrid(f, *f.dbgLista, "FRMGRADESAUDE");
+    ASSERT_NE(saude._dm_FuncUniDBGrid, nullptr);
+    f.dbgLista->SetColumns({{.field = "CODIGO", .title = "Código", .width = 90}});
+    saude.SalvaConfigGrid();
+    EXPECT_EQ(saude._dm_FuncUniDBGrid, nullptr);
+    EXPECT_EQ(conta(), 1);
+    saude.SalvaConfigGrid();
+    EXPECT_EQ(conta(), 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "common/cripto.h"
 #include "reports/cl_srv_reports.h"
+#include "reports/rota_servidor_relatorios.h"
 #include "reports/u_sel_srv_layout.h"
 #include "reports/unit_impressao.h"
 #include "tests/report_forms/relatorios_fixture.h"
@@ -139,6 +140,91 @@ TEST_F(ProgramasTest, LayoutDialogListsOnlyTheApplicationsRows) {
     ASSERT_EQ(f->cdsItem.RecordCount(), 1) << ::testing::PrintToString(Mensagens());
     EXPECT_EQ(f->cdsItem.FieldByName("DESCR_RLT").AsString(), "VISITAS");
     EXPECT_EQ(f->cdsItem.FieldByName("data_hora_str").AsString(), "02/01/2026 10:00:00");
+}
+
+// The report server's database named in config.ini of the files folder.
+class RotaServidorTest : public RelatoriosTest {
+protected:
+    RotaServidorTest() : arquivos(fs::path(dbs().Paths().main).parent_path() / "files") {
+        fs::create_directories(arquivos);
+        const std::string banco = (arquivos / "reports.fdb").string();
+        {
+            auto att = testing::CreateEmptyDatabase(banco);
+            auto tr = att.StartTransaction();
+            fw::data::fb::Execute(att, tr,
+                                  "CREATE TABLE REPORTS (ID_RPT INTEGER, COD_EMP_RPT INTEGER, CHAVE_RPT VARCHAR(40), "
+                                  "LOGIN_RPT VARCHAR(40), PROTOCOLO_RPT VARCHAR(40), RELATORIO_RPT BLOB SUB_TYPE 0, "
+                                  "ARQUIVO_RPT VARCHAR(100), ERRO_RPT VARCHAR(200), ALERTA_RPT VARCHAR(200), "
+                                  "NOTIFICOU_RPT CHAR(1), VISUALIZOU_RPT CHAR(1))");
+            tr.Commit();
+        }
+        std::ofstream(arquivos / "config.ini") << "[ConREP]\nBanco=Firebird\nDataBase=" << banco << "\n";
+        for (const char* linha :
+             {"(1, 1, 'K1', 'ana', 'P1', NULL, NULL, NULL, NULL)", "(2, 1, 'K2', 'ana', 'P1', NULL, NULL, NULL, NULL)",
+              "(3, 1, 'K2', 'ana', 'P2', NULL, NULL, 'Falhou a consulta', 'Veja os filtros')",
+              "(4, 1, 'K4', 'bia', 'P1', NULL, NULL, NULL, NULL)"})
+            Rep(std::string("INSERT INTO REPORTS (ID_RPT, COD_EMP_RPT, CHAVE_RPT, LOGIN_RPT, PROTOCOLO_RPT, "
+                            "RELATORIO_RPT, ARQUIVO_RPT, ERRO_RPT, ALERTA_RPT) VALUES ") +
+                linha);
+    }
+    fw::data::DataPacket Rep(const std::string& sql) {
+        auto att = fw::data::fb::Attachment::Connect({.database = (arquivos / "reports.fdb").string()});
+        auto tr = att.StartTransaction();
+        auto r = sql.rfind("SELECT", 0) == 0 ? fw::data::fb::Query(att, tr, sql) : fw::data::DataPacket{};
+        if (sql.rfind("SELECT", 0) != 0) fw::data::fb::Execute(att, tr, sql);
+        tr.Commit();
+        return r;
+    }
+    fs::path arquivos;
+};
+
+TEST_F(RotaServidorTest, ReportsFoundByKeyLoginAndProtocolShownAndMarkedSeen) {
+    s.Run([&] {
+        TRotaServidorRelatorios rota(s.Get(), dm(), arquivos.string());
+        struct Caso {
+            const char *chave, *login, *protocolo;
+            std::optional<int64_t> id;
+        } casos[] = {
+            {"K1", "", "", 1},          {"K2", "ana", "P1", 2}, {"", "ana", "", 3},
+            {"", "ana", "P1", 2},       {"K2", "ana", "", std::nullopt},  // no such combination
+            {"K9", "", "", std::nullopt}, {"", "ze", "", std::nullopt},
+            {"' OR 1=1 --", "", "", std::nullopt},  // bound, never pasted
+        };
+        for (const auto& c : casos)
+            EXPECT_EQ(rota.IdRelatorio(c.chave, c.login, c.protocolo), c.id) << c.chave << c.login << c.protocolo;
+
+        // Report 3: no file, its error and warning told, then marked seen.
+        rota.MostraSRVRelatorio("", "", "ana", "");
+        EXPECT_FALSE(rota.ExecDiretoREP("UPDATE NADA SET X = 1"));  // a failure passes unnoticed
+    });
+    const std::string mensagens = ::testing::PrintToString(Mensagens());
+    EXPECT_NE(mensagens.find("Falhou a consulta"), std::string::npos) << mensagens;
+    EXPECT_NE(mensagens.find("Veja os filtros"), std::string::npos) << mensagens;
+    const auto vistos = Rep("SELECT ID_RPT FROM REPORTS WHERE NOTIFICOU_RPT = 'S' AND VISUALIZOU_RPT = 'S'");
+    ASSERT_EQ(vistos.rows.size(), 1u);
+    EXPECT_EQ(vistos.rows[0][0].AsInteger(), 3);
+}
+
+TEST_F(RotaServidorTest, AFinishedReportIsSavedInTheSessionsFolderAndShown) {
+    Rep("UPDATE REPORTS SET RELATORIO_RPT = '%PDF-1.4', ARQUIVO_RPT = '../../fora.pdf' WHERE ID_RPT = 4");
+    s.Run([&] { TRotaServidorRelatorios(s.Get(), dm(), arquivos.string()).MostraSRVRelatorio("4", "", "", ""); });
+    // Only the plain name, inside the session's own folder; the viewer waits for the user.
+    EXPECT_TRUE(fs::exists(s.Get().CacheFolder() / "fora.pdf"));
+    EXPECT_FALSE(fs::exists(s.Get().CacheFolder().parent_path().parent_path() / "fora.pdf"));
+}
+
+TEST_F(RotaServidorTest, LayoutOfAnOriginByNameOrDefault) {
+    ExecMain("INSERT INTO RELATORIO (NOME, ORIGEM, FLG_PADRAO) VALUES ('VISITAS A', 'FRMVISITAS', 'N')");
+    ExecMain("INSERT INTO RELATORIO (NOME, ORIGEM, FLG_PADRAO) VALUES ('VISITAS B', 'FRMVISITAS', 'S')");
+    s.Run([&] {
+        TRotaServidorRelatorios rota(s.Get(), dm(), arquivos.string());
+        const std::tuple<const char*, const char*, const char*> casos[] = {
+            {"VISITAS A", "FRMVISITAS", "VISITAS A"}, {"", "FRMVISITAS", "VISITAS B"},
+            {"VISITAS A", "FRMOUTRA", "-1"},          {"", "FRMOUTRA", "-1"},
+            {"' OR ''='", "FRMVISITAS", "-1"},
+        };
+        for (const auto& [nome, origem, esperado] : casos) EXPECT_EQ(rota.getSRVLayout(nome, origem), esperado) << nome;
+    });
 }
 
 }  // namespace
