@@ -205,5 +205,35 @@ TEST_F(ProvedoresSaude, NewMastersHandTheirKeysToTheirDetails) {
     EXPECT_EQ(qs[1][0].AsInteger(), 78);
 }
 
+// Every provider of the wider tables is the session's, named for its table.
+TEST_F(ProvedoresSaude, EveryProviderNamesItsTable) {
+    const std::pair<const char*, const char*> provedores[] = {
+        {"dspPacFields", "CADSOCIAL_OBRIGATORIOS"}, {"dspUnidade", "CADUNI"},
+        {"dspUniHab", "CADUNI_HABILITACAO"},       {"dspUniINE", "CADUNI_INE"},
+        {"dspUniPSF", "CADUNI_PSF"},               {"dspUniServ", "CADUNI_SERV_CLASS"},
+        {"dspCampo", "CAMPO_CUSTOMIZADO"},         {"dspChamadas", "CHAMADAS"},
+        {"dspDesenho", "DESENHO_CAMPO_CUSTOMIZADO"}, {"dspProfConv", "MEDICO_CONVENIO"},
+        {"dspProfEspec", "UNIDADE_PROF_ESPEC"},    {"dspProfLota", "UNIDADE_PROF_ESPEC"},
+        {"dspInstituicao", "DADOSMUNICIPIOS"},     {"dspMPre", "PRESCRICAO_MODELO"},
+        {"dspItMPre", "PRESCRICAO_MODELO_ITEM"},   {"dspNotifica", "NOTIFICACAO"},
+        {"dspOutMed", "CADEST_OUTROS"},            {"dspEncPDF", "ENCAMINHAMENTO_PDF"},
+        {"dspEntidade", "TELEFONES_UTEIS"},        {"dspFamilia", "DOMICILIO"},
+        {"dspFlutuante", "CADSOCIAL"},             {"dspFornecedor", "DESFOR"},
+        {"dspPacFot", "FOTOS"},                    {"dspPacUso", "CADSOCIAL_CONTINUO"},
+        {"dspPais", "NACIONALIDADE"},              {"dspPaciente", "CADSOCIAL"},
+        {"dspPacUni", "CADSOCIAL_CADUNI"},         {"dspProfProc", "MEDICO_PROCED"},
+        {"dspProfProConv", "MEDICO_PROCED_CONVENIO"}, {"dspProfUni", "UNIDADE_PROF"},
+        {"dspQuest", "QUESTIONARIO"},              {"dspRecEnv", "RECADO"},
+        {"dspRecRec", "RECADO"},                   {"dspProfissional", "CADMEDICO"},
+        {"dspAndroid", "ARQUIVOS_ANDROID"},        {"dspTipLogr", "TIPOLOGR"},
+        {"dspTiposSenhas", "SENHAS_TOTEM"},
+    };
+    for (const auto& [nome, tabela] : provedores) {
+        const auto* p = dm->FindProvider(nome);
+        ASSERT_NE(p, nullptr) << nome;
+        EXPECT_EQ(p->TableName(), tabela) << nome;
+    }
+}
+
 }  // namespace
 }  // namespace tolv
