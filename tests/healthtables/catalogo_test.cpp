@@ -85,6 +85,79 @@ const std::vector<Esperado>& Catalogo() {
     return c;
 }
 
+// The joined and computed columns each class keeps out of the update.
+const std::map<std::string_view, std::set<std::string_view>>& NaoEscritas() {
+    static const std::map<std::string_view, std::set<std::string_view>> m = {
+        {"TCadest",
+         {"QUAN1", "QUAN2", "QUAN3", "VAUN1", "VATO1", "VATO2", "VATO3", "VATO4", "CD_UNIDADE", "ESTOQUEMIN",
+          "ESTOQUEMIN2", "NOME_GRUPO", "SUBGRUPO_NOME", "LABORATORIO", "DE_CLASSIF", "UNIDADE", "DE_PSICO",
+          "DE_FRACAO", "DE_CATMAT", "DE_MEDICAMENTO", "QTD_EMB", "DE_MEDI", "VALOR_UNT", "CD_TISS",
+          "CD_TUSS", "DE_CAPSULA", "DE_APLICACAO", "FLG_TIPO", "PRODUTO_UNIFICOU", "ESTOQUEMAX"}},
+        {"TCadest_outros",
+         {"UNIDADE", "DE_APLICACAO", "DE_MEDICAMENTO"}},
+        {"TCadmedico",
+         {"ESPECIFICACAO", "DE_TIPO_VINCULO", "DE_TIPO_ATO", "DE_CBO"}},
+        {"TCadsocial",
+         {"MUNICIPIO", "UF", "CONVENIO", "CD_TABELA", "DE_PLANO", "NACIONALIDADE", "PAIS", "RACA", "DE_ETNIA",
+          "BAIRRO", "NATURALIDADE", "NATURALIDADE_UF", "ORGAORG", "DE_TIPOESC", "FLG_EXIGE_PLANO_PAC",
+          "FLG_EXIGE_CARTEIRA_PAC", "FLG_EXIGE_VALIDADE_PAC", "FLG_EXIGE_ADM_PAC", "USUARIO",
+          "NOMEFANTASIA", "UNIDADE_PSF", "NOME_UNIFICOU", "DE_CBO", "DE_COMUNIT"}},
+        {"TCadsocial_caduni",
+         {"NOMEFANTASIA"}},
+        {"TCadsocial_continuo",
+         {"DISC1", "UNID1", "PACIENTE"}},
+        {"TCaduni_habilitacao",
+         {"DE_HABILITACAO"}},
+        {"TCaduni_psf",
+         {"NOMEFANTASIA", "CNES"}},
+        {"TConvenios",
+         {"CD_TISS_TABELA_PROF", "CD_TISS_TABELA_HOSP", "CD_TISS_TABELA_SADT", "CD_TISS_TABELA_MEDI",
+          "CD_TISS_TABELA_MATE", "DE_COE_H", "VALOR_COE_H", "DE_COE_F", "VALOR_COE_F", "DE_COE_P",
+          "VALOR_COE_P", "DE_COE_S", "VALOR_COE_S", "DE_COE_X", "VALOR_COE_X", "DE_COE_UCO", "VALOR_COE_UCO"}},
+        {"TDomicilio",
+         {"BAIRRO", "MUNICIPIO", "UF", "NMATRICULA", "PACIENTE", "NCARTAO", "DATANASCIMENTO"}},
+        {"TInternacao",
+         {"MEDICO_AUDITOR", "MEDICO_AUDITOR_TIPCODIGO", "MEDICO_AUDITOR_CPF", "MEDICO_AUDITOR_NUMEROCR",
+          "MEDICO_AUDITOR_CNS", "NOME", "SEXO", "DATANASCIMENTO", "DATANASCTO", "CD_RACA", "RACA",
+          "ENDERECO", "NUMERO", "CD_BAIRRO", "BAIRRO", "CD_MUNICIPIO", "MUNICIPIO", "UF", "CEP", "RELIGIAO",
+          "ESTADO_CIVIL", "PROFISSAO", "EMPRESA", "EMPRESA_FONE", "RG", "CD_TIPOIDENT", "ORGAORG", "UFRG",
+          "DTEMRG", "MUNNASCTO", "NATURALIDADE", "NATURALIDADE_UF", "CPF", "PIS", "TIPOCERTIDAO",
+          "NCERTIDAO", "NCARTAO", "PAI", "MAE", "CONJUGE", "FONE", "FONE2", "CELULAR", "NOMECARTORIO",
+          "LIVRO_PAC", "FOLHA_PAC", "TERMO_PAC", "DTEMCERTIDAO", "ESCOLARIDADE", "SCONJUGAL",
+          "DATAMATRICULA", "CONV_CARTEIRA", "CONV_CARTEIRA_VALIDADE", "CONV_CARTEIRA_ADM", "DE_TIPOESC",
+          "ALERTA", "DE_CARATER_INTERNA", "CD_CARATER_INTERNA_TISS", "DE_CBOR", "DE_CNAER", "CID_PRINC",
+          "CID_SECUND", "CID_ASSOC", "CID_MORTE", "CID_INDICACAO", "DE_CLINICA", "CD_TIPO_INTER",
+          "DE_MOTIVO_COB", "CONVENIO", "DE_PLANO", "CD_TAB_PROF", "CD_TAB_HOSP", "CD_TAB_SADT",
+          "FLG_EXIGE_GUIA_CONTA", "CD_QUARTO", "DE_LEITO", "DE_QUARTO", "CD_SETOR", "DE_SETOR",
+          "MEDICO_RESPONSAVEL", "MEDICO_RESPONSAVEL_TIPCODIGO", "MEDICO_RESPONSAVEL_CPF",
+          "MEDICO_RESPONSAVEL_NUMEROCR", "MEDICO_RESPONSAVEL_CNS", "MEDICO_SOLIC", "MEDICO_SOLIC_TIPCODIGO",
+          "MEDICO_SOLIC_CPF", "MEDICO_SOLIC_NUMEROCR", "MEDICO_SOLIC_CNS", "MEDICO_ALTA",
+          "MEDICO_ALTA_TIPCODIGO", "MEDICO_ALTA_CPF", "MEDICO_ALTA_NUMEROCR", "MEDICO_ALTA_CNS",
+          "CD_PROCED", "DE_PROCED", "CD_TABELA", "CD_PROCED_REA", "DE_PROCED_REA", "CD_TABELA_REA",
+          "DE_MODALIDADE", "DE_CLINICA_ESPEC", "PRONTUARIO_FISICO", "DE_INT_STATUS", "NACIONALIDADE",
+          "TIPO_CIH", "USUARIO", "USUARIO_NOME"}},
+        {"TMedico_convenio",
+         {"NOME"}},
+        {"TMedico_proced",
+         {"NOMEFANTASIA", "ESPECIFICACAO", "CD_CBO", "NOME", "DE_CLASS"}},
+        {"TMedico_proced_convenio",
+         {"NOMEFANTASIA", "ESPECIFICACAO", "CD_CBO", "DE_PROCED", "CONVENIO", "CD_TAB_PROF"}},
+        {"TPlanos",
+         {"CD_PROCED", "DE_PROCED", "CD_TABELA"}},
+        {"TPrescricao_modelo_item",
+         {"DISC1", "UNID1", "DE_APLICACAO"}},
+        {"TRecado",
+         {"USUARIO_ORIGEM", "USUARIO_DESTINO"}},
+        {"TTelefones_uteis",
+         {"MUNICIPIO", "UF", "NOMEFANTASIA"}},
+        {"TUnidade_prof",
+         {"NOMEFANTASIA"}},
+        {"TUnidade_prof_espec",
+         {"NOMEFANTASIA", "NOME", "ESPECIFICACAO", "CD_CBO", "DE_CBO", "AREA_UP"}},
+    };
+    return m;
+}
+
 // Statements that the caller completes.
 const std::map<std::pair<std::string_view, int>, std::string_view>& Complementos() {
     static const std::map<std::pair<std::string_view, int>, std::string_view> m = {
@@ -199,7 +272,9 @@ TEST_F(Catalogo_, DisplayTablesReachColumnsOfTheTableAndFlagsMarkKeysOnly) {
         cds = Vazio(att, tr, cls);
         cls.SetProviderFlags(*cds);
         const std::set<std::string_view> chaves(e.chaves.begin(), e.chaves.end());
-        const std::set<std::string_view> descricoes(cls.Info().descricoes.begin(), cls.Info().descricoes.end());
+        const auto nao = NaoEscritas().find(e.classe);
+        const std::set<std::string_view> descricoes = nao == NaoEscritas().end() ? std::set<std::string_view>{} : nao->second;
+        EXPECT_EQ(std::set<std::string_view>(cls.Info().descricoes.begin(), cls.Info().descricoes.end()), descricoes);
         for (int i = 0; i < cds->FieldCount(); ++i) {
             const Field& f = cds->Fields(i);
             const uint8_t esperado = chaves.count(f.Name())       ? (pfInUpdate | pfInWhere | pfInKey)
