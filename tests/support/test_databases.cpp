@@ -1,10 +1,17 @@
 #include "tests/support/test_databases.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <fstream>
 #include <mutex>
 #include <random>
+#include <sstream>
+#include <vector>
 
 namespace tolv::testing {
 
@@ -45,10 +52,69 @@ fw::data::fb::Attachment CreateEmptyDatabase(const std::string& path) {
     return fw::data::fb::Attachment::Create({.database = path});
 }
 
+namespace {
+
+//! A key of the scripts in db/ (names and contents), the demo choice and
+//! today's date (demo rows may be dated from it).
+std::string ChaveDosScripts(bool demo) {
+    std::vector<fs::path> arquivos;
+    for (const auto& e : fs::directory_iterator(SchemaDir()))
+        if (e.is_regular_file()) arquivos.push_back(e.path());
+    std::sort(arquivos.begin(), arquivos.end());
+    uint64_t h = 1469598103934665603ull;
+    auto mistura = [&h](std::string_view t) {
+        for (unsigned char c : t) h = (h ^ c) * 1099511628211ull;
+    };
+    mistura(demo ? "demo" : "vazio");
+    const auto hoje = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    mistura(std::to_string(hoje.time_since_epoch().count()));
+    for (const auto& a : arquivos) {
+        std::ifstream in(a, std::ios::binary);
+        std::ostringstream conteudo;
+        conteudo << in.rdbuf();
+        mistura(a.filename().string());
+        mistura(conteudo.str());
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    return hex;
+}
+
+//! The folder holding databases made from the present scripts, made once
+//! for all test processes of this user (they wait for each other on a lock).
+fs::path BasesProntas(bool demo) {
+    const fs::path raiz = fs::temp_directory_path() / ("tolv-test-bases-" + std::to_string(getuid()));
+    fs::create_directories(raiz);
+    const std::string chave = ChaveDosScripts(demo);
+    const fs::path pronta = raiz / chave;
+    if (fs::exists(pronta / "pronto")) return pronta;
+    const int trava = ::open((raiz / (chave + ".lock")).c_str(), O_CREAT | O_RDWR, 0600);
+    if (trava >= 0) ::flock(trava, LOCK_EX);
+    if (!fs::exists(pronta / "pronto")) {
+        // Made aside and moved in whole, so a half-made set is never taken.
+        const fs::path obra = raiz / (chave + ".obra-" + std::to_string(getpid()));
+        fs::remove_all(obra);
+        fs::create_directories(obra);
+        CreateMissingDatabases({(obra / "main.fdb").string(), (obra / "log.fdb").string(), (obra / "photo.fdb").string()},
+                               SchemaDir(), demo);
+        std::ofstream(obra / "pronto") << chave;
+        fs::remove_all(pronta);
+        fs::rename(obra, pronta);
+    }
+    if (trava >= 0) ::close(trava);
+    return pronta;
+}
+
+}  // namespace
+
 TestDatabases::TestDatabases(bool demo) {
     EnsureEmbeddedEngine();
     m_paths = {m_folder.File("main.fdb"), m_folder.File("log.fdb"), m_folder.File("photo.fdb")};
-    CreateMissingDatabases(m_paths, SchemaDir(), demo);
+    // Making the databases is slow; copying a set made from the same scripts is not.
+    const fs::path prontas = BasesProntas(demo);
+    fs::copy_file(prontas / "main.fdb", m_paths.main);
+    fs::copy_file(prontas / "log.fdb", m_paths.log);
+    fs::copy_file(prontas / "photo.fdb", m_paths.photo);
 }
 
 std::unique_ptr<TestDatabases> TestDatabases::CopiaDe(const TestDatabases& modelo) {

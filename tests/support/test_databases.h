@@ -1,7 +1,8 @@
 #pragma once
 // Fixtures for tests that need real databases: a temp folder removed at the
 // end, the process's private embedded engine, and fresh databases made from
-// the scripts in db/.
+// the scripts in db/ (each a copy of a set made once per version of the
+// scripts and per day, kept in the temp folder for every test process).
 
 #include <filesystem>
 #include <memory>
