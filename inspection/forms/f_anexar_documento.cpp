@@ -8,6 +8,7 @@
 
 #include "common/dataset_helpers.h"
 #include "common/dm_imagens.h"
+#include "common/dm_lista_sessao.h"
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
 #include "common/prepara_formulario.h"
@@ -86,8 +87,7 @@ TfrmAnexar_Documento::TfrmAnexar_Documento(Session& s) : Form(s), repImagem(Layo
     SetBorderStyle(BorderStyle::Single);
     Tdm& d = dm(s);
     dsAnexo = std::make_unique<fw::data::DataSource>(d.cdsAnexo);
-    cdsTipos = std::make_unique<ClientDataSet>("cdsLisTipAnex");
-    dsTipos = std::make_unique<fw::data::DataSource>(cdsTipos.get());
+    cdsTipos = dmLista(s).cdsLisTipAnex;
 
     pnDados = Add<Panel>();
     pnDados->SetName("pnDados");
@@ -102,7 +102,7 @@ TfrmAnexar_Documento::TfrmAnexar_Documento(Session& s) : Form(s), repImagem(Layo
     cbTipo = grpDetalhes->Add<DBLookupComboBox>();
     cbTipo->SetName("cbTipo");
     cbTipo->SetBounds(10, 38, 300, 26);
-    cbTipo->SetListSource(dsTipos.get());
+    cbTipo->SetListSource(&dmLista(s).dsLisTipAnex);
     cbTipo->SetKeyField("ID_TIPO_ANEXO");
     cbTipo->SetListField("DE_TIPO_ANEXO");
     cbTipo->SetDataSource(dsAnexo.get());

@@ -61,8 +61,8 @@ public:
     fw::web::Button* btnSalvar;
     fw::web::Button* btnCancelar;
 
-    //! The attachment types offered (every row of TIPO_ANEXO).
-    std::unique_ptr<fw::data::ClientDataSet> cdsTipos;
+    //! The attachment types offered (every row of TIPO_ANEXO): the session's dmLista.cdsLisTipAnex.
+    fw::data::ClientDataSet* cdsTipos;
 
 private:
     void UniFormShow();
@@ -79,7 +79,6 @@ private:
     std::string GravaCache(const std::vector<uint8_t>& bytes, const std::string& extensao);
 
     std::unique_ptr<fw::data::DataSource> dsAnexo;
-    std::unique_ptr<fw::data::DataSource> dsTipos;
     fw::report::Report repImagem;  //!< one picture on an A4 page
 };
 

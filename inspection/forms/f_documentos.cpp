@@ -154,11 +154,18 @@ rpt::Layout TfrmDocumentos::LayoutFicha() {
     sub.bands = {st, sd};
     det.components.push_back(sub);
 
-    rpt::Band& sum = l.AddBand(rpt::BandKind::Summary, "Sumario", 8);
-    sum.components.push_back(Rotulo("lblCadastrado", "Cadastrado em:", 0, 2, 28));
+    // After the activities, still on the establishment's row: a summary would
+    // print past the last row, where its fields are empty.
+    rpt::Group grupo;
+    grupo.name = "GrupoEstabelecimento";
+    grupo.field = "CD_ESTABELECIMENTO";
+    grupo.footer.name = "RodapeEstabelecimento";
+    grupo.footer.height = 8;
+    grupo.footer.components.push_back(Rotulo("lblCadastrado", "Cadastrado em:", 0, 2, 28));
     rpt::Component dt = Campo("Estabelecimentos", "DT_CADASTRO", 29, 2, 40);
     dt.display_format = "dd/mm/yyyy";
-    sum.components.push_back(dt);
+    grupo.footer.components.push_back(dt);
+    l.groups.push_back(std::move(grupo));
 
     rpt::Band& rod = l.AddBand(rpt::BandKind::PageFooter, "Rodape", 8);
     rod.components.push_back(Linha("lnRodape", 1, w));

@@ -27,6 +27,7 @@
 #include "framework/report/report.h"
 #include "reports/listagem_cadastro.h"
 #include "reports/sessao_relatorio.h"
+#include "shell/permissoes_pagina.h"
 #include "inspection/forms/estabelecimento_ligacoes.h"
 #include "inspection/forms/f_pesq_bairro.h"
 #include "inspection/forms/f_pesq_logradouro.h"
@@ -548,6 +549,8 @@ void TfrmEstabelecimento::EstabFormShow() {
     };
     carrega(Classe<TZq_tbesea>(), *cdsLisEsf);
     carrega(Classe<TZq_tbesnj>(), *cdsLisNat);
+    // A merge deletes an establishment: only for those who may delete.
+    btnUnificar->SetVisible(btnExcluir->Visible());
 }
 
 CriteriosEstabelecimento TfrmEstabelecimento::Criterios() const {
@@ -883,6 +886,7 @@ void UnificaEstabelecimentos(fw::data::fb::Attachment& att, int64_t origem, int6
 }
 
 void TfrmEstabelecimento::btnUnificarClick() {
+    if (!PermiteOperacao(Info().acao, OperacaoCadastro::Excluir)) return;
     const std::vector<int> selecionadas = dbgLista->SelectedRows();
     const int atual = cdsLista->Active() ? cdsLista->RecNo() - 1 : -1;
     const int col_codigo = cdsLista->Active() ? cdsLista->FieldByName("CD_ESTABELECIMENTO").Index() : 0;

@@ -13,6 +13,7 @@
 #include "framework/web/keys.h"
 #include "inspection/classes/classes_zq_estabelecimento.h"
 #include "inspection/forms/f_anexar_documento.h"
+#include "inspection/forms/f_pesquisa_estabelecimento.h"
 #include "shell/permissoes_pagina.h"
 
 namespace tolv {
@@ -23,6 +24,9 @@ using fw::data::Params;
 using fw::data::Value;
 
 namespace {
+
+//! Attachments are changed under the rights on the establishment register.
+constexpr const char* kAcao = "acEstabelecimento";
 
 //! Runs a statement on a runner and gives its result to `alvo`.
 void Carrega(TUniClientDataSet& runner, ClientDataSet& alvo, const std::string& sql, Params params = {}) {
@@ -68,7 +72,6 @@ TfrmAnexos_Estabelecimento::TfrmAnexos_Estabelecimento(Session& s) : Form(s) {
     btnBuscaEstab->SetIcon(dmImg().UniImageIcon16.Icone(3));
     btnBuscaEstab->SetBounds(104, 22, 28, 26);
     btnBuscaEstab->OnClick.Connect(this, &TfrmAnexos_Estabelecimento::btnBuscaEstabClick);
-    btnBuscaEstab->SetVisible(false);  // shown once the establishment picker is there
     lblNomeFantasia = grpEstabelecimento->Add<Label>("");
     lblNomeFantasia->SetName("lblNomeFantasia");
     lblNomeFantasia->SetBounds(142, 26, 560, 18);
@@ -119,7 +122,7 @@ bool TfrmAnexos_Estabelecimento::ListaVazia() const { return !cdsLista->Active()
 void TfrmAnexos_Estabelecimento::UniFormShow() {
     PreparaFormulario(*this, "", true);
     // What changes attachments follows the rights on the establishment register.
-    AplicaPermissaoBotoes(*this, "acEstabelecimento");
+    AplicaPermissaoBotoes(*this, kAcao);
     if (cdsEstab->Active() && !cdsEstab->IsEmpty()) {
         lblNomeFantasia->SetCaption(cdsEstab->FieldByName("NOME_FANTASIA").AsString());
         const int posicao = PegaPosicao(*cdsLista);
@@ -173,6 +176,9 @@ void TfrmAnexos_Estabelecimento::edEstabelecimentoKeyDown(int Key) {
 void TfrmAnexos_Estabelecimento::btnBuscaEstabClick() {
     cdsEstab->Close();
     edEstabelecimento->SetFocus();
+    TfrmPesq_Estabelecimento& p = frmPesq_Estabelecimento(GetSession());
+    if (p.ShowModal() == mrOk && !p.cdsPesquisa->IsEmpty())
+        edEstabelecimento->SetText(p.cdsPesquisa->FieldByName("CD_ESTABELECIMENTO").AsString());
     edEstabelecimentoExit();
 }
 
@@ -222,6 +228,7 @@ void TfrmAnexos_Estabelecimento::MostraAnexo(bool visualizar) {
 }
 
 void TfrmAnexos_Estabelecimento::btnIncluirClick() {
+    if (!PermiteOperacao(kAcao, OperacaoCadastro::Incluir)) return;
     if (!cdsEstab->Active() || cdsEstab->IsEmpty()) {
         MostraMensagem("Primeiro selecione um estabelecimento!", icInformacao);
         return;
@@ -236,7 +243,7 @@ void TfrmAnexos_Estabelecimento::btnIncluirClick() {
 }
 
 void TfrmAnexos_Estabelecimento::btnAlterarClick() {
-    if (ListaVazia()) return;
+    if (ListaVazia() || !PermiteOperacao(kAcao, OperacaoCadastro::Alterar)) return;
     CarregaAnexo();
     if (dm(GetSession()).cdsAnexo->IsEmpty()) return CarregaLista();  // removed meanwhile
     MostraAnexo(false);
@@ -253,7 +260,7 @@ void TfrmAnexos_Estabelecimento::btnVisualizarClick() {
 }
 
 void TfrmAnexos_Estabelecimento::btnExcluirClick() {
-    if (ListaVazia()) return;
+    if (ListaVazia() || !PermiteOperacao(kAcao, OperacaoCadastro::Excluir)) return;
     if (ConfirmaMensagem("Deseja realmente excluir este documento anexado?", mtWarning, mbYes | mbNo) != mrYes) return;
     Tdm& d = dm(GetSession());
     try {

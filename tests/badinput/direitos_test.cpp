@@ -87,6 +87,38 @@ TEST_F(Direitos, ForgedPostsForWhatThePageDoesNotOfferAreRefused) {
     EXPECT_EQ(a.Id("frmAgentes"), 0u);
 }
 
+TEST_F(Direitos, TheEstablishmentRegisterAndItsAttachmentsFollowTheUsersRights) {
+    // hcosta has no right on the register: its entry opens nothing.
+    Aba h{srv.Porta()};
+    Entra(h, "5");
+    if (h.Id("frmEscolhe_Unidade")) {
+        ASSERT_EQ(h.Evento("click", h.Id("btnok")).status, 200);
+    }
+    ASSERT_NE(h.Id("mn0101_Estabelecimentos"), 0u);
+    Recusado(h.Evento("click", h.Id("mn0101_Estabelecimentos")));
+    EXPECT_EQ(h.Id("frmEstabelecimento"), 0u);
+
+    // asouza may insert and change establishments, not delete them.
+    Aba a{srv.Porta()};
+    Entra(a, "4");
+    const auto antes = Le("SELECT COUNT(*) FROM ZQ_ESTABELECIMENTO").rows[0][0].AsInteger();
+    ASSERT_EQ(a.Evento("click", a.Id("mn0101_Estabelecimentos")).status, 200);
+    ASSERT_NE(a.Id("frmEstabelecimento"), 0u);
+    ASSERT_EQ(a.Evento("click", a.Id("btnPesquisa")).status, 200);
+    ASSERT_EQ(a.Evento("select", a.Id("dbgLista"), {{"row", 1}}).status, 200);
+    Recusado(a.Evento("click", a.Id("btnExcluir")));
+    // A merge deletes an establishment: hidden from her too.
+    Recusado(a.Evento("click", a.Id("btnUnificar")));
+    EXPECT_EQ(Le("SELECT COUNT(*) FROM ZQ_ESTABELECIMENTO").rows[0][0].AsInteger(), antes);
+
+    // The attachments of the selected establishment open; deleting one is hidden.
+    const uint32_t anexos = a.Id("btnAnexos");
+    ASSERT_EQ(a.Evento("click", anexos).status, 200);
+    ASSERT_NE(a.Id("frmAnexos_Estabelecimento"), 0u);
+    Recusado(a.Evento("click", a.Id("btnExcluir")));
+    EXPECT_EQ(a.Evento("click", a.Id("btnFechar")).status, 200);
+}
+
 TEST_F(Direitos, NothingBeneathTheUnitChooserAnswersUntilAUnitIsChosen) {
     Aba a{srv.Porta()};
     Entra(a, "2");

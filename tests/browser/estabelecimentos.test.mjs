@@ -1,15 +1,20 @@
 // The establishment register in a real browser: opened from its menu entry,
 // searched, a new establishment with an activity picked in the CNAE picker
-// and a technician picked in the lookup, saved, then found by its matrícula.
+// and a technician picked in the lookup, saved, then found by its matrícula;
+// a new company filled from the company registry (the server's stand-in);
+// the attachments of a listed establishment, one uploaded and one taken
+// with Chromium's fake camera.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
 import { entra, abre, enabled } from './modulo.mjs';
 
+const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
+
 let server, browser;
 before(async () => {
   server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
+  browser = await startBrowser(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream']);
 });
 after(async () => {
   await browser?.close();
@@ -73,5 +78,74 @@ test('searches, and saves an establishment with an activity and a technician', a
   await form.locator('[data-name="btnPesquisa"]').click();
   await lista.getByText('EMPÓRIO DA SERRA', { exact: true }).waitFor();
   assert.equal(await lista.locator('.tabulator-row').count(), 1);
+  await page.close();
+});
+
+test('fills a new company from the company registry', async () => {
+  const page = await entra(browser, server);
+  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
+                          'frmEstabelecimento');
+  await form.locator('[data-name="btnIncluir"]').click();
+  await page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
+  await form.locator('[data-name="btnBuscaSERPRO"]').click();
+  const busca = page.locator('[data-name="frmEstabelecimento_Importar_Novo"]');
+  await busca.locator('[data-name="edCNPJ"]').fill('11222333000181');
+  await busca.locator('[data-name="btnPesquisar"]').click();
+  await page.waitForFunction(() => document.querySelector('[data-name="edRazaoSocial"]')?.value === 'PADARIA BOM PAO LTDA');
+  assert.equal(await busca.locator('[data-name="edCNPJ"]').inputValue(), '11.222.333/0001-81');
+  await busca.locator('[data-name="btnImportar"]').click();
+  await busca.waitFor({ state: 'hidden' });
+  // The street of the reply is a registered one: its code, name and district come from the register.
+  await page.waitForFunction(() => document.querySelector('[data-name="dbeRAZAO_SOCIAL"]').value === 'PADARIA BOM PAO LTDA');
+  assert.equal(await form.locator('[data-name="dbeCD_LOGRADOURO"]').inputValue(), '1');
+  assert.equal(await form.locator('[data-name="dbeENDERECO"]').inputValue(), 'TIRADENTES');
+  assert.equal(await form.locator('[data-name="dbeNUMERO"]').inputValue(), '120');
+  await form.locator('[data-name="btnCancelar"]').click();
+  await page.waitForFunction(enabled, 'btnIncluir');
+  await page.close();
+});
+
+test('attaches an uploaded picture and a camera photograph to the selected establishment', async () => {
+  const page = await entra(browser, server);
+  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
+                          'frmEstabelecimento');
+  await form.locator('[data-name="edNome"]').fill('hotel');
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await form.locator('[data-name="dbgLista"]').getByText('HOTEL PRINCESA DO SUL', { exact: true }).click();
+  await form.locator('[data-name="btnAnexos"]').click();
+  const lista = page.locator('[data-name="frmAnexos_Estabelecimento"]');
+  await lista.getByText('HOTEL PRINCESA DO SUL').waitFor();
+  assert.equal(await lista.locator('[data-name="edEstabelecimento"]').inputValue(), '4');
+  const grid = lista.locator('[data-name="dbgLista"]');
+  const anexo = page.locator('[data-name="frmAnexar_Documento"]');
+
+  await lista.locator('[data-name="btnIncluir"]').click();
+  await anexo.getByText('.: Anexando documentos').waitFor();
+  await anexo.locator('[data-name="cbTipo"] select').selectOption({ label: 'CONTRATO SOCIAL' });
+  await anexo.locator('[data-name="btnArquivo"] input[type=file]')
+    .setInputFiles({ name: 'contrato.png', mimeType: 'image/png', buffer: PNG });
+  await page.waitForFunction(() => document.querySelector('[data-name="imgAnexo"] img')?.getAttribute('src')?.includes('/_file/'));
+  await anexo.locator('[data-name="btnSalvar"]').click();
+  await anexo.waitFor({ state: 'hidden' });
+  await grid.getByText('CONTRATO SOCIAL').waitFor();
+
+  await lista.locator('[data-name="btnIncluir"]').click();
+  await anexo.getByText('.: Anexando documentos').waitFor();
+  await anexo.locator('[data-name="cbTipo"] select').selectOption({ label: 'LAUDO TÉCNICO' });
+  await anexo.locator('[data-name="btnWebCam"]').click();
+  const cam = page.locator('[data-name="frmWebCam"]');
+  await page.waitForFunction(() => {
+    const v = document.querySelector('[data-name="camWebCam"] video');
+    return v && v.readyState >= 2 && v.videoWidth > 0;
+  });
+  await cam.getByRole('button', { name: 'Tirar foto' }).click();
+  await cam.waitFor({ state: 'hidden' });
+  await page.waitForFunction(() => document.querySelector('[data-name="imgAnexo"] img')?.getAttribute('src')?.includes('.jpg'));
+  await anexo.locator('[data-name="btnSalvar"]').click();
+  await anexo.waitFor({ state: 'hidden' });
+  await grid.getByText('LAUDO TÉCNICO').waitFor();
+  assert.equal(await grid.locator('.tabulator-row').count(), 2);
+  await lista.locator('[data-name="btnFechar"]').click();
+  await lista.waitFor({ state: 'hidden' });
   await page.close();
 });

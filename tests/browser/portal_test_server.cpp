@@ -14,6 +14,8 @@
 #include "reports/forms/relatorios_menu.h"
 #include "shell/programa.h"
 #include "shell/server_module.h"
+#include "tests/inspection/respostas_cnpj.h"
+#include "tests/support/servico_falso.h"
 #include "tests/support/test_databases.h"
 
 using namespace fw::web;
@@ -52,6 +54,10 @@ int main() {
     config.allowed_database_locations = {dbs.Paths().main, dbs.Paths().log, dbs.Paths().photo};
     config.cipher_keys = {"#$%&", "TOLVDEMO", "saude", "WEBDEM"};
     config.web_folder = std::string(TOLV_SOURCE_DIR) + "/web";
+    // The company registry: the first service knows one company.
+    tolv::testing::ServicoFalso cnpj;
+    cnpj.Responde("/v1/cnpj/11222333000181", {.corpo = tolv::kRespostaA});
+    config.company_service = cnpj.Endereco();
 
     tolv::TUniServerModule module(config);
     tolv::RegistraShell(module);
