@@ -825,11 +825,6 @@ void TfrmEstabelecimento::btnAnexosClick() {
 
 void TfrmEstabelecimento::btnBuscaSERPROClick() { MostraImportacaoCnpj(*this); }
 
-void TfrmEstabelecimento::mnListagemClick() {
-    if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
-    ImprimirListagem(REL(), dm(), Listagem(), *cdsLista);
-}
-
 void TfrmEstabelecimento::mnDocumentosClick() {
     if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
     MostraDocumentos(*this, cdsLista->FieldByName("CD_ESTABELECIMENTO").Value());

@@ -136,7 +136,6 @@ public:
     void btnUnificarClick();
     void btnAnexosClick();
     void btnBuscaSERPROClick();
-    void mnListagemClick();
     void mnDocumentosClick();
     void mnLayoutClick();
     //! The CNAE picker into the current activity row.

@@ -7,7 +7,7 @@
 #include "inspection/forms/f_estabelecimentos.h"
 #include "inspection/forms/f_estabelecimentos_anexos.h"
 #include "inspection/forms/f_importa_estabelecimento_novo.h"
-#include "shell/permissoes_pagina.h"
+#include "inspection/forms/f_pesquisa_estabelecimento.h"
 #include "tests/inspection/cadastro_fixture.h"
 
 namespace tolv {
@@ -55,6 +55,15 @@ TEST_F(LigacoesEstabTest, DocumentsAndAttachmentsOpenForTheSelectedRow) {
     EXPECT_EQ(anexos.edEstabelecimento->Text(), "4");
     EXPECT_EQ(anexos.lblNomeFantasia->Caption(), "HOTEL PRINCESA DO SUL");
     EXPECT_TRUE(anexos.cdsLista->IsEmpty());
+    // Its picker changes the establishment.
+    s.Click(anexos.btnBuscaEstab);
+    TfrmPesq_Estabelecimento& picker = frmPesq_Estabelecimento(s.Get());
+    ASSERT_TRUE(picker.Showing());
+    s.Type(picker.edConteudo, "livraria");
+    s.Click(picker.btnPesquisa);
+    s.Click(picker.btnOk);
+    EXPECT_EQ(anexos.edEstabelecimento->Text(), "2");
+    EXPECT_EQ(anexos.lblNomeFantasia->Caption(), "LIVRARIA CULTURA LAVRENSE");
     s.Click(anexos.btnFechar);
     EXPECT_FALSE(anexos.Showing());
 
