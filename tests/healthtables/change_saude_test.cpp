@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/data/errors.h"
+
 #include "healthtables/change_saude.h"
 #include "healthtables/dm_saude.h"
 #include "tests/healthtables/saude_fixture.h"
@@ -249,6 +251,41 @@ TEST_F(ChangeSaude, PlanNeedsItsAgreementAndShortOccupationCodesWait) {
     r.FieldByName("CD_CBO").SetAsString("2251");
     TChange_principal::CD_CBO_OnChange(*dm, r.FieldByName("CD_CBO"));
     EXPECT_EQ(r.FieldByName("CD_CBO").AsString(), "2251");
+}
+
+// A postcode of the postcode table and of the record's municipality passes;
+// any other is refused, its field cleared and the operation aborted.
+TEST_F(ChangeSaude, PostcodeCheckedAgainstTheTableAndTheMunicipality) {
+    ExecMain("INSERT INTO CEP (CD_CEP, CD_MUNICIPIO) VALUES ('01001000', '355030')");
+    dm->ImportouCEP = true;
+    auto& r = Registro({"CEP", "CD_MUNICIPIO"});
+    struct Caso {
+        const char *cep, *municipio;
+        const char* mensagem;  // null: accepted
+        const char* limpo;     // the field cleared
+    } casos[] = {
+        {"01001-000", "3550308", nullptr, nullptr},
+        {"   ", "3550308", nullptr, nullptr},
+        {"99999-999", "3550308", "O CEP informado é inválido ! \r\rA operação será cancelada!", "CEP"},
+        {"01001-000", "3304557", "O Município é incompatível com CEP informado ! \r\rA operação será cancelada!",
+         "CD_MUNICIPIO"},
+    };
+    for (const auto& c : casos) {
+        mensagens.clear();
+        r.FieldByName("CEP").SetAsString(c.cep);
+        r.FieldByName("CD_MUNICIPIO").SetAsString(c.municipio);
+        bool abortou = false;
+        try {
+            TChange_principal::CEP_OnChange(*dm, r.FieldByName("CEP"));
+        } catch (const fw::data::AbortError&) {
+            abortou = true;
+        }
+        EXPECT_EQ(abortou, c.mensagem != nullptr) << c.cep;
+        EXPECT_EQ(mensagens, c.mensagem ? std::vector<std::string>{c.mensagem} : std::vector<std::string>{});
+        if (c.limpo) {
+            EXPECT_TRUE(r.FieldByName(c.limpo).IsNull()) << c.cep;
+        }
+    }
 }
 
 }  // namespace
