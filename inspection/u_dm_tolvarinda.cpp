@@ -197,6 +197,20 @@ void TdmTolv::AdicionaTabelas() {
     dspAgeFin = detalhe("AgeFin", "ZQ_AGENDA_FINALIDADE", Classe<TZq_agenda_finalidade>(),
                         na_insercao([this](ClientDataSet& d) { ChaveDoMestre(d, "CD_AGENDA", m_agenda, "ZQ_AGENDA_VISITA"); }));
 
+    // A visit recorded from a schedule entry marks the entry recorded in the
+    // visit's own save: never one without the other.
+    auto auditoria_visita = dspVisita->AfterUpdateRecord;
+    dspVisita->AfterUpdateRecord = [this, auditoria_visita](fw::data::DataSetProvider& s, ClientDataSet& delta,
+                                                            UpdateKind kind) {
+        auditoria_visita(s, delta, kind);
+        if (kind != UpdateKind::Insert) return;
+        const Value agenda = delta.FieldByName("CD_AGENDA").NewValue();
+        if (agenda.IsNull()) return;
+        TransacaoDaGravacao("ZQ_VISITAS");
+        fb::Execute(dm.Conexao.Banco(), dm.uMM.TD, "UPDATE ZQ_AGENDA_VISITA SET FLAG_OK = 'S' WHERE CD_AGENDA = :CD_AGENDA",
+                    {{"CD_AGENDA", agenda}});
+    };
+
     // After an activity row's audit entry, the establishment's derived flags
     // follow its activities as this save now has them; a failure fails the save.
     auto auditoria = dspEstCna->AfterUpdateRecord;

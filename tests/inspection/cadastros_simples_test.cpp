@@ -148,7 +148,11 @@ TEST_F(CadastrosSimplesTest, MenuActionsOpenTheirRegistryInATitledTab) {
         {"acResponsavel", {"frmResponsaveis", "Cad. Responsáveis"}},
         {"acCNAE", {"frmCNAE", "Cad. CNAE"}},
         {"acProcedimento", {"frmProcedimento", "Cad. Procedimentos"}},
-        {"acEstabelecimento", {"frmEstabelecimento", "Cad. Estabelecimentos"}}};
+        {"acEstabelecimento", {"frmEstabelecimento", "Cad. Estabelecimentos"}},
+        {"acAgenda_Visita", {"frmAgenda_Visitas", "Agendamentos Visitas"}},
+        {"acControle_Visitas", {"frmControle_Visitas", "Controle Visitas Agendadas"}},
+        {"acVisita", {"frmVisitas", "Registro Visita"}},
+        {"acProducao", {"frmProducao", "Produção Diária"}}};
     ASSERT_EQ(registradas.size(), esperadas.size());
     for (const AbaCadastro& a : AbasCadastro()) {
         const auto& [nome, titulo] = esperadas.at(std::string(a.acao));

@@ -1,0 +1,325 @@
+#include "inspection/forms/f_producao.h"
+
+#include "common/codigos_digitados.h"
+#include "common/f_pesquisa_simples.h"
+#include "common/mensagens.h"
+#include "common/modulos_sessao.h"
+#include "common/prepara_formulario.h"
+#include "common/text_helpers.h"
+#include "core/classe_base.h"
+#include "core/dm_principal.h"
+#include "framework/report/listing_layout.h"
+#include "inspection/classes/classes_zq_visitas.h"
+#include "inspection/dm_tolv_sessao.h"
+#include "inspection/forms/f_agentes.h"
+#include "inspection/forms/f_procedimento.h"
+#include "inspection/forms/pesquisa_estabelecimento.h"
+#include "reports/sessao_relatorio.h"
+
+namespace tolv {
+
+using namespace fw::web;
+using fw::data::ClientDataSet;
+using fw::data::Value;
+
+namespace {
+
+constexpr int kLargura = 760;
+
+constexpr const char* kSqlLista =
+    "SELECT P.*, C.NOME_FANTASIA, PR.PR_DESCRI, PR.CD_PROCED, E.ESPECIFICACAO, E.CD_CBO, A.NOME AS AGENTE FROM "
+    "ZQ_PRODUCAO P INNER JOIN ZQ_TBPROC PR ON PR.PR_CODIGO = P.CD_PROCEDIMENTO LEFT JOIN ZQ_ESTABELECIMENTO C ON "
+    "C.CD_ESTABELECIMENTO = P.CD_ESTABELECIMENTO LEFT JOIN AGENTES A ON A.CD_AGENTE = P.CD_AGENTE LEFT JOIN "
+    "ESPECIALIDADES E ON E.CD_ESPEC = PR.CD_ESPEC  WHERE (P.CD_UNIDADE = :CD_UNIDADE) ";
+
+}  // namespace
+
+const CadastroInfo kCadastroProducao{
+    .nome = "frmProducao",
+    .caption = ".: Produção em Tolvarinda Sanitária",
+    .acao = "acProducao",
+    .classe = &Classe<TZq_producao>(),
+    .registro = [](Session& s) -> ClientDataSet& { return *dmTolv(s).cdsProd; },
+    .chave = "NPRODUCAO",
+    .descricao = "NPRODUCAO",
+    .titulo_detalhes = "Detalhes do Lançamento",
+    .colunas = {{"NPRODUCAO", "Código", 60, 16},
+                {"DATA", "Data", 80, 20},
+                {"PR_DESCRI", "Procedimento", 220},
+                {"CD_PROCED", "Cód. SUS", 90},
+                {"QTD", "Qtde.", 50, 12},
+                {"AGENTE", "Agente", 150, 45},
+                {"NOME_FANTASIA", "Estabelecimento"}},
+    .pergunta_exclusao = "Deseja excluir o lançamento ",
+    .colunas_listagem = {{"NPRODUCAO", "Código", 0, 16},
+                         {"DATA", "Data", 0, 20},
+                         {"PR_DESCRI", "Procedimento", 0, 0},
+                         {"QTD", "Qtde.", 0, 12},
+                         {"AGENTE", "Agente", 0, 40},
+                         {"NOME_FANTASIA", "Estab.", 0, 45}},
+    .arquivo_impressao = "Listagem Producao",
+    .titulo_listagem = "Relação de Lançamentos de Produção",
+    .insere_com_tag10 = false,
+    .linhas_grid = 11,
+};
+
+TfrmProducao& frmProducao(Session& s) { return s.FormInstance<TfrmProducao>(); }
+TfrmProducao& frmProducao() { return frmProducao(SessaoAtual()); }
+
+TfrmProducao::TfrmProducao(Session& s) : TfrmCadastro(s, kCadastroProducao) {
+    SetBounds(0, 0, kLargura, 505);
+    CriaPesquisa();
+    CriaEdicaoProducao();
+    OnShow.Connect(this, &TfrmProducao::UniFormShowProducao);
+}
+
+TfrmProducao::~TfrmProducao() {
+    for (DataBound* c : std::initializer_list<DataBound*>{dbeCD_VISITA, dtpDATA, dbeCD_ESTABELECIMENTO,
+                                                         dbeNOME_FANTASIA, dbeCD_AGENTE, dbeAGENTE, dbeCD_PROCEDIMENTO,
+                                                         dbePR_DESCRI, dbeCD_PROCED, dbeQTD})
+        c->SetDataSource(nullptr);
+}
+
+void TfrmProducao::CriaPesquisa() {
+    for (Component* c : std::initializer_list<Component*>{lblPesquisa, edNome}) c->SetVisible(false);
+    auto rotulo = [&](const char* nome, const char* texto, int esquerda) {
+        auto* l = tsVisualizar->Add<Label>(texto);
+        l->SetName(nome);
+        l->SetBounds(esquerda, 8, 120, 16);
+    };
+    auto caixa = [&](const char* nome, int esquerda, int largura) {
+        auto* e = tsVisualizar->Add<Edit>();
+        e->SetName(nome);
+        e->SetTag(3);
+        e->SetCharCase(CharCase::Upper);
+        e->SetBounds(esquerda, 26, largura, 24);
+        return e;
+    };
+    auto data = [&](const char* nome, int esquerda) {
+        auto* d = tsVisualizar->Add<DateTimePicker>();
+        d->SetName(nome);
+        d->SetTag(3);
+        d->SetBounds(esquerda, 26, 110, 24);
+        return d;
+    };
+    auto busca = [&](const char* nome, int esquerda) {
+        auto* b = tsVisualizar->Add<Button>();
+        b->SetName(nome);
+        b->SetIcon("search");
+        b->SetBounds(esquerda, 25, 26, 26);
+        return b;
+    };
+    rotulo("lblNumero", "Código", 8);
+    edNumero = caixa("edNumero", 8, 70);
+    rotulo("lblData1", "Período de", 84);
+    edData1 = data("edData1", 84);
+    rotulo("lblData2", "Até", 198);
+    edData2 = data("edData2", 198);
+    rotulo("lblEstab", "Estabelecimento", 314);
+    edEstab = caixa("edEstab", 314, 70);
+    btnEstab = busca("btnEstab", 388);
+    rotulo("lblAgente", "Agente", 420);
+    edAgente = caixa("edAgente", 420, 50);
+    btnAgente = busca("btnAgente", 474);
+    btnPesquisa->SetBounds(510, 25, 100, 26);
+    btnPesquisa->SetAnchors(akLeft | akTop);
+    edNumero->OnKeyDown.Connect(this, &TfrmProducao::edNumeroKeyDown);
+    btnEstab->OnClick.Connect(this, &TfrmProducao::btnEstabClick);
+    btnAgente->OnClick.Connect(this, &TfrmProducao::btnAgenteClick);
+
+    btnLayout = UniPanel1->Add<Button>("Layout");
+    btnLayout->SetName("btnLayout");
+    btnLayout->SetBounds(369, 6, 88, 26);
+    btnLayout->SetTabOrder(4);
+    btnLayout->OnClick.Connect(this, &TfrmProducao::btnLayoutClick);
+}
+
+void TfrmProducao::CriaEdicaoProducao() {
+    pnDetalhes->SetBounds(8, 8, kLargura - 20, 340);
+    auto rotulo = [&](const char* nome, const char* texto, int esquerda, int topo) {
+        auto* l = pnDetalhes->Add<Label>(texto);
+        l->SetName(nome);
+        l->SetBounds(esquerda, topo, 200, 16);
+    };
+    auto edit = [&](const char* nome, const char* campo, int esquerda, int topo, int largura, int tag = 0) {
+        auto* e = pnDetalhes->Add<DBEdit>();
+        e->SetName(nome);
+        e->SetDataSource(dsRegistro.get());
+        e->SetDataField(campo);
+        e->SetTag(tag);
+        e->SetBounds(esquerda, topo, largura, 24);
+        return e;
+    };
+    auto busca = [&](const char* nome, int esquerda, int topo) {
+        auto* b = pnDetalhes->Add<Button>();
+        b->SetName(nome);
+        b->SetIcon("search");
+        b->SetBounds(esquerda, topo - 1, 26, 26);
+        return b;
+    };
+    rotulo("lblCD_VISITA", "Visita:", 12, 8);
+    dbeCD_VISITA = edit("dbeCD_VISITA", "CD_VISITA", 12, 26, 80, 1);
+    rotulo("lblDATA", "Data", 110, 8);
+    dtpDATA = pnDetalhes->Add<DBDateTimePicker>();
+    dtpDATA->SetName("dtpDATA");
+    dtpDATA->SetDataSource(dsRegistro.get());
+    dtpDATA->SetDataField("DATA");
+    dtpDATA->SetBounds(110, 26, 120, 24);
+    rotulo("lblCD_ESTABELECIMENTO", "Estabelecimento", 12, 56);
+    dbeCD_ESTABELECIMENTO = edit("dbeCD_ESTABELECIMENTO", "CD_ESTABELECIMENTO", 12, 74, 70);
+    btnBuscaEstab = busca("btnBuscaEstab", 86, 74);
+    dbeNOME_FANTASIA = edit("dbeNOME_FANTASIA", "NOME_FANTASIA", 116, 74, 430, 1);
+    rotulo("lblCD_AGENTE", "Agente", 12, 104);
+    dbeCD_AGENTE = edit("dbeCD_AGENTE", "CD_AGENTE", 12, 122, 70);
+    dbeCD_AGENTE->SetCharCase(CharCase::Upper);
+    btnBuscaAgente = busca("btnBuscaAgente", 86, 122);
+    dbeAGENTE = edit("dbeAGENTE", "AGENTE", 116, 122, 430, 1);
+    rotulo("lblCD_PROCEDIMENTO", "Procedimento", 12, 152);
+    dbeCD_PROCEDIMENTO = edit("dbeCD_PROCEDIMENTO", "CD_PROCEDIMENTO", 12, 170, 70);
+    btnBuscaProcedimento = busca("btnBuscaProcedimento", 86, 170);
+    dbePR_DESCRI = edit("dbePR_DESCRI", "PR_DESCRI", 116, 170, 430, 1);
+    rotulo("lblCD_PROCED", "Proc. BPAMAG", 12, 200);
+    dbeCD_PROCED = edit("dbeCD_PROCED", "CD_PROCED", 12, 218, 120, 1);
+    rotulo("lblQTD", "Quantidade", 150, 200);
+    dbeQTD = edit("dbeQTD", "QTD", 150, 218, 80);
+    dbeQTD->SetTextAlign("right");
+
+    btnBuscaEstab->OnClick.Connect(this, &TfrmProducao::btnBuscaEstabClick);
+    btnBuscaAgente->OnClick.Connect(this, &TfrmProducao::btnBuscaAgenteClick);
+    btnBuscaProcedimento->OnClick.Connect(this, &TfrmProducao::btnBuscaProcedimentoClick);
+}
+
+void TfrmProducao::UniFormShowProducao() {
+    const fw::data::Timestamp agora = fw::data::Timestamp::Now();
+    int a, m, d;
+    agora.date.ToYmd(a, m, d);
+    edData1->SetDate(a, m, d, Fire::No);
+    edData2->SetDate(a, m, d, Fire::No);
+}
+
+void TfrmProducao::Pesquisa(const std::string&) {
+    std::string sql = kSqlLista;
+    fw::data::Params params;
+    params.Set("CD_UNIDADE", dmTolv().UnidadeAtual());
+    const std::string numero = Trim(edNumero->Text());
+    if (!numero.empty()) {
+        int64_t codigo = 0;
+        if (!CodigoNumerico(numero, codigo)) {
+            MostraMensagem("Código inválido!", icAlerta);
+            edNumero->SetFocus();
+            return;
+        }
+        sql += " AND (P.NPRODUCAO = :NPRODUCAO)";
+        params.Set("NPRODUCAO", Value(codigo));
+        edData1->Clear(Fire::No);
+        edData2->Clear(Fire::No);
+        edEstab->SetText("", Fire::No);
+        edAgente->SetText("", Fire::No);
+    } else {
+        if (DataVazia(Trim(edData1->Text())) || DataVazia(Trim(edData2->Text()))) {
+            MostraMensagem("Informe o período para pesquisa!", icInformacao);
+            edData1->SetFocus();
+            return;
+        }
+        fw::data::Date de, ate;
+        if (!fw::data::TryParseDate(Trim(edData1->Text()), de) || !fw::data::TryParseDate(Trim(edData2->Text()), ate)) {
+            MostraMensagem("Data inválida!", icAlerta);
+            return;
+        }
+        sql += " AND (P.DATA BETWEEN :DE AND :ATE)";
+        params.Set("DE", Value(de));
+        params.Set("ATE", Value(ate));
+        const std::string estab = Trim(edEstab->Text());
+        if (!estab.empty()) {
+            int64_t codigo = 0;
+            if (!CodigoNumerico(estab, codigo)) {
+                MostraMensagem("Código do estabelecimento inválido!", icAlerta);
+                edEstab->SetFocus();
+                return;
+            }
+            sql += " AND (P.CD_ESTABELECIMENTO = :CD_ESTABELECIMENTO)";
+            params.Set("CD_ESTABELECIMENTO", Value(codigo));
+        }
+        const std::string agente = Trim(edAgente->Text());
+        if (!agente.empty()) {
+            sql += " AND (P.CD_AGENTE = :CD_AGENTE)";
+            params.Set("CD_AGENTE", Value(agente));
+        }
+    }
+    sql += " ORDER BY P.DATA, P.NPRODUCAO ";
+    AbreLista(sql, [&](fw::data::Params& p) { p = params; });
+    dbgLista->SetFocus();
+}
+
+void TfrmProducao::edNumeroKeyDown(int Key) {
+    if (Key == kKeyEnter) btnPesquisaClick();
+}
+
+void TfrmProducao::CarregaRegistro(const Value& chave) {
+    TUniClientDataSet& runner = *dm().cdsGet_Data;
+    runner.Close();
+    runner.Params().Clear();
+    runner.SetCommandText(Classe<TZq_producao>().Get_SQL(TipoBanco, 3));
+    runner.Params().Set("CD_UNIDADE", dmTolv().UnidadeAtual());
+    runner.Params().Set("NPRODUCAO", chave);
+    runner.OpenSetDataTo(Registro());
+}
+
+bool TfrmProducao::ValidaCampos() {
+    const ClientDataSet& r = Registro();
+    if (DataVazia(Trim(dtpDATA->Text()))) {
+        MostraMensagem("A data do lançamento é obrigatória !", icAlerta);
+        dtpDATA->SetFocus();
+        return false;
+    }
+    if (Trim(r.FieldByName("CD_AGENTE").AsString()).empty()) {
+        MostraMensagem("O agente é obrigatório !", icAlerta);
+        dbeCD_AGENTE->SetFocus();
+        return false;
+    }
+    if (Trim(r.FieldByName("CD_PROCEDIMENTO").AsString()).empty()) {
+        MostraMensagem("O procedimento é obrigatório !", icAlerta);
+        dbeCD_PROCEDIMENTO->SetFocus();
+        return false;
+    }
+    return true;
+}
+
+void TfrmProducao::AntesDeGravar(ClientDataSet& r) {
+    fw::data::Field& qtd = r.FieldByName("QTD");
+    if (qtd.IsNull() || qtd.AsInteger() <= 0) qtd.SetValue(Value(int64_t{1}));
+}
+
+void TfrmProducao::PreparaBuscaDoSalvo(const Value& chave, const Value&) {
+    edNumero->SetText(chave.AsString(), Fire::No);
+}
+
+Component* TfrmProducao::FocoInclusao() const { return dtpDATA; }
+Component* TfrmProducao::FocoAlteracao() const { return dtpDATA; }
+
+void TfrmProducao::btnEstabClick() { PesquisaEstabelecimento(*edEstab); }
+
+void TfrmProducao::btnAgenteClick() { PesquisaSimples_Edit("Agentes", "AGENTES", "CD_AGENTE", "NOME", *edAgente); }
+
+void TfrmProducao::btnBuscaEstabClick() { PesquisaEstabelecimento(Registro().FieldByName("CD_ESTABELECIMENTO")); }
+
+void TfrmProducao::btnBuscaAgenteClick() {
+    const ClasseFormulario novo = ClasseDe<TfrmAgentes>("TfrmAgentes");
+    PesquisaSimples_Campo_Novo("Agentes", "AGENTES", "CD_AGENTE", "NOME", Registro().FieldByName("CD_AGENTE"), &novo);
+}
+
+void TfrmProducao::btnBuscaProcedimentoClick() {
+    const ClasseFormulario novo = ClasseDe<TfrmProcedimento>("TfrmProcedimento");
+    PesquisaSimples_Campo_Filtro_Novo("Procedimentos", "ZQ_TBPROC", "PR_CODIGO", "PR_DESCRI",
+                                      "FLG_ATIVO = 'S' OR FLG_ATIVO IS NULL", Registro().FieldByName("CD_PROCEDIMENTO"),
+                                      &novo);
+}
+
+void TfrmProducao::btnLayoutClick() {
+    if (cdsLista->Active()) cdsLista->CopyDataTo(*dm().cdsLista);
+    fw::report::Report lista(fw::report::BuildListingLayout(Listagem().layout));
+    fw::report::Report original(lista.GetLayout());
+    AbrirGerenciadorLayout("LISPROD", "Listagem", lista, original);
+}
+
+}  // namespace tolv
