@@ -34,6 +34,8 @@ protected:
     TfrmAgenda_Visitas& f = Abre<TfrmAgenda_Visitas>();
 
     void Mes(const std::string& dia) {
+        // The calendar shows (and takes events) from the first count on.
+        if (!f.cdpAgenda->Visible()) s.Click(f.btnCalendario);
         s.SetValue(f.cdpAgenda, "Date", dia);
         s.Fire(f.cdpAgenda, "monthchange");
     }
