@@ -107,11 +107,13 @@ TfrmAgenda_Visitas::TfrmAgenda_Visitas(Session& s)
     lblUnidade = rotulo("lblUnidade", "Unidade", 8);
     edUnidade = codigo("edUnidade", 8);
     btnUnidade = busca("btnUnidade", 70);
+    btnUnidade->SetHint("Localizar Unidade");
     edNomeUnidade = nome("edNomeUnidade", 98);
     lblAgente = rotulo("lblAgente", "Agente", 330);
     edAgente = codigo("edAgente", 330);
     edAgente->SetCharCase(CharCase::Upper);
     btnAgente = busca("btnAgente", 392);
+    btnAgente->SetHint("Localizar Agente");
     edNomeAgente = nome("edNomeAgente", 420);
     btnCalendario = pnFiltro->Add<Button>("Calendário");
     btnCalendario->SetName("btnCalendario");

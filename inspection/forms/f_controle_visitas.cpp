@@ -117,9 +117,11 @@ void TfrmControle_Visitas::CriaComponentes() {
     rotulo("lblEstabelecimento", "Estabelecimento", 244);
     edEstabelecimento = codigo("edEstabelecimento", 244);
     btnEstabelecimento = busca("btnEstabelecimento", 316);
+    btnEstabelecimento->SetHint("Localizar Estabelecimento");
     rotulo("lblAgente", "Agente", 354);
     edAgente = codigo("edAgente", 354);
     btnAgente = busca("btnAgente", 426);
+    btnAgente->SetHint("Localizar Agente");
     rotulo("lblLancado", "Lançado", 464);
     cbLancado = pnFiltro->Add<ComboBox>();
     cbLancado->SetName("cbLancado");

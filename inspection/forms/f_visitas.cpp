@@ -197,9 +197,11 @@ void TfrmVisitas::CriaPesquisa() {
     rotulo("lblEstab", "Estabelecimento", 314);
     edEstab = caixa("edEstab", 314, 70);
     btnEstab = busca("btnEstab", 388);
+    btnEstab->SetHint("Localizar Estabelecimento");
     rotulo("lblAgente", "Agente", 420);
     edAgente = caixa("edAgente", 420, 50);
     btnAgente = busca("btnAgente", 474);
+    btnAgente->SetHint("Localizar Agente");
     btnPesquisa->SetBounds(510, 25, 100, 26);
     btnPesquisa->SetAnchors(akLeft | akTop);
 
@@ -280,10 +282,12 @@ void TfrmVisitas::CriaEdicaoVisita() {
     dbeCD_AGENTE = edit("dbeCD_AGENTE", "CD_AGENTE", 8, 74, 60);
     dbeCD_AGENTE->SetCharCase(CharCase::Upper);
     btnBuscaAgente = busca("btnBuscaAgente", 72, 74);
+    btnBuscaAgente->SetHint("Localizar Agente");
     dbeAGENTE = edit("dbeAGENTE", "AGENTE", 102, 74, 300, 1);
     rotulo(tsDados, "lblCD_ESTABELECIMENTO", "Estabelecimento", 8, 104);
     dbeCD_ESTABELECIMENTO = edit("dbeCD_ESTABELECIMENTO", "CD_ESTABELECIMENTO", 8, 122, 60);
     btnBuscaEstab = busca("btnBuscaEstab", 72, 122);
+    btnBuscaEstab->SetHint("Localizar Estabelecimento");
     dbeNOME_FANTASIA = edit("dbeNOME_FANTASIA", "NOME_FANTASIA", 102, 122, 440, 1);
     chkCompartilhada = tsDados->Add<DBCheckBox>("Visita Compartilhada");
     chkCompartilhada->SetName("chkCompartilhada");

@@ -150,12 +150,14 @@ void TfrmVisitas_Agendadas::CriaEdicaoAgenda() {
     rotulo("lblCD_ESTABELECIMENTO", "Estabelecimento", 12, 56);
     dbeCD_ESTABELECIMENTO = edit("dbeCD_ESTABELECIMENTO", "CD_ESTABELECIMENTO", 12, 74, 70);
     btnBuscaEstab = busca("btnBuscaEstab", 86, 74);
+    btnBuscaEstab->SetHint("Localizar Estabelecimento");
     dbeNOME_FANTASIA = edit("dbeNOME_FANTASIA", "NOME_FANTASIA", 116, 74, 430, 1);
 
     rotulo("lblCD_AGENTE", "Agente", 12, 104);
     dbeCD_AGENTE = edit("dbeCD_AGENTE", "CD_AGENTE", 12, 122, 70);
     dbeCD_AGENTE->SetCharCase(CharCase::Upper);
     btnBuscaAgente = busca("btnBuscaAgente", 86, 122);
+    btnBuscaAgente->SetHint("Localizar Agente");
     dbeAGENTE = edit("dbeAGENTE", "AGENTE", 116, 122, 430, 1);
 
     rotulo("lblOrigem", "Origem da visita", 12, 152);

@@ -1,6 +1,6 @@
 #pragma once
-// The establishment choice of the visit and production screens: a modal
-// search of the establishments whose chosen code goes into a record's field
+// The establishment choice of the visit and production screens, through the
+// session's establishment picker: the chosen code goes into a record's field
 // (whose own lookup then fills the name) or into a filter box.
 
 namespace fw::data {

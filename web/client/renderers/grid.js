@@ -225,5 +225,8 @@ function tickCell(cell) {
   e.className = 'tv-tick' + (on ? ' tv-tick-on' : '');
   e.setAttribute('role', 'checkbox');
   e.setAttribute('aria-checked', on ? 'true' : 'false');
+  // Named by its column's title, as no label stands beside it.
+  const title = cell.getColumn().getDefinition().title;
+  if (title) e.setAttribute('aria-label', title);
   return e;
 }

@@ -58,7 +58,9 @@ export class CalendarRenderer extends Base {
     if (!window.EventCalendar) return;
     this.cal = window.EventCalendar.create(this.el, {
       view: 'dayGridMonth', locale: 'pt-BR', firstDay: 0, height: '100%',
-      buttonText: { today: 'Hoje', dayGridMonth: 'Mês' },
+      // A function keeps the view's own texts; the arrows are named by prev and next.
+      buttonText: (t) => ({ ...t, today: 'Hoje', dayGridMonth: 'Mês', prev: 'Mês anterior', next: 'Próximo mês' }),
+      eventBackgroundColor: '#1f5f9e', eventTextColor: '#ffffff',
       headerToolbar: { start: 'prev,next today', center: 'title', end: '' },
       date: this.props.Date || undefined,
       events: this.events(),
@@ -72,6 +74,19 @@ export class CalendarRenderer extends Base {
         this.post('monthchange');
       },
     });
+    // The month is drawn as one run of day cells with no week rows, so the
+    // table roles the library gives it are wrong; they are taken off each
+    // time it redraws, leaving the days, their numbers and the events.
+    this.plain();
+    this.observer = new MutationObserver(() => this.plain());
+    this.observer.observe(this.el, { subtree: true, childList: true, attributes: true, attributeFilter: ['role'] });
+  }
+  plain() {
+    for (const e of this.el.querySelectorAll(TABLE_ROLES)) e.removeAttribute('role');
+    for (const e of this.el.querySelectorAll('[aria-colindex],[aria-colspan]')) {
+      e.removeAttribute('aria-colindex');
+      e.removeAttribute('aria-colspan');
+    }
   }
   events() {
     return (this.props.Events || []).map((e) => ({
@@ -85,8 +100,13 @@ export class CalendarRenderer extends Base {
     super.set(name, value);
   }
   layoutChildren() {}
-  destroy() { if (this.cal && window.EventCalendar.destroy) window.EventCalendar.destroy(this.cal); }
+  destroy() {
+    if (this.observer) this.observer.disconnect();
+    if (this.cal && window.EventCalendar.destroy) window.EventCalendar.destroy(this.cal);
+  }
 }
+
+const TABLE_ROLES = ['table', 'row', 'rowgroup', 'cell', 'columnheader', 'rowheader'].map((r) => `[role="${r}"]`).join(',');
 
 function iso(d) {
   return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
