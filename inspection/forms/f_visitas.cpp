@@ -142,6 +142,7 @@ TfrmVisitas::TfrmVisitas(Session& s)
     CriaEdicaoVisita();
     CriaDetalhes();
     CriaImpressao();
+    CriaFotos();
     // A shared visit shows a ticked box.
     std::vector<GridColumn> colunas = dbgLista->Columns();
     for (GridColumn& c : colunas)
@@ -157,6 +158,9 @@ TfrmVisitas::~TfrmVisitas() {
              dtpDT_VISITA, dtpHR_VISITA, cbOrigem, dbeCD_AGENTE, dbeAGENTE, dbeCD_ESTABELECIMENTO, dbeNOME_FANTASIA,
              chkCompartilhada, dbmRELATO, dbmCONSIDERACOES, cbConclusao, cbRisco, dbePRAZO_ADEQUACAO})
         c->SetDataSource(nullptr);
+    dbgFotos->SetDataSource(nullptr);
+    chkAjustar->SetDataSource(nullptr);
+    chkCentralizar->SetDataSource(nullptr);
 }
 
 void TfrmVisitas::CriaPesquisa() {
@@ -211,8 +215,8 @@ void TfrmVisitas::CriaPesquisa() {
 
     btnLayout = UniPanel1->Add<Button>("Layout");
     btnLayout->SetName("btnLayout");
-    btnLayout->SetBounds(369, 6, 88, 26);
-    btnLayout->SetTabOrder(4);
+    btnLayout->SetBounds(460, 6, 88, 26);
+    btnLayout->SetTabOrder(5);
     btnLayout->OnClick.Connect(this, &TfrmVisitas::btnLayoutClick);
 }
 
@@ -421,8 +425,7 @@ void TfrmVisitas::CriaImpressao() {
     repVisita = std::make_unique<fw::report::Report>(m_modelo);
     const std::pair<std::unique_ptr<ClientDataSet>*, const char*> dados[] = {
         {&cdsImpVisita, "Visita"}, {&cdsImpEstab, "Estab"},     {&cdsImpFinalidade, "Finalidade"},
-        {&cdsImpProc, "Proc"},     {&cdsImpVisProf, "VisProf"}, {&cdsImpProv, "Prov"},
-        {&cdsImpImagem, "Imagem"}};
+        {&cdsImpProc, "Proc"},     {&cdsImpVisProf, "VisProf"}, {&cdsImpProv, "Prov"}};
     for (const auto& [cds, nome] : dados) {
         *cds = std::make_unique<ClientDataSet>(std::string("cdsImp") + nome);
         m_pipelines.push_back(std::make_unique<fw::report::DataSetPipeline>(**cds));
@@ -430,6 +433,9 @@ void TfrmVisitas::CriaImpressao() {
     }
     m_pipelines.push_back(std::make_unique<fw::report::DataSetPipeline>(*dm(GetSession()).cdsCliente));
     repVisita->BindPipeline("Cab", *m_pipelines.back());
+    // The visit's photos, as the photo page loads them.
+    m_pipelines.push_back(std::make_unique<fw::report::DataSetPipeline>(*dm(GetSession()).cdsImagem));
+    repVisita->BindPipeline("Imagem", *m_pipelines.back());
     // The measures grid's own rows, which no band of the template prints.
     m_pipelines.push_back(std::make_unique<fw::report::DataSetPipeline>(*Providencias->cds));
     repVisita->BindPipeline("VisProf1", *m_pipelines.back());
@@ -656,12 +662,12 @@ void TfrmVisitas::AbreImpressao(const Value& cd_visita, const Value& cd_estabele
     abre(*cdsImpProc, Classe<TZq_producao>().Get_SQL(TipoBanco, 2), da_visita);
     abre(*cdsImpVisProf, Classe<TZq_Visitas_Prof>().Get_SQL(TipoBanco, 2), da_visita);
     abre(*cdsImpProv, Classe<TZq_visita_providencia>().Get_SQL(TipoBanco, 2), da_visita);
-    // The photos are attachment rows of the visit; a failure leaves none.
+    // The photos: their descriptions in the main database, their contents in
+    // the photo database; a failure leaves none.
     try {
-        abre(*cdsImpImagem,
-             "SELECT A.* FROM ANEXOS A WHERE A.ID_ANEXO IN (SELECT D.ID_ANEXO FROM DOCUMENTO_ANEXO D WHERE "
-             "D.CD_UNIDADE = :CD_UNIDADE AND D.CD_VISITA = :CD_VISITA)",
-             {{"CD_UNIDADE", unidade}, {"CD_VISITA", cd_visita.AsString()}});
+        CarregaFotosVisita(dm(), unidade, cd_visita);
+    } catch (const SessionEnded&) {
+        throw;
     } catch (const std::exception& e) {
         spdlog::debug("fotos da visita: {}", e.what());
     }

@@ -13,10 +13,13 @@
 #include <memory>
 
 #include "common/controles_quorvant.h"
+#include "framework/data/data_source.h"
 #include "framework/report/report.h"
 #include "inspection/forms/f_cadastro_detalhe.h"
 
 namespace tolv {
+
+class Tdm;
 
 extern const CadastroInfo kCadastroVisitas;
 
@@ -38,6 +41,7 @@ public:
     fw::web::Button* btnAgente;
 
     // ---- Top bar ----
+    fw::web::Button* btnAnexar;
     fw::web::Button* btnLayout;
 
     // ---- Edit page ----
@@ -69,10 +73,24 @@ public:
     GradeDetalhe* Agentes;        //!< cdsVisProf: further agents of a shared visit
 
 
+    // ---- Photo page (dm.cdsAnexo: their rows of DOCUMENTO_ANEXO; dm.cdsImagem: ANEXOS) ----
+    fw::web::TabSheet* tsFotos;
+    fw::web::Edit* edFotoVisita;
+    fw::web::Edit* edFotoEstab;
+    fw::web::Button* btnVoltarVisitas;
+    fw::web::FileUpload* btnAdicionarImagem;
+    fw::web::Button* btnRemoverImagem;
+    fw::web::DBGrid* dbgFotos;
+    fw::web::Image* imgFoto;
+    fw::web::DBCheckBox* chkAjustar;
+    fw::web::DBCheckBox* chkCentralizar;
+    //! The uploaded photo's copy in the session's cache folder.
+    std::string _ArquivoUpload;
+
     // ---- Receipt ----
     std::unique_ptr<fw::report::Report> repVisita;
     std::unique_ptr<fw::data::ClientDataSet> cdsImpVisita, cdsImpEstab, cdsImpFinalidade, cdsImpProc, cdsImpVisProf,
-        cdsImpProv, cdsImpImagem;
+        cdsImpProv;
 
     // ---- Handlers ----
     void UniFormShowVisitas();
@@ -84,6 +102,11 @@ public:
     void chkCompartilhadaClick();
     void btnImprimirVisitaClick();
     void btnLayoutClick();
+    void btnAnexarClick();
+    //! A photo came in (the upload's event, also reachable by tests).
+    void FotoRecebida(const std::string& nome, const std::string& caminho);
+    void btnRemoverImagemClick();
+    void btnVoltarVisitasClick();
 
 protected:
     void Pesquisa(const std::string& texto) override;
@@ -100,6 +123,13 @@ private:
     void CriaEdicaoVisita();
     void CriaDetalhes();
     void CriaImpressao();
+    void CriaFotos();
+    //! Loads the photos of the list's current visit into dm.cdsAnexo and dm.cdsImagem.
+    void CarregaFotos();
+    //! Applies pending photo changes, descriptions first.
+    void GravaFotos();
+    //! The current photo in the viewer, stretched and centred as its row says.
+    void MostraFoto();
     //! The launch from the visit control: a new visit from the entry.
     void LancaAgendamento();
     //! Fills the print datasets for a visit (0: each with its columns and no rows);
@@ -107,8 +137,14 @@ private:
     void AbreImpressao(const fw::data::Value& cd_visita, const fw::data::Value& cd_estabelecimento);
 
     fw::report::Layout m_modelo;  //!< the receipt's design-time template
+    std::unique_ptr<fw::data::DataSource> dsImagem;
+    fw::data::Connection m_fotoObservada;
     std::vector<std::unique_ptr<fw::report::Pipeline>> m_pipelines;
 };
+
+//! A visit's photos: its rows of DOCUMENTO_ANEXO into dm.cdsAnexo and their
+//! contents (ANEXOS, photo database) into dm.cdsImagem.
+void CarregaFotosVisita(Tdm& d, const fw::data::Value& unidade, const fw::data::Value& visita);
 
 //! The session's instance (the tab's).
 TfrmVisitas& frmVisitas();

@@ -1,10 +1,13 @@
 // The visit control and the visit record: the control's filters, the
 // launch of a scheduled visit (Tag 30) that saves or fails, a visit saved
 // with all its details in one transaction with generated keys, the search,
-// the deletion and the receipt's texts.
+// the deletion, the photos and the receipt's texts.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "common/f_pesquisa_simples.h"
+#include "core/dm_principal.h"
 #include "inspection/forms/f_controle_visitas.h"
 #include "inspection/forms/f_visitas.h"
 #include "inspection/forms/relatorios_visita.h"
@@ -427,6 +430,69 @@ TEST_F(VisitaTest, TheReceiptPrintsConclusionAndRisk) {
                           "INSPEÇÃO SANITÁRIA", "Procedimento(s) realizado(s):", "Providência(s) tomada(s):",
                           "SATISFATÓRIA COM RESTRIÇÕES", "ELEVADO"})
         EXPECT_NE(texto.find(t), std::string::npos) << t << "\n" << texto;
+}
+
+TEST_F(VisitaTest, PhotosAreAddedRemovedAndAppliedWhenGoingBackToTheVisits) {
+    s.Click(f.btnAnexar);
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Nenhum registro foi selecionado!"});
+    NovaVisita();
+    s.Click(f.btnSalvar);
+    const int64_t visita = f.Registro().FieldByName("CD_VISITA").AsInteger();
+    const std::string da_visita =
+        "SELECT COUNT(*) FROM DOCUMENTO_ANEXO WHERE CD_UNIDADE = 2 AND CD_VISITA = " + std::to_string(visita);
+
+    auto conteudos = [&] {
+        auto att = dbs.ConnectPhoto();
+        auto tr = att.StartTransaction();
+        return fw::data::fb::Query(att, tr, "SELECT ID_ANEXO, ANEXO FROM ANEXOS ORDER BY ID_ANEXO DESC").rows;
+    };
+    const size_t antes = conteudos().size();
+
+    s.Click(f.btnAnexar);
+    EXPECT_EQ(f.pgcPrincipal->ActivePage(), f.tsFotos);
+    EXPECT_EQ(f.edFotoVisita->Text(), std::to_string(visita));
+    EXPECT_FALSE(f.btnSalvar->Enabled());
+    EXPECT_FALSE(f.btnIncluir->Enabled());
+    int envios = 0;
+    auto envia = [&](const std::string& nome, const std::vector<uint8_t>& bytes) {
+        const std::string handle = "upload-visita" + std::to_string(++envios) + "-x";
+        std::ofstream(s.Get().CacheFolder() / handle, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        s.Fire(f.btnAdicionarImagem, "upload", {{"file", handle}, {"name", nome}});
+    };
+    const std::vector<uint8_t> png = *fw::web::DecodeBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+    const std::vector<uint8_t> jpeg{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0x00, 0x01, 0xFF, 0xD9};
+    envia("fachada.png", png);
+    EXPECT_EQ(Conta(da_visita), 0);  // pending until the next upload or the way back
+    envia("cozinha.JPG", jpeg);
+    EXPECT_EQ(Conta(da_visita + " AND FLAG_DIGITAL = 'I'"), 1);
+    envia("nota.txt", {'x'});
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{
+                               "O formato do arquivo escolhido não é suportado! \nEscolha arquivos JPG, JPEG ou PNG."});
+    Tdm* dp = nullptr;
+    s.Run([&] { dp = &dm(); });
+    Tdm& d = *dp;
+    EXPECT_EQ(d.cdsImagem->RecordCount(), 2);
+    EXPECT_NE(f.imgFoto->Url(), "");
+
+    s.Run([&] {  // on the front's picture
+        for (d.cdsImagem->First(); d.cdsImagem->FieldByName("ANEXO").AsBytes() != png;) d.cdsImagem->Next();
+    });
+    s.Click(f.btnRemoverImagem);
+    EXPECT_EQ(d.cdsImagem->RecordCount(), 1);
+    s.Click(f.btnVoltarVisitas);
+    EXPECT_EQ(f.pgcPrincipal->ActivePage(), f.tsVisualizar);
+    EXPECT_TRUE(f.btnIncluir->Enabled());
+    EXPECT_EQ(Conta(da_visita), 1);
+    const auto fotos = conteudos();
+    ASSERT_EQ(fotos.size(), antes + 1);
+    EXPECT_EQ(fotos[0][1].AsBytes(), jpeg);
+
+    // The receipt finds them for its picture pipeline.
+    s.Run([&] { d.cdsImagem->Close(); });
+    s.Click(f.btnImprimir);
+    EXPECT_EQ(d.cdsImagem->RecordCount(), 1);
 }
 
 }  // namespace
