@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre } from './modulo.mjs';
+import { entra, abre, enabled } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -105,6 +105,17 @@ test('calendar, day schedule, visit control, visit record and receipt', async ()
   const previa = page.locator('[data-name="frmImpressao"]');
   await previa.locator('[data-name="btnSair"]').click();
   await previa.waitFor({ state: 'hidden' });
+
+  // A photo of the visit, uploaded on its photo page and kept on the way back.
+  await registro.locator('[data-name="btnAnexar"]').click();
+  await registro.getByText('Imagens Anexadas à Visita').waitFor();
+  const png = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
+  await registro.locator('[data-name="btnAdicionarImagem"] input[type=file]')
+    .setInputFiles({ name: 'fachada.png', mimeType: 'image/png', buffer: png });
+  await page.waitForFunction(() => /^data:image\/png/.test(document.querySelector('[data-name="imgFoto"] img')?.src || ''));
+  await registro.locator('[data-name="btnVoltarVisitas"]').click();
+  await registro.locator('[data-name="dbgLista"]').waitFor();
+  await page.waitForFunction(enabled, 'btnAnexar');
 
   // The visit's procedure is among today's production, with its visit.
   const producao = await abre(page, ['02. Lançamentos', '02.01. Produção Diária'], 'Produção Diária', 'frmProducao');
