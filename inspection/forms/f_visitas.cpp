@@ -462,6 +462,7 @@ void TfrmVisitas::CriaImpressao() {
 void TfrmVisitas::UniFormShowVisitas() {
     m_modelo = LayoutComprovanteVisita();
     pnNavegar->SetVisible(false);
+    pgcPrincipal->SetTabsVisible(true);  // also when it was closed on the photo page
     pgcPrincipal->SetActivePage(tsVisualizar, Fire::No);
     tsCompartilhada->SetTabVisible(false);
     Registro().Close();
