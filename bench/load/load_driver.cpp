@@ -429,11 +429,17 @@ private:
             if (!Event(st, "estab.cell", grid->id, "edit", {{"row", 0}, {"field", "CD_CEVS"}, {"text", cevs}},
                        std::move(values)))
                 return;
+            // A licensed activity needs its CEVS's validity too; the data set leaves some without.
+            const std::string validade = fmt::format("{:02d}/{:02d}/{}", 1 + m_rng() % 28, 1 + m_rng() % 12, 2027 + m_rng() % 3);
+            if (!Event(st, "estab.cell", grid->id, "edit", {{"row", 0}, {"field", "DT_VALIDADE"}, {"text", validade}}))
+                return;
         }
         std::vector<UiMessage> shown;
-        if (!Event(st, "estab.save", save->id, "click", Json::object(), Json::object(), &shown)) return;
-        if (std::none_of(shown.begin(), shown.end(), [](const UiMessage& m) { return m.text == kSalvo; }))
-            Fail(st, "estab.save", "no confirmation");
+        const bool posted = Event(st, "estab.save", save->id, "click", Json::object(), Json::object(), &shown);
+        if (posted && std::any_of(shown.begin(), shown.end(), [](const UiMessage& m) { return m.text == kSalvo; })) return;
+        if (posted) Fail(st, "estab.save", "no confirmation");
+        // Left in the edit state, the list would refuse the next rounds.
+        if (const UiComponent* cancel = m_ui.Find("btnCancelar", m_estab)) Event(st, "estab.cancel", cancel->id, "click");
     }
 
     void Insert(Stats& st) {
