@@ -5,7 +5,10 @@
 // measures and prints the listing, with a think time between his actions.
 // Every few rounds he also works in the establishment register: opens it
 // (once), searches it, changes the CEVS of one activity of a listed
-// establishment and saves master and activities.
+// establishment and saves master and activities; and in the visits: counts
+// the month in the visit calendar, and records a visit (new, agent and
+// establishment typed, a purpose and a procedure picked in the lookup,
+// saved with its details).
 //
 // Prints events per second, latency per event kind, errors, the server's
 // resident memory and Firebird attachments per session (idle and active),
@@ -18,6 +21,7 @@
 //              [--ratio-search T] [--ratio-rounds 200] [--bench-web PATH]
 //              [--kill-pid PID] [--saves-file F]
 //              [--estab-every 2] [--estab-search T1,T2,...]
+//              [--visit-every 2] [--visit-estabs C1,C2,...]
 // See bench/load/run.sh, which makes the databases and starts the program.
 // With databases on a server the driver logs in as $ISC_USER (SYSDBA when
 // unset) with $ISC_PASSWORD. --kill-pid ends that process (SIGKILL) halfway
@@ -58,6 +62,8 @@ namespace {
 
 constexpr const char* kMenuProvidencias = "01.05.01. Providências";
 constexpr const char* kMenuEstabelecimentos = "01.01. Estabelecimentos";
+constexpr const char* kMenuAgenda = "03.02. Agendamento";
+constexpr const char* kMenuVisitas = "03.01. Registro de Visita";
 constexpr const char* kSalvo = "Registro salvo com sucesso!";
 
 struct Options {
@@ -78,6 +84,9 @@ struct Options {
     int estab_every = 2;     //!< and edits an establishment every n-th
     std::vector<std::string> estab_searches = {"BAR", "RESTAURANTE", "SUPERMERCADO", "FARMÁCIA", "DROGARIA", "PADARIA",
                                                "MERCEARIA", "LANCHONETE"};
+    int visit_every = 2;     //!< and counts the calendar month and records a visit every n-th
+    std::vector<std::string> visit_estabs = {"138", "177", "275", "15", "42"};
+    std::vector<std::string> visit_agents = {"01", "02", "03", "04"};
     std::string bench_web;
     pid_t kill_pid = 0;
     std::string saves_file;
@@ -116,6 +125,8 @@ Options Parse(int argc, char** argv) {
         else if (k == "--saves-file") o.saves_file = v;
         else if (k == "--estab-every") o.estab_every = std::max(1, std::stoi(v));
         else if (k == "--estab-search") o.estab_searches = Split(v);
+        else if (k == "--visit-every") o.visit_every = std::max(1, std::stoi(v));
+        else if (k == "--visit-estabs") o.visit_estabs = Split(v);
         else throw std::runtime_error("unknown option " + k);
     }
     if (o.database.empty()) throw std::runtime_error("--database is required");
@@ -374,20 +385,93 @@ private:
                 break;
             case 4:
                 if (m_round % o.print_every == o.print_every / 2) Print(st);
-                if (m_round % o.estab_every != 0) {
-                    m_step = 0;
-                    ++m_round;
-                }
+                if (m_round % o.estab_every != 0) m_step = 7;
                 break;
             case 5:
                 EstabSearch(o, st);
                 break;
             case 6:
                 EstabEdit(st);
+                break;
+            case 7:
+                if (m_round % o.visit_every != 0) {
+                    m_step = 0;
+                    ++m_round;
+                    break;
+                }
+                CalendarMonth(st);
+                break;
+            case 8:
+                RecordVisit(o, st);
                 m_step = 0;
                 ++m_round;
                 break;
         }
+    }
+
+    //! Opens the visit calendar (once) and counts its month.
+    void CalendarMonth(Stats& st) {
+        if (!m_agenda) {
+            const UiComponent* item = m_ui.FindCaption("menuitem", kMenuAgenda);
+            if (!item) return void(Fail(st, "calendar.open", "no menu item"));
+            if (!Event(st, "calendar.open", item->id, "click")) return;
+            const UiComponent* form = m_ui.FindLast("frmAgenda_Visitas");
+            if (!form) return void(Fail(st, "calendar.open", "calendar not shown"));
+            m_agenda = form->id;
+        }
+        const UiComponent* count = m_ui.Find("btnCalendario", m_agenda);
+        if (!count) return void(Fail(st, "calendar.month", "no count button"));
+        Event(st, "calendar.month", count->id, "click");
+    }
+
+    //! Picks the first row the generic lookup now shown lists for `text`.
+    bool PickInLookup(Stats& st, const std::string& text) {
+        const UiComponent* lookup = m_ui.FindLast("frmPesquisa_Simples");
+        const UiComponent* box = lookup ? m_ui.Find("edConteudo", lookup->id) : nullptr;
+        const UiComponent* search = lookup ? m_ui.Find("btnPesquisa", lookup->id) : nullptr;
+        if (!box || !search) return Fail(st, "visit.lookup", "no lookup shown");
+        Json values = {{std::to_string(box->id), {{"Text", text}}}};
+        if (!Event(st, "visit.lookup", search->id, "click", Json::object(), std::move(values))) return false;
+        const UiComponent* list = m_ui.Find("dbgLista", lookup->id);
+        if (!list || !list->props.contains("Rows") || list->props["Rows"].empty())
+            return Fail(st, "visit.lookup", "nothing found for " + text);
+        return Event(st, "visit.pick", list->id, "dblclick", {{"row", 0}});
+    }
+
+    //! Opens the visit record (once), and saves a new visit with a purpose and a procedure.
+    void RecordVisit(const Options& o, Stats& st) {
+        if (!m_visitas) {
+            const UiComponent* item = m_ui.FindCaption("menuitem", kMenuVisitas);
+            if (!item) return void(Fail(st, "visit.open", "no menu item"));
+            if (!Event(st, "visit.open", item->id, "click")) return;
+            const UiComponent* form = m_ui.FindLast("frmVisitas");
+            if (!form) return void(Fail(st, "visit.open", "visit record not shown"));
+            m_visitas = form->id;
+        }
+        auto named = [&](std::string_view name) { return m_ui.Find(name, m_visitas); };
+        const UiComponent* insert = named("btnIncluir");
+        if (!insert || !Event(st, "visit.insert", insert->id, "click")) return;
+        const UiComponent* agent = named("dbeCD_AGENTE");
+        const UiComponent* estab = named("dbeCD_ESTABELECIMENTO");
+        const UiComponent* purpose = named("btnIncluirVisFin");
+        const UiComponent* procedure = named("btnIncluirVisProd");
+        const UiComponent* pages = named("pgcDetalhes");
+        const UiComponent* save = named("btnSalvar");
+        if (!agent || !estab || !purpose || !procedure || !pages || !save)
+            return void(Fail(st, "visit.insert", "edit page without its fields"));
+        // Typed as a user types and leaves each box, then a purpose picked.
+        Json typed = {{std::to_string(agent->id), {{"Text", o.visit_agents[m_rng() % o.visit_agents.size()]}}},
+                      {std::to_string(estab->id), {{"Text", o.visit_estabs[m_rng() % o.visit_estabs.size()]}}}};
+        if (!Event(st, "visit.purpose", purpose->id, "click", Json::object(), std::move(typed))) return;
+        if (!PickInLookup(st, "INSPE")) return;
+        // The report page, then a procedure.
+        Json page = {{std::to_string(pages->id), {{"ActivePageIndex", 2}}}};
+        if (!Event(st, "visit.procedure", procedure->id, "click", Json::object(), std::move(page))) return;
+        if (!PickInLookup(st, "INSPE")) return;
+        std::vector<UiMessage> shown;
+        if (!Event(st, "visit.save", save->id, "click", Json::object(), Json::object(), &shown)) return;
+        if (std::none_of(shown.begin(), shown.end(), [](const UiMessage& m) { return m.text == kSalvo; }))
+            Fail(st, "visit.save", "no confirmation");
     }
 
     //! Opens the establishment register (once) and searches it by name.
@@ -535,6 +619,8 @@ private:
     std::mt19937 m_rng;
     uint32_t m_registry = 0;
     uint32_t m_estab = 0;  //!< the establishment register, once opened
+    uint32_t m_agenda = 0;   //!< the visit calendar, once opened
+    uint32_t m_visitas = 0;  //!< the visit record, once opened
     int m_step = 0;
     int m_round = 0;
     bool m_broken = false;
