@@ -31,26 +31,29 @@ size_t Escreve(char* dados, size_t tamanho, size_t n, void* usuario) {
     return total;
 }
 
-}  // namespace
+using Curl = std::unique_ptr<CURL, decltype(&curl_easy_cleanup)>;
+using Lista = std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)>;
 
-RespostaHttp HttpGet(const PedidoHttp& pedido) {
+Curl NovoCurl() {
     IniciaCurl();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    Curl curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) throw ErroHttp("não foi possível iniciar o cliente HTTP", false);
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> lista(nullptr, &curl_slist_free_all);
-    for (const auto& [nome, valor] : pedido.cabecalhos) {
-        curl_slist* nova = curl_slist_append(lista.get(), (nome + ": " + valor).c_str());
-        if (!nova) throw ErroHttp("cabeçalho recusado", false);
-        lista.release();
-        lista.reset(nova);
-    }
+    return curl;
+}
+
+void Acrescenta(Lista& lista, const std::string& linha) {
+    curl_slist* nova = curl_slist_append(lista.get(), linha.c_str());
+    if (!nova) throw ErroHttp("cabeçalho recusado", false);
+    lista.release();
+    lista.reset(nova);
+}
+
+//! Sets what every request shares, runs it and reads the answer.
+RespostaHttp Executa(CURL* c, const PedidoHttp& pedido, Lista& lista) {
+    for (const auto& [nome, valor] : pedido.cabecalhos) Acrescenta(lista, nome + ": " + valor);
     RespostaHttp resposta;
     Recebido recebido{&resposta.corpo, pedido.tamanho_maximo};
-    CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, pedido.url.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     // Only the web's own schemes, also after a redirect.
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -68,6 +71,61 @@ RespostaHttp HttpGet(const PedidoHttp& pedido) {
     const char* tipo = nullptr;
     if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo) resposta.tipo = tipo;
     return resposta;
+}
+
+}  // namespace
+
+RespostaHttp HttpGet(const PedidoHttp& pedido) {
+    PedidoHttp get = pedido;
+    get.metodo = "GET";
+    return HttpEnvia(get);
+}
+
+RespostaHttp HttpEnvia(const PedidoHttp& pedido) {
+    Curl curl = NovoCurl();
+    CURL* c = curl.get();
+    Lista lista(nullptr, &curl_slist_free_all);
+    if (pedido.metodo == "GET") {
+        curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    } else if (pedido.metodo == "POST" || pedido.metodo == "PUT" || pedido.metodo == "DELETE") {
+        curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, pedido.metodo.c_str());
+        if (pedido.metodo != "DELETE" || !pedido.corpo.empty()) {
+            curl_easy_setopt(c, CURLOPT_POSTFIELDS, pedido.corpo.data());
+            curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(pedido.corpo.size()));
+        }
+        // No "Expect: 100-continue" round trip before the body.
+        Acrescenta(lista, "Expect:");
+    } else {
+        throw ErroHttp("método HTTP não suportado: " + pedido.metodo, false);
+    }
+    return Executa(c, pedido, lista);
+}
+
+RespostaHttp HttpEnviaPartes(const PedidoHttp& pedido, const std::vector<ParteHttp>& partes) {
+    Curl curl = NovoCurl();
+    CURL* c = curl.get();
+    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(curl_mime_init(c), &curl_mime_free);
+    if (!mime) throw ErroHttp("não foi possível montar o envio", false);
+    std::vector<Lista> cabecalhos_partes;
+    for (const ParteHttp& p : partes) {
+        curl_mimepart* parte = curl_mime_addpart(mime.get());
+        curl_mime_name(parte, p.nome.c_str());
+        curl_mime_data(parte, p.conteudo.data(), p.conteudo.size());
+        if (!p.arquivo.empty()) curl_mime_filename(parte, p.arquivo.c_str());
+        if (!p.tipo.empty()) curl_mime_type(parte, p.tipo.c_str());
+        if (!p.cabecalhos.empty()) {
+            Lista l(nullptr, &curl_slist_free_all);
+            for (const std::string& linha : p.cabecalhos) Acrescenta(l, linha);
+            curl_mime_headers(parte, l.get(), 0);  // kept alive below until the transfer ends
+            cabecalhos_partes.push_back(std::move(l));
+        }
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    Lista lista(nullptr, &curl_slist_free_all);
+    Acrescenta(lista, "Expect:");
+    return Executa(c, pedido, lista);
 }
 
 }  // namespace tolv

@@ -11,6 +11,7 @@
 #include "common/formatos.h"
 #include "common/mensagens.h"
 #include "common/trata_erro.h"
+#include "shell/caldrix_config.h"
 #include "shell/main_module.h"
 #include "framework/util/text.h"
 
@@ -79,6 +80,8 @@ TUniServerModule::TUniServerModule(const Configuration& config, std::string argu
                                    std::chrono::system_clock::time_point inicio)
     : m_config(config), m_argumento(std::move(argumento)) {
     SetAcessoBancos(AcessoDaConfiguracao(config));
+    // The document-flow client's address is process-wide; empty keeps it off.
+    TCaldrixConfig::GetInstance().SetBaseURL(config.document_service);
     fw::web::WebConfig web = WebDaConfiguracao(config);
     UniGUIServerModuleCreate(web, inicio);
     m_app = std::make_unique<fw::web::Application>(std::move(web));

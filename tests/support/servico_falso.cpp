@@ -47,6 +47,11 @@ void ServicoFalso::Responde(const std::string& caminho, Resposta r) {
     m_respostas[caminho] = std::move(r);
 }
 
+void ServicoFalso::RespondeUmaVez(const std::string& caminho, Resposta r) {
+    std::lock_guard lock(m_mutex);
+    m_uma_vez[caminho].push_back(std::move(r));
+}
+
 std::vector<ServicoFalso::Pedido> ServicoFalso::Pedidos() const {
     std::lock_guard lock(m_mutex);
     return m_pedidos;
@@ -81,6 +86,7 @@ void ServicoFalso::Atende(int fd) {
     const std::string linha = entrada.substr(0, fim_linha);
     const size_t a = linha.find(' ');
     const size_t b = linha.find(' ', a + 1);
+    pedido.metodo = linha.substr(0, a);
     pedido.caminho = linha.substr(a + 1, b - a - 1);
     size_t pos = fim_linha + 2;
     while (pos < entrada.size()) {
@@ -97,11 +103,38 @@ void ServicoFalso::Atende(int fd) {
         }
         pos = fim + 2;
     }
+    // The body, by its length.
+    const size_t inicio_corpo = entrada.find("\r\n\r\n") + 4;
+    size_t tamanho = 0;
+    if (auto it = pedido.cabecalhos.find("content-length"); it != pedido.cabecalhos.end())
+        tamanho = size_t(std::stoul(it->second));
+    pedido.corpo = entrada.substr(inicio_corpo);
+    while (pedido.corpo.size() < tamanho) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        pedido.corpo.append(buf, size_t(n));
+    }
     Resposta r{.status = 404, .corpo = "{}"};
     {
         std::unique_lock lock(m_mutex);
         m_pedidos.push_back(pedido);
-        if (auto it = m_respostas.find(pedido.caminho); it != m_respostas.end()) r = it->second;
+        const std::string com_metodo = pedido.metodo + " " + pedido.caminho;
+        bool achou = false;
+        for (const std::string& chave : {com_metodo, pedido.caminho}) {
+            auto fila = m_uma_vez.find(chave);
+            if (fila == m_uma_vez.end() || fila->second.empty()) continue;
+            r = fila->second.front();
+            fila->second.erase(fila->second.begin());
+            achou = true;
+            break;
+        }
+        for (const std::string& chave : {com_metodo, pedido.caminho}) {
+            if (achou) break;
+            if (auto it = m_respostas.find(chave); it != m_respostas.end()) {
+                r = it->second;
+                achou = true;
+            }
+        }
         if (r.atraso.count() > 0 && m_parar_cv.wait_for(lock, r.atraso, [this] { return m_parar; })) {
             ::close(fd);
             return;
