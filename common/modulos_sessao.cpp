@@ -5,6 +5,8 @@
 #include "common/mensagens.h"
 #include "common/trata_erro.h"
 #include "common/valida_campo_lookup.h"
+#include "core/classe_base.h"
+#include "core/classes_usuario.h"
 
 namespace tolv {
 
@@ -23,6 +25,8 @@ public:
         ValidaCampoLookup = [this](const ArgumentosLookup& args, fw::data::Field& campo) {
             tolv::ValidaCampoLookup(*this, args, campo);
         };
+        AdicionaTabelasUsuario(
+            {Classe<TUsuario>(), Classe<TPermissao>(), Classe<TUsuario_Unidade>(), Classe<TUsuario_certificado>()});
     }
 
 private:

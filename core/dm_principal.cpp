@@ -495,6 +495,12 @@ void Tdm::AdicionaTabelasUsuario(const ClassesUsuario& classes) {
     // Its stored provider name has always named no component; a copy from a
     // runner clears it and the save then finds dspUser_cert by the naming rule.
     cdsUser_Cert->SetProviderName("dsUser_cert");
+    // A certificate belongs to the user being edited.
+    cdsUser_Cert->OnNewRecord = [this](ClientDataSet& ds) {
+        Field* usuario = ds.FindField("CD_USUARIO");
+        const Field* codigo = cdsUsuario->Active() ? cdsUsuario->FindField("CODIGO") : nullptr;
+        if (usuario && codigo) usuario->SetValue(codigo->Value());
+    };
 
     // A new user holds code 0 until its save draws the real one.
     cdsUsuario->OnNewRecord = [](ClientDataSet& ds) {

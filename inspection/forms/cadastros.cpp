@@ -7,11 +7,14 @@
 #include "inspection/forms/f_estabelecimentos.h"
 #include "inspection/forms/f_finalidade.h"
 #include "inspection/forms/f_origem.h"
+#include "inspection/forms/f_perfis.h"
 #include "inspection/forms/f_procedimento.h"
 #include "inspection/forms/f_producao.h"
 #include "inspection/forms/f_providencias.h"
 #include "inspection/forms/f_responsaveis.h"
+#include "inspection/forms/f_usuarios.h"
 #include "inspection/forms/f_visitas.h"
+#include "shell/main_form.h"
 
 namespace tolv {
 
@@ -20,6 +23,18 @@ namespace {
 template <class F, F& (*acessor)(fw::web::Session&)>
 fw::web::Form& Abre(fw::web::Session& s) {
     return acessor(s);
+}
+
+//! The user and profile windows of this module get the main page's menu,
+//! from which their rights editor takes its options.
+template <class F, F& (*acessor)(fw::web::Session&)>
+fw::web::Form& AbreComMenu(fw::web::Session& s) {
+    F& f = acessor(s);
+    TMainForm& principal = s.FormInstance<TMainForm>();
+    f.Menu = principal.pmnTopo;
+    f.Acoes = &principal.ActionList1;
+    f.Modulo = "TOLV";
+    return f;
 }
 
 constexpr AbaCadastro kAbas[] = {
@@ -35,6 +50,8 @@ constexpr AbaCadastro kAbas[] = {
     {"acControle_Visitas", "Controle Visitas Agendadas", &Abre<TfrmControle_Visitas, frmControle_Visitas>},
     {"acVisita", "Registro Visita", &Abre<TfrmVisitas, frmVisitas>},
     {"acProducao", "Produção Diária", &Abre<TfrmProducao, frmProducao>},
+    {"acUsuarios_Tolv", "Cad. Usuários", &AbreComMenu<TfrmUsuarios, frmUsuarios>},
+    {"acPerfil_Tolv", "Cad. Perfis", &AbreComMenu<TfrmPerfis, frmPerfis>},
 };
 
 }  // namespace

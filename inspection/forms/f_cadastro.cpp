@@ -399,6 +399,10 @@ void TfrmCadastro::btnAlterarClick() {
     });
 }
 
+std::string TfrmCadastro::PerguntaExclusao() const {
+    return m_info.pergunta_exclusao + Registro().FieldByName(m_info.descricao).AsString() + " ?";
+}
+
 void TfrmCadastro::btnExcluirClick() {
     // Asked under the deletion's own message, so an outage reads alike.
     bool permite = false;
@@ -408,8 +412,8 @@ void TfrmCadastro::btnExcluirClick() {
         MostraMensagem(kNenhumSelecionado, icInformacao);
         return;
     }
-    const std::string descricao = Registro().FieldByName(m_info.descricao).AsString();
-    if (ConfirmaMensagem(m_info.pergunta_exclusao + descricao + " ?", mtConfirmation, mbYes | mbNo, 0) != mrYes) return;
+    if (!PodeExcluir()) return;
+    if (ConfirmaMensagem(PerguntaExclusao(), mtConfirmation, mbYes | mbNo, 0) != mrYes) return;
     Guarda(m_info.msg_excluir, [this] {
         const std::vector<ClientDataSet*> dados = MarcaExclusao();
         if (SalvarDados(dm(), dados) == 0) {
@@ -502,7 +506,9 @@ void TfrmCadastro::btnCancelarClick() {
     if (tem) CarregaRegistro(ChaveAoCancelar(cdsLista->FieldByName(m_info.chave).Value()));
 }
 
-void TfrmCadastro::btnImprimirClick() {
+void TfrmCadastro::btnImprimirClick() { Imprime(); }
+
+void TfrmCadastro::Imprime() {
     if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
     ImprimirListagem(REL(), dm(), Listagem(), *cdsLista);
 }

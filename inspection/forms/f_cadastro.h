@@ -196,6 +196,12 @@ protected:
     virtual std::vector<fw::data::ClientDataSet*> MarcaExclusao();
     //! Cancelar: drops the edit record's changes.
     virtual void FechaRegistro();
+    //! The deletion question: `pergunta_exclusao` + the description + " ?".
+    virtual std::string PerguntaExclusao() const;
+    //! A check before the deletion question; false (message shown) refuses it.
+    virtual bool PodeExcluir() { return true; }
+    //! Imprimir: the printed listing of the list.
+    virtual void Imprime();
 
     //! Runs `sql` (parameters set by `parametros`) into cdsLista. A text no
     //! row can hold finds nothing. When `literal` holds "%" or "_", LIKE took

@@ -1,0 +1,122 @@
+#include "inspection/forms/f_perfis.h"
+
+#include "common/mensagens.h"
+#include "common/modulos_sessao.h"
+#include "common/prepara_formulario.h"
+#include "common/text_helpers.h"
+#include "core/classe_base.h"
+#include "core/classes_usuario.h"
+#include "core/dm_principal.h"
+#include "inspection/forms/usuarios_comum.h"
+
+namespace tolv {
+
+using namespace fw::web;
+using fw::data::ClientDataSet;
+using fw::data::Value;
+
+// The window's rights are read under the menu's own action, the one the
+// rights editor writes.
+const CadastroInfo kCadastroPerfis{
+    .nome = "frmPerfis",
+    .caption = ".: Cadastro Perfis de Usuários",
+    .acao = "acPerfil_Tolv",
+    .classe = &Classe<TUsuario>(),
+    .registro = [](Session& s) -> ClientDataSet& { return *dm(s).cdsUsuario; },
+    .chave = "CODIGO",
+    .descricao = "NOME",
+    .titulo_detalhes = "Detalhes do Perfil",
+    .campos = {{"NOME", "Descrição*", 360}, {"COR_GRID", "Cor no Grid", 160}},
+    .colunas = {{"CODIGO", "Código", 80}, {"NOME", "Descrição"}},
+    .obrigatorios = {{"NOME", "A descrição do perfil é obrigatória!"}},
+    .pergunta_exclusao = "Deseja excluir o usuário ",
+    .insere_com_tag10 = false,
+    .linhas_grid = 15,
+    .msg_alterar = "Impossível alterar registro!",
+    .msg_excluir = "Impossivel excluir este registro!",
+};
+
+TfrmPerfis::TfrmPerfis(Session& s) : TfrmCadastro(s, kCadastroPerfis) {
+    btnImprimir->SetVisible(false);
+    pnDetalhes->SetHeight(140);
+    pgcPermissoes = tsCadastro->Add<PageControl>();
+    pgcPermissoes->SetName("pgcPermissoes");
+    pgcPermissoes->SetBounds(8, 156, 568, 236);
+    pgcPermissoes->SetAnchors(akLeft | akTop | akRight | akBottom);
+    tsPermissoes = pgcPermissoes->AddPage(" Permissões ");
+    tsPermissoes->SetName("tsPermissoes");
+    tsPermissoes->SetBounds(0, 0, 564, 210);
+    editor = std::make_unique<TEditorPermissoes>(*tsPermissoes);
+    OnShow.Connect(this, &TfrmPerfis::PerfisFormShow);
+}
+
+bool TfrmPerfis::Principal() const { return Trim(Modulo) == "MENU"; }
+
+void TfrmPerfis::PerfisFormShow() {
+    btnIncluir->SetVisible(Principal());
+    btnExcluir->SetVisible(Principal());
+    if (Menu && Acoes) editor->ConstroiLista(*Menu, *Acoes);
+    DesabilitaEdicao(*this);
+}
+
+void TfrmPerfis::Pesquisa(const std::string& texto) {
+    const std::string busca = Trim(texto);
+    const TClasse_Base& c = Classe<TUsuario>();
+    if (Modulo == "TOLV") {
+        AbreLista(c.Get_SQL(TipoBanco, 17), [&](fw::data::Params& p) {
+            p.Set("NOME", Value("%" + busca + "%"));
+            p.Set("OPCAO", Value(std::string(kAcessoModulo)));
+        });
+    } else if (!busca.empty()) {
+        AbreLista(c.Get_SQL(TipoBanco, 3), [&](fw::data::Params& p) { p.Set("NOME", Value("%" + busca + "%")); });
+    } else {
+        AbreLista(c.Get_SQL(TipoBanco, 6), nullptr);
+    }
+}
+
+void TfrmPerfis::CarregaRegistro(const Value& chave) {
+    TfrmCadastro::CarregaRegistro(chave);
+    ClientDataSet& r = Registro();
+    if (r.IsEmpty()) return;
+    const std::string perfil = Trim(r.FieldByName("CD_PERFIL").AsString());
+    const int titular = perfil.empty() ? int(r.FieldByName("CODIGO").AsInteger()) : TextoParaInteiro(perfil);
+    editor->MostraMarcas(dm(), titular, Modulo);
+}
+
+void TfrmPerfis::NovoRegistro(ClientDataSet& r) {
+    r.FieldByName("FLG_PERFIL").SetAsString("S");
+    editor->MarcaTodas(false);
+}
+
+void TfrmPerfis::EdicaoIniciada(bool inclusao) {
+    if (inclusao) return;
+    if (DBEdit* cor = EditDoCampo("COR_GRID")) cor->SetEnabled(Principal());
+}
+
+fw::web::Component* TfrmPerfis::FocoAlteracao() const { return editor->dbgPermissoes; }
+
+bool TfrmPerfis::ValidaCampos() {
+    if (!TfrmCadastro::ValidaCampos()) return false;
+    const ClientDataSet& r = Registro();
+    if (r.State() != fw::data::DataSetState::Insert &&
+        RetiraProprioAcesso(*editor, int(r.FieldByName("CODIGO").AsInteger()))) {
+        MostraMensagem(kSemAutoRemocao, icAlerta);
+        return false;
+    }
+    return true;
+}
+
+std::vector<ClientDataSet*> TfrmPerfis::DadosParaSalvar() {
+    Tdm& d = dm();
+    editor->GravaMarcas(d, int(Registro().FieldByName("CODIGO").AsInteger()), Modulo);
+    return {&Registro(), d.cdsUsuPerm};
+}
+
+std::string TfrmPerfis::PerguntaExclusao() const {
+    return Info().pergunta_exclusao + Registro().FieldByName("NOMECOMPLETO").AsString() + " ?";
+}
+
+TfrmPerfis& frmPerfis(Session& s) { return s.FormInstance<TfrmPerfis>(); }
+TfrmPerfis& frmPerfis() { return frmPerfis(SessaoAtual()); }
+
+}  // namespace tolv
