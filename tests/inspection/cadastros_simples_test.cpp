@@ -152,11 +152,15 @@ TEST_F(CadastrosSimplesTest, MenuActionsOpenTheirRegistryInATitledTab) {
         {"acAgenda_Visita", {"frmAgenda_Visitas", "Agendamentos Visitas"}},
         {"acControle_Visitas", {"frmControle_Visitas", "Controle Visitas Agendadas"}},
         {"acVisita", {"frmVisitas", "Registro Visita"}},
-        {"acProducao", {"frmProducao", "Produção Diária"}}};
+        {"acProducao", {"frmProducao", "Produção Diária"}},
+        {"acUsuarios_Tolv", {"frmUsuarios", "Cad. Usuários"}},
+        {"acPerfil_Tolv", {"frmPerfis", "Cad. Perfis"}}};
     ASSERT_EQ(registradas.size(), esperadas.size());
     for (const AbaCadastro& a : AbasCadastro()) {
         const auto& [nome, titulo] = esperadas.at(std::string(a.acao));
         EXPECT_EQ(a.titulo, titulo);
+        // The user and profile windows take the main page's menu (their own tests open them).
+        if (a.acao == "acUsuarios_Tolv" || a.acao == "acPerfil_Tolv") continue;
         s.Run([&] { fm->ShowForm(registradas.at(std::string(a.acao))(s.Get()), std::string(a.titulo)); });
         fw::web::TabSheet* tab = pgc->ActivePage();
         EXPECT_EQ(tab->Name(), "UniTabSheet" + nome);
