@@ -20,6 +20,7 @@
 #include "inspection/forms/usuarios_comum.h"
 #include "shell/caldrix.h"
 #include "shell/main_module.h"
+#include "shell/permissoes_pagina.h"
 
 namespace tolv {
 
@@ -288,10 +289,17 @@ void TfrmUsuarios::NovoRegistro(ClientDataSet&) {
     unidades->MarcaTodas(false);
     tsPermissoes->SetTabVisible(true);
     pgcPermissoes->SetVisible(true);
+    LiberaSenha();
+}
+
+void TfrmUsuarios::LiberaSenha() {
+    // Not data-bound, so the edit state does not reach them by itself.
+    for (Component* c : std::initializer_list<Component*>{chAtivo, edSenha, edConfirma}) c->SetEnabled(true);
 }
 
 void TfrmUsuarios::EdicaoIniciada(bool inclusao) {
     if (inclusao) return;
+    LiberaSenha();
     Tdm& d = dm();
     TUniClientDataSet& runner = *d.cdsGet_Data;
     runner.Close();
@@ -434,6 +442,7 @@ bool TfrmUsuarios::PodeExcluir() {
 
 void TfrmUsuarios::btnBloquearClick() {
     if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
+    if (!PermiteOperacao(Info().acao, OperacaoCadastro::Alterar)) return;
     if (cdsLista->FieldByName("FLG_PERFIL").AsString() != "S" && cdsLista->FieldByName("SENHA").IsNull()) {
         MostraMensagem("Este usuário encontra-se inativo. Não será possível alterar suas permissões!", icAlerta);
         return;

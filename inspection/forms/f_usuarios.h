@@ -79,6 +79,7 @@ protected:
 private:
     bool Principal() const;
     void MostraSenha(bool visivel);
+    void LiberaSenha();
     void CarregaCertificado(const std::string& arquivo);
 
     std::unique_ptr<fw::data::DataSource> m_ds_perfis;

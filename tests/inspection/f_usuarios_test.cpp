@@ -113,6 +113,7 @@ TEST_F(UsuariosTest, ANewUserIsSavedWithHisPasswordProfileUnitsAndNoOwnRights) {
     s.Click(f.btnIncluir);
     s.Type(f.EditDoCampo("NOME"), "novo");
     s.Type(f.EditDoCampo("NOMECOMPLETO"), "NOVO USUÁRIO");
+    s.SetValue(f.chAtivo, "Checked", true);
     s.Click(f.chAtivo);
     s.Type(f.edSenha, "abc123");
     s.Type(f.edConfirma, "abc123");
