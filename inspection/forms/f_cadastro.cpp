@@ -361,6 +361,7 @@ fw::web::Component* TfrmCadastro::FocoAlteracao() const {
 }
 
 void TfrmCadastro::btnIncluirClick() {
+    if (!AssumeRegistro()) return;
     Guarda(kImpossivelIncluir, [this] {
         if (!PermiteOperacao(m_info.acao, OperacaoCadastro::Incluir)) return;
         TUniClientDataSet& runner = *dm().cdsGet_Data;
@@ -382,6 +383,7 @@ void TfrmCadastro::btnIncluirClick() {
 }
 
 void TfrmCadastro::btnAlterarClick() {
+    if (!AssumeRegistro()) return;
     if (!TemRegistro()) {
         MostraMensagem(kNenhumSelecionado, icInformacao);
         return;
@@ -407,7 +409,7 @@ void TfrmCadastro::btnExcluirClick() {
     // Asked under the deletion's own message, so an outage reads alike.
     bool permite = false;
     Guarda(m_info.msg_excluir, [&] { permite = PermiteOperacao(m_info.acao, OperacaoCadastro::Excluir); });
-    if (!permite) return;
+    if (!permite || !AssumeRegistro()) return;
     if (!TemRegistro()) {
         MostraMensagem(kNenhumSelecionado, icInformacao);
         return;

@@ -202,6 +202,9 @@ protected:
     virtual bool PodeExcluir() { return true; }
     //! Imprimir: the printed listing of the list.
     virtual void Imprime();
+    //! Before Inserir, Alterar and Excluir: a window whose edit dataset is
+    //! shared with another one takes it back; false (message shown) stops.
+    virtual bool AssumeRegistro() { return true; }
 
     //! Runs `sql` (parameters set by `parametros`) into cdsLista. A text no
     //! row can hold finds nothing. When `literal` holds "%" or "_", LIKE took

@@ -1,5 +1,7 @@
 #include "inspection/forms/f_perfis.h"
 
+#include "common/cores.h"
+#include "common/f_escolhe_cor.h"
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
 #include "common/prepara_formulario.h"
@@ -13,7 +15,19 @@ namespace tolv {
 
 using namespace fw::web;
 using fw::data::ClientDataSet;
+using fw::data::DataSetState;
 using fw::data::Value;
+
+namespace {
+
+//! Each profile on its own colour (the button face without one), in black.
+GridRowStyle CorDoPerfil(const ClientDataSet& lista, int registro) {
+    const fw::data::Field* cor = lista.FindField("COR_PERFIL");
+    const auto rgb = cor ? CorDoTexto(lista.ValueAt(registro, cor->Index()).AsString()) : std::nullopt;
+    return {"#000000", rgb ? CorCss(*rgb) : "#f0f0f0"};
+}
+
+}  // namespace
 
 // The window's rights are read under the menu's own action, the one the
 // rights editor writes.
@@ -36,7 +50,7 @@ const CadastroInfo kCadastroPerfis{
     .msg_excluir = "Impossivel excluir este registro!",
 };
 
-TfrmPerfis::TfrmPerfis(Session& s) : TfrmCadastro(s, kCadastroPerfis) {
+TfrmPerfis::TfrmPerfis(Session& s) : TfrmCadastroUsuario(s, kCadastroPerfis) {
     btnImprimir->SetVisible(false);
     pnDetalhes->SetHeight(140);
     pgcPermissoes = tsCadastro->Add<PageControl>();
@@ -47,10 +61,17 @@ TfrmPerfis::TfrmPerfis(Session& s) : TfrmCadastro(s, kCadastroPerfis) {
     tsPermissoes->SetName("tsPermissoes");
     tsPermissoes->SetBounds(0, 0, 564, 210);
     editor = std::make_unique<TEditorPermissoes>(*tsPermissoes);
+    dbgLista->OnRowStyle = &CorDoPerfil;
+    DBEdit* cor = EditDoCampo("COR_GRID");
+    btnBusca_Cor = pnDetalhes->Add<Button>();
+    btnBusca_Cor->SetName("btnBusca_Cor");
+    btnBusca_Cor->SetTag(55);
+    btnBusca_Cor->SetIcon("search");
+    btnBusca_Cor->SetHint("Escolher a cor");
+    btnBusca_Cor->SetBounds(cor->Left() + cor->Width() + 2, cor->Top(), 26, cor->Height());
+    btnBusca_Cor->OnClick.Connect(this, &TfrmPerfis::btnBusca_CorClick);
     OnShow.Connect(this, &TfrmPerfis::PerfisFormShow);
 }
-
-bool TfrmPerfis::Principal() const { return Trim(Modulo) == "MENU"; }
 
 void TfrmPerfis::PerfisFormShow() {
     btnIncluir->SetVisible(Principal());
@@ -74,23 +95,40 @@ void TfrmPerfis::Pesquisa(const std::string& texto) {
     }
 }
 
-void TfrmPerfis::CarregaRegistro(const Value& chave) {
+void TfrmPerfis::MostraRegistro(const Value& chave) {
     TfrmCadastro::CarregaRegistro(chave);
     ClientDataSet& r = Registro();
     if (r.IsEmpty()) return;
     const std::string perfil = Trim(r.FieldByName("CD_PERFIL").AsString());
     const int titular = perfil.empty() ? int(r.FieldByName("CODIGO").AsInteger()) : TextoParaInteiro(perfil);
     editor->MostraMarcas(dm(), titular, Modulo);
+    PintaCor(CorDoTexto(r.FieldByName("COR_GRID").AsString()).value_or(kBranco));
+}
+
+void TfrmPerfis::PintaCor(int rgb) { EditDoCampo("COR_GRID")->SetColor(rgb); }
+
+void TfrmPerfis::btnBusca_CorClick() {
+    if (const auto cor = EscolheCor(GetSession())) btnBusca_CorSelect(*cor);
+}
+
+void TfrmPerfis::btnBusca_CorSelect(int cor) {
+    ClientDataSet& r = Registro();
+    if (r.State() != DataSetState::Edit && r.State() != DataSetState::Insert) return;
+    PintaCor(cor);
+    r.FieldByName("COR_GRID").SetAsString(TextoDaCor(cor));
 }
 
 void TfrmPerfis::NovoRegistro(ClientDataSet& r) {
     r.FieldByName("FLG_PERFIL").SetAsString("S");
     editor->MarcaTodas(false);
+    PintaCor(kBranco);
 }
 
 void TfrmPerfis::EdicaoIniciada(bool inclusao) {
+    TfrmCadastroUsuario::EdicaoIniciada(inclusao);
     if (inclusao) return;
-    if (DBEdit* cor = EditDoCampo("COR_GRID")) cor->SetEnabled(Principal());
+    EditDoCampo("COR_GRID")->SetEnabled(Principal());
+    btnBusca_Cor->SetEnabled(Principal());
 }
 
 fw::web::Component* TfrmPerfis::FocoAlteracao() const { return editor->dbgPermissoes; }

@@ -9,33 +9,30 @@
 #include <memory>
 #include <string>
 
-#include "inspection/forms/f_cadastro.h"
+#include "inspection/forms/usuarios_comum.h"
 #include "shell/editor_permissoes.h"
 
 namespace tolv {
 
-class ListaAcoes;
-
 extern const CadastroInfo kCadastroPerfis;
 
-class TfrmPerfis : public TfrmCadastro {
+class TfrmPerfis : public TfrmCadastroUsuario {
 public:
     explicit TfrmPerfis(fw::web::Session& s);
-
-    //! Set by the opener before the window shows.
-    fw::web::MenuBar* Menu = nullptr;
-    const ListaAcoes* Acoes = nullptr;
-    std::string Modulo = "TOLV";
 
     fw::web::PageControl* pgcPermissoes;
     fw::web::TabSheet* tsPermissoes;
     std::unique_ptr<TEditorPermissoes> editor;
+    fw::web::Button* btnBusca_Cor;  //!< the colour button: a palette of named colours
 
     void PerfisFormShow();
+    void btnBusca_CorClick();
+    //! The colour chosen (0xRRGGBB): shown in the colour box and kept in COR_GRID.
+    void btnBusca_CorSelect(int cor);
 
 protected:
     void Pesquisa(const std::string& texto) override;
-    void CarregaRegistro(const fw::data::Value& chave) override;
+    void MostraRegistro(const fw::data::Value& chave) override;
     void NovoRegistro(fw::data::ClientDataSet& r) override;
     void EdicaoIniciada(bool inclusao) override;
     fw::web::Component* FocoAlteracao() const override;
@@ -44,7 +41,7 @@ protected:
     std::string PerguntaExclusao() const override;
 
 private:
-    bool Principal() const;
+    void PintaCor(int rgb);
 };
 
 TfrmPerfis& frmPerfis();

@@ -8,6 +8,7 @@
 
 #include "common/certificado_digital.h"
 #include "common/dataset_helpers.h"
+#include "common/f_pesquisa_simples.h"
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
 #include "common/prepara_formulario.h"
@@ -16,8 +17,10 @@
 #include "core/classes_usuario.h"
 #include "core/dm_principal.h"
 #include "core/salvar_dados.h"
+#include "core/sql_literal.h"
 #include "inspection/forms/f_input_senha_certificado.h"
 #include "inspection/forms/usuarios_comum.h"
+#include "reports/f_imp_usuarios.h"
 #include "shell/caldrix.h"
 #include "shell/main_module.h"
 #include "shell/permissoes_pagina.h"
@@ -35,6 +38,13 @@ namespace {
 constexpr int kSqlFiltro[] = {7, 16, 11, 17};
 
 TEvCriptografa& Cifra() { return uMM().CriptosDaSessao().criptoSaude; }
+
+//! Every `de` in `texto` replaced by `para`, exactly as written.
+std::string SubstituiTodos(std::string texto, std::string_view de, std::string_view para) {
+    for (size_t i = texto.find(de); i != std::string::npos; i = texto.find(de, i + para.size()))
+        texto.replace(i, de.size(), para);
+    return texto;
+}
 
 }  // namespace
 
@@ -67,7 +77,7 @@ const CadastroInfo kCadastroUsuarios{
 };
 
 TfrmUsuarios::TfrmUsuarios(Session& s)
-    : TfrmCadastro(s, kCadastroUsuarios), m_perfis(std::make_unique<ClientDataSet>("cdsLisPerf")) {
+    : TfrmCadastroUsuario(s, kCadastroUsuarios), m_perfis(std::make_unique<ClientDataSet>("cdsLisPerf")) {
     Tdm& d = dm(s);
     btnBloquear = UniPanel1->Add<Button>("Bloquear Senha");
     btnBloquear->SetName("btnBloquear");
@@ -77,6 +87,9 @@ TfrmUsuarios::TfrmUsuarios(Session& s)
 
     edNome->SetCharCase(CharCase::Lower);
     edNome->SetWidth(300);
+    auto* mostrar = tsVisualizar->Add<Label>("Mostrar");
+    mostrar->SetName("lblFiltro");
+    mostrar->SetBounds(316, 8, 140, 16);
     cbFiltro = tsVisualizar->Add<ComboBox>();
     cbFiltro->SetName("cbFiltro");
     cbFiltro->SetTag(3);
@@ -132,6 +145,11 @@ TfrmUsuarios::TfrmUsuarios(Session& s)
     btnRemoverPerfil->SetHint("Remover o perfil");
     btnRemoverPerfil->SetBounds(142, 148, 26, 24);
     btnRemoverPerfil->OnClick.Connect(this, &TfrmUsuarios::btnRemoverPerfilClick);
+    chPublicarRel = extra->Add<DBCheckBox>("Habilitar publicação de relatórios para o Controle Interno");
+    chPublicarRel->SetName("chPERMITE_PUBLICAR_REL");
+    chPublicarRel->SetDataSource(dsRegistro.get());
+    chPublicarRel->SetDataField("PERMITE_PUBLICAR_REL");
+    chPublicarRel->SetBounds(8, 182, 160, 48);
 
     pgcPermissoes = tsCadastro->Add<PageControl>();
     pgcPermissoes->SetName("pgcPermissoes");
@@ -145,9 +163,13 @@ TfrmUsuarios::TfrmUsuarios(Session& s)
     };
     tsUnidades = pagina("tsUnidades", " Unidades Acessíveis ");
     tsPermissoes = pagina("tsPermissoes", " Permissões ");
+    tsVinculos = pagina("tsVinculos", "Vínculos");
     tsCertificado = pagina("tsCertificado", "Certificação Digital (AI)");
+    tsHorarioTrabalho = pagina("tsHorarioTrabalho", "Horário de Trabalho");
     unidades = std::make_unique<TUnidadesUsuario>(*tsUnidades);
     editor = std::make_unique<TEditorPermissoes>(*tsPermissoes);
+    CriaVinculos();
+    CriaHorario();
 
     m_ds_cert = std::make_unique<fw::data::DataSource>(d.cdsUser_Cert);
     int topo = 8;
@@ -188,11 +210,104 @@ TfrmUsuarios::TfrmUsuarios(Session& s)
 TfrmUsuarios::~TfrmUsuarios() {
     dblCD_PERFIL->SetDataSource(nullptr);
     dblCD_PERFIL->SetListSource(nullptr);
-    for (Component* c : tsCertificado->Children())
-        if (auto* e = dynamic_cast<DBEdit*>(c)) e->SetDataSource(nullptr);
+    for (Component* pagina : std::initializer_list<Component*>{tsCertificado, tsVinculos, tsHorarioTrabalho})
+        for (Component* c : pagina->Children())
+            if (auto* e = dynamic_cast<fw::web::DataBound*>(c)) e->SetDataSource(nullptr);
+    chPublicarRel->SetDataSource(nullptr);
 }
 
-bool TfrmUsuarios::Principal() const { return Trim(Modulo) == "MENU"; }
+DBEdit* TfrmUsuarios::EditDeDado(Component& pai, const std::string& campo, int x, int y, int largura, int tag) {
+    auto* e = pai.Add<DBEdit>();
+    e->SetName("dbe" + campo);
+    e->SetTag(tag);
+    e->SetCharCase(CharCase::Upper);
+    e->SetDataSource(dsRegistro.get());
+    e->SetDataField(campo);
+    e->SetBounds(x, y, largura, 24);
+    return e;
+}
+
+void TfrmUsuarios::CriaVinculos() {
+    // Code, search button and the name beside it, one row each.
+    struct Linha {
+        const char* rotulo_nome;
+        const char* rotulo;
+        const char* campo;
+        const char* edit;
+        const char* botao;
+        const char* nome;
+    };
+    const Linha linhas[] = {
+        {"lblVinculoAmbulatorio", "Profissional Vinculado", "CD_MEDICO", "dbeCD_MEDICO", "btnBuscaProfissional",
+         "MEDICO"},
+        {"lblVinculoLaboratorio", "Profissional Laboratório", "CD_PROF", "dbeCD_PROF", "btnBuscaProfLaboratorio",
+         "PROFISSIONAL"},
+        {"lblVinculoRadiologia", "Profissional Radiologia", "CD_RX_PROF", "dbeCD_PROF_RX", "btnBusca_Profissional_Rx",
+         "PROFISSIONAL_RX"},
+    };
+    std::vector<Component*> controles;
+    int topo = 8;
+    for (const Linha& l : linhas) {
+        auto* r = tsVinculos->Add<Label>(l.rotulo);
+        r->SetName(l.rotulo_nome);
+        r->SetBounds(8, topo, 300, 16);
+        DBEdit* codigo = EditDeDado(*tsVinculos, l.campo, 8, topo + 18, 90);
+        codigo->SetName(l.edit);
+        auto* b = tsVinculos->Add<Button>("...");
+        b->SetName(l.botao);
+        b->SetTag(55);
+        b->SetHint("Pesquisar");
+        b->SetBounds(102, topo + 18, 28, 24);
+        DBEdit* nome = EditDeDado(*tsVinculos, l.nome, 134, topo + 18, 400, 1);
+        nome->SetReadOnly(true);
+        controles.insert(controles.end(), {r, codigo, b, nome});
+        topo += 50;
+    }
+    m_vinculos_principal.assign(controles.begin(), controles.begin() + 8);
+    dbeCD_MEDICO = static_cast<DBEdit*>(controles[1]);
+    dbeCD_PROF_RX = static_cast<DBEdit*>(controles[9]);
+    dbeCD_MEDICO->OnExit.Connect(this, &TfrmUsuarios::dbeCD_MEDICOExit);
+    dbeCD_PROF_RX->OnExit.Connect(this, &TfrmUsuarios::dbeCD_PROF_RXExit);
+    static_cast<Button*>(controles[2])->OnClick.Connect(this, &TfrmUsuarios::btnBuscaProfissionalClick);
+    static_cast<Button*>(controles[6])->OnClick.Connect(this, &TfrmUsuarios::btnBuscaProfLaboratorioClick);
+    static_cast<Button*>(controles[10])->OnClick.Connect(this, &TfrmUsuarios::btnBusca_Profissional_RxClick);
+    auto* liberar = tsVinculos->Add<DBCheckBox>(" Liberar filtros por profissional");
+    liberar->SetName("chFLG_LIBERAR_RELATORIOS");
+    liberar->SetDataSource(dsRegistro.get());
+    liberar->SetDataField("FLG_LIBERAR_RELATORIOS");
+    liberar->SetBounds(8, topo + 4, 300, 20);
+}
+
+void TfrmUsuarios::CriaHorario() {
+    auto* intervalo = tsHorarioTrabalho->Add<Label>("Intervalo de Horário de Trabalho ");
+    intervalo->SetName("lblIntervalo");
+    intervalo->SetBounds(8, 8, 300, 16);
+    int x = 8;
+    for (const auto& [campo, rotulo] : {std::pair{"HORA_DE", "De: "}, std::pair{"HORA_ATE", "Até: "}}) {
+        auto* l = tsHorarioTrabalho->Add<Label>(rotulo);
+        l->SetName(std::string("lbl") + campo);
+        l->SetBounds(x, 34, 34, 16);
+        DBEdit* e = EditDeDado(*tsHorarioTrabalho, campo, x + 36, 30, 70);
+        e->SetEditMask("99:99");
+        x += 130;
+    }
+    auto* dias = tsHorarioTrabalho->Add<Label>("Dias da Semana ");
+    dias->SetName("lblDias");
+    dias->SetBounds(8, 70, 300, 16);
+    const std::pair<const char*, const char*> kDias[] = {
+        {"FLG_SEG", "Segunda-Feira"}, {"FLG_TER", "Terça-Feira"}, {"FLG_QUA", "Quarta-Feira"},
+        {"FLG_QUI", "Quinta-Feira"},  {"FLG_SEX", "Sexta-Feira"}, {"FLG_SAB", "Sábado"},
+        {"FLG_DOM", "Domingo"}};
+    int i = 0;
+    for (const auto& [campo, rotulo] : kDias) {
+        auto* c = tsHorarioTrabalho->Add<DBCheckBox>(rotulo);
+        c->SetName(std::string("ch") + campo);
+        c->SetDataSource(dsRegistro.get());
+        c->SetDataField(campo);
+        c->SetBounds(8 + (i % 4) * 130, 92 + (i / 4) * 26, 126, 20);
+        ++i;
+    }
+}
 
 void TfrmUsuarios::MostraSenha(bool visivel) {
     for (Component* c : std::initializer_list<Component*>{lblSenha, edSenha, lblConfirma, edConfirma}) c->SetVisible(visivel);
@@ -206,6 +321,7 @@ void TfrmUsuarios::UsuariosFormShow() {
     tsUnidades->SetTabVisible(principal);
     if (!principal) pgcPermissoes->SetActivePage(tsPermissoes, Fire::No);
     MostraSenha(principal);
+    for (Component* c : m_vinculos_principal) c->SetVisible(principal);
     unidades->ConstroiLista(d);
     if (Menu && Acoes) editor->ConstroiLista(*Menu, *Acoes);
     TUniClientDataSet& runner = *d.cdsGet_Data;
@@ -224,17 +340,23 @@ void TfrmUsuarios::Pesquisa(const std::string& texto) {
     const std::string busca = Trim(texto);
     const TClasse_Base& c = Classe<TUsuario>();
     const int indice = std::clamp(cbFiltro->ItemIndex(), 0, 3);
+    std::string sql;
     if (Modulo == "TOLV") {
-        AbreLista(c.Get_SQL(TipoBanco, kSqlFiltro[indice]), [&](fw::data::Params& p) {
+        sql = c.Get_SQL(TipoBanco, kSqlFiltro[indice]);
+        AbreLista(sql, [&](fw::data::Params& p) {
             p.Set("NOME", Value("%" + busca + "%"));
             p.Set("OPCAO", Value(std::string(kAcessoModulo)));
         });
     } else if (!busca.empty()) {
-        AbreLista(c.Get_SQL(TipoBanco, 3) + " AND U.CODIGO > 0",
-                  [&](fw::data::Params& p) { p.Set("NOME", Value("%" + busca + "%")); });
+        sql = c.Get_SQL(TipoBanco, 3) + " AND U.CODIGO > 0";
+        AbreLista(sql, [&](fw::data::Params& p) { p.Set("NOME", Value("%" + busca + "%")); });
     } else {
-        AbreLista(c.Get_SQL(TipoBanco, 0) + " WHERE U.CODIGO > 0", nullptr);
+        sql = c.Get_SQL(TipoBanco, 0) + " WHERE U.CODIGO > 0";
+        AbreLista(sql, nullptr);
     }
+    // The print gets the search as one text: the values go in quoted.
+    vPesquisa = SubstituiTodos(SubstituiTodos(Trim(sql), ":NOME", SqlLiteral("%" + busca + "%")), ":OPCAO",
+                               SqlLiteral(kAcessoModulo));
 }
 
 void TfrmUsuarios::cbFiltroChange() {
@@ -256,7 +378,7 @@ void TfrmUsuarios::cbFiltroChange() {
     cdsLista->SetFiltered(indice != 0);
 }
 
-void TfrmUsuarios::CarregaRegistro(const Value& chave) {
+void TfrmUsuarios::MostraRegistro(const Value& chave) {
     TfrmCadastro::CarregaRegistro(chave);
     Tdm& d = dm();
     ClientDataSet& r = Registro();
@@ -298,6 +420,7 @@ void TfrmUsuarios::LiberaSenha() {
 }
 
 void TfrmUsuarios::EdicaoIniciada(bool inclusao) {
+    TfrmCadastroUsuario::EdicaoIniciada(inclusao);
     if (inclusao) return;
     LiberaSenha();
     Tdm& d = dm();
@@ -305,7 +428,7 @@ void TfrmUsuarios::EdicaoIniciada(bool inclusao) {
     runner.Close();
     runner.Params().Clear();
     runner.SetCommandText(Classe<TUsuario_certificado>().Get_SQL(TipoBanco, 2));
-    runner.Params().Set("CD_USUARIO", cdsLista->FieldByName("CODIGO").Value());
+    runner.Params().Set("CD_USUARIO", Registro().FieldByName("CODIGO").Value());
     runner.OpenSetDataTo(*d.cdsUser_Cert);
 }
 
@@ -322,6 +445,30 @@ void TfrmUsuarios::btnRemoverPerfilClick() {
     r.FieldByName("CD_PERFIL").Clear();
     tsPermissoes->SetTabVisible(true);
     pgcPermissoes->SetVisible(true);
+}
+
+void TfrmUsuarios::LimpaSeVazio(DBEdit& edit, const char* campo) {
+    ClientDataSet& r = Registro();
+    if (r.State() != DataSetState::Edit && r.State() != DataSetState::Insert) return;
+    if (Trim(edit.Text()).empty()) r.FieldByName(campo).Clear();
+}
+
+void TfrmUsuarios::dbeCD_MEDICOExit() { LimpaSeVazio(*dbeCD_MEDICO, "CD_MEDICO"); }
+void TfrmUsuarios::dbeCD_PROF_RXExit() { LimpaSeVazio(*dbeCD_PROF_RX, "CD_RX_PROF"); }
+
+void TfrmUsuarios::btnBuscaProfissionalClick() {
+    PesquisaSimples_Campo_Filtro("Profissional/Prestador", "CADMEDICO", "CD_MEDICO", "NOME", "(FLG_ATIVO='T')",
+                                 Registro().FieldByName("CD_MEDICO"));
+}
+
+void TfrmUsuarios::btnBuscaProfLaboratorioClick() {
+    PesquisaSimples_Campo("Profissionais de laboratório", "EX_PROFISSIONAIS", "CD_PROF", "NM_PROF",
+                          Registro().FieldByName("CD_PROF"));
+}
+
+void TfrmUsuarios::btnBusca_Profissional_RxClick() {
+    PesquisaSimples_Campo("Profissionais de radiologia", "RX_PROFISSIONAL", "CD_RX_PROF", "DE_RX_PROF",
+                          Registro().FieldByName("CD_RX_PROF"));
 }
 
 void TfrmUsuarios::dbeNOMEExit() {
@@ -387,6 +534,7 @@ void TfrmUsuarios::AntesDeGravar(ClientDataSet& r) {
         m_senha_salva.clear();
     }
     r.FieldByName("FLG_VERIFICAR_SENHA").SetAsString("N");
+    if (Trim(dbeCD_MEDICO->Text()).empty()) r.FieldByName("CD_MEDICO").Clear();
 }
 
 std::vector<ClientDataSet*> TfrmUsuarios::DadosParaSalvar() {
@@ -394,12 +542,17 @@ std::vector<ClientDataSet*> TfrmUsuarios::DadosParaSalvar() {
     ClientDataSet& r = Registro();
     const int codigo = int(r.FieldByName("CODIGO").AsInteger());
     const bool com_perfil = !Trim(r.FieldByName("CD_PERFIL").AsString()).empty();
-    // A user with a profile keeps no rights of his own.
     editor->GravaMarcas(d, codigo, Modulo);
     if (com_perfil) {
+        // A user with a profile keeps no rights of his own. They go first, on
+        // their own: once his row is saved with the profile, the save's own
+        // clean-up of profiled users' rows would leave these deletions nothing
+        // to delete.
         ClientDataSet& perm = *d.cdsUsuPerm;
+        perm.CancelUpdates();
         perm.First();
         while (!perm.IsEmpty()) perm.Delete();
+        if (perm.ChangeCount() > 0 && SalvarDados(d, {&perm}) != 0) perm.CancelUpdates();
     }
     unidades->GravaMarcas(d, codigo);
     PostaDataSet(*d.cdsUser_Cert);
@@ -409,6 +562,7 @@ std::vector<ClientDataSet*> TfrmUsuarios::DadosParaSalvar() {
 }
 
 void TfrmUsuarios::RegistroSalvo() {
+    TfrmCadastroUsuario::RegistroSalvo();
     // The document-flow service learns the password of a linked user, once
     // his own rows are saved; its failure is told, not hidden.
     ClientDataSet& r = Registro();
@@ -443,6 +597,11 @@ bool TfrmUsuarios::PodeExcluir() {
 void TfrmUsuarios::btnBloquearClick() {
     if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
     if (!PermiteOperacao(Info().acao, OperacaoCadastro::Alterar)) return;
+    const auto estado = Registro().State();
+    if (estado == DataSetState::Edit || estado == DataSetState::Insert) {
+        MostraMensagem(kEdicaoEmOutraJanela, icAlerta);
+        return;
+    }
     if (cdsLista->FieldByName("FLG_PERFIL").AsString() != "S" && cdsLista->FieldByName("SENHA").IsNull()) {
         MostraMensagem("Este usuário encontra-se inativo. Não será possível alterar suas permissões!", icAlerta);
         return;
@@ -458,19 +617,14 @@ void TfrmUsuarios::btnBloquearClick() {
     SalvarDados(dm(), {&r});
 }
 
-ListagemCadastro TfrmUsuarios::Listagem() const {
-    ListagemCadastro l = TfrmCadastro::Listagem();
-    l.layout.columns = {{"Código ", "CODIGO", 16}, {"Login ", "NOME", 28}, {"Nome ", "NOMECOMPLETO", 0},
-                        {"Perfil ", "PERFIL", 32}, {"Cargo ", "DE_CARGO", 36}};
-    return l;
-}
-
 void TfrmUsuarios::Imprime() {
     if (!cdsLista->Active() || cdsLista->IsEmpty()) {
         MostraMensagem("Nada a imprimir", icInformacao);
         return;
     }
-    TfrmCadastro::Imprime();
+    TfimpUsuarios& f = GetSession().FormInstance<TfimpUsuarios>();
+    f._SQL = vPesquisa;
+    f.ShowModal();
 }
 
 // ---- Certificate ------------------------------------------------------------------------

@@ -10,25 +10,20 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "inspection/forms/f_cadastro.h"
+#include "inspection/forms/usuarios_comum.h"
 #include "shell/editor_permissoes.h"
 #include "shell/unidades_usuario.h"
 
 namespace tolv {
 
-class ListaAcoes;
-
 extern const CadastroInfo kCadastroUsuarios;
 
-class TfrmUsuarios : public TfrmCadastro {
+class TfrmUsuarios : public TfrmCadastroUsuario {
 public:
     explicit TfrmUsuarios(fw::web::Session& s);
     ~TfrmUsuarios() override;
-
-    fw::web::MenuBar* Menu = nullptr;
-    const ListaAcoes* Acoes = nullptr;
-    std::string Modulo = "TOLV";
 
     fw::web::Button* btnBloquear;
     fw::web::ComboBox* cbFiltro;
@@ -42,7 +37,12 @@ public:
     fw::web::PageControl* pgcPermissoes;
     fw::web::TabSheet* tsUnidades;
     fw::web::TabSheet* tsPermissoes;
+    fw::web::TabSheet* tsVinculos;
     fw::web::TabSheet* tsCertificado;
+    fw::web::TabSheet* tsHorarioTrabalho;
+    fw::web::DBCheckBox* chPublicarRel;
+    fw::web::DBEdit* dbeCD_MEDICO;
+    fw::web::DBEdit* dbeCD_PROF_RX;
     fw::web::DBEdit* dbeCR_NOME_RAZAO;
     fw::web::DBEdit* dbeCR_CPF_CNPJ;
     fw::web::DBEdit* dbeCR_VENCIMENTO;
@@ -61,10 +61,15 @@ public:
     void btnBloquearClick();
     void uplArquivoCompleted(const std::string& Nome, const std::string& Caminho);
     void btnLimpaCertificadoClick();
+    void dbeCD_MEDICOExit();
+    void dbeCD_PROF_RXExit();
+    void btnBuscaProfissionalClick();
+    void btnBuscaProfLaboratorioClick();
+    void btnBusca_Profissional_RxClick();
 
 protected:
     void Pesquisa(const std::string& texto) override;
-    void CarregaRegistro(const fw::data::Value& chave) override;
+    void MostraRegistro(const fw::data::Value& chave) override;
     void NovoRegistro(fw::data::ClientDataSet& r) override;
     void EdicaoIniciada(bool inclusao) override;
     bool ValidaCampos() override;
@@ -73,19 +78,26 @@ protected:
     void RegistroSalvo() override;
     std::string PerguntaExclusao() const override;
     bool PodeExcluir() override;
-    ListagemCadastro Listagem() const override;
     void Imprime() override;
 
 private:
-    bool Principal() const;
     void MostraSenha(bool visivel);
     void LiberaSenha();
     void CarregaCertificado(const std::string& arquivo);
+    void CriaVinculos();
+    void CriaHorario();
+    fw::web::DBEdit* EditDeDado(fw::web::Component& pai, const std::string& campo, int x, int y, int largura,
+                                int tag = 0);
+    //! Blank code edit while editing: the link is cleared.
+    void LimpaSeVazio(fw::web::DBEdit& edit, const char* campo);
+
+    std::vector<fw::web::Component*> m_vinculos_principal;  //!< clinic and laboratory rows: "MENU" only
 
     std::unique_ptr<fw::data::DataSource> m_ds_perfis;
     std::unique_ptr<fw::data::DataSource> m_ds_cert;
     std::unique_ptr<fw::data::ClientDataSet> m_perfis;  //!< the profile lookup's list
     std::string m_senha_atual;   //!< the loaded user's password, deciphered; never sent to the browser
+    std::string vPesquisa;       //!< the last search, whole, for the print
     std::string m_senha_salva;   //!< the password of the last save, for the document-flow service
 };
 

@@ -3,6 +3,8 @@
 #include "common/cripto.h"
 #include "inspection/forms/f_perfis.h"
 #include "inspection/forms/f_usuarios.h"
+#include "reports/f_imp_usuarios.h"
+#include "shell/main_module.h"
 #include "shell/configuration.h"
 #include "shell/lista_acoes.h"
 #include "tests/inspection/cadastro_fixture.h"
@@ -150,6 +152,78 @@ TEST_F(UsuariosTest, ProfileRightsAreWrittenForThisModuleOnly) {
                      "('acEstabelecimento', 'acrProducao', 'acUsuarios_Tolv')"),
               3u);
     EXPECT_EQ(Linhas("SELECT * FROM PERMISSAO WHERE CODIGO = 6 AND OPCAO = 'acUsuarios_Tolv' AND INC = 'S'"), 1u);
+}
+
+TEST_F(UsuariosTest, TheTwoWindowsShareTheUserRowWithoutSavingEachOthersRecord) {
+    auto& u = AbreJanela<TfrmUsuarios>("TOLV");
+    s.Run([&] { ASSERT_TRUE(u.cdsLista->Locate("NOME", fw::data::Value("asouza"))); });
+    auto& p = AbreJanela<TfrmPerfis>("TOLV");
+    s.Click(p.btnPesquisa);  // the profile is now the shared row
+    s.Click(u.btnAlterar);
+    EXPECT_EQ(u.Registro().FieldByName("NOME").AsString(), "asouza");
+    // While the user is edited the profile window neither loads nor edits.
+    s.Click(p.btnPesquisa);
+    s.Click(p.btnAlterar);
+    EXPECT_EQ(Mensagens().back(), kEdicaoEmOutraJanela);
+    s.Type(u.EditDoCampo("DE_CARGO"), "AUXILIAR");
+    s.Click(u.btnSalvar);
+    EXPECT_EQ(Mensagens().back(), "Registro salvo com sucesso!");
+    EXPECT_EQ(QueryMain("SELECT DE_CARGO FROM USUARIOS WHERE CODIGO = 4").rows[0][0].AsString(), "AUXILIAR");
+    EXPECT_TRUE(QueryMain("SELECT DE_CARGO FROM USUARIOS WHERE CODIGO = 6").rows[0][0].IsNull());
+    // Then the profile window has its own row again; a window closed mid-edit gives it up.
+    s.Click(p.btnAlterar);
+    EXPECT_EQ(p.Registro().FieldByName("NOME").AsString(), "FISCAIS SANITÁRIOS");
+    s.Run([&] { p.Close(); });
+    s.Click(u.btnAlterar);
+    EXPECT_EQ(u.Registro().FieldByName("NOME").AsString(), "asouza");
+    s.Click(u.btnCancelar);
+}
+
+TEST_F(UsuariosTest, TheUserListPrintsTheLastSearchOnlyWhereTheReportSwitchAsks) {
+    auto& f = AbreJanela<TfrmUsuarios>("TOLV");
+    auto& imp = s.Get().FormInstance<TfimpUsuarios>();
+    // The switch unset (as in this module): nothing read, nothing said.
+    s.Click(f.btnImprimir);
+    ASSERT_TRUE(imp.Modal());
+    s.Click(imp.BitImprimir);
+    EXPECT_TRUE(previas.empty());
+    EXPECT_TRUE(Mensagens().empty());
+    s.Click(imp.BitSair);
+    s.Run([&] { uMM().KVB_REPORTS = "N"; });
+    const auto imprime = [&](const std::string& busca) {
+        s.Type(f.edNome, busca);
+        s.Click(f.btnPesquisa);
+        s.Click(f.btnImprimir);
+        EXPECT_TRUE(imp.Modal());
+        EXPECT_EQ(s.Click(imp.BitImprimir), 200);
+        s.Click(imp.BitSair);
+    };
+    imprime("souza");
+    ASSERT_EQ(previas.size(), 1u);
+    EXPECT_EQ(previas.back().filename().string().rfind("Listagem_dos_Usuarios_", 0), 0u);
+    // A typed apostrophe goes into the printed statement quoted.
+    ExecMain("INSERT INTO USUARIOS (CODIGO, NOME, NOMECOMPLETO) VALUES (90, 'd''avila', 'JOSÉ D''ÁVILA')");
+    ExecMain("INSERT INTO PERMISSAO (CODIGO, OPCAO, MODULO) VALUES (90, 'acModulo_Tol', 'MENU')");
+    imprime("d'a");
+    EXPECT_EQ(f.cdsLista->RecordCount(), 1);
+    EXPECT_EQ(previas.size(), 2u) << ::testing::PrintToString(Mensagens());
+    s.Run([&] { imp._SQL = "SELECT * FROM USUARIOS WHERE CODIGO < 0"; });
+    s.Run([&] { imp.ShowModal(); });
+    s.Click(imp.BitImprimir);
+    EXPECT_EQ(Mensagens().back(), "Não há dados para imprimir.");
+    EXPECT_EQ(previas.size(), 2u);
+}
+
+TEST_F(UsuariosTest, AUserGivenAProfileLosesHisOwnRightsAndKeepsTheProfile) {
+    auto& f = AbreJanela<TfrmUsuarios>("TOLV");
+    s.Run([&] { ASSERT_TRUE(f.cdsLista->Locate("NOME", fw::data::Value("asouza"))); });
+    ASSERT_GT(Linhas("SELECT * FROM PERMISSAO WHERE CODIGO = 4 AND MODULO = 'TOLV'"), 0u);
+    s.Click(f.btnAlterar);
+    s.Run([&] { f.Registro().FieldByName("CD_PERFIL").SetValue(fw::data::Value(int64_t{6})); });
+    s.Click(f.btnSalvar);
+    EXPECT_EQ(Mensagens().back(), "Registro salvo com sucesso!");
+    EXPECT_EQ(QueryMain("SELECT CD_PERFIL FROM USUARIOS WHERE CODIGO = 4").rows[0][0].AsInteger(), 6);
+    EXPECT_EQ(Linhas("SELECT * FROM PERMISSAO WHERE CODIGO = 4"), 0u);
 }
 
 }  // namespace
