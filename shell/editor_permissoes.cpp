@@ -81,7 +81,7 @@ TEditorPermissoes::TEditorPermissoes(Component& pagina)
     dbgPermissoes->SetTag(9);
     dbgPermissoes->SetReadOnly(true);
     dbgPermissoes->SetLoadMask("Carregando dados ...");
-    dbgPermissoes->SetPageSize(0);
+    dbgPermissoes->SetPageSize(6);  // paged, so its rows never become a region reached only by scrolling
     dbgPermissoes->SetBounds(4, 4, 560, 200);
     dbgPermissoes->SetAnchors(akLeft | akTop | akRight | akBottom);
     auto tick = [](const char* campo, const char* titulo) {

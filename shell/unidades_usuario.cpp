@@ -30,7 +30,7 @@ TUnidadesUsuario::TUnidadesUsuario(Component& pagina)
     dbgUnidades->SetTag(9);
     dbgUnidades->SetReadOnly(true);
     dbgUnidades->SetLoadMask("Carregando dados ...");
-    dbgUnidades->SetPageSize(0);
+    dbgUnidades->SetPageSize(6);  // paged, so its rows never become a region reached only by scrolling
     dbgUnidades->SetBounds(4, 4, 560, 200);
     dbgUnidades->SetAnchors(akLeft | akTop | akRight | akBottom);
     GridColumn tick{"PERMISSAO", " ...", 40, "center"};

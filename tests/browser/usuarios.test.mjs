@@ -1,0 +1,95 @@
+// The user and profile windows in a real browser: the administrator grants
+// the inspectors' profile a right, gives a user that profile, and the user,
+// handed over by the portal, finds his menu following the profile. Both
+// windows stay open side by side over the session's one user row.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, startBrowser } from './harness.mjs';
+import { abre } from './modulo.mjs';
+
+let server, browser;
+before(async () => {
+  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// (the option's path is cut where the list's column ends)
+const CNAE = '01.05. Tabelas Auxiliares - 01.05.04. Atividades Econômicas (CNA';
+
+// A user with a single unit goes straight to the main page.
+async function entraComo(login) {
+  const page = await browser.context.newPage();
+  page.on('dialog', (d) => d.dismiss());
+  await page.goto(`${server.url}/`);
+  await page.locator(`a[data-usuario="${login}"]`).click();
+  await page.locator('[data-name="dbtNOMEFANTASIA"]').filter({ hasText: /\S/ }).waitFor();
+  return page;
+}
+
+// Both windows have the same buttons: each is looked for in its own window.
+const pronto = (form, nome) => form.locator(`[data-name="${nome}"]:enabled`).waitFor();
+
+async function salva(page, form) {
+  await form.locator('[data-name="btnSalvar"]').click();
+  await page.getByText('Registro salvo com sucesso!').waitFor();
+  await page.getByRole('button', { name: 'OK' }).click();
+  await pronto(form, 'btnAlterar');
+}
+
+test('a right given to a profile reaches the menu of a user given that profile', async () => {
+  const page = await entraComo('admin');
+
+  // The inspectors' profile gets the CNAE register.
+  const perfis = await abre(page, ['05. Utilitários', '05.02. Perfis de Usuários'], 'Cad. Perfis', 'frmPerfis');
+  await perfis.locator('[data-name="btnPesquisa"]').click();
+  await perfis.locator('[data-name="dbgLista"]').getByText('FISCAIS SANITÁRIOS', { exact: true }).click();
+  await perfis.locator('[data-name="btnAlterar"]').click();
+  await pronto(perfis, 'btnSalvar');
+  assert.equal(await perfis.locator('[data-name="btnBusca_Cor"]').isDisabled(), true);
+  // The options come a page at a time.
+  const grade = perfis.locator('[data-name="dbgPermissoes"]');
+  const opcao = grade.locator('.tabulator-row', { hasText: CNAE });
+  const proxima = grade.locator('.tabulator-page[data-page="next"]');
+  for (let i = 0; i < 6 && !(await opcao.count()); i++) await proxima.click();
+  await opcao.locator('.tabulator-cell').first().click();
+  await opcao.locator('.tv-tick-on').first().waitFor();
+  await salva(page, perfis);
+
+  // A user of the module takes that profile.
+  const usuarios = await abre(page, ['05. Utilitários', '05.01. Usuários'], 'Cad. Usuários', 'frmUsuarios');
+  await usuarios.locator('[data-name="dbgLista"]').getByText('asouza', { exact: true }).click();
+  await usuarios.locator('[data-name="lblRegistro"]', { hasText: /^\d+\/\d+$/ }).waitFor();
+  await usuarios.locator('[data-name="btnAlterar"]').click();
+  await pronto(usuarios, 'btnSalvar');
+  assert.equal(await usuarios.locator('[data-name="dbeNOME"]').inputValue(), 'asouza');
+  await usuarios.locator('[data-name="dblCD_PERFIL"] select').selectOption({ label: 'FISCAIS SANITÁRIOS' });
+  // His own rights give way to the profile's.
+  await usuarios.locator('[data-name="pgcPermissoes"]').waitFor({ state: 'hidden' });
+
+  // The profile window, edited meanwhile, keeps its own record and waits for this one.
+  await page.getByRole('tab', { name: 'Cad. Perfis' }).click();
+  await perfis.locator('[data-name="btnAlterar"]').click();
+  await page.getByText('Há um usuário ou perfil em edição em outra janela.', { exact: false }).waitFor();
+  await page.getByRole('button', { name: 'OK' }).click();
+  await page.getByRole('tab', { name: 'Cad. Usuários' }).click();
+  await salva(page, usuarios);
+  await page.getByRole('tab', { name: 'Cad. Perfis' }).click();
+  await perfis.locator('[data-name="btnAlterar"]').click();
+  await pronto(perfis, 'btnSalvar');
+  assert.equal(await perfis.locator('[data-name="dbeNOME"]').inputValue(), 'FISCAIS SANITÁRIOS');
+  await perfis.locator('[data-name="btnCancelar"]').click();
+  await page.close();
+
+  // Entered as him: the profile's CNAE register is there, his own Providências are gone.
+  const dele = await entraComo('asouza');
+  await dele.getByRole('menuitem', { name: '01. Cadastros' }).click();
+  await dele.getByRole('menuitem', { name: '01.05. Tabelas Auxiliares' }).click();
+  await dele.getByRole('menuitem', { name: '01.05.04. Atividades Econômicas (CNAE)' }).waitFor();
+  assert.equal(await dele.getByRole('menuitem', { name: '01.05.01. Providências' }).count(), 0);
+  assert.equal(await dele.getByRole('menuitem', { name: '05. Utilitários' }).count(), 0);
+  await dele.close();
+});
