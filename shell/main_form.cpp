@@ -322,9 +322,9 @@ void TMainForm::UniFormShow() {
     TuMM& mm = uMM(GetSession());
     Tdm& d = dm(GetSession());
     mm.KVB_MODULO = "TOLVARINDA";
-    d.cdsGet_Data->Close();
-    d.cdsGet_Data->SetCommandText(Classe<TDadosMunicipios>().Get_SQL(TipoBanco, 1));
-    d.cdsGet_Data->OpenSetDataTo(*d.cdsCliente);
+    // The municipality's settings row (wide, with its coat of arms) is read by
+    // the first print that needs it (Tdm::CarregaCliente), not held by every
+    // idle session from its first page on.
     d.CarregaLogo();
 }
 

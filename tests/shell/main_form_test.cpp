@@ -57,7 +57,7 @@ TEST_F(Unidade, OneUnitIsTakenAtOnceWithoutChooserOrRow) {
     EXPECT_FALSE(p.pnCabecalho_Modulo->Visible());  // the header is the developer's
     EXPECT_EQ(p.lblVersion->Caption(), "Versão: 1.0.0.0 - Framework: 1.0.0");
     EXPECT_EQ(uMM(s->Get()).KVB_MODULO, "TOLVARINDA");
-    EXPECT_TRUE(dm(s->Get()).cdsCliente->Active());
+    EXPECT_FALSE(dm(s->Get()).cdsCliente->Active());  // read by the first print, not by the page
     // The unit-change button re-selects the same unit without any row.
     s->Click(p.btnMudanca_Unidade);
     EXPECT_EQ(Escolhe(*s), nullptr);
