@@ -149,9 +149,16 @@ sort "$work/saves.txt" >"$work/saves.sorted"
 confirmed=$(wc -l <"$work/saves.sorted")
 lost=$(comm -23 "$work/saves.sorted" <(sort -u "$work/stored.txt") | wc -l)
 doubled=$(uniq -d "$work/stored.txt" | wc -l)
+# Keys from the database's counter, whichever process took them: none twice.
+keys_twice=$(admin_isql "$(remote tolvarinda)" <<SQL | tr -d '[:space:]'
+SET HEADING OFF;
+SELECT COUNT(*) - COUNT(DISTINCT PV_CODIGO) FROM ZQ_TBPROV;
+SQL
+)
+[ "$keys_twice" = 0 ] || doubled=$((doubled + ${keys_twice:-1}))
 errors=$(sed -n 's/^errors: //p' "$work/load.out")
 [ "$driver" -eq 0 ] && [ -n "$errors" ] || errors="driver failed ($driver)"
 echo
-echo "saves confirmed $confirmed, in the database $((confirmed - lost)), stored twice $doubled"
+echo "saves confirmed $confirmed, in the database $((confirmed - lost)), stored twice $doubled (keys taken twice ${keys_twice:-?})"
 echo "cluster: $sessions sessions, $processes processes, $errors errors, $lost saves lost"
 [ "$driver" -eq 0 ] && [ "$lost" -eq 0 ] && [ "$doubled" -eq 0 ]

@@ -374,9 +374,9 @@ private:
                 break;
             }
             case 2: {
-                // As a user can: not while the button is hidden or disabled (an empty list).
+                // As a user can: only with rows listed, and not while the button is hidden or disabled.
                 const UiComponent* next = Named("btnProximo");
-                if (next && next->props.value("Visible", true) && next->props.value("Enabled", true))
+                if (Rows() > 0 && next && next->props.value("Visible", true) && next->props.value("Enabled", true))
                     Event(st, "next", next->id, "click");
                 break;
             }
@@ -521,7 +521,8 @@ private:
         std::vector<UiMessage> shown;
         const bool posted = Event(st, "estab.save", save->id, "click", Json::object(), Json::object(), &shown);
         if (posted && std::any_of(shown.begin(), shown.end(), [](const UiMessage& m) { return m.text == kSalvo; })) return;
-        if (posted) Fail(st, "estab.save", "no confirmation");
+        if (posted)
+            Fail(st, "estab.save", "no confirmation: " + (shown.empty() ? std::string("nothing shown") : shown.front().text));
         // Left in the edit state, the list would refuse the next rounds.
         if (const UiComponent* cancel = m_ui.Find("btnCancelar", m_estab)) Event(st, "estab.cancel", cancel->id, "click");
     }
