@@ -1,6 +1,7 @@
 #include "healthtables/change_saude.h"
 
 #include "common/valida_campo_lookup.h"
+#include "core/consulta_runner.h"
 #include "core/dm_principal.h"
 #include "framework/data/errors.h"
 #include "framework/data/client_dataset.h"
@@ -23,16 +24,6 @@ namespace {
 
 constexpr int kErro = 1;
 constexpr int kInformacao = 2;
-
-DataPacket Consulta(ClientDataSet& runner, const std::string& sql, const Params& params) {
-    runner.Close();
-    runner.SetCommandText(sql);
-    runner.Params() = params;
-    runner.Open();
-    DataPacket p = runner.ToPacket();
-    runner.Close();
-    return p;
-}
 
 Value Coluna(const DataPacket& p, size_t linha, std::string_view nome) {
     for (size_t i = 0; i < p.fields.size(); ++i)

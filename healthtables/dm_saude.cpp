@@ -4,7 +4,9 @@
 
 #include <optional>
 
+#include "common/text_helpers.h"
 #include "core/classes_usuario.h"
+#include "core/consulta_runner.h"
 #include "core/salvar_dados.h"
 #include "framework/util/text.h"
 #include "healthtables/classes_cidadao.h"
@@ -25,31 +27,6 @@ using fw::data::Value;
 namespace {
 
 enum Icone { icAlerta = 0, icErro = 1, icInformacao = 2 };
-
-std::string Apara(std::string_view text) {
-    size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-    return std::string(text.substr(b, e - b));
-}
-
-std::string Digitos(std::string_view text) {
-    std::string d;
-    for (char c : text)
-        if (c >= '0' && c <= '9') d += c;
-    return d;
-}
-
-//! The rows of a statement run on a runner, which is left closed.
-DataPacket Consulta(ClientDataSet& runner, const std::string& sql, const Params& params) {
-    runner.Close();
-    runner.SetCommandText(sql);
-    runner.Params() = params;
-    runner.Open();
-    DataPacket p = runner.ToPacket();
-    runner.Close();
-    return p;
-}
 
 //! Column `nome` of row `linha`; null when the packet lacks either.
 Value Coluna(const DataPacket& p, size_t linha, std::string_view nome) {
@@ -100,7 +77,7 @@ void TdmSaude::GravaChamada(int Unidade, int Ficha, std::string_view Senha, std:
     cdsChamadas->Append();  // OnNewRecord: CD_CHAMADA 0
     cdsChamadas->FieldByName("CD_UNIDADE").SetAsInteger(Unidade);
     cdsChamadas->FieldByName("NFICHA").SetAsInteger(Ficha);
-    const std::string senha = Digitos(Senha);
+    const std::string senha = SoNumeros(Senha);
     if (senha.empty())
         cdsChamadas->FieldByName("SENHA").Clear();
     else
@@ -124,14 +101,14 @@ bool TdmSaude::Verifica_Competencia_Fechada(std::string_view Unidade, std::strin
     // A date that does not read as one is left for the database to convert (and refuse).
     const Value valor = fw::data::TryParseDate(Data, data) ? Value(data) : Value(std::string(Data));
     const DataPacket p = Consulta(*dm.cdsGet_Values, Classe<TFatura_bpa_tu>().Get_SQL(TipoBanco, 3),
-                                  {{"CD_UNIDADE", Value(Apara(Unidade))}, {"DATA", valor}});
+                                  {{"CD_UNIDADE", Value(Trim(Unidade))}, {"DATA", valor}});
     return !p.rows.empty();
 }
 
 bool TdmSaude::Validar_Lotacao(std::string_view Unidade, std::string_view Medico, std::string_view Especialidade) {
-    if (Apara(Medico).empty()) return true;
+    if (Trim(Medico).empty()) return true;
     const DataPacket p = Consulta(*dm.cdsGet_Values, Classe<TUnidade_prof_espec>().Get_SQL(TipoBanco, 6),
-                                  {{"CD_UNIDADE", Value(Apara(Unidade))},
+                                  {{"CD_UNIDADE", Value(Trim(Unidade))},
                                    {"CD_MEDICO", Value(std::string(Medico))},
                                    {"CD_ESPEC", Value(std::string(Especialidade))}});
     if (!p.rows.empty()) return true;
@@ -142,7 +119,7 @@ bool TdmSaude::Validar_Lotacao(std::string_view Unidade, std::string_view Medico
 }
 
 bool TdmSaude::Validar_Paciente_Ativo(std::string_view Matricula) {
-    const std::string matricula = Apara(Matricula);
+    const std::string matricula = Trim(Matricula);
     if (matricula.empty()) return true;
     // Bound, not pasted: the number comes from outside.
     const DataPacket p = Consulta(*dm.cdsGet_Values, "SELECT ATIVO, OBITO FROM CADSOCIAL WHERE NMATRICULA= :NMATRICULA",
@@ -175,9 +152,9 @@ bool TdmSaude::Validar_Procedimento(std::string_view Cbo, std::string_view Proce
 
     // 2. A blank age counts as 0; an age that is not a number likewise.
     int64_t idade = 0;
-    if (!Apara(Idade).empty()) {
+    if (!Trim(Idade).empty()) {
         try {
-            idade = std::stoll(Apara(Idade));
+            idade = std::stoll(Trim(Idade));
         } catch (const std::exception&) {
             idade = 0;
         }
@@ -211,7 +188,7 @@ bool TdmSaude::Validar_Procedimento(std::string_view Cbo, std::string_view Proce
 
     // 6. Sex.
     const std::string sexo = Texto(Coluna(modalidade, 0, "SEXO"));
-    if (!Apara(sexo).empty() && sexo != "NAO SE APLICA") {
+    if (!Trim(sexo).empty() && sexo != "NAO SE APLICA") {
         const std::string permitido = (sexo == "F/M" || sexo == "M/F" || sexo == "A") ? "M/F/A" : sexo;
         if (Sexo.empty() || permitido.find(Sexo) == std::string::npos)
             return recusa("Procedimento não é compatível com o sexo do paciente!");
@@ -220,12 +197,12 @@ bool TdmSaude::Validar_Procedimento(std::string_view Cbo, std::string_view Proce
     // 7. Individual register ("02"): professional, character, patient and diagnosis.
     for (size_t linha = 0; linha < modalidade.rows.size(); ++linha) {
         if (Texto(Coluna(modalidade, linha, "CD_REGISTRO")) != "02") continue;
-        if (Apara(Cns_Profissional).empty()) return recusa("CNS do profissional é obrigatório para este procedimento");
-        if (Apara(Carater_Atend).empty()) return recusa("Caráter de atendimento é obrigatório para este procedimento");
-        if (Apara(Matricula).empty()) return recusa("Informar o paciente é obrigatório para este procedimento");
+        if (Trim(Cns_Profissional).empty()) return recusa("CNS do profissional é obrigatório para este procedimento");
+        if (Trim(Carater_Atend).empty()) return recusa("Caráter de atendimento é obrigatório para este procedimento");
+        if (Trim(Matricula).empty()) return recusa("Informar o paciente é obrigatório para este procedimento");
         const DataPacket cids = Consulta(*dm.cdsGet_Values, proc.Get_SQL(TipoBanco, 5), porProcedimento);
         if (!cids.rows.empty() && !Coluna(cids, 0, "CD_CID").IsNull()) {
-            if (Apara(Cid).empty()) return recusa("O CID é obrigatório para este procedimento");
+            if (Trim(Cid).empty()) return recusa("O CID é obrigatório para este procedimento");
             bool achou = false;
             for (size_t i = 0; i < cids.rows.size() && !achou; ++i) achou = Texto(Coluna(cids, i, "CD_CID")) == Cid;
             if (!achou) return recusa("Procedimento não é compatível com o CID informado!");

@@ -4,6 +4,7 @@
 #include "common/text_helpers.h"
 #include "core/classe_base.h"
 #include "core/classes_usuario.h"
+#include "core/consulta_runner.h"
 #include "core/dm_principal.h"
 #include "shell/lista_acoes.h"
 
@@ -30,23 +31,6 @@ ItemMenu ItemDe(const MenuItem& item, const ListaAcoes& acoes, int nivel) {
         for (Component* c : item.Children())
             if (auto* sub = dynamic_cast<MenuItem*>(c)) out.itens.push_back(ItemDe(*sub, acoes, nivel + 1));
     return out;
-}
-
-//! Runs a statement on the second runner and gives its rows to `ler`.
-template <class F>
-void Consulta(Tdm& dm, const std::string& sql, fw::data::Params params, F&& ler) {
-    auto& cds = *dm.cdsGet_Values;
-    cds.Close();
-    cds.SetCommandText(sql);
-    cds.Params() = std::move(params);
-    cds.Open();
-    try {
-        ler(cds);
-    } catch (...) {
-        cds.Close();
-        throw;
-    }
-    cds.Close();
 }
 
 constexpr const char* kTicks[] = {"PERMISSAO", "INCLUIR", "ALTERAR", "EXCLUIR"};
@@ -158,7 +142,7 @@ void TEditorPermissoes::MostraMarcas(Tdm& dm, int codigo, std::string_view modul
     fw::data::Params p;
     p.Set("CODIGO", Value(int64_t{codigo}));
     p.Set("MODULO", Value(std::string(modulo)));
-    Consulta(dm, Classe<TPermissao>().Get_SQL(TipoBanco, 3), std::move(p), [&](ClientDataSet& rows) {
+    Consulta(*dm.cdsGet_Values, Classe<TPermissao>().Get_SQL(TipoBanco, 3), std::move(p), [&](ClientDataSet& rows) {
         for (rows.First(); !rows.Eof(); rows.Next()) {
             const std::string opcao = MaiusculasAcao(rows.FieldByName("OPCAO").AsString());
             // Consecutive options of the same action are ticked together.

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "core/classes_usuario.h"
+#include "core/consulta_runner.h"
 #include "core/dm_principal.h"
 
 namespace tolv {
@@ -21,23 +22,6 @@ std::string_view Apara(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
     while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
     return s;
-}
-
-//! Runs a statement on the second runner and hands it over open; closed after.
-template <class F>
-void Consulta(Tdm& dm, const std::string& sql, fw::data::Params params, F&& ler) {
-    auto& cds = *dm.cdsGet_Values;
-    cds.Close();
-    cds.SetCommandText(sql);
-    cds.Params() = std::move(params);
-    cds.Open();
-    try {
-        ler(cds);
-    } catch (...) {
-        cds.Close();
-        throw;
-    }
-    cds.Close();
 }
 
 }  // namespace
@@ -130,22 +114,23 @@ std::optional<DireitosBotoes> EscolheDireitosBotoes(std::span<const LinhaPermiss
 
 int LeTitularEfetivo(Tdm& dm, int usuario) {
     int titular = usuario;
-    Consulta(dm, Classe<TUsuario>().Get_SQL(TipoBanco, 2), {{"CODIGO", usuario}}, [&](fw::data::ClientDataSet& cds) {
-        if (!cds.IsEmpty()) titular = TitularEfetivo(usuario, cds.FieldByName("CD_PERFIL").AsString());
-    });
+    Consulta(*dm.cdsGet_Values, Classe<TUsuario>().Get_SQL(TipoBanco, 2), {{"CODIGO", usuario}},
+             [&](fw::data::ClientDataSet& cds) {
+                 if (!cds.IsEmpty()) titular = TitularEfetivo(usuario, cds.FieldByName("CD_PERFIL").AsString());
+             });
     return titular;
 }
 
 LeituraMenu LeDireitosMenu(Tdm& dm, int usuario, std::string_view modulo) {
     LeituraMenu out;
-    Consulta(dm, "SELECT COUNT(*) FROM CEP ", {}, [&](fw::data::ClientDataSet& cds) {
+    Consulta(*dm.cdsGet_Values, "SELECT COUNT(*) FROM CEP ", {}, [&](fw::data::ClientDataSet& cds) {
         out.importou_cep = cds.Fields(0).AsInteger() > 0;
     });
     if (usuario <= 0) return out;
     const int titular = LeTitularEfetivo(dm, usuario);
     std::vector<std::string> opcoes;
-    Consulta(dm, Classe<TPermissao>().Get_SQL(TipoBanco, 3), {{"CODIGO", titular}, {"MODULO", std::string(modulo)}},
-             [&](fw::data::ClientDataSet& cds) {
+    Consulta(*dm.cdsGet_Values, Classe<TPermissao>().Get_SQL(TipoBanco, 3),
+             {{"CODIGO", titular}, {"MODULO", std::string(modulo)}}, [&](fw::data::ClientDataSet& cds) {
                  for (cds.First(); !cds.Eof(); cds.Next()) opcoes.push_back(cds.FieldByName("OPCAO_UPPER").AsString());
              });
     out.direitos = DireitosDeOpcoes(std::move(opcoes));
@@ -156,7 +141,7 @@ std::optional<DireitosBotoes> LeDireitosBotoes(Tdm& dm, int usuario, std::string
     const int titular = LeTitularEfetivo(dm, usuario);
     std::vector<LinhaPermissao> linhas;
     // Any module's row may decide; the order makes the choice repeatable.
-    Consulta(dm,
+    Consulta(*dm.cdsGet_Values,
              "SELECT INC, ALT, EXC, MODULO FROM PERMISSAO WHERE CODIGO = :CODIGO AND UPPER(OPCAO) = :OPCAO "
              "ORDER BY MODULO",
              {{"CODIGO", titular}, {"OPCAO", MaiusculasAcao(acao)}}, [&](fw::data::ClientDataSet& cds) {

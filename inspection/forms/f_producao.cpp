@@ -11,6 +11,8 @@
 #include "framework/report/listing_layout.h"
 #include "inspection/classes/classes_zq_visitas.h"
 #include "inspection/dm_tolv_sessao.h"
+#include "inspection/forms/barra_pesquisa.h"
+#include "inspection/forms/campos_edicao.h"
 #include "inspection/forms/f_agentes.h"
 #include "inspection/forms/f_procedimento.h"
 #include "inspection/forms/pesquisa_estabelecimento.h"
@@ -82,47 +84,14 @@ TfrmProducao::~TfrmProducao() {
 
 void TfrmProducao::CriaPesquisa() {
     for (Component* c : std::initializer_list<Component*>{lblPesquisa, edNome}) c->SetVisible(false);
-    auto rotulo = [&](const char* nome, const char* texto, int esquerda) {
-        auto* l = tsVisualizar->Add<Label>(texto);
-        l->SetName(nome);
-        l->SetBounds(esquerda, 8, 120, 16);
-    };
-    auto caixa = [&](const char* nome, int esquerda, int largura) {
-        auto* e = tsVisualizar->Add<Edit>();
-        e->SetName(nome);
-        e->SetTag(3);
-        e->SetCharCase(CharCase::Upper);
-        e->SetBounds(esquerda, 26, largura, 24);
-        return e;
-    };
-    auto data = [&](const char* nome, int esquerda) {
-        auto* d = tsVisualizar->Add<DateTimePicker>();
-        d->SetName(nome);
-        d->SetTag(3);
-        d->SetBounds(esquerda, 26, 110, 24);
-        return d;
-    };
-    auto busca = [&](const char* nome, int esquerda) {
-        auto* b = tsVisualizar->Add<Button>();
-        b->SetName(nome);
-        b->SetIcon("search");
-        b->SetBounds(esquerda, 25, 26, 26);
-        return b;
-    };
-    rotulo("lblNumero", "Código", 8);
-    edNumero = caixa("edNumero", 8, 70);
-    rotulo("lblData1", "Período de", 84);
-    edData1 = data("edData1", 84);
-    rotulo("lblData2", "Até", 198);
-    edData2 = data("edData2", 198);
-    rotulo("lblEstab", "Estabelecimento", 314);
-    edEstab = caixa("edEstab", 314, 70);
-    btnEstab = busca("btnEstab", 388);
-    btnEstab->SetHint("Localizar Estabelecimento");
-    rotulo("lblAgente", "Agente", 420);
-    edAgente = caixa("edAgente", 420, 50);
-    btnAgente = busca("btnAgente", 474);
-    btnAgente->SetHint("Localizar Agente");
+    const FiltroVisitas f = CriaFiltroVisitas(*tsVisualizar);
+    edNumero = f.edNumero;
+    edData1 = f.edData1;
+    edData2 = f.edData2;
+    edEstab = f.edEstab;
+    btnEstab = f.btnEstab;
+    edAgente = f.edAgente;
+    btnAgente = f.btnAgente;
     btnPesquisa->SetBounds(510, 25, 100, 26);
     btnPesquisa->SetAnchors(akLeft | akTop);
     edNumero->OnKeyDown.Connect(this, &TfrmProducao::edNumeroKeyDown);
@@ -138,55 +107,35 @@ void TfrmProducao::CriaPesquisa() {
 
 void TfrmProducao::CriaEdicaoProducao() {
     pnDetalhes->SetBounds(8, 8, kLargura - 20, 340);
-    auto rotulo = [&](const char* nome, const char* texto, int esquerda, int topo) {
-        auto* l = pnDetalhes->Add<Label>(texto);
-        l->SetName(nome);
-        l->SetBounds(esquerda, topo, 200, 16);
-    };
-    auto edit = [&](const char* nome, const char* campo, int esquerda, int topo, int largura, int tag = 0) {
-        auto* e = pnDetalhes->Add<DBEdit>();
-        e->SetName(nome);
-        e->SetDataSource(dsRegistro.get());
-        e->SetDataField(campo);
-        e->SetTag(tag);
-        e->SetBounds(esquerda, topo, largura, 24);
-        return e;
-    };
-    auto busca = [&](const char* nome, int esquerda, int topo) {
-        auto* b = pnDetalhes->Add<Button>();
-        b->SetName(nome);
-        b->SetIcon("search");
-        b->SetBounds(esquerda, topo - 1, 26, 26);
-        return b;
-    };
-    rotulo("lblCD_VISITA", "Visita:", 12, 8);
-    dbeCD_VISITA = edit("dbeCD_VISITA", "CD_VISITA", 12, 26, 80, 1);
-    rotulo("lblDATA", "Data", 110, 8);
+    CamposEdicao campos(*pnDetalhes, dsRegistro.get());
+    campos.Rotulo("lblCD_VISITA", "Visita:", 12, 8);
+    dbeCD_VISITA = campos.Edit("dbeCD_VISITA", "CD_VISITA", 12, 26, 80, 1);
+    campos.Rotulo("lblDATA", "Data", 110, 8);
     dtpDATA = pnDetalhes->Add<DBDateTimePicker>();
     dtpDATA->SetName("dtpDATA");
     dtpDATA->SetDataSource(dsRegistro.get());
     dtpDATA->SetDataField("DATA");
     dtpDATA->SetBounds(110, 26, 120, 24);
-    rotulo("lblCD_ESTABELECIMENTO", "Estabelecimento", 12, 56);
-    dbeCD_ESTABELECIMENTO = edit("dbeCD_ESTABELECIMENTO", "CD_ESTABELECIMENTO", 12, 74, 70);
-    btnBuscaEstab = busca("btnBuscaEstab", 86, 74);
+    campos.Rotulo("lblCD_ESTABELECIMENTO", "Estabelecimento", 12, 56);
+    dbeCD_ESTABELECIMENTO = campos.Edit("dbeCD_ESTABELECIMENTO", "CD_ESTABELECIMENTO", 12, 74, 70);
+    btnBuscaEstab = campos.Busca("btnBuscaEstab", 86, 74);
     btnBuscaEstab->SetHint("Localizar Estabelecimento");
-    dbeNOME_FANTASIA = edit("dbeNOME_FANTASIA", "NOME_FANTASIA", 116, 74, 430, 1);
-    rotulo("lblCD_AGENTE", "Agente", 12, 104);
-    dbeCD_AGENTE = edit("dbeCD_AGENTE", "CD_AGENTE", 12, 122, 70);
+    dbeNOME_FANTASIA = campos.Edit("dbeNOME_FANTASIA", "NOME_FANTASIA", 116, 74, 430, 1);
+    campos.Rotulo("lblCD_AGENTE", "Agente", 12, 104);
+    dbeCD_AGENTE = campos.Edit("dbeCD_AGENTE", "CD_AGENTE", 12, 122, 70);
     dbeCD_AGENTE->SetCharCase(CharCase::Upper);
-    btnBuscaAgente = busca("btnBuscaAgente", 86, 122);
+    btnBuscaAgente = campos.Busca("btnBuscaAgente", 86, 122);
     btnBuscaAgente->SetHint("Localizar Agente");
-    dbeAGENTE = edit("dbeAGENTE", "AGENTE", 116, 122, 430, 1);
-    rotulo("lblCD_PROCEDIMENTO", "Procedimento", 12, 152);
-    dbeCD_PROCEDIMENTO = edit("dbeCD_PROCEDIMENTO", "CD_PROCEDIMENTO", 12, 170, 70);
-    btnBuscaProcedimento = busca("btnBuscaProcedimento", 86, 170);
+    dbeAGENTE = campos.Edit("dbeAGENTE", "AGENTE", 116, 122, 430, 1);
+    campos.Rotulo("lblCD_PROCEDIMENTO", "Procedimento", 12, 152);
+    dbeCD_PROCEDIMENTO = campos.Edit("dbeCD_PROCEDIMENTO", "CD_PROCEDIMENTO", 12, 170, 70);
+    btnBuscaProcedimento = campos.Busca("btnBuscaProcedimento", 86, 170);
     btnBuscaProcedimento->SetHint("Localizar Procedimento");
-    dbePR_DESCRI = edit("dbePR_DESCRI", "PR_DESCRI", 116, 170, 430, 1);
-    rotulo("lblCD_PROCED", "Proc. BPAMAG", 12, 200);
-    dbeCD_PROCED = edit("dbeCD_PROCED", "CD_PROCED", 12, 218, 120, 1);
-    rotulo("lblQTD", "Quantidade", 150, 200);
-    dbeQTD = edit("dbeQTD", "QTD", 150, 218, 80);
+    dbePR_DESCRI = campos.Edit("dbePR_DESCRI", "PR_DESCRI", 116, 170, 430, 1);
+    campos.Rotulo("lblCD_PROCED", "Proc. BPAMAG", 12, 200);
+    dbeCD_PROCED = campos.Edit("dbeCD_PROCED", "CD_PROCED", 12, 218, 120, 1);
+    campos.Rotulo("lblQTD", "Quantidade", 150, 200);
+    dbeQTD = campos.Edit("dbeQTD", "QTD", 150, 218, 80);
     dbeQTD->SetTextAlign("right");
 
     btnBuscaEstab->OnClick.Connect(this, &TfrmProducao::btnBuscaEstabClick);

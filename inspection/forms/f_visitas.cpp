@@ -18,6 +18,8 @@
 #include "inspection/classes/classes_zq_estabelecimento.h"
 #include "inspection/classes/classes_zq_visitas.h"
 #include "inspection/dm_tolv_sessao.h"
+#include "inspection/forms/barra_pesquisa.h"
+#include "inspection/forms/campos_edicao.h"
 #include "inspection/forms/f_agentes.h"
 #include "inspection/forms/f_finalidade.h"
 #include "inspection/forms/f_procedimento.h"
@@ -165,47 +167,14 @@ TfrmVisitas::~TfrmVisitas() {
 
 void TfrmVisitas::CriaPesquisa() {
     for (Component* c : std::initializer_list<Component*>{lblPesquisa, edNome}) c->SetVisible(false);
-    auto rotulo = [&](const char* nome, const char* texto, int esquerda) {
-        auto* l = tsVisualizar->Add<Label>(texto);
-        l->SetName(nome);
-        l->SetBounds(esquerda, 8, 120, 16);
-    };
-    auto caixa = [&](const char* nome, int esquerda, int largura) {
-        auto* e = tsVisualizar->Add<Edit>();
-        e->SetName(nome);
-        e->SetTag(3);
-        e->SetCharCase(CharCase::Upper);
-        e->SetBounds(esquerda, 26, largura, 24);
-        return e;
-    };
-    auto data = [&](const char* nome, int esquerda) {
-        auto* d = tsVisualizar->Add<DateTimePicker>();
-        d->SetName(nome);
-        d->SetTag(3);
-        d->SetBounds(esquerda, 26, 110, 24);
-        return d;
-    };
-    auto busca = [&](const char* nome, int esquerda) {
-        auto* b = tsVisualizar->Add<Button>();
-        b->SetName(nome);
-        b->SetIcon("search");
-        b->SetBounds(esquerda, 25, 26, 26);
-        return b;
-    };
-    rotulo("lblNumero", "Código", 8);
-    edNumero = caixa("edNumero", 8, 70);
-    rotulo("lblData1", "Período de", 84);
-    edData1 = data("edData1", 84);
-    rotulo("lblData2", "Até", 198);
-    edData2 = data("edData2", 198);
-    rotulo("lblEstab", "Estabelecimento", 314);
-    edEstab = caixa("edEstab", 314, 70);
-    btnEstab = busca("btnEstab", 388);
-    btnEstab->SetHint("Localizar Estabelecimento");
-    rotulo("lblAgente", "Agente", 420);
-    edAgente = caixa("edAgente", 420, 50);
-    btnAgente = busca("btnAgente", 474);
-    btnAgente->SetHint("Localizar Agente");
+    const FiltroVisitas f = CriaFiltroVisitas(*tsVisualizar);
+    edNumero = f.edNumero;
+    edData1 = f.edData1;
+    edData2 = f.edData2;
+    edEstab = f.edEstab;
+    btnEstab = f.btnEstab;
+    edAgente = f.edAgente;
+    btnAgente = f.btnAgente;
     btnPesquisa->SetBounds(510, 25, 100, 26);
     btnPesquisa->SetAnchors(akLeft | akTop);
 
@@ -237,42 +206,21 @@ void TfrmVisitas::CriaEdicaoVisita() {
     tsProvidencias = pagina("tsProvidencias", ".: Providências Tomadas :.");
     tsConsideracoes = pagina("tsConsideracoes", ".: Considerações Finais :.");
 
-    auto rotulo = [&](Component* pai, const char* nome, const char* texto, int esquerda, int topo, int largura = 200) {
-        auto* l = pai->Add<Label>(texto);
-        l->SetName(nome);
-        l->SetBounds(esquerda, topo, largura, 16);
-        return l;
-    };
-    auto edit = [&](const char* nome, const char* campo, int esquerda, int topo, int largura, int tag = 0) {
-        auto* e = tsDados->Add<DBEdit>();
-        e->SetName(nome);
-        e->SetDataSource(dsRegistro.get());
-        e->SetDataField(campo);
-        e->SetTag(tag);
-        e->SetBounds(esquerda, topo, largura, 24);
-        return e;
-    };
-    auto busca = [&](const char* nome, int esquerda, int topo) {
-        auto* b = tsDados->Add<Button>();
-        b->SetName(nome);
-        b->SetIcon("search");
-        b->SetBounds(esquerda, topo - 1, 26, 26);
-        return b;
-    };
+    CamposEdicao dados(*tsDados, dsRegistro.get());
 
-    rotulo(tsDados, "lblDT_VISITA", "Data", 8, 8);
+    dados.Rotulo("lblDT_VISITA", "Data", 8, 8);
     dtpDT_VISITA = tsDados->Add<DBDateTimePicker>();
     dtpDT_VISITA->SetName("dtpDT_VISITA");
     dtpDT_VISITA->SetDataSource(dsRegistro.get());
     dtpDT_VISITA->SetDataField("DT_VISITA");
     dtpDT_VISITA->SetBounds(8, 26, 120, 24);
-    rotulo(tsDados, "lblHR_VISITA", "Hora", 136, 8);
+    dados.Rotulo("lblHR_VISITA", "Hora", 136, 8);
     dtpHR_VISITA = tsDados->Add<DBDateTimePicker>(DateTimeKind::Time);
     dtpHR_VISITA->SetName("dtpHR_VISITA");
     dtpHR_VISITA->SetDataSource(dsRegistro.get());
     dtpHR_VISITA->SetDataField("HR_VISITA");
     dtpHR_VISITA->SetBounds(136, 26, 100, 24);
-    rotulo(tsDados, "lblOrigem", "Origem da Visita", 244, 8);
+    dados.Rotulo("lblOrigem", "Origem da Visita", 244, 8);
     cbOrigem = tsDados->Add<DBLookupComboBox>();
     cbOrigem->SetName("cbOrigem");
     cbOrigem->SetListSource(&dmLista(GetSession()).dsLisOrig);
@@ -282,17 +230,17 @@ void TfrmVisitas::CriaEdicaoVisita() {
     cbOrigem->SetDataField("CD_ORIGEM_VISITA");
     cbOrigem->SetBounds(244, 26, 300, 24);
 
-    rotulo(tsDados, "lblCD_AGENTE", "Agente", 8, 56);
-    dbeCD_AGENTE = edit("dbeCD_AGENTE", "CD_AGENTE", 8, 74, 60);
+    dados.Rotulo("lblCD_AGENTE", "Agente", 8, 56);
+    dbeCD_AGENTE = dados.Edit("dbeCD_AGENTE", "CD_AGENTE", 8, 74, 60);
     dbeCD_AGENTE->SetCharCase(CharCase::Upper);
-    btnBuscaAgente = busca("btnBuscaAgente", 72, 74);
+    btnBuscaAgente = dados.Busca("btnBuscaAgente", 72, 74);
     btnBuscaAgente->SetHint("Localizar Agente");
-    dbeAGENTE = edit("dbeAGENTE", "AGENTE", 102, 74, 300, 1);
-    rotulo(tsDados, "lblCD_ESTABELECIMENTO", "Estabelecimento", 8, 104);
-    dbeCD_ESTABELECIMENTO = edit("dbeCD_ESTABELECIMENTO", "CD_ESTABELECIMENTO", 8, 122, 60);
-    btnBuscaEstab = busca("btnBuscaEstab", 72, 122);
+    dbeAGENTE = dados.Edit("dbeAGENTE", "AGENTE", 102, 74, 300, 1);
+    dados.Rotulo("lblCD_ESTABELECIMENTO", "Estabelecimento", 8, 104);
+    dbeCD_ESTABELECIMENTO = dados.Edit("dbeCD_ESTABELECIMENTO", "CD_ESTABELECIMENTO", 8, 122, 60);
+    btnBuscaEstab = dados.Busca("btnBuscaEstab", 72, 122);
     btnBuscaEstab->SetHint("Localizar Estabelecimento");
-    dbeNOME_FANTASIA = edit("dbeNOME_FANTASIA", "NOME_FANTASIA", 102, 122, 440, 1);
+    dbeNOME_FANTASIA = dados.Edit("dbeNOME_FANTASIA", "NOME_FANTASIA", 102, 122, 440, 1);
     chkCompartilhada = tsDados->Add<DBCheckBox>("Visita Compartilhada");
     chkCompartilhada->SetName("chkCompartilhada");
     chkCompartilhada->SetValues("S", "N");
@@ -301,19 +249,19 @@ void TfrmVisitas::CriaEdicaoVisita() {
     chkCompartilhada->SetBounds(560, 124, 160, 20);
 
     dbmRELATO = tsRelatorio->Add<DBMemo>();
-    rotulo(tsRelatorio, "lblRELATO", "Relato da Situação Constatada ", 8, 8, 300);
+    RotuloCampo(*tsRelatorio, "lblRELATO", "Relato da Situação Constatada ", 8, 8, 300);
     dbmRELATO->SetName("dbmRELATO");
     dbmRELATO->SetDataSource(dsRegistro.get());
     dbmRELATO->SetDataField("RELATO");
     dbmRELATO->SetBounds(8, 26, kLargura - 60, 120);
 
-    rotulo(tsConsideracoes, "lblCONSIDERACOES", "Conclusão", 8, 8);
+    RotuloCampo(*tsConsideracoes, "lblCONSIDERACOES", "Conclusão", 8, 8);
     dbmCONSIDERACOES = tsConsideracoes->Add<DBMemo>();
     dbmCONSIDERACOES->SetName("dbmCONSIDERACOES");
     dbmCONSIDERACOES->SetDataSource(dsRegistro.get());
     dbmCONSIDERACOES->SetDataField("CONSIDERACOES");
     dbmCONSIDERACOES->SetBounds(8, 26, kLargura - 60, 140);
-    rotulo(tsConsideracoes, "lblConclusao", "Situação Conclusiva do Local ", 8, 176, 260);
+    RotuloCampo(*tsConsideracoes, "lblConclusao", "Situação Conclusiva do Local ", 8, 176, 260);
     cbConclusao = tsConsideracoes->Add<TUniQuorvantDBComboBox>();
     cbConclusao->SetName("cbConclusao");
     cbConclusao->AddItems("Satisfatória", "1");
@@ -324,7 +272,7 @@ void TfrmVisitas::CriaEdicaoVisita() {
     cbConclusao->SetDataSource(dsRegistro.get());
     cbConclusao->SetDataField("FLG_CONCLUSAO");
     cbConclusao->SetBounds(8, 194, 280, 24);
-    rotulo(tsConsideracoes, "lblRisco", "Condições de Risco ", 300, 176);
+    RotuloCampo(*tsConsideracoes, "lblRisco", "Condições de Risco ", 300, 176);
     cbRisco = tsConsideracoes->Add<TUniQuorvantDBComboBox>();
     cbRisco->SetName("cbRisco");
     cbRisco->AddItems("Elevado", "1");
@@ -333,13 +281,13 @@ void TfrmVisitas::CriaEdicaoVisita() {
     cbRisco->SetDataSource(dsRegistro.get());
     cbRisco->SetDataField("FLG_RISCO");
     cbRisco->SetBounds(300, 194, 160, 24);
-    rotulo(tsConsideracoes, "lblPrazo", "Prazo Adequação", 472, 176);
+    RotuloCampo(*tsConsideracoes, "lblPrazo", "Prazo Adequação", 472, 176);
     dbePRAZO_ADEQUACAO = tsConsideracoes->Add<DBEdit>();
     dbePRAZO_ADEQUACAO->SetName("dbePRAZO_ADEQUACAO");
     dbePRAZO_ADEQUACAO->SetDataSource(dsRegistro.get());
     dbePRAZO_ADEQUACAO->SetDataField("PRAZO_ADEQUACAO");
     dbePRAZO_ADEQUACAO->SetBounds(472, 194, 70, 24);
-    rotulo(tsConsideracoes, "lblDias", "[ Dias ]", 548, 198, 60);
+    RotuloCampo(*tsConsideracoes, "lblDias", "[ Dias ]", 548, 198, 60);
 
     btnBuscaAgente->OnClick.Connect(this, &TfrmVisitas::btnBuscaAgenteClick);
     btnBuscaEstab->OnClick.Connect(this, &TfrmVisitas::btnBuscaEstabClick);

@@ -12,6 +12,8 @@
 #include "inspection/classes/classes_zq_codigos.h"
 #include "inspection/classes/classes_zq_visitas.h"
 #include "inspection/dm_tolv_sessao.h"
+#include "inspection/forms/barra_pesquisa.h"
+#include "inspection/forms/campos_edicao.h"
 #include "inspection/forms/f_agentes.h"
 #include "inspection/forms/f_finalidade.h"
 #include "inspection/forms/pesquisa_estabelecimento.h"
@@ -90,12 +92,7 @@ TfrmVisitas_Agendadas::~TfrmVisitas_Agendadas() {
 void TfrmVisitas_Agendadas::CriaCabecalho() {
     // The day and the agent stand where a registry has its search box.
     for (Component* c : std::initializer_list<Component*>{lblPesquisa, edNome, btnPesquisa}) c->SetVisible(false);
-    auto rotulo = [&](const char* nome, const char* texto, int esquerda) {
-        auto* l = tsVisualizar->Add<Label>(texto);
-        l->SetName(nome);
-        l->SetBounds(esquerda, 8, 120, 16);
-        return l;
-    };
+    BarraPesquisa barra(*tsVisualizar);
     auto caixa = [&](const char* nome, int esquerda, int largura) {
         auto* e = tsVisualizar->Add<Edit>();
         e->SetName(nome);
@@ -104,9 +101,9 @@ void TfrmVisitas_Agendadas::CriaCabecalho() {
         e->SetBounds(esquerda, 26, largura, 24);
         return e;
     };
-    lblData = rotulo("lblData", "Data", 8);
+    lblData = barra.Rotulo("lblData", "Data", 8);
     edData = caixa("edData", 8, 100);
-    lblAgenteFiltro = rotulo("lblAgenteFiltro", "Agente", 120);
+    lblAgenteFiltro = barra.Rotulo("lblAgenteFiltro", "Agente", 120);
     edCd_Agente = caixa("edCd_Agente", 120, 50);
     edAgente = caixa("edAgente", 174, 300);
 }
@@ -115,52 +112,31 @@ void TfrmVisitas_Agendadas::CriaEdicaoAgenda() {
     ClientDataSet& r = Registro();
     (void)r;
     pnDetalhes->SetBounds(8, 8, 568, 380);
-    auto rotulo = [&](const char* nome, const char* texto, int esquerda, int topo) {
-        auto* l = pnDetalhes->Add<Label>(texto);
-        l->SetName(nome);
-        l->SetBounds(esquerda, topo, 200, 16);
-        return l;
-    };
-    auto edit = [&](const char* nome, const char* campo, int esquerda, int topo, int largura, int tag = 0) {
-        auto* e = pnDetalhes->Add<DBEdit>();
-        e->SetName(nome);
-        e->SetDataSource(dsRegistro.get());
-        e->SetDataField(campo);
-        e->SetTag(tag);
-        e->SetBounds(esquerda, topo, largura, 24);
-        return e;
-    };
-    auto busca = [&](const char* nome, int esquerda, int topo) {
-        auto* b = pnDetalhes->Add<Button>();
-        b->SetName(nome);
-        b->SetIcon("search");
-        b->SetBounds(esquerda, topo - 1, 26, 26);
-        return b;
-    };
+    CamposEdicao campos(*pnDetalhes, dsRegistro.get());
 
-    rotulo("lblDT_VISITA", "Data e Hora da Visita", 12, 8);
+    campos.Rotulo("lblDT_VISITA", "Data e Hora da Visita", 12, 8);
     dtpDT_VISITA = pnDetalhes->Add<DBDateTimePicker>();
     dtpDT_VISITA->SetName("dtpDT_VISITA");
     dtpDT_VISITA->SetDataSource(dsRegistro.get());
     dtpDT_VISITA->SetDataField("DT_VISITA");
     dtpDT_VISITA->SetBounds(12, 26, 120, 24);
-    dbeHR_VISITA = edit("dbeHR_VISITA", "HR_VISITA", 138, 26, 60);
+    dbeHR_VISITA = campos.Edit("dbeHR_VISITA", "HR_VISITA", 138, 26, 60);
     dbeHR_VISITA->SetEditMask("99:99");
 
-    rotulo("lblCD_ESTABELECIMENTO", "Estabelecimento", 12, 56);
-    dbeCD_ESTABELECIMENTO = edit("dbeCD_ESTABELECIMENTO", "CD_ESTABELECIMENTO", 12, 74, 70);
-    btnBuscaEstab = busca("btnBuscaEstab", 86, 74);
+    campos.Rotulo("lblCD_ESTABELECIMENTO", "Estabelecimento", 12, 56);
+    dbeCD_ESTABELECIMENTO = campos.Edit("dbeCD_ESTABELECIMENTO", "CD_ESTABELECIMENTO", 12, 74, 70);
+    btnBuscaEstab = campos.Busca("btnBuscaEstab", 86, 74);
     btnBuscaEstab->SetHint("Localizar Estabelecimento");
-    dbeNOME_FANTASIA = edit("dbeNOME_FANTASIA", "NOME_FANTASIA", 116, 74, 430, 1);
+    dbeNOME_FANTASIA = campos.Edit("dbeNOME_FANTASIA", "NOME_FANTASIA", 116, 74, 430, 1);
 
-    rotulo("lblCD_AGENTE", "Agente", 12, 104);
-    dbeCD_AGENTE = edit("dbeCD_AGENTE", "CD_AGENTE", 12, 122, 70);
+    campos.Rotulo("lblCD_AGENTE", "Agente", 12, 104);
+    dbeCD_AGENTE = campos.Edit("dbeCD_AGENTE", "CD_AGENTE", 12, 122, 70);
     dbeCD_AGENTE->SetCharCase(CharCase::Upper);
-    btnBuscaAgente = busca("btnBuscaAgente", 86, 122);
+    btnBuscaAgente = campos.Busca("btnBuscaAgente", 86, 122);
     btnBuscaAgente->SetHint("Localizar Agente");
-    dbeAGENTE = edit("dbeAGENTE", "AGENTE", 116, 122, 430, 1);
+    dbeAGENTE = campos.Edit("dbeAGENTE", "AGENTE", 116, 122, 430, 1);
 
-    rotulo("lblOrigem", "Origem da visita", 12, 152);
+    campos.Rotulo("lblOrigem", "Origem da visita", 12, 152);
     cbOrigem = pnDetalhes->Add<DBLookupComboBox>();
     cbOrigem->SetName("cbOrigem");
     cbOrigem->SetListSource(&dmLista(GetSession()).dsLisOri);

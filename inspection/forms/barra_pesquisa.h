@@ -1,0 +1,37 @@
+#pragma once
+// The search bar a list page builds in place of the registry's single name
+// box: captions over upper-case code boxes, date pickers and icon buttons
+// that look a code up, all on one row of the page.
+
+#include "framework/web/controls.h"
+
+namespace tolv {
+
+class BarraPesquisa {
+public:
+    explicit BarraPesquisa(fw::web::Component& pagina) : m_pagina(pagina) {}
+
+    fw::web::Label* Rotulo(const char* nome, const char* texto, int esquerda);
+    //! Typed codes are upper-cased; tag 3 keeps the box usable while browsing.
+    fw::web::Edit* Caixa(const char* nome, int esquerda, int largura);
+    fw::web::DateTimePicker* Data(const char* nome, int esquerda);
+    fw::web::Button* Busca(const char* nome, int esquerda);
+
+private:
+    fw::web::Component& m_pagina;
+};
+
+//! The filters of the visit and production lists: code, period, establishment and agent.
+struct FiltroVisitas {
+    fw::web::Edit* edNumero = nullptr;
+    fw::web::DateTimePicker* edData1 = nullptr;
+    fw::web::DateTimePicker* edData2 = nullptr;
+    fw::web::Edit* edEstab = nullptr;
+    fw::web::Button* btnEstab = nullptr;
+    fw::web::Edit* edAgente = nullptr;
+    fw::web::Button* btnAgente = nullptr;
+};
+
+FiltroVisitas CriaFiltroVisitas(fw::web::Component& pagina);
+
+}  // namespace tolv
