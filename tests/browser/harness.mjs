@@ -63,6 +63,12 @@ function axeWatch() {
     if (running) { again = true; return running; }
     running = (async () => {
       try {
+        // Let the runtime finish the frame it has pending (layout, then the
+        // fields' names) so the check sees a screen, not one half drawn.
+        await Promise.race([
+          new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))),
+          new Promise((r) => setTimeout(r, 1000)),
+        ]);
         const result = await window.axe.run(document, {
           runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
           resultTypes: ['violations'],
