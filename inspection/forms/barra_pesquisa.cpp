@@ -1,5 +1,9 @@
 #include "inspection/forms/barra_pesquisa.h"
 
+#include "common/codigos_digitados.h"
+#include "common/mensagens.h"
+#include "common/text_helpers.h"
+
 namespace tolv {
 
 using namespace fw::web;
@@ -54,6 +58,68 @@ FiltroVisitas CriaFiltroVisitas(Component& pagina) {
     f.btnAgente = barra.Busca("btnAgente", 474);
     f.btnAgente->SetHint("Localizar Agente");
     return f;
+}
+
+namespace {
+
+//! "V.CD_VISITA" is bound as CD_VISITA.
+std::string Parametro(std::string_view coluna) {
+    const auto ponto = coluna.find('.');
+    return std::string(ponto == std::string_view::npos ? coluna : coluna.substr(ponto + 1));
+}
+
+void Condicao(std::string& sql, fw::data::Params& params, const char* coluna, fw::data::Value valor) {
+    const std::string nome = Parametro(coluna);
+    sql += std::string(" AND (") + coluna + " = :" + nome + ")";
+    params.Set(nome, std::move(valor));
+}
+
+}  // namespace
+
+bool AplicaFiltroVisitas(const FiltroVisitas& f, const ColunasFiltroVisitas& colunas, std::string& sql,
+                         fw::data::Params& params) {
+    using fw::data::Value;
+    const std::string numero = Trim(f.edNumero->Text());
+    if (!numero.empty()) {
+        int64_t codigo = 0;
+        if (!CodigoNumerico(numero, codigo)) {
+            MostraMensagem("Código inválido!", icAlerta);
+            f.edNumero->SetFocus();
+            return false;
+        }
+        Condicao(sql, params, colunas.codigo, Value(codigo));
+        f.edData1->Clear(Fire::No);
+        f.edData2->Clear(Fire::No);
+        f.edEstab->SetText("", Fire::No);
+        f.edAgente->SetText("", Fire::No);
+        return true;
+    }
+    if (DataVazia(Trim(f.edData1->Text())) || DataVazia(Trim(f.edData2->Text()))) {
+        MostraMensagem("Informe o período para pesquisa!", icInformacao);
+        f.edData1->SetFocus();
+        return false;
+    }
+    fw::data::Date de, ate;
+    if (!fw::data::TryParseDate(Trim(f.edData1->Text()), de) || !fw::data::TryParseDate(Trim(f.edData2->Text()), ate)) {
+        MostraMensagem("Data inválida!", icAlerta);
+        return false;
+    }
+    sql += std::string(" AND (") + colunas.data + " BETWEEN :DE AND :ATE)";
+    params.Set("DE", Value(de));
+    params.Set("ATE", Value(ate));
+    const std::string estab = Trim(f.edEstab->Text());
+    if (!estab.empty()) {
+        int64_t codigo = 0;
+        if (!CodigoNumerico(estab, codigo)) {
+            MostraMensagem("Código do estabelecimento inválido!", icAlerta);
+            f.edEstab->SetFocus();
+            return false;
+        }
+        Condicao(sql, params, colunas.estabelecimento, Value(codigo));
+    }
+    const std::string agente = Trim(f.edAgente->Text());
+    if (!agente.empty()) Condicao(sql, params, colunas.agente, Value(agente));
+    return true;
 }
 
 }  // namespace tolv

@@ -3,6 +3,9 @@
 // box: captions over upper-case code boxes, date pickers and icon buttons
 // that look a code up, all on one row of the page.
 
+#include <string>
+
+#include "framework/data/params.h"
 #include "framework/web/controls.h"
 
 namespace tolv {
@@ -33,5 +36,21 @@ struct FiltroVisitas {
 };
 
 FiltroVisitas CriaFiltroVisitas(fw::web::Component& pagina);
+
+//! The list's columns the filters compare with ("V.CD_VISITA"); each value
+//! is bound under the column's name.
+struct ColunasFiltroVisitas {
+    const char* codigo;
+    const char* data;
+    const char* estabelecimento;
+    const char* agente;
+};
+
+//! Adds the filters' conditions to `sql` and their values to `params`: a code
+//! alone (the other filters cleared), else the period, which is required, with
+//! the establishment and agent when typed. False, with the message shown, when
+//! a box holds what cannot be searched.
+bool AplicaFiltroVisitas(const FiltroVisitas& f, const ColunasFiltroVisitas& colunas, std::string& sql,
+                         fw::data::Params& params);
 
 }  // namespace tolv

@@ -453,51 +453,10 @@ void TfrmVisitas::Pesquisa(const std::string&) {
     std::string sql = kSqlLista;
     fw::data::Params params;
     params.Set("CD_UNIDADE", UnidadeAtual());
-    const std::string numero = Trim(edNumero->Text());
-    if (!numero.empty()) {
-        int64_t codigo = 0;
-        if (!CodigoNumerico(numero, codigo)) {
-            MostraMensagem("Código inválido!", icAlerta);
-            edNumero->SetFocus();
-            return;
-        }
-        sql += " AND (V.CD_VISITA = :CD_VISITA)";
-        params.Set("CD_VISITA", Value(codigo));
-        edData1->Clear(Fire::No);
-        edData2->Clear(Fire::No);
-        edEstab->SetText("", Fire::No);
-        edAgente->SetText("", Fire::No);
-    } else {
-        if (DataVazia(Trim(edData1->Text())) || DataVazia(Trim(edData2->Text()))) {
-            MostraMensagem("Informe o período para pesquisa!", icInformacao);
-            edData1->SetFocus();
-            return;
-        }
-        fw::data::Date de, ate;
-        if (!fw::data::TryParseDate(Trim(edData1->Text()), de) || !fw::data::TryParseDate(Trim(edData2->Text()), ate)) {
-            MostraMensagem("Data inválida!", icAlerta);
-            return;
-        }
-        sql += " AND (V.DT_VISITA BETWEEN :DE AND :ATE)";
-        params.Set("DE", Value(de));
-        params.Set("ATE", Value(ate));
-        const std::string estab = Trim(edEstab->Text());
-        if (!estab.empty()) {
-            int64_t codigo = 0;
-            if (!CodigoNumerico(estab, codigo)) {
-                MostraMensagem("Código do estabelecimento inválido!", icAlerta);
-                edEstab->SetFocus();
-                return;
-            }
-            sql += " AND (V.CD_ESTABELECIMENTO = :CD_ESTABELECIMENTO)";
-            params.Set("CD_ESTABELECIMENTO", Value(codigo));
-        }
-        const std::string agente = Trim(edAgente->Text());
-        if (!agente.empty()) {
-            sql += " AND (V.CD_AGENTE = :CD_AGENTE)";
-            params.Set("CD_AGENTE", Value(agente));
-        }
-    }
+    const FiltroVisitas filtro{edNumero, edData1, edData2, edEstab, btnEstab, edAgente, btnAgente};
+    if (!AplicaFiltroVisitas(filtro, {"V.CD_VISITA", "V.DT_VISITA", "V.CD_ESTABELECIMENTO", "V.CD_AGENTE"}, sql,
+                             params))
+        return;
     sql += " ORDER BY V.DT_VISITA, V.CD_VISITA ";
     AbreLista(sql, [&](fw::data::Params& p) { p = params; });
     dbgLista->SetFocus();
