@@ -65,16 +65,31 @@ function axeWatch() {
       try {
         // Let the runtime finish the frame it has pending (layout, then the
         // fields' names) so the check sees a screen, not one half drawn.
-        await Promise.race([
+        const still = () => Promise.race([
           new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))),
           new Promise((r) => setTimeout(r, 1000)),
         ]);
-        const result = await window.axe.run(document, {
-          runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
-          resultTypes: ['violations'],
-          iframes: false,
-        });
-        const bad = result.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious');
+        const check = async () => {
+          await still();
+          const result = await window.axe.run(document, {
+            runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
+            resultTypes: ['violations'],
+            iframes: false,
+          });
+          return result.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious');
+        };
+        const key = (v, n) => `${v.id} ${n.target.join(' ')}`;
+        let bad = await check();
+        if (bad.length) {
+          // An answer can add a screen while axe runs, before the runtime's
+          // next frame names its fields: only what a second, later check
+          // still finds is a finding.
+          await new Promise((r) => setTimeout(r, 250));
+          const seen = new Set(bad.flatMap((v) => v.nodes.map((n) => key(v, n))));
+          bad = (await check())
+            .map((v) => ({ ...v, nodes: v.nodes.filter((n) => seen.has(key(v, n))) }))
+            .filter((v) => v.nodes.length);
+        }
         if (bad.length) {
           await window.__tolvAxeReport(bad.map((v) => ({
             id: v.id, impact: v.impact, help: v.help,
