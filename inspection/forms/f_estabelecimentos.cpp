@@ -183,8 +183,10 @@ ComandoPesquisaEstab MontaPesquisaEstabelecimento(const CriteriosEstabelecimento
     };
     const std::string nome = Trim(c.nome);
     if (!nome.empty()) {
-        condicao("(NOME_FANTASIA LIKE :NOME ESCAPE '\\') ");
-        r.params.Set("NOME", Value(LiteralLike(nome) + "%"));
+        // A prefix test the name index serves; a bound LIKE pattern would
+        // read the whole table in name order.
+        condicao("(NOME_FANTASIA STARTING WITH :NOME) ");
+        r.params.Set("NOME", Value(nome));
     }
     const std::string cadastro = Trim(c.cadastro);
     if (!cadastro.empty() && cadastro != "30/12/1899") {

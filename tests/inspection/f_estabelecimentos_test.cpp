@@ -32,8 +32,7 @@ TEST(PesquisaEstabelecimento, CriteriaBecomeBoundConditions) {
         {{.matricula = "-3"}, {}, {}, "A matrícula deve ser um número!"},
         {{.matricula = "99999999999"}, {}, {}, "A matrícula deve ser um número!"},
         // The name starts the trade name, its quote and wildcards taken as typed.
-        {{.nome = "D'AVILA 10%_"}, {" WHERE (NOME_FANTASIA LIKE :NOME ESCAPE '\\')"},
-         {{"NOME", Value("D'AVILA 10\\%\\_%")}}},
+        {{.nome = "D'AVILA 10%_"}, {" WHERE (NOME_FANTASIA STARTING WITH :NOME)"}, {{"NOME", Value("D'AVILA 10%_")}}},
         {{.cadastro = "05/11/2023"}, {" WHERE (DT_CADASTRO = :CADASTRO)"}, {{"CADASTRO", Value(dia)}}},
         {{.cadastro = "30/12/1899"}, {}, {}},
         {{.cadastro = "31/02/2023"}, {}, {}, "Data inválida!"},
@@ -47,8 +46,8 @@ TEST(PesquisaEstabelecimento, CriteriaBecomeBoundConditions) {
          {{"CPF", Value("317.066.907-97")}, {"CNPJ", Value("12.ABC.345/0001-99")}}},
         {{.cpf = "___.___.___-__", .cnpj = "  .   .   /    -  "}, {}, {}},
         {{.nome = "BAR", .condicao = 2, .cnpj = "08.421.859/0001-86"},
-         {" WHERE (NOME_FANTASIA LIKE", " AND (FLG_LICENCA = 'S')", " AND (CNPJ = :CNPJ)"},
-         {{"NOME", Value("BAR%")}, {"CNPJ", Value("08.421.859/0001-86")}}},
+         {" WHERE (NOME_FANTASIA STARTING WITH", " AND (FLG_LICENCA = 'S')", " AND (CNPJ = :CNPJ)"},
+         {{"NOME", Value("BAR")}, {"CNPJ", Value("08.421.859/0001-86")}}},
     };
     for (const Caso& c : casos) {
         const ComandoPesquisaEstab r = MontaPesquisaEstabelecimento(c.criterios);
