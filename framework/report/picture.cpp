@@ -3,7 +3,6 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -25,8 +24,8 @@ struct PngReader {
     }
 };
 
-//! Width and height from a JPEG's start-of-frame marker; false when there is none.
-bool JpegSize(std::string_view d, int& width, int& height) {
+//! Size and colour components from a JPEG's start-of-frame marker; false when there is none.
+bool JpegSize(std::string_view d, int& width, int& height, int& components) {
     auto byte = [&](size_t i) { return static_cast<uint8_t>(d[i]); };
     if (d.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
         return false;
@@ -42,11 +41,12 @@ bool JpegSize(std::string_view d, int& width, int& height) {
         size_t length = size_t(byte(i + 2)) << 8 | byte(i + 3);
         bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (sof) {
-            if (i + 9 > d.size())
+            if (i + 10 > d.size())
                 return false;
             height = byte(i + 5) << 8 | byte(i + 6);
             width = byte(i + 7) << 8 | byte(i + 8);
-            return width > 0 && height > 0;
+            components = byte(i + 9);
+            return width > 0 && height > 0 && (components == 1 || components == 3 || components == 4);
         }
         if (length < 2)
             return false;
@@ -55,66 +55,87 @@ bool JpegSize(std::string_view d, int& width, int& height) {
     return false;
 }
 
-}  // namespace
-
-void Picture::SurfaceDeleter::operator()(cairo_surface_t* s) const {
-    cairo_surface_destroy(s);
+//! The pixels of a decoded PNG as RGB rows and, when any is not opaque, an alpha plane.
+void FromSurface(cairo_surface_t* s, PdfImage& image) {
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const bool has_alpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+    const unsigned char* rows = cairo_image_surface_get_data(s);
+    image.width = w;
+    image.height = h;
+    image.components = 3;
+    image.data.resize(static_cast<size_t>(w) * h * 3);
+    if (has_alpha)
+        image.alpha.resize(static_cast<size_t>(w) * h);
+    bool opaque = true;
+    char* rgb = image.data.data();
+    for (int y = 0; y < h; ++y) {
+        const auto* px = reinterpret_cast<const uint32_t*>(rows + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = px[x];
+            unsigned a = has_alpha ? p >> 24 : 255;
+            unsigned r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (a != 255) {  // cairo keeps colours multiplied by alpha
+                opaque = false;
+                if (a) {
+                    r = (r * 255 + a / 2) / a;
+                    g = (g * 255 + a / 2) / a;
+                    b = (b * 255 + a / 2) / a;
+                }
+            }
+            *rgb++ = static_cast<char>(r);
+            *rgb++ = static_cast<char>(g);
+            *rgb++ = static_cast<char>(b);
+            if (has_alpha)
+                image.alpha[static_cast<size_t>(y) * w + x] = static_cast<char>(a);
+        }
+    }
+    if (opaque)
+        image.alpha.clear();
 }
+
+}  // namespace
 
 Picture Picture::Decode(std::string_view bytes) {
     Picture pic;
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
         PngReader reader{bytes};
         cairo_surface_t* s = cairo_image_surface_create_from_png_stream(&PngReader::Read, &reader);
-        if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(s);
-            return pic;
+        cairo_format_t format = cairo_image_surface_get_format(s);
+        if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
+            (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24)) {
+            cairo_surface_flush(s);
+            FromSurface(s, pic.m_image);
         }
-        pic.m_surface.reset(s);
-        pic.m_width = cairo_image_surface_get_width(s);
-        pic.m_height = cairo_image_surface_get_height(s);
-        return pic;
-    }
-    int w = 0, h = 0;
-    if (!JpegSize(bytes, w, h) || w > 20000 || h > 20000)
-        return pic;
-    // The PDF surface embeds the JPEG stream itself; the pixels stay unused.
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-    // cairo owns the copy from here and frees it with the surface.
-    auto* copy = static_cast<unsigned char*>(std::malloc(bytes.size()));
-    if (!copy) {
         cairo_surface_destroy(s);
         return pic;
     }
-    std::memcpy(copy, bytes.data(), bytes.size());
-    cairo_surface_set_mime_data(s, CAIRO_MIME_TYPE_JPEG, copy, bytes.size(), std::free, copy);
-    pic.m_surface.reset(s);
-    pic.m_width = w;
-    pic.m_height = h;
+    int w = 0, h = 0, components = 0;
+    if (!JpegSize(bytes, w, h, components) || w > 20000 || h > 20000)
+        return pic;
+    pic.m_image.width = w;
+    pic.m_image.height = h;
+    pic.m_image.components = components;
+    pic.m_image.jpeg = true;
+    pic.m_image.data.assign(bytes.data(), bytes.size());
     return pic;
 }
 
-void Picture::Paint(cairo_t* cr, double x, double y, double w, double h, bool stretch, bool keep_aspect,
-                    bool center) const {
-    if (!m_surface || m_width <= 0 || m_height <= 0)
+void Picture::Paint(PdfWriter& out, int image, double x, double y, double w, double h, bool stretch,
+                    bool keep_aspect, bool center) const {
+    if (!Valid())
         return;
+    const int width = m_image.width, height = m_image.height;
     double sx = 0.75, sy = 0.75;  // 96 pixels to the inch, 72 points
     if (stretch) {
-        sx = w / m_width;
-        sy = h / m_height;
+        sx = w / width;
+        sy = h / height;
         if (keep_aspect)
             sx = sy = std::min(sx, sy);
     }
-    double dw = m_width * sx, dh = m_height * sy;
+    double dw = width * sx, dh = height * sy;
     double dx = center ? (w - dw) / 2 : 0, dy = center ? (h - dh) / 2 : 0;
-    cairo_save(cr);
-    cairo_rectangle(cr, x, y, w, h);
-    cairo_clip(cr);
-    cairo_translate(cr, x + dx, y + dy);
-    cairo_scale(cr, sx, sy);
-    cairo_set_source_surface(cr, m_surface.get(), 0, 0);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    out.DrawImage(image, x + dx, y + dy, dw, dh, x, y, w, h);
 }
 
 }  // namespace fw::report

@@ -3,11 +3,9 @@
 // JPEG data goes into the PDF as it is, without decoding; anything else that
 // is not a PNG is not drawn (a foreign picture never fails a render).
 
-#include <memory>
 #include <string_view>
 
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
+#include "framework/report/pdf_writer.h"
 
 namespace fw::report {
 
@@ -15,20 +13,19 @@ class Picture {
 public:
     static Picture Decode(std::string_view bytes);
 
-    bool Valid() const { return m_surface != nullptr; }
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
+    bool Valid() const { return m_image.width > 0 && m_image.height > 0; }
+    int Width() const { return m_image.width; }
+    int Height() const { return m_image.height; }
+    const PdfImage& Image() const { return m_image; }
 
-    //! Draws into the box (points): natural size (96 pixels to the inch) and
-    //! clipped, or scaled to the box, keeping proportions or not; top-left or centred.
-    void Paint(cairo_t* cr, double x, double y, double w, double h, bool stretch, bool keep_aspect, bool center) const;
+    //! Draws the picture the writer holds as `image` into the box (points):
+    //! natural size (96 pixels to the inch) and clipped, or scaled to the box,
+    //! keeping proportions or not; top-left or centred.
+    void Paint(PdfWriter& out, int image, double x, double y, double w, double h, bool stretch, bool keep_aspect,
+               bool center) const;
 
 private:
-    struct SurfaceDeleter {
-        void operator()(cairo_surface_t* s) const;
-    };
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> m_surface;
-    int m_width = 0, m_height = 0;  //!< pixels
+    PdfImage m_image;
 };
 
 }  // namespace fw::report

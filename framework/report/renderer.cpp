@@ -1,7 +1,5 @@
 #include "framework/report/renderer.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,19 +11,13 @@
 #include <string>
 
 #include "framework/report/page_builder.h"
+#include "framework/report/pdf_writer.h"
 #include "framework/report/picture.h"
 #include "framework/report/text_engine.h"
 
 namespace fw::report {
 
 namespace {
-
-struct CairoDeleter {
-    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
-    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
-};
-using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
-using SurfacePtr = std::unique_ptr<cairo_surface_t, CairoDeleter>;
 
 //! The file being written; removed unless Commit renamed it into place.
 class TempFile {
@@ -53,13 +45,12 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
 
-    static cairo_status_t Write(void* closure, const unsigned char* data, unsigned int length) {
-        auto* self = static_cast<TempFile*>(closure);
-        if (std::fwrite(data, 1, length, self->m_file) != length) {
-            self->m_write_failed = true;
-            return CAIRO_STATUS_WRITE_ERROR;
+    bool Write(const char* data, size_t length) {
+        if (std::fwrite(data, 1, length, m_file) != length) {
+            m_write_failed = true;
+            return false;
         }
-        return CAIRO_STATUS_SUCCESS;
+        return true;
     }
 
     void Commit() {
@@ -100,10 +91,6 @@ void ReplaceAll(std::string& s, std::string_view from, const std::string& to) {
         s.replace(pos, from.size(), to);
 }
 
-void SetColor(cairo_t* cr, uint32_t rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-}
-
 //! Brackets a render on every bound pipeline, failures included.
 class PipelinesInUse {
 public:
@@ -134,20 +121,22 @@ private:
 //! The second pass: draws the planned pages, completing deferred texts.
 class Painter {
 public:
-    Painter(const RenderPlan& plan, cairo_t* cr, TextEngine& text, const RenderOptions& options,
+    Painter(const RenderPlan& plan, PdfWriter& out, TextEngine& text, const RenderOptions& options,
             fw::data::Timestamp now)
-        : m_plan(plan), m_cr(cr), m_text(text), m_options(options), m_now(now) {
+        : m_plan(plan), m_out(out), m_text(text), m_options(options), m_now(now) {
         for (const std::string& bytes : plan.images)
             m_pictures.push_back(Picture::Decode(bytes));
+        m_image_ids.assign(m_pictures.size(), -1);
     }
 
     void Paint() {
         for (size_t i = 0; i < m_plan.pages.size(); ++i) {
             m_page = static_cast<int>(i) + 1;
+            m_out.BeginPage(m_plan.page_width, m_plan.page_height);
             for (const PlanItem& item : m_plan.pages[i].items)
                 std::visit([this](const auto& it) { Draw(it); }, item);
             m_text.Flush();
-            cairo_show_page(m_cr);
+            m_out.EndPage();
         }
     }
 
@@ -187,59 +176,35 @@ private:
         m_text.Draw(font, text, t.x, t.y, t.w, t.h, t.align, t.wrap);
     }
 
-    void Stroke(double width, LineStyle style, uint32_t color) {
-        cairo_set_line_width(m_cr, width);
-        SetColor(m_cr, color);
-        if (style == LineStyle::Dotted) {
-            double dots[] = {0, std::max(2.0, width * 3)};
-            cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_ROUND);
-            cairo_set_dash(m_cr, dots, 2, 0);
-        } else if (style == LineStyle::Dashed) {
-            double dashes[] = {std::max(3.0, width * 4), std::max(2.0, width * 2)};
-            cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
-            cairo_set_dash(m_cr, dashes, 2, 0);
-        } else {
-            cairo_set_line_cap(m_cr, CAIRO_LINE_CAP_BUTT);
-            cairo_set_dash(m_cr, nullptr, 0, 0);
-        }
-        cairo_stroke(m_cr);
-    }
-
     // Shapes and pictures go over the texts drawn before them, as laid out.
     void Draw(const LineItem& l) {
         m_text.Flush();
-        cairo_move_to(m_cr, l.x1, l.y1);
-        cairo_line_to(m_cr, l.x2, l.y2);
-        Stroke(l.width, l.style, l.color);
+        m_out.Line(l.x1, l.y1, l.x2, l.y2, l.width, l.style, l.color);
     }
 
     void Draw(const RectItem& r) {
         m_text.Flush();
-        cairo_rectangle(m_cr, r.x, r.y, r.w, r.h);
-        if (r.filled) {
-            SetColor(m_cr, r.fill);
-            cairo_fill_preserve(m_cr);
-        }
-        if (r.width > 0)
-            Stroke(r.width, LineStyle::Solid, r.color);
-        else
-            cairo_new_path(m_cr);
+        m_out.Rect(r.x, r.y, r.w, r.h, r.width, r.color, r.filled, r.fill);
     }
 
     void Draw(const ImageItem& im) {
         m_text.Flush();
-        const Picture& pic = m_pictures[static_cast<size_t>(im.image)];
+        const auto index = static_cast<size_t>(im.image);
+        const Picture& pic = m_pictures[index];
         if (!pic.Valid())
             return;  // not a picture we can read: the box stays empty
-        pic.Paint(m_cr, im.x, im.y, im.w, im.h, im.stretch, im.keep_aspect, im.center);
+        if (m_image_ids[index] < 0)
+            m_image_ids[index] = m_out.AddImage(pic.Image());  // once, however many pages show it
+        pic.Paint(m_out, m_image_ids[index], im.x, im.y, im.w, im.h, im.stretch, im.keep_aspect, im.center);
     }
 
     const RenderPlan& m_plan;
-    cairo_t* m_cr;
+    PdfWriter& m_out;
     TextEngine& m_text;
     const RenderOptions& m_options;
     fw::data::Timestamp m_now;
     std::vector<Picture> m_pictures;  //!< decoded once, drawn on every page
+    std::vector<int> m_image_ids;     //!< the writer's number for each picture, -1 until first drawn
     int m_page = 0;
 };
 
@@ -252,30 +217,19 @@ RenderResult RenderPdf(const Layout& layout, const PipelineMap& pipelines, const
         throw RenderError("the page is smaller than its margins");
 
     TempFile out(file);
-    SurfacePtr surface(cairo_pdf_surface_create_for_stream(&TempFile::Write, &out, MmToPt(ps.PageWidth()),
-                                                           MmToPt(ps.PageHeight())));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        throw RenderError(std::string("cannot start the PDF: ") + cairo_status_to_string(cairo_surface_status(surface.get())));
-    cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_TITLE, options.title.c_str());
-    if (!options.author.empty())
-        cairo_pdf_surface_set_metadata(surface.get(), CAIRO_PDF_METADATA_AUTHOR, options.author.c_str());
+    PdfWriter pdf([&out](const char* data, size_t size) { return out.Write(data, size); });
+    pdf.SetInfo(options.title, options.author);
 
     RenderResult result;
     {
-        CairoPtr cr(cairo_create(surface.get()));
-        TextEngine text(cr.get());
+        TextEngine text(pdf);
         PipelinesInUse in_use(pipelines);
         RenderPlan plan = PageBuilder(layout, pipelines, hooks, options, text).Build();
-        Painter(plan, cr.get(), text, options, options.print_time.value_or(LocalNow())).Paint();
+        Painter(plan, pdf, text, options, options.print_time.value_or(LocalNow())).Paint();
         result.page_count = static_cast<int>(plan.pages.size());
-        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
-            throw RenderError(std::string("drawing failed: ") + cairo_status_to_string(cairo_status(cr.get())));
     }
-    cairo_surface_finish(surface.get());
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        throw RenderError("cannot write " + file.string() + ": " +
-                          cairo_status_to_string(cairo_surface_status(surface.get())));
-    surface.reset();
+    if (!pdf.Finish())
+        throw RenderError("cannot write " + file.string() + ": " + std::strerror(errno));
     out.Commit();
     result.unmatched_hooks = hooks.Unmatched(layout);
     return result;

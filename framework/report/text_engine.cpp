@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include <cairo.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
+
+#include "framework/report/pdf_writer.h"
 
 namespace fw::report {
 
-//! A one-line text shaped once: its glyphs from the pen at the baseline, and
-//! which bytes of the text each group of glyphs stands for (text extraction).
+//! A one-line text shaped once: its glyphs from the pen at the baseline
+//! (pango units), each with the bytes of the text it begins (text extraction).
 struct TextEngine::Shaped {
-    std::vector<cairo_glyph_t> glyphs;
-    std::vector<cairo_text_cluster_t> clusters;
+    std::vector<PdfGlyph> glyphs;
+    uint32_t bytes = 0;     //!< of the text
     int width = 0;          //!< pango units, so the words of a text add up exactly
     bool runnable = false;  //!< every glyph real: may join a run; else drawn by pango
 };
@@ -27,7 +31,9 @@ struct TextEngine::Entry {
     PangoItem* item = nullptr;          //!< analysis (font, script, language) for the direct path
     PangoGlyphString* glyphs = nullptr;  //!< reused for every direct text
     double baseline = 0;                 //!< from the box's top, points
-    cairo_scaled_font_t* scaled = nullptr;  //!< owned by the item's font
+    hb_face_t* face = nullptr;           //!< the item's font file, owned by pango
+    double size = 0;                     //!< the item's font size, points
+    double underline_position = 0, underline_thickness = 0;  //!< points, above the baseline
     // Words shaped in this print (with the spaces after them): words repeat
     // down a listing. A text is cut into words only before a letter the
     // font does not kern against the space, so the pieces add up to the
@@ -35,8 +41,7 @@ struct TextEngine::Entry {
     std::unordered_map<std::string, Shaped> words;
     std::unordered_map<uint32_t, bool> splits_before;
     // The run waiting to be drawn: glyphs at their page positions and their text.
-    std::vector<cairo_glyph_t> run_glyphs;
-    std::vector<cairo_text_cluster_t> run_clusters;
+    std::vector<PdfGlyph> run_glyphs;
     std::string run_text;
     ~Entry() {
         if (glyphs)
@@ -97,28 +102,104 @@ bool IsPlainLatin(std::string_view text) {
     return true;
 }
 
-void SetColor(cairo_t* cr, uint32_t rgb) {
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+double SizeOf(PangoFont* font) {
+    PangoFontDescription* desc = pango_font_describe_with_absolute_size(font);
+    double size = static_cast<double>(pango_font_description_get_size(desc)) / PANGO_SCALE;
+    pango_font_description_free(desc);
+    return size;
+}
+
+hb_face_t* FaceOf(PangoFont* font) {
+    hb_font_t* hb = pango_font_get_hb_font(font);
+    return hb ? hb_font_get_face(hb) : nullptr;
 }
 
 }  // namespace
 
-TextEngine::TextEngine(cairo_t* cr) : m_cr(cr) {}
+TextEngine::TextEngine(PdfWriter& out) : m_out(out) {
+    m_context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    // As on a vector surface: outlines unhinted, metrics unrounded, user unit the point.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(m_context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(m_context, FALSE);
+}
 
-TextEngine::~TextEngine() = default;
+TextEngine::~TextEngine() {
+    m_layouts.clear();
+    g_object_unref(m_context);
+}
 
 void TextEngine::Flush() {
     for (Entry* e : m_pending) {
-        SetColor(m_cr, e->font.color);
-        cairo_set_scaled_font(m_cr, e->scaled);
-        cairo_show_text_glyphs(m_cr, e->run_text.data(), static_cast<int>(e->run_text.size()), e->run_glyphs.data(),
-                               static_cast<int>(e->run_glyphs.size()), e->run_clusters.data(),
-                               static_cast<int>(e->run_clusters.size()), cairo_text_cluster_flags_t(0));
+        m_out.ShowGlyphs(e->face, e->size, e->font.color, e->run_glyphs, e->run_text);
         e->run_glyphs.clear();
-        e->run_clusters.clear();
         e->run_text.clear();
     }
     m_pending.clear();
+}
+
+void TextEngine::ShowGlyphString(PangoFont* font, const PangoGlyphString* glyphs, std::string_view text, double x,
+                                 double y, uint32_t color) {
+    if (!font || !glyphs || glyphs->num_glyphs <= 0)
+        return;
+    // Each cluster's bytes run to the next cluster's start, in either direction.
+    std::vector<int> starts(glyphs->log_clusters, glyphs->log_clusters + glyphs->num_glyphs);
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    std::vector<PdfGlyph> out;
+    out.reserve(static_cast<size_t>(glyphs->num_glyphs));
+    int pen = 0;
+    for (int i = 0; i < glyphs->num_glyphs; ++i) {
+        const PangoGlyphInfo& g = glyphs->glyphs[i];
+        const int cluster = glyphs->log_clusters[i];
+        if (g.glyph != PANGO_GLYPH_EMPTY) {
+            PdfGlyph pg;
+            pg.index = (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) ? 0 : g.glyph;  // a missing character shows the font's box
+            pg.x = x + static_cast<double>(pen + g.geometry.x_offset) / PANGO_SCALE;
+            pg.y = y + static_cast<double>(g.geometry.y_offset) / PANGO_SCALE;
+            if (i == 0 || glyphs->log_clusters[i - 1] != cluster) {
+                auto next = std::upper_bound(starts.begin(), starts.end(), cluster);
+                int end = next == starts.end() ? static_cast<int>(text.size()) : *next;
+                if (cluster >= 0 && end <= static_cast<int>(text.size()) && end > cluster) {
+                    pg.text_begin = static_cast<uint32_t>(cluster);
+                    pg.text_len = static_cast<uint32_t>(end - cluster);
+                }
+            }
+            out.push_back(pg);
+        }
+        pen += g.geometry.width;
+    }
+    m_out.ShowGlyphs(FaceOf(font), SizeOf(font), color, out, text);
+}
+
+void TextEngine::ShowLayout(Entry& e, double x, double y) {
+    PangoLayout* layout = e.layout;
+    const char* text = pango_layout_get_text(layout);
+    const size_t text_size = std::strlen(text);
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutRun* run = pango_layout_iter_get_run_readonly(it);
+        if (!run)
+            continue;
+        PangoRectangle logical;
+        pango_layout_iter_get_run_extents(it, nullptr, &logical);
+        double rx = x + static_cast<double>(logical.x) / PANGO_SCALE;
+        double baseline = y + static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
+        const PangoItem* item = run->item;
+        std::string_view item_text;
+        if (item->offset >= 0 && item->length >= 0 && static_cast<size_t>(item->offset + item->length) <= text_size)
+            item_text = std::string_view(text + item->offset, static_cast<size_t>(item->length));
+        ShowGlyphString(item->analysis.font, run->glyphs, item_text, rx, baseline, e.font.color);
+        if (e.font.underline) {
+            double width = static_cast<double>(pango_glyph_string_get_width(run->glyphs)) / PANGO_SCALE;
+            m_out.Rect(rx, baseline - e.underline_position, width, e.underline_thickness, 0, 0, true, e.font.color);
+        }
+    } while (pango_layout_iter_next_run(it));
+    pango_layout_iter_free(it);
 }
 
 const char* TextEngine::FamilyFor(std::string_view design_name) {
@@ -150,7 +231,7 @@ PangoLayout* TextEngine::LayoutFor(const Font& font) {
     }
     auto entry = std::make_unique<Entry>();
     entry->font = font;
-    entry->layout = pango_cairo_create_layout(m_cr);
+    entry->layout = pango_layout_new(m_context);
     PangoFontDescription* desc = pango_font_description_new();
     pango_font_description_set_family(desc, FamilyFor(font.name));
     // Absolute size in user units: the PDF surface's user unit is the point.
@@ -168,9 +249,21 @@ PangoLayout* TextEngine::LayoutFor(const Font& font) {
         auto* run = static_cast<PangoGlyphItem*>(line->runs->data);
         entry->item = pango_item_copy(run->item);
         entry->glyphs = pango_glyph_string_new();
-        entry->scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(entry->item->analysis.font));
+        entry->face = FaceOf(entry->item->analysis.font);
+        entry->size = SizeOf(entry->item->analysis.font);
+        if (!entry->face) {
+            pango_item_free(entry->item);
+            entry->item = nullptr;
+        }
     }
     if (font.underline) {
+        if (line && line->runs) {
+            auto* run = static_cast<PangoGlyphItem*>(line->runs->data);
+            PangoFontMetrics* metrics = pango_font_get_metrics(run->item->analysis.font, nullptr);
+            entry->underline_position = static_cast<double>(pango_font_metrics_get_underline_position(metrics)) / PANGO_SCALE;
+            entry->underline_thickness = static_cast<double>(pango_font_metrics_get_underline_thickness(metrics)) / PANGO_SCALE;
+            pango_font_metrics_unref(metrics);
+        }
         PangoAttrList* attrs = pango_attr_list_new();
         pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
         pango_layout_set_attributes(entry->layout, attrs);
@@ -217,8 +310,8 @@ void TextEngine::Draw(const Font& font, std::string_view text, double x, double 
     PangoLayout* layout = LayoutFor(font);
     if (!wrap && m_last->item && IsPlainLatin(text) && DrawDirect(*m_last, text, x, y, w, h, align))
         return;
+    Entry& e = *m_last;
     Flush();  // what was drawn before stays beneath
-    SetColor(m_cr, font.color);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
     if (wrap) {
         pango_layout_set_width(layout, static_cast<int>(w * PANGO_SCALE));
@@ -235,8 +328,7 @@ void TextEngine::Draw(const Font& font, std::string_view text, double x, double 
             pango_layout_set_height(layout, static_cast<int>(std::max(h, 1.0) * PANGO_SCALE));
             pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
         }
-        cairo_move_to(m_cr, x, y);
-        pango_cairo_show_layout(m_cr, layout);
+        ShowLayout(e, x, y);
         if (cut) {
             pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
             pango_layout_set_height(layout, -1);
@@ -253,15 +345,13 @@ void TextEngine::Draw(const Font& font, std::string_view text, double x, double 
     if (tw > w + 0.01) {
         pango_layout_set_width(layout, static_cast<int>(std::max(w, 1.0) * PANGO_SCALE));
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-        cairo_move_to(m_cr, x, y);
-        pango_cairo_show_layout(m_cr, layout);
+        ShowLayout(e, x, y);
         pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
         pango_layout_set_width(layout, -1);
         return;
     }
     double dx = align == TextAlign::Right ? w - tw : align == TextAlign::Center ? (w - tw) / 2 : 0;
-    cairo_move_to(m_cr, x + dx, y);
-    pango_cairo_show_layout(m_cr, layout);
+    ShowLayout(e, x + dx, y);
 }
 
 }  // namespace fw::report
@@ -281,31 +371,35 @@ TextEngine::Shaped TextEngine::ShapeNow(Entry& e, std::string_view text) {
     out.glyphs.reserve(static_cast<size_t>(n));
     int pen = 0;
     int cluster_start = 0;  // byte where the last cluster begins
+    PdfGlyph* cluster_first = nullptr;
     for (int i = 0; i < n; ++i) {
         const PangoGlyphInfo& g = e.glyphs->glyphs[i];
         if (g.glyph == PANGO_GLYPH_EMPTY || (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG))
             out.runnable = false;
-        out.glyphs.push_back({g.glyph, static_cast<double>(pen + g.geometry.x_offset),
-                              static_cast<double>(g.geometry.y_offset)});
+        PdfGlyph pg;
+        pg.index = g.glyph;
+        pg.x = static_cast<double>(pen + g.geometry.x_offset);
+        pg.y = static_cast<double>(g.geometry.y_offset);
+        out.glyphs.push_back(pg);
         pen += g.geometry.width;
         // Glyphs of one cluster share the byte where it starts; left to right here.
         const int start = e.glyphs->log_clusters[i];
-        if (i > 0 && start == cluster_start) {
-            ++out.clusters.back().num_glyphs;
+        if (i > 0 && start == cluster_start)
             continue;
-        }
         if (i == 0 ? start != 0 : start < cluster_start)
             out.runnable = false;
         if (i > 0)
-            out.clusters.back().num_bytes = start - cluster_start;
-        out.clusters.push_back({0, 1});
+            cluster_first->text_len = static_cast<uint32_t>(start - cluster_start);
+        cluster_first = &out.glyphs.back();
+        cluster_first->text_begin = static_cast<uint32_t>(start);
         cluster_start = start;
     }
     out.width = pen;
+    out.bytes = static_cast<uint32_t>(text.size());
     if (n == 0)
         out.runnable = false;
     else
-        out.clusters.back().num_bytes = static_cast<int>(text.size()) - cluster_start;
+        cluster_first->text_len = static_cast<uint32_t>(static_cast<int>(text.size()) - cluster_start);
     return out;
 }
 
@@ -366,31 +460,30 @@ bool TextEngine::DrawDirect(Entry& e, std::string_view text, double x, double y,
     double dx = align == TextAlign::Right ? w - tw : align == TextAlign::Center ? (w - tw) / 2 : 0;
     double ox = x + dx, oy = y + e.baseline;
     if (!runnable) {
-        // Pango draws what a run cannot hold (missing or invisible glyphs) its own way.
+        // What a run cannot hold (missing or invisible glyphs) goes as pango shapes it.
         Flush();
-        SetColor(m_cr, e.font.color);
         PangoItem* item = e.item;
         item->offset = 0;
         item->length = static_cast<int>(text.size());
         item->num_chars = static_cast<int>(g_utf8_strlen(text.data(), static_cast<gssize>(text.size())));
         pango_shape_with_flags(text.data(), item->length, text.data(), item->length, &item->analysis, e.glyphs,
                                PANGO_SHAPE_NONE);
-        PangoGlyphItem glyph_item{};
-        glyph_item.item = item;
-        glyph_item.glyphs = e.glyphs;
-        cairo_move_to(m_cr, ox, oy);
-        // With its text, so the PDF keeps what was written and text extraction finds it.
-        pango_cairo_show_glyph_item(m_cr, text.data(), &glyph_item);
+        ShowGlyphString(item->analysis.font, e.glyphs, text, ox, oy, e.font.color);
         return true;
     }
     if (e.run_glyphs.empty())
         m_pending.push_back(&e);
     int pen = 0;
+    // Kept with its text, so the PDF keeps what was written and text extraction finds it.
+    uint32_t text_at = static_cast<uint32_t>(e.run_text.size());
     for (const Shaped* word : m_words) {
-        for (const cairo_glyph_t& g : word->glyphs)
-            e.run_glyphs.push_back({g.index, ox + (pen + g.x) / PANGO_SCALE, oy + g.y / PANGO_SCALE});
-        // Kept with its text, so the PDF keeps what was written and text extraction finds it.
-        e.run_clusters.insert(e.run_clusters.end(), word->clusters.begin(), word->clusters.end());
+        for (PdfGlyph g : word->glyphs) {
+            g.x = ox + (pen + g.x) / PANGO_SCALE;
+            g.y = oy + g.y / PANGO_SCALE;
+            g.text_begin += text_at;
+            e.run_glyphs.push_back(g);
+        }
+        text_at += word->bytes;
         pen += word->width;
     }
     e.run_text.append(text);

@@ -1,10 +1,11 @@
 #pragma once
-// Text measuring and drawing with pango on a cairo context. Layouts are kept
-// per font and reused, so printing many short texts does not build a layout
-// for each one. One-line texts are shaped once per print and drawn in runs:
-// the glyphs of consecutive texts of one font go to cairo as one call, which
-// is what makes long listings cheap in the PDF surface.
+// Text measuring and drawing with pango, into the PDF writer. Layouts are
+// kept per font and reused, so printing many short texts does not build a
+// layout for each one. One-line texts are shaped a word at a time, each word
+// once per print, and drawn in runs: the glyphs of consecutive texts of one
+// font go to the writer as one text object.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,14 +14,19 @@
 
 #include "framework/report/layout.h"
 
-typedef struct _cairo cairo_t;
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoFont PangoFont;
+typedef struct _PangoGlyphString PangoGlyphString;
 typedef struct _PangoLayout PangoLayout;
 
 namespace fw::report {
 
+class PdfWriter;
+
 class TextEngine {
 public:
-    explicit TextEngine(cairo_t* cr);
+    //! Measures for the page builder and draws into `out`, in points.
+    explicit TextEngine(PdfWriter& out);
     ~TextEngine();
     TextEngine(const TextEngine&) = delete;
     TextEngine& operator=(const TextEngine&) = delete;
@@ -52,8 +58,14 @@ private:
     bool SplitsBefore(Entry& e, uint32_t ch);
     //! False, drawing nothing, when the text is wider than its box.
     bool DrawDirect(Entry& e, std::string_view text, double x, double y, double w, double h, TextAlign align);
+    //! Draws a laid-out text with its top-left corner at (x, y).
+    void ShowLayout(Entry& e, double x, double y);
+    //! Draws shaped glyphs from the pen at (x, y); `text` is the item's own.
+    void ShowGlyphString(PangoFont* font, const PangoGlyphString* glyphs, std::string_view text, double x, double y,
+                         uint32_t color);
 
-    cairo_t* m_cr;                                //!< not owned
+    PdfWriter& m_out;
+    PangoContext* m_context = nullptr;            //!< owned
     std::vector<std::unique_ptr<Entry>> m_layouts;  //!< one per distinct font
     Entry* m_last = nullptr;                      //!< most recent lookup, the common case
     std::vector<Entry*> m_pending;                //!< fonts with glyphs not yet drawn, in first-use order
