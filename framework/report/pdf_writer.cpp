@@ -19,26 +19,48 @@ namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 constexpr char kSolid[] = "[] 0 d";  // a page's starting dash pattern
 
-//! Up to `decimals` places, without trailing zeros ("12.5", "0", "-3.25").
-void AppendNumber(std::string& out, double v, int decimals = 3) {
-    if (!std::isfinite(v) || std::fabs(v) > 1e9)
-        v = 0;
-    char buf[48];
-    char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals).ptr;
-    while (end[-1] == '0')
-        --end;
-    if (end[-1] == '.')
-        --end;
-    if (end - buf == 2 && buf[0] == '-' && buf[1] == '0') {
-        out += '0';
-        return;
-    }
-    out.append(buf, end);
-}
-
 void AppendInt(std::string& out, int64_t v) {
     char buf[24];
     out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+}
+
+//! Up to `decimals` (at most 6) places, without trailing zeros ("12.5", "0", "-3.25").
+void AppendNumber(std::string& out, double v, int decimals = 3) {
+    static constexpr int64_t kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    if (!std::isfinite(v) || std::fabs(v) > 1e9)
+        v = 0;
+    const int64_t scale = kScale[decimals];
+    int64_t n = std::llround(v * static_cast<double>(scale));
+    if (n < 0) {
+        out += '-';
+        n = -n;
+    }
+    AppendInt(out, n / scale);
+    int64_t fraction = n % scale;
+    if (fraction == 0)
+        return;
+    char digits[8];
+    int count = decimals;
+    for (int i = decimals - 1; i >= 0; --i, fraction /= 10)
+        digits[i] = static_cast<char>('0' + fraction % 10);
+    while (digits[count - 1] == '0')
+        --count;
+    out += '.';
+    out.append(digits, static_cast<size_t>(count));
+}
+
+//! A glyph number as the two bytes of an Identity-H code, inside a literal string.
+void AppendCode(std::string& out, uint32_t glyph) {
+    for (unsigned char b : {static_cast<unsigned char>(glyph >> 8), static_cast<unsigned char>(glyph)}) {
+        if (b == '(' || b == ')' || b == '\\') {
+            out += '\\';
+            out += static_cast<char>(b);
+        } else if (b == '\r') {
+            out += "\\r";  // a bare carriage return would be read as a line end
+        } else {
+            out += static_cast<char>(b);
+        }
+    }
 }
 
 void AppendColor(std::string& out, uint32_t rgb) {
@@ -47,23 +69,6 @@ void AppendColor(std::string& out, uint32_t rgb) {
     AppendNumber(out, ((rgb >> 8) & 0xFF) / 255.0);
     out += ' ';
     AppendNumber(out, (rgb & 0xFF) / 255.0);
-}
-
-//! Content streams are compressed quickly: they are large and repetitive, so
-//! the fastest level already gains most of what the slower ones would.
-std::string Deflate(std::string_view data, int level) {
-    z_stream z{};
-    if (deflateInit(&z, level) != Z_OK)
-        return {};
-    std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = static_cast<uInt>(out.size());
-    int rc = deflate(&z, Z_FINISH);
-    out.resize(z.total_out);
-    deflateEnd(&z);
-    return rc == Z_STREAM_END ? out : std::string();
 }
 
 //! UTF-8 to a PDF text string: UTF-16BE with its byte-order mark, in hex.
@@ -159,7 +164,7 @@ struct PdfWriter::Font {
         if (glyph >= used.size())
             return chars.empty();
         used[glyph] = true;
-        if (chars.empty())
+        if (chars.empty() || text[glyph] == chars)
             return true;
         if (glyph == 0 || CodepointCount(chars) != 1) {
             joined.emplace(glyph, std::string(chars));  // settled at the end, from the font's own map first
@@ -168,6 +173,15 @@ struct PdfWriter::Font {
         if (text[glyph].empty())
             text[glyph] = chars;
         return text[glyph] == chars;
+    }
+};
+
+struct PdfWriter::Zlib {
+    z_stream z{};
+    bool ready = false;
+    ~Zlib() {
+        if (ready)
+            deflateEnd(&z);
     }
 };
 
@@ -209,11 +223,33 @@ void PdfWriter::Flush() {
     m_out.clear();
 }
 
+//! Content streams are compressed quickly: they are large and repetitive, so
+//! the fastest level already gains most of what the slower ones would. One
+//! compressor serves the whole document.
+bool PdfWriter::Deflate(std::string_view data, std::string& out) {
+    if (!m_zlib) {
+        m_zlib = std::make_unique<Zlib>();
+        m_zlib->ready = deflateInit(&m_zlib->z, Z_DEFAULT_COMPRESSION) == Z_OK;
+    } else if (m_zlib->ready && deflateReset(&m_zlib->z) != Z_OK) {
+        m_zlib->ready = false;
+    }
+    if (!m_zlib->ready)
+        return false;
+    z_stream& z = m_zlib->z;
+    deflateParams(&z, data.size() > 4096 ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION, Z_DEFAULT_STRATEGY);
+    out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    int rc = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    return rc == Z_STREAM_END;
+}
+
 void PdfWriter::WriteStream(int id, std::string_view dict_entries, std::string_view data, bool compress) {
-    std::string packed;
-    if (compress)
-        packed = Deflate(data, data.size() > 4096 ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION);
-    bool deflated = compress && !packed.empty();
+    std::string& packed = m_packed;
+    bool deflated = compress && Deflate(data, packed);
     std::string_view body = deflated ? std::string_view(packed) : data;
     BeginObject(id);
     Emit("<< /Length ");
@@ -323,7 +359,7 @@ void PdfWriter::ShowGlyphs(hb_face_t* face, double size, uint32_t rgb, const std
         double adjust = std::round((pen - g.x) * 1000 / size);
         if (!placed || y != line || std::fabs(adjust) > 500) {
             if (open)
-                c += ">] TJ\n";
+                c += ")] TJ\n";
             open = false;
             c += "1 0 0 1 ";
             AppendNumber(c, g.x);
@@ -336,7 +372,7 @@ void PdfWriter::ShowGlyphs(hb_face_t* face, double size, uint32_t rgb, const std
             adjust = 0;
         }
         if (actual && open) {
-            c += ">] TJ\n";
+            c += ")] TJ\n";
             open = false;
         }
         if (actual) {
@@ -346,25 +382,21 @@ void PdfWriter::ShowGlyphs(hb_face_t* face, double size, uint32_t rgb, const std
         } else if (!open) {
             c += '[';
         } else if (adjust != 0) {
-            c += '>';
+            c += ')';
         }
         if (adjust != 0)
             AppendInt(c, static_cast<int64_t>(adjust));
         if (actual || !open || adjust != 0)
-            c += '<';
+            c += '(';
         pen -= adjust * size / 1000;
-        uint32_t id = g.index & 0xFFFF;
-        c += kHex[id >> 12];
-        c += kHex[(id >> 8) & 0xF];
-        c += kHex[(id >> 4) & 0xF];
-        c += kHex[id & 0xF];
+        AppendCode(c, g.index & 0xFFFF);
         pen += f.Advance(g.index) * size / 1000;
         if (actual)
-            c += ">] TJ EMC\n";
+            c += ")] TJ EMC\n";
         open = !actual;
     }
     if (open)
-        c += ">] TJ";
+        c += ")] TJ";
     c += " ET\n";
 }
 
@@ -462,10 +494,13 @@ int PdfWriter::AddImage(const PdfImage& image) {
         dict += " /Filter /DCTDecode";
         if (image.components == 4)
             dict += " /Decode [1 0 1 0 1 0 1 0]";  // as Adobe writes CMYK JPEGs
+    } else if (image.png_rows) {
+        dict += " /Filter /FlateDecode /DecodeParms << /Predictor 15 /Colors " + std::to_string(image.components) +
+                " /BitsPerComponent 8 /Columns " + std::to_string(image.width) + " >>";
     }
     if (mask)
         dict += " /SMask " + std::to_string(mask) + " 0 R";
-    WriteStream(id, dict, image.data, !image.jpeg);
+    WriteStream(id, dict, image.data, !image.jpeg && !image.png_rows);
     m_images.push_back(id);
     return static_cast<int>(m_images.size()) - 1;
 }
@@ -500,8 +535,12 @@ void PdfWriter::WriteFont(Font& f) {
     // What each glyph stands for: the text it was drawn for, else the
     // character the font maps to it.
     std::vector<uint32_t> reverse(f.used.size(), 0);
+    bool unknown = !f.joined.empty();
+    for (size_t g = 1; g < f.used.size() && !unknown; ++g)
+        unknown = f.used[g] && f.text[g].empty();
     hb_set_t* unicodes = hb_set_create();
-    hb_face_collect_unicodes(f.face, unicodes);
+    if (unknown)  // only then is the font's own map needed
+        hb_face_collect_unicodes(f.face, unicodes);
     for (hb_codepoint_t cp = HB_SET_VALUE_INVALID; hb_set_next(unicodes, &cp);) {
         hb_codepoint_t glyph = 0;
         if (hb_font_get_nominal_glyph(f.font, cp, &glyph) && glyph < reverse.size() && f.used[glyph] &&

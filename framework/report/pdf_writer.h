@@ -29,11 +29,12 @@ struct PdfGlyph {
 };
 
 //! Pixels ready for the file: 8-bit RGB (or grey) rows with an optional
-//! alpha plane, or a JPEG stream copied as it is.
+//! alpha plane, a PNG's own compressed rows, or a JPEG stream copied as it is.
 struct PdfImage {
     int width = 0, height = 0;
     int components = 3;      //!< 1 grey, 3 RGB, 4 CMYK (JPEG only)
     bool jpeg = false;
+    bool png_rows = false;   //!< data: a PNG's compressed rows (zlib, PNG row filters)
     std::string data;
     std::string alpha;       //!< one byte per pixel, empty when opaque
 };
@@ -74,6 +75,7 @@ private:
     void BeginObject(int id);
     void EndObject();
     void WriteStream(int id, std::string_view dict_entries, std::string_view data, bool compress);
+    bool Deflate(std::string_view data, std::string& out);
     void Flush();
     void Emit(std::string_view s) { m_out.append(s); }
     Font& FontFor(hb_face_t* face);
@@ -84,6 +86,9 @@ private:
 
     Sink m_sink;
     bool m_failed = false;
+    struct Zlib;
+    std::unique_ptr<Zlib> m_zlib;                   //!< made at the first stream, reset for each
+    std::string m_packed;                           //!< the last stream compressed
     std::string m_out;                 //!< bytes not yet given to the sink
     size_t m_written = 0;              //!< bytes given to the sink
     std::vector<size_t> m_offsets;     //!< of each object, by number - 1

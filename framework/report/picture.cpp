@@ -1,6 +1,7 @@
 #include "framework/report/picture.h"
 
 #include <cairo.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -55,6 +56,58 @@ bool JpegSize(std::string_view d, int& width, int& height, int& components) {
     return false;
 }
 
+uint32_t ReadUint32(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+//! The PNG's own compressed rows, when the PDF can take them as they are:
+//! 8-bit grey or RGB, not interlaced, nothing transparent, every chunk intact.
+//! Saves decoding the picture and compressing it again.
+bool PngRows(std::string_view d, PdfImage& image) {
+    size_t pos = 8;
+    bool header = false;
+    uint32_t width = 0, height = 0;
+    int components = 0;
+    std::string rows;
+    while (pos + 12 <= d.size()) {
+        const uint32_t length = ReadUint32(d.data() + pos);
+        if (length > d.size() - pos - 12)
+            return false;
+        const std::string_view type = d.substr(pos + 4, 4);
+        const char* data = d.data() + pos + 8;
+        const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(d.data() + pos + 4), length + 4);
+        if (crc != ReadUint32(data + length))
+            return false;
+        if (type == "IHDR") {
+            if (length != 13)
+                return false;
+            width = ReadUint32(data);
+            height = ReadUint32(data + 4);
+            const auto depth = static_cast<unsigned char>(data[8]), color = static_cast<unsigned char>(data[9]);
+            if (depth != 8 || (color != 0 && color != 2) || data[10] || data[11] || data[12])
+                return false;
+            components = color == 2 ? 3 : 1;
+            header = true;
+        } else if (type == "tRNS") {
+            return false;
+        } else if (type == "IDAT") {
+            rows.append(data, length);
+        } else if (type == "IEND") {
+            break;
+        }
+        pos += 12 + length;
+    }
+    if (!header || rows.empty() || width == 0 || height == 0 || width > 20000 || height > 20000)
+        return false;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.components = components;
+    image.png_rows = true;
+    image.data = std::move(rows);
+    return true;
+}
+
 //! The pixels of a decoded PNG as RGB rows and, when any is not opaque, an alpha plane.
 void FromSurface(cairo_surface_t* s, PdfImage& image) {
     const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
@@ -99,6 +152,8 @@ void FromSurface(cairo_surface_t* s, PdfImage& image) {
 Picture Picture::Decode(std::string_view bytes) {
     Picture pic;
     if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG\r\n\x1a\n", 8) == 0) {
+        if (PngRows(bytes, pic.m_image))
+            return pic;
         PngReader reader{bytes};
         cairo_surface_t* s = cairo_image_surface_create_from_png_stream(&PngReader::Read, &reader);
         cairo_format_t format = cairo_image_surface_get_format(s);
