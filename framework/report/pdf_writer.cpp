@@ -125,6 +125,13 @@ std::string Utf8(uint32_t cp) {
     return s;
 }
 
+bool HasTable(hb_face_t* face, hb_tag_t tag) {
+    hb_blob_t* blob = hb_face_reference_table(face, tag);
+    bool found = hb_blob_get_length(blob) > 0;
+    hb_blob_destroy(blob);
+    return found;
+}
+
 int16_t ReadInt16(const char* p) {
     return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(p[0]) << 8 | static_cast<unsigned char>(p[1])));
 }
@@ -632,9 +639,11 @@ void PdfWriter::WriteFont(Font& f) {
     EndObject();
 
     BeginObject(cid_font);
-    Emit("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + base +
+    // Outlines in CFF (an .otf) go in as an OpenType program of a CIDFontType0.
+    const bool cff = (HasTable(f.face, HB_TAG('C', 'F', 'F', ' ')) || HasTable(f.face, HB_TAG('C', 'F', 'F', '2')));
+    Emit(std::string("<< /Type /Font /Subtype ") + (cff ? "/CIDFontType0" : "/CIDFontType2") + " /BaseFont /" + base +
          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
-         std::to_string(descriptor) + " 0 R /CIDToGIDMap /Identity /W [");
+         std::to_string(descriptor) + " 0 R" + (cff ? "" : " /CIDToGIDMap /Identity") + " /W [");
     for (size_t g = 0; g < f.used.size(); ++g) {
         if (!f.used[g])
             continue;
@@ -668,11 +677,12 @@ void PdfWriter::WriteFont(Font& f) {
     AppendNumber(d, scaled(descent));
     d += " /CapHeight ";
     AppendNumber(d, scaled(cap));
-    d += " /StemV 80 /FontFile2 " + std::to_string(file) + " 0 R >>\n";
+    d += " /StemV 80 " + std::string(cff ? "/FontFile3 " : "/FontFile2 ") + std::to_string(file) + " 0 R >>\n";
     Emit(d);
     EndObject();
 
-    WriteStream(file, " /Length1 " + std::to_string(program.size()), program, true);
+    WriteStream(file, cff ? std::string(" /Subtype /OpenType") : " /Length1 " + std::to_string(program.size()), program,
+                true);
 
     std::string cmap =
         "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
