@@ -61,7 +61,7 @@ std::vector<ColunaListagemGrade> ColunasListagemGrade(const fw::data::ClientData
     std::vector<ColunaListagemGrade> out;
     if (Grid) {
         for (const auto& c : Grid->Columns()) {
-            if (!c.visible) continue;
+            if (!c.visible || c.swatch || c.picture_height > 0) continue;  // nothing a listing can print as text
             const fw::data::Field* f = ds.FindField(c.field);
             ColunaListagemGrade col{.titulo = c.title.empty() && f ? f->DisplayLabel() : c.title, .campo = c.field};
             col.tipo = f ? f->DataType() : FieldType::String;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/arquivos_cache.h"
 #include "common/dataset_helpers.h"
 #include "common/dm_imagens.h"
 #include "common/dm_lista_sessao.h"
@@ -226,14 +227,10 @@ std::vector<uint8_t> TfrmAnexar_Documento::Conteudo() const {
     return img.FieldByName("ANEXO").AsBytes();
 }
 
-std::string TfrmAnexar_Documento::GravaCache(const std::vector<uint8_t>& bytes, const std::string& extensao) {
+std::string TfrmAnexar_Documento::CopiaNoCache(const std::vector<uint8_t>& bytes, const std::string& extensao) {
     int h = 0, m = 0, seg = 0, ms = 0;
     fw::data::Timestamp::Now().time.ToHms(h, m, seg, ms);
-    const std::string nome = fmt::format("Anexo-{:02}{:02}{:02}.{:03}{}", h, m, seg, ms, extensao);
-    std::ofstream out(GetSession().CacheFolder() / nome, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) throw std::runtime_error("não foi possível gravar " + nome);
-    return nome;
+    return GravaCache(GetSession(), bytes, fmt::format("Anexo-{:02}{:02}{:02}.{:03}{}", h, m, seg, ms, extensao));
 }
 
 void TfrmAnexar_Documento::MostraPDF(const std::string& arquivo) {
@@ -250,9 +247,9 @@ void TfrmAnexar_Documento::MostraConteudo() {
         imgAnexo->SetUrl("");
         frmPDF->SetVisible(false);
     } else if (tipo == "application/pdf") {
-        MostraPDF(GravaCache(bytes, ".pdf"));
+        MostraPDF(CopiaNoCache(bytes, ".pdf"));
     } else if (tipo == "image/jpeg" || tipo == "image/png") {
-        imgAnexo->SetUrl(GetSession().FileUrl(GravaCache(bytes, tipo == "image/png" ? ".png" : ".jpg")));
+        imgAnexo->SetUrl(GetSession().FileUrl(CopiaNoCache(bytes, tipo == "image/png" ? ".png" : ".jpg")));
     } else {
         imgAnexo->SetUrl("");
     }

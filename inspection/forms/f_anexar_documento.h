@@ -76,7 +76,7 @@ private:
     void MostraPDF(const std::string& arquivo);
     void AtualizaImprimir();
     //! A file of the session's cache folder, by a fresh name.
-    std::string GravaCache(const std::vector<uint8_t>& bytes, const std::string& extensao);
+    std::string CopiaNoCache(const std::vector<uint8_t>& bytes, const std::string& extensao);
 
     std::unique_ptr<fw::data::DataSource> dsAnexo;
     fw::report::Report repImagem;  //!< one picture on an A4 page

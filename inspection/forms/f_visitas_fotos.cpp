@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/arquivos_cache.h"
 #include "common/dataset_helpers.h"
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
@@ -116,8 +117,16 @@ void TfrmVisitas::CriaFotos() {
     dbgFotos->SetName("dbgFotos");
     dbgFotos->SetTag(88);
     dbgFotos->SetBounds(8, 116, 170, 300);
-    dbgFotos->SetPageSize(8);
-    dbgFotos->AddColumn("ID_ANEXO", "Anexo", 140);
+    dbgFotos->SetPageSize(2);  // as many pictures as the grid shows without scrolling
+    // Each photo small in its row, through the session's own file addresses.
+    GridColumn& anexo = dbgFotos->AddColumn("ANEXO", "Anexo", 140);
+    anexo.picture_height = 90;
+    anexo.sortable = false;
+    dbgFotos->OnCellText = [this](const ClientDataSet& fotos, int registro,
+                                  const std::string& campo) -> std::optional<std::string> {
+        if (campo != "ANEXO") return std::nullopt;
+        return UrlImagemCache(GetSession(), DBGrid::RecordValue(fotos, registro, campo).AsBytes());
+    };
     dbgFotos->SetDataSource(dsImagem.get());
     imgFoto = tsFotos->Add<Image>();
     imgFoto->SetName("imgFoto");

@@ -2,7 +2,8 @@
 // calendar counts a day, the day's schedule adds an entry there, the visit
 // control launches its visit, the visit is saved with a procedure and the
 // entry shows recorded, the visit record prints the receipt into the
-// preview, and the procedure is among the day's production.
+// preview, lists its uploaded photo as a picture, and the procedure is
+// among the day's production.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
@@ -113,6 +114,21 @@ test('calendar, day schedule, visit control, visit record and receipt', async ()
   await registro.locator('[data-name="btnAdicionarImagem"] input[type=file]')
     .setInputFiles({ name: 'fachada.png', mimeType: 'image/png', buffer: png });
   await page.waitForFunction(() => /^data:image\/png/.test(document.querySelector('[data-name="imgFoto"] img')?.src || ''));
+  // The photo list shows the picture itself, served to this session only.
+  const miniatura = async () => {
+    await page.waitForFunction(() => document.querySelector('[data-name="dbgFotos"] .tv-grid-picture img')?.naturalWidth > 0);
+    const url = await registro.locator('[data-name="dbgFotos"] .tv-grid-picture img').first().getAttribute('src');
+    const foto = await page.request.get(server.url + url);
+    assert.equal(foto.status(), 200);
+    assert.deepEqual(await foto.body(), png);
+  };
+  await miniatura();
+  await registro.locator('[data-name="btnVoltarVisitas"]').click();
+  await registro.locator('[data-name="dbgLista"]').waitFor();
+  await page.waitForFunction(enabled, 'btnAnexar');
+  // Stored and read back, it is shown again.
+  await registro.locator('[data-name="btnAnexar"]').click();
+  await miniatura();
   await registro.locator('[data-name="btnVoltarVisitas"]').click();
   await registro.locator('[data-name="dbgLista"]').waitFor();
   await page.waitForFunction(enabled, 'btnAnexar');

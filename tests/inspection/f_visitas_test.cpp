@@ -4,7 +4,9 @@
 // the deletion, the photos and the receipt's texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 #include "common/f_pesquisa_simples.h"
 #include "core/dm_principal.h"
@@ -475,6 +477,19 @@ TEST_F(VisitaTest, PhotosAreAddedRemovedAndAppliedWhenGoingBackToTheVisits) {
     Tdm& d = *dp;
     EXPECT_EQ(d.cdsImagem->RecordCount(), 2);
     EXPECT_NE(f.imgFoto->Url(), "");
+    // The list shows each picture through its copy in the session's cache.
+    ASSERT_EQ(f.dbgFotos->Rows().size(), 2u);
+    std::vector<std::vector<uint8_t>> mostradas;
+    for (const auto& linha : f.dbgFotos->Rows()) {
+        const std::string prefixo = s.Get().FileUrl("");
+        ASSERT_EQ(linha[0].rfind(prefixo, 0), 0u) << linha[0];
+        std::ifstream in(s.Get().CacheFolder() / linha[0].substr(prefixo.size()), std::ios::binary);
+        mostradas.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::vector<std::vector<uint8_t>> enviadas{png, jpeg};
+    std::sort(mostradas.begin(), mostradas.end());
+    std::sort(enviadas.begin(), enviadas.end());
+    EXPECT_EQ(mostradas, enviadas);
 
     s.Run([&] {  // on the front's picture
         for (d.cdsImagem->First(); d.cdsImagem->FieldByName("ANEXO").AsBytes() != png;) d.cdsImagem->Next();

@@ -33,6 +33,12 @@ int CurrentRow(const fw::data::ClientDataSet& ds) {
 
 DBGrid::DBGrid() : m_link([this] { DataChanged(); }) {}
 
+fw::data::Value DBGrid::RecordValue(const fw::data::ClientDataSet& ds, int record, std::string_view field) {
+    const fw::data::Field* f = ds.FindField(field);
+    if (!f) return {};
+    return record == 0 ? f->GetValue() : ds.ValueAt(record, f->Index());
+}
+
 void DBGrid::DataChanged() {
     // Rebuilt once before rendering, however many records a handler walks.
     m_stale = true;
@@ -76,22 +82,33 @@ void DBGrid::BeforeRender() {
         const int current = CurrentRow(*ds);
         const bool inserting = state == fw::data::DataSetState::Insert;
         const bool editing = state == fw::data::DataSetState::Edit;
-        auto pending = [&] {
+        // A form's own text for a cell, when it gives one.
+        auto own = [&](int record, size_t col) -> std::optional<std::string> {
+            return OnCellText ? OnCellText(*ds, record, cols[col].field) : std::nullopt;
+        };
+        auto pending = [&](int record) {
             std::vector<std::string> cells;
-            for (const auto* f : fields) cells.push_back(f ? CellText(*f, f->GetValue()) : std::string());
+            for (size_t i = 0; i < fields.size(); ++i) {
+                if (auto t = own(record, i)) cells.push_back(std::move(*t));
+                else cells.push_back(fields[i] ? CellText(*fields[i], fields[i]->GetValue()) : std::string());
+            }
             return cells;
         };
         rows.reserve(size_t(n + 1));
         for (int r = 1; r <= n + (inserting ? 1 : 0); ++r) {
             if ((inserting || editing) && r == current) {
-                rows.push_back(pending());
+                rows.push_back(pending(0));
                 if (OnRowStyle) styles.push_back(editing ? OnRowStyle(*ds, r) : GridRowStyle{});
                 continue;
             }
             const int record = inserting && r > current ? r - 1 : r;
             std::vector<std::string> cells;
             cells.reserve(fields.size());
-            for (const auto* f : fields) cells.push_back(f ? CellText(*f, ds->ValueAt(record, f->Index())) : std::string());
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const auto* f = fields[i];
+                if (auto t = own(record, i)) cells.push_back(std::move(*t));
+                else cells.push_back(f ? CellText(*f, ds->ValueAt(record, f->Index())) : std::string());
+            }
             rows.push_back(std::move(cells));
             if (OnRowStyle) styles.push_back(OnRowStyle(*ds, record));
         }

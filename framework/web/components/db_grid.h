@@ -5,6 +5,8 @@
 // connected); cells edited in the browser go into the fields.
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "framework/web/components/data_link.h"
 #include "framework/web/components/grid.h"
@@ -18,6 +20,14 @@ public:
     void SetDataSource(fw::data::DataSource* source) { m_link.SetDataSource(source); }
     //! Colours a record's row (the dataset and its record number); unset: every row plain.
     std::function<GridRowStyle(const fw::data::ClientDataSet&, int)> OnRowStyle;
+    //! A cell's text worked out by the form (the dataset, its record number,
+    //! 0 for the record being edited or inserted, whose values are the fields'
+    //! own, and the column's field), for columns that show no field's own
+    //! text; nullopt keeps the field's text. Such columns need no field.
+    std::function<std::optional<std::string>(const fw::data::ClientDataSet&, int, const std::string&)> OnCellText;
+    //! A field's value in a record as OnCellText and OnRowStyle number them
+    //! (0: the record being edited); null for a field the dataset lacks.
+    static fw::data::Value RecordValue(const fw::data::ClientDataSet& ds, int record, std::string_view field);
 
 protected:
     void BeforeRender() override;

@@ -22,8 +22,18 @@ struct GridColumn {
     //! Shown as a tick box, ticked when the cell holds "S"; a click on it is
     //! reported to OnCellClick.
     bool tick = false;
+    //! Long texts go on over more lines instead of being cut.
+    bool wrap = false;
+    //! Above 0, the cell holds a picture's address (a file URL of the
+    //! session) shown this many pixels high across the column.
+    int picture_height = 0;
+    //! The cell is a square painted in the colour its text names ("#rrggbb").
+    bool swatch = false;
+    //! Field of the column (hidden, as a rule) whose text is the cell's tooltip.
+    std::string hint_field;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridColumn, field, title, width, align, visible, read_only, sortable, tick)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridColumn, field, title, width, align, visible, read_only, sortable, tick,
+                                                wrap, picture_height, swatch, hint_field)
 
 //! Colours of one row (CSS colours); empty: the grid's own.
 struct GridRowStyle {

@@ -67,6 +67,7 @@ export class GridRenderer extends Base {
       pagination: pageSize > 0, paginationMode: 'local', paginationSize: pageSize || 25,
       paginationCounter: pageSize > 0 ? 'rows' : undefined,
       rowFormatter: (row) => this.paint(row),
+      tooltipDelay: 50,
       columns: this.columns().map((c) => ({
         title: c.title || c.field,
         titleFormatter: textTitle(c.title || c.field),
@@ -74,7 +75,9 @@ export class GridRenderer extends Base {
         width: c.width || undefined,
         hozAlign: c.align || 'left',
         headerSort: false,
-        formatter: c.tick ? tickCell : 'plaintext',
+        formatter: formatterOf(c),
+        formatterParams: c.picture_height > 0 ? { height: c.picture_height, alt: c.title || '' } : undefined,
+        tooltip: c.hint_field ? this.hintOf(c.hint_field) : undefined,
         editor: this.props.Editable && !c.read_only && !c.tick ? 'input' : false,
         cssClass: this.props.SortField === c.field ? (this.props.SortAscending === false ? 'tv-sort-desc' : 'tv-sort-asc') : '',
       })),
@@ -114,6 +117,18 @@ export class GridRenderer extends Base {
       const col = this.columns().find((c) => 'c' + c.index === cell.getField());
       if (col) this.post('edit', { row: cell.getRow().getData()._i, field: col.field, text: String(cell.getValue() ?? '') });
     });
+  }
+
+  // A cell's tooltip: the text of another column of its row, in bold.
+  hintOf(field) {
+    const col = (this.props.Columns || []).findIndex((c) => c.field === field);
+    return (e, cell) => {
+      const text = col < 0 ? '' : String(cell.getRow().getData()['c' + col] ?? '');
+      if (!text) return '';  // no popup (false would be shown as text)
+      const b = document.createElement('b');
+      b.textContent = text;
+      return b;
+    };
   }
 
   // Colours the server gave the row; the grid's own otherwise.
@@ -216,6 +231,47 @@ export class GridRenderer extends Base {
   }
   nameTarget() { return this.host; }
   destroy() { if (this.table) this.table.destroy(); }
+}
+
+function formatterOf(c) {
+  if (c.tick) return tickCell;
+  if (c.picture_height > 0) return pictureCell;
+  if (c.swatch) return swatchCell;
+  return c.wrap ? wrapCell : 'plaintext';
+}
+
+// Plain text over as many lines as it takes.
+function wrapCell(cell) {
+  cell.getElement().classList.add('tv-wrap');
+  return String(cell.getValue() ?? '');
+}
+
+// A picture the session serves, fitted into the column's width and the
+// column's height; nothing for an empty cell or an address of elsewhere.
+function pictureCell(cell, params) {
+  const url = String(cell.getValue() ?? '');
+  const box = document.createElement('div');
+  box.className = 'tv-grid-picture';
+  box.style.height = params.height + 'px';
+  if (url.startsWith('/') && !url.startsWith('//')) {
+    const img = document.createElement('img');
+    img.src = url;
+    img.alt = params.alt;
+    img.loading = 'lazy';
+    box.appendChild(img);
+  }
+  return box;
+}
+
+// The whole cell in the colour its text names, the text itself unseen.
+function swatchCell(cell) {
+  const v = String(cell.getValue() ?? '');
+  const e = cell.getElement();
+  const colour = /^#[0-9a-fA-F]{6}$/.test(v) ? v : '';
+  e.style.backgroundColor = colour;
+  e.style.color = colour;
+  e.classList.add('tv-swatch');
+  return '';
 }
 
 // A tick box for "S", an empty one otherwise; the text itself is not shown.
