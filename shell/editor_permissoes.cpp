@@ -77,6 +77,7 @@ TEditorPermissoes::TEditorPermissoes(Component& pagina)
     };
     GridColumn acao{"ACAO", "Menu", 0};
     acao.read_only = true;
+    acao.wrap = true;  // a deep option's path is long: shown whole
     acao.sortable = false;
     dbgPermissoes->SetColumns({tick("PERMISSAO", " ..."), acao, tick("INCLUIR", "Incluir"), tick("ALTERAR", "Alterar"),
                                tick("EXCLUIR", "Excluir")});
@@ -113,7 +114,10 @@ void TEditorPermissoes::ConstroiLista(MenuBar& Menu, const ListaAcoes& Acoes) {
     defs.push_back({.name = "CODIGO", .type = fw::data::FieldType::Integer});
     for (const char* c : {"PERMISSAO", "INCLUIR", "ALTERAR", "EXCLUIR", "MANUTENCAO"})
         defs.push_back({.name = c, .type = fw::data::FieldType::String, .size = 1});
-    for (const char* c : {"ACAO", "ACTION", "MENU"}) defs.push_back({.name = c, .type = fw::data::FieldType::String, .size = 80});
+    // Captions are joined into a path that may run past 80 characters; the
+    // list is never stored, so it keeps the whole text.
+    for (const char* c : {"ACAO", "MENU"}) defs.push_back({.name = c, .type = fw::data::FieldType::String, .size = 400});
+    defs.push_back({.name = "ACTION", .type = fw::data::FieldType::String, .size = 80});
     l.SetFieldDefs(std::move(defs));
     l.CreateDataSet();
     int codigo = 0;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "common/certificado_digital.h"
+#include "common/cores.h"
 #include "common/dataset_helpers.h"
 #include "common/f_pesquisa_simples.h"
 #include "common/mensagens.h"
@@ -44,6 +45,26 @@ std::string SubstituiTodos(std::string texto, std::string_view de, std::string_v
     for (size_t i = texto.find(de); i != std::string::npos; i = texto.find(de, i + para.size()))
         texto.replace(i, de.size(), para);
     return texto;
+}
+
+//! The list's first column: grey for a user without a password, his
+//! profile's colour, else the button face; the tooltip says which.
+constexpr const char* kCampoCor = "CORAUX";
+constexpr const char* kCampoDicaCor = "DICA_COR";
+
+std::optional<std::string> CorDoUsuario(const ClientDataSet& lista, int registro, const std::string& campo) {
+    if (campo != kCampoCor && campo != kCampoDicaCor) return std::nullopt;
+    auto texto = [&](const char* f) { return Trim(DBGrid::RecordValue(lista, registro, f).AsString()); };
+    // The stored cipher text may be made of control characters only: not trimmed.
+    const bool sem_senha = DBGrid::RecordValue(lista, registro, "SENHA").AsString().empty();
+    const std::string cor_perfil = texto("COR_PERFIL");
+    if (campo == kCampoDicaCor) {
+        if (sem_senha) return "Senha não foi definida";
+        return cor_perfil.empty() ? "Sem perfil definido" : texto("PERFIL");
+    }
+    if (sem_senha) return CorCss(0x808080);
+    const auto rgb = cor_perfil.empty() ? std::nullopt : CorDoTexto(cor_perfil);
+    return CorCss(rgb.value_or(0xF0F0F0));
 }
 
 }  // namespace
@@ -150,6 +171,21 @@ TfrmUsuarios::TfrmUsuarios(Session& s)
     chPublicarRel->SetDataSource(dsRegistro.get());
     chPublicarRel->SetDataField("PERMITE_PUBLICAR_REL");
     chPublicarRel->SetBounds(8, 182, 160, 48);
+
+    // The colour square before the columns, its tooltip's text hidden after them.
+    std::vector<GridColumn> colunas = dbgLista->Columns();
+    GridColumn cor{kCampoCor, " ", 20};
+    cor.swatch = true;
+    cor.read_only = true;
+    cor.sortable = false;
+    cor.hint_field = kCampoDicaCor;
+    GridColumn dica{kCampoDicaCor, " ", 0};
+    dica.visible = false;
+    dica.sortable = false;
+    colunas.insert(colunas.begin(), std::move(cor));
+    colunas.push_back(std::move(dica));
+    dbgLista->SetColumns(std::move(colunas));
+    dbgLista->OnCellText = &CorDoUsuario;
 
     pgcPermissoes = tsCadastro->Add<PageControl>();
     pgcPermissoes->SetName("pgcPermissoes");

@@ -17,8 +17,8 @@ after(async () => {
   await server?.stop();
 });
 
-// (the option's path is cut where the list's column ends)
-const CNAE = '01.05. Tabelas Auxiliares - 01.05.04. Atividades Econômicas (CNA';
+// A path past 80 characters, shown whole.
+const CNAE = '01. Cadastros - 01.05. Tabelas Auxiliares - 01.05.04. Atividades Econômicas (CNAE)';
 
 // A user with a single unit goes straight to the main page.
 async function entraComo(login) {
@@ -55,12 +55,23 @@ test('a right given to a profile reaches the menu of a user given that profile',
   const opcao = grade.locator('.tabulator-row', { hasText: CNAE });
   const proxima = grade.locator('.tabulator-page[data-page="next"]');
   for (let i = 0; i < 6 && !(await opcao.count()); i++) await proxima.click();
+  const menu = opcao.locator('.tabulator-cell[tabulator-field="c1"]');
+  assert.equal(await menu.textContent(), CNAE);
+  assert.ok(await menu.evaluate((c) => c.scrollWidth <= c.clientWidth && c.scrollHeight <= c.clientHeight), 'not cut');
   await opcao.locator('.tabulator-cell').first().click();
   await opcao.locator('.tv-tick-on').first().waitFor();
   await salva(page, perfis);
 
   // A user of the module takes that profile.
   const usuarios = await abre(page, ['05. Utilitários', '05.01. Usuários'], 'Cad. Usuários', 'frmUsuarios');
+  // Each user's first cell is a colour square whose tooltip tells why.
+  const linha = usuarios.locator('[data-name="dbgLista"] .tabulator-row', { hasText: 'asouza' });
+  const quadrado = linha.locator('.tv-swatch');
+  assert.equal(await quadrado.evaluate((c) => getComputedStyle(c).backgroundColor), 'rgb(240, 240, 240)');
+  assert.equal((await quadrado.textContent()).trim(), '');
+  await quadrado.hover();
+  await quadrado.hover({ position: { x: 8, y: 8 } });  // the tooltip follows the mouse's moves
+  await page.locator('b.tabulator-tooltip', { hasText: 'Sem perfil definido' }).waitFor();
   await usuarios.locator('[data-name="dbgLista"]').getByText('asouza', { exact: true }).click();
   await usuarios.locator('[data-name="lblRegistro"]', { hasText: /^\d+\/\d+$/ }).waitFor();
   await usuarios.locator('[data-name="btnAlterar"]').click();

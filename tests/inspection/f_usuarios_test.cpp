@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "common/cripto.h"
 #include "inspection/forms/f_perfis.h"
 #include "inspection/forms/f_usuarios.h"
@@ -26,7 +28,8 @@ protected:
             cad->AddItem("01.02. Sem ação");
             auto* rel = menu.AddItem("04. Relatórios");
             auto* grupo = rel->AddItem("04.06. Produção");
-            acoes.Vincula(grupo->AddItem("04.06.01. Geral"), acoes.Adiciona("acrProducao", 1));
+            acoes.Vincula(grupo->AddItem("04.06.01. Geral por agente, estabelecimento, procedimento e período"),
+                         acoes.Adiciona("acrProducao", 1));
             auto* util = menu.AddItem("05. Utilitários");
             acoes.Vincula(util->AddItem("05.01. Usuários"), acoes.Adiciona("acUsuarios_Tolv", 0));
         });
@@ -57,13 +60,43 @@ TEST_F(UsuariosTest, OptionsComeFromTheMenusActionableItems) {
     EXPECT_EQ(l.FieldByName("ACAO").AsString(), "01. Cadastros - 01.01. Estabelecimentos");
     EXPECT_EQ(l.FieldByName("MENU").AsString(), "01. Cadastros");
     l.Next();
-    EXPECT_EQ(l.FieldByName("ACAO").AsString(), "04. Relatórios - 04.06. Produção - 04.06.01. Geral");
+    // A path past 80 characters is kept whole.
+    EXPECT_EQ(l.FieldByName("ACAO").AsString(),
+              "04. Relatórios - 04.06. Produção - 04.06.01. Geral por agente, estabelecimento, procedimento e período");
     EXPECT_EQ(l.FieldByName("MANUTENCAO").AsString(), "N");
     // This module changes existing users only, and lists the holders of the access row.
     EXPECT_FALSE(f.btnIncluir->Visible());
     EXPECT_FALSE(f.btnExcluir->Visible());
     EXPECT_FALSE(f.edSenha->Visible());
     EXPECT_EQ(f.cdsLista->RecordCount(), 5);
+}
+
+TEST_F(UsuariosTest, TheListsFirstColumnIsAColourSquareThatSaysWhy) {
+    auto& f = AbreJanela<TfrmUsuarios>("TOLV");
+    s.Click(f.btnPesquisa);
+    const auto& colunas = f.dbgLista->Columns();
+    ASSERT_GE(colunas.size(), 3u);
+    EXPECT_EQ(colunas.front().field, "CORAUX");
+    EXPECT_TRUE(colunas.front().swatch);
+    EXPECT_EQ(colunas.front().hint_field, "DICA_COR");
+    EXPECT_FALSE(colunas.back().visible);
+    for (const auto& c : colunas) EXPECT_NE(c.field, "SENHA");  // the password never reaches the page
+    // login -> colour and tooltip
+    std::map<std::string, std::pair<std::string, std::string>> vistos;
+    for (const auto& linha : f.dbgLista->Rows()) vistos[linha[2]] = {linha.front(), linha.back()};
+    const std::pair<std::string, std::string> perfil{"#c0dcc0", "FISCAIS SANITÁRIOS"};
+    const std::pair<std::string, std::string> sem_perfil{"#f0f0f0", "Sem perfil definido"};
+    EXPECT_EQ(vistos["asouza"], sem_perfil);
+    // Given the profile, then without a password: grey whatever his profile.
+    ExecMain("UPDATE USUARIOS SET CD_PERFIL = 6 WHERE CODIGO = 4");
+    s.Click(f.btnPesquisa);
+    for (const auto& linha : f.dbgLista->Rows()) vistos[linha[2]] = {linha.front(), linha.back()};
+    EXPECT_EQ(vistos["asouza"], perfil);
+    ExecMain("UPDATE USUARIOS SET SENHA = NULL WHERE CODIGO = 4");
+    s.Click(f.btnPesquisa);
+    for (const auto& linha : f.dbgLista->Rows()) vistos[linha[2]] = {linha.front(), linha.back()};
+    const std::pair<std::string, std::string> sem_senha{"#808080", "Senha não foi definida"};
+    EXPECT_EQ(vistos["asouza"], sem_senha);
 }
 
 TEST_F(UsuariosTest, RightsTickedForAUserBecomeHisPermissionRowsOfTheMenusActions) {
