@@ -57,10 +57,11 @@ TfrmAnexos_Estabelecimento::TfrmAnexos_Estabelecimento(Session& s) : Form(s) {
     grpEstabelecimento = Add<GroupBox>("Estabelecimento:");
     grpEstabelecimento->SetName("grpEstabelecimento");
     grpEstabelecimento->SetAlign(Align::Top);
-    grpEstabelecimento->SetHeight(60);
+    grpEstabelecimento->SetHeight(66);
     edEstabelecimento = grpEstabelecimento->Add<Edit>();
     edEstabelecimento->SetName("edEstabelecimento");
-    edEstabelecimento->SetBounds(10, 22, 90, 26);
+    // Inside the box's frame (below its caption), where nothing covers it.
+    edEstabelecimento->SetBounds(10, 2, 90, 26);
     edEstabelecimento->SetTag(3);  // a filter: live while browsing
     edEstabelecimento->OnExit.Connect(this, &TfrmAnexos_Estabelecimento::edEstabelecimentoExit);
     edEstabelecimento->OnChange.Connect(this, &TfrmAnexos_Estabelecimento::edEstabelecimentoChange);
@@ -70,11 +71,11 @@ TfrmAnexos_Estabelecimento::TfrmAnexos_Estabelecimento(Session& s) : Form(s) {
     btnBuscaEstab->SetTag(88);  // also while browsing
     btnBuscaEstab->SetHint("Localizar estabelecimento");
     btnBuscaEstab->SetIcon(dmImg().UniImageIcon16.Icone(3));
-    btnBuscaEstab->SetBounds(104, 22, 28, 26);
+    btnBuscaEstab->SetBounds(104, 2, 28, 26);
     btnBuscaEstab->OnClick.Connect(this, &TfrmAnexos_Estabelecimento::btnBuscaEstabClick);
     lblNomeFantasia = grpEstabelecimento->Add<Label>("");
     lblNomeFantasia->SetName("lblNomeFantasia");
-    lblNomeFantasia->SetBounds(142, 26, 560, 18);
+    lblNomeFantasia->SetBounds(142, 6, 560, 18);
 
     pnBotoes = Add<Panel>();
     pnBotoes->SetName("pnBotoes");

@@ -116,6 +116,10 @@ test('attaches an uploaded picture and a camera photograph to the selected estab
   const lista = page.locator('[data-name="frmAnexos_Estabelecimento"]');
   await lista.getByText('HOTEL PRINCESA DO SUL').waitFor();
   assert.equal(await lista.locator('[data-name="edEstabelecimento"]').inputValue(), '4');
+  // The code box takes a click (nothing lies over it) and keeps its code and the list.
+  await lista.locator('[data-name="edEstabelecimento"]').click({ timeout: 5000 });
+  assert.equal(await lista.locator('[data-name="edEstabelecimento"]').inputValue(), '4');
+  await lista.getByText('HOTEL PRINCESA DO SUL').waitFor();
   const grid = lista.locator('[data-name="dbgLista"]');
   const anexo = page.locator('[data-name="frmAnexar_Documento"]');
 

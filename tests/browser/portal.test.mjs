@@ -171,6 +171,47 @@ test('a user without units chooses among every active unit and enters', async ()
   await page.close();
 });
 
+test('in a narrow window the unit button is drawn whole, its focus ring too, and changes the unit', async () => {
+  const page = await browser.context.newPage();
+  await page.setViewportSize({ width: 700, height: 600 });
+  await page.goto(`${server.url}/`);
+  await page.locator('a[data-usuario="mfernandes"]').click();
+  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
+  await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
+  await chooser.locator('[data-name="btnok"]').click();
+  await chooser.waitFor({ state: 'hidden' });
+  const botao = page.locator('[data-name="btnMudanca_Unidade"]');
+  await page.locator('[data-name="dbtNOMEFANTASIA"]').filter({ hasText: /\S/ }).waitFor();
+  await botao.focus();
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Tab');
+  const medida = await botao.evaluate((b) => {
+    const s = getComputedStyle(b);
+    const ring = b.matches(':focus-visible') ? parseFloat(s.outlineWidth) + parseFloat(s.outlineOffset) : 0;
+    const r = b.getBoundingClientRect();
+    let clip = { left: 0, top: 0, right: innerWidth, bottom: innerHeight };
+    for (let e = b.parentElement; e; e = e.parentElement) {
+      if (getComputedStyle(e).overflow === 'visible') continue;
+      const c = e.getBoundingClientRect();
+      clip = { left: Math.max(clip.left, c.left), top: Math.max(clip.top, c.top),
+        right: Math.min(clip.right, c.right), bottom: Math.min(clip.bottom, c.bottom) };
+    }
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return { focused: b.matches(':focus-visible'), ring, r: [r.left - ring, r.top - ring, r.right + ring, r.bottom + ring],
+      clip: [clip.left, clip.top, clip.right, clip.bottom], hit: !!hit && b.contains(hit) };
+  });
+  assert.ok(medida.focused, 'the keyboard brings the ring');
+  const [l, t, r, b] = medida.r;
+  const [cl, ct, cr, cb] = medida.clip;
+  assert.ok(l >= cl && t >= ct && r <= cr && b <= cb, JSON.stringify(medida));
+  assert.ok(medida.hit);
+  // Her two units are offered again.
+  await botao.click();
+  await chooser.waitFor();
+  await chooser.getByText('SECRETARIA MUNICIPAL DE SAÚDE').waitFor();
+  await page.close();
+});
+
 test('the ended page shows its pictures', async () => {
   const page = await browser.context.newPage();
   await page.goto(`${server.url}/tolvarinda`);
