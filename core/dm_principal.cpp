@@ -134,15 +134,14 @@ void TUniClientDataSet::OpenSetDataTo(ClientDataSet& Destino) {
         Open();
         Destino.Close();
         if (!Destino.ProviderName().empty() && !IsGenericProvider(Destino.ProviderName())) Destino.SetProviderName("");
-        Destino.SetData(Data());
-        Close();
+        // Moved, not copied: the runner closes anyway, and a list may hold thousands of rows.
+        Destino.SetData(TakeData());
     } catch (const std::exception&) {
         // One more time, as a connection dropped by the server comes back on reopening.
         Close();
         Open();
         Destino.Close();
-        Destino.SetData(Data());
-        Close();
+        Destino.SetData(TakeData());
     }
 }
 

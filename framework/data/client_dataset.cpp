@@ -1343,6 +1343,26 @@ DataPacket ClientDataSet::Data() const {
     return p;
 }
 
+DataPacket ClientDataSet::TakeData() {
+    DataPacket p;
+    p.fields = m_defs;
+    p.rows.reserve(m_records.size());
+    for (const auto& r : m_records) {
+        if (r->status != UpdateStatus::Unmodified) {
+            RowChange c;
+            c.row = uint32_t(p.rows.size());
+            c.status = r->status;
+            c.original = r->orig();
+            c.assigned = r->assigned();
+            c.sequence = r->sequence();
+            p.changes.push_back(std::move(c));
+        }
+        p.rows.push_back(std::move(r->cur));
+    }
+    Close();
+    return p;
+}
+
 void ClientDataSet::SetData(DataPacket packet) {
     Close();
     DetachFields();

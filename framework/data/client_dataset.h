@@ -192,6 +192,8 @@ public:
     // ---- Packets ------------------------------------------------------------
     //! Everything, pending change log included (for a snapshot).
     DataPacket Data() const;
+    //! The same, its values moved out instead of copied; the dataset is closed after.
+    DataPacket TakeData();
     //! Replaces the data with a packet (pending changes included) and opens.
     void SetData(DataPacket packet);
     //! Rows become unmodified originals; opens.

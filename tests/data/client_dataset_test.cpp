@@ -507,6 +507,14 @@ TEST(ClientDataSet, DataSnapshotRestoresPendingChangesExactly) {
     EXPECT_EQ(copy.ChangeCount(), 3);
     EXPECT_EQ(ds.ToPacket().rows.size(), 3u);
     EXPECT_TRUE(ds.ToPacket().changes.empty());
+
+    // TakeData hands over the same packet and leaves the source closed.
+    ClientDataSet taken;
+    taken.SetData(ds.TakeData());
+    EXPECT_FALSE(ds.Active());
+    EXPECT_EQ(taken.Data().rows, snapshot.rows);
+    EXPECT_EQ(taken.ChangeCount(), 3);
+    EXPECT_EQ(Codes(taken), (std::vector<int64_t>{1, 3, 4}));
 }
 
 // Hands out the packet it holds; the test changes it between reads.
