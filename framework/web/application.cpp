@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "framework/web/component.h"
+#include "framework/web/json_text.h"
 #include "framework/web/random_id.h"
 
 namespace fw::web {
@@ -264,7 +265,7 @@ void Application::HandleEvent(const HttpRequest& request, Reply reply) {
         HttpResponse r;
         try {
             Json out = session->HandlePost(body);
-            r = HttpResponse::Json(200, out.dump(-1, ' ', false, Json::error_handler_t::replace));
+            r = HttpResponse::Json(200, JsonText(out));
         } catch (const ProtocolError& e) {
             r = e.Status() == 410 ? GoneResponse(session->Id()) : JsonError(e.Status(), e.what());
         }
