@@ -13,6 +13,9 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -43,9 +46,60 @@ using Socket = net::basic_stream_socket<tcp, Executor>;
 using TlsStream = ssl::stream<Socket>;
 using Timer = net::basic_waitable_timer<Clock, net::wait_traits<Clock>, Executor>;
 
+//! At most so many requests run at once; the others wait their turn in
+//! arrival order (each connection has at most one request), so an
+//! overloaded server answers late instead of refusing.
+class Admission {
+public:
+    explicit Admission(int limit) : m_limit(std::max(1, limit)) {}
+
+    //! Runs `go` now when there is room, else when a running request ends.
+    void Enter(std::function<void()> go) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_running >= m_limit) return m_waiting.push_back(std::move(go));
+            ++m_running;
+        }
+        go();
+    }
+
+    //! A request has its answer: its room goes to the first one waiting.
+    void Leave() {
+        std::function<void()> next;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_waiting.empty()) {
+                --m_running;
+                return;
+            }
+            next = std::move(m_waiting.front());
+            m_waiting.pop_front();
+        }
+        next();
+    }
+
+    //! Drops the waiting requests (their connections with them); the server has stopped.
+    void Clear() {
+        std::deque<std::function<void()>> dropped;
+        std::lock_guard lock(m_mutex);
+        dropped.swap(m_waiting);
+    }
+
+private:
+    std::mutex m_mutex;
+    const int m_limit;
+    int m_running = 0;
+    std::deque<std::function<void()>> m_waiting;
+};
+
 struct Counters {
+    explicit Counters(int max_requests) : requests(max_requests) {}
     std::atomic<int> connections{0};
-    std::atomic<int> in_flight{0};
+    Admission requests;
+    //! Called when a connection goes while accepting waits for room.
+    std::function<void()> room;
+    std::atomic<bool> accept_waits{false};
+    std::atomic<bool> stopping{false};
 };
 
 HttpRequest ToRequest(http::request<http::string_body>&& req) {
@@ -99,7 +153,10 @@ public:
         : m_stream(std::move(stream)), m_timer(Lowest().get_executor()), m_app(app), m_counters(counters) {
         ++m_counters.connections;
     }
-    ~Connection() { --m_counters.connections; }
+    ~Connection() {
+        --m_counters.connections;
+        if (!m_counters.stopping && m_counters.accept_waits.exchange(false)) m_counters.room();
+    }
 
     void Run() {
         if constexpr (std::is_same_v<Stream, Socket>) {
@@ -177,15 +234,18 @@ private:
         auto& req = m_parser->get();
         m_keep_alive = req.keep_alive();
         m_head = req.method() == http::verb::head;
-        if (++m_counters.in_flight > m_app.Config().max_requests) {
-            --m_counters.in_flight;
-            HttpResponse busy = HttpResponse::Text(503, m_app.Messages().unavailable);
-            busy.headers.emplace_back("Retry-After", "1");
-            return Write(std::move(busy));
-        }
+        // Waiting for room counts as being with the application: the idle timer lets it be.
         m_in_application = true;
+        m_counters.requests.Enter([self = this->shared_from_this()]() mutable {
+            // On this thread when there was room; from the thread of the request that made room otherwise.
+            auto executor = self->Lowest().get_executor();
+            net::dispatch(executor, [self = std::move(self)] { self->Dispatch(); });
+        });
+    }
+
+    void Dispatch() {
         m_app.Handle(ToRequest(m_parser->release()), [self = this->shared_from_this()](HttpResponse response) {
-            --self->m_counters.in_flight;
+            self->m_counters.requests.Leave();
             // Inline when answered on the connection's own thread (files);
             // answers from the application's workers come over by a post.
             net::dispatch(self->Lowest().get_executor(),
@@ -256,19 +316,31 @@ struct Server::Impl {
     void Accept() {
         acceptor->async_accept(NextContext(), [this](beast::error_code ec, Socket socket) {
             if (ec) {
-                if (acceptor->is_open()) Accept();
+                if (!acceptor->is_open()) return;
+                // Out of descriptors or memory: the connection stays queued;
+                // asking again at once would only spin.
+                accept_pause->expires_after(std::chrono::milliseconds(100));
+                accept_pause->async_wait([this](beast::error_code e) {
+                    if (!e && acceptor->is_open()) Accept();
+                });
                 return;
             }
-            if (counters.connections >= app.Config().max_connections) {
-                beast::error_code ignored;
-                socket.close(ignored);
-            } else if (tls) {
+            if (tls)
                 std::make_shared<Connection<TlsStream>>(TlsStream(std::move(socket), ssl_ctx), app, counters)->Run();
-            } else {
+            else
                 std::make_shared<Connection<Socket>>(std::move(socket), app, counters)->Run();
-            }
-            Accept();
+            AcceptWhenRoom();
         });
+    }
+
+    // At the connection limit the next ones wait in the listen queue (the
+    // kernel's, then the client's own retries) until a connection goes:
+    // none is accepted only to be closed under its client.
+    void AcceptWhenRoom() {
+        if (counters.connections < app.Config().max_connections) return Accept();
+        counters.accept_waits = true;
+        // One may have gone between the count and the flag.
+        if (counters.connections < app.Config().max_connections && counters.accept_waits.exchange(false)) Accept();
     }
 
     void Sweep() {
@@ -285,7 +357,7 @@ struct Server::Impl {
     }
 
     Application& app;
-    Counters counters;  // before the contexts: connections left in them count down when they go
+    Counters counters{app.Config().max_requests};  // before the contexts: connections left in them count down when they go
     ssl::context ssl_ctx;
     bool tls = false;
     std::vector<std::unique_ptr<net::io_context>> contexts;
@@ -293,6 +365,7 @@ struct Server::Impl {
     size_t next_context = 0;  //!< used on the acceptor's context only
     std::optional<tcp::acceptor> acceptor;
     std::optional<Timer> sweeper;
+    std::optional<Timer> accept_pause;
     std::optional<net::thread_pool> workers;
     std::vector<std::thread> threads;
     uint16_t port = 0;
@@ -330,6 +403,8 @@ void Server::Start() {
     d.workers.emplace(size_t(cfg.workers > 0 ? cfg.workers : std::max(4, 2 * n)));
     d.app.SetRunner([&d](std::function<void()> job) { net::post(*d.workers, std::move(job)); });
     d.sweeper.emplace(d.contexts.front()->get_executor());
+    d.accept_pause.emplace(d.contexts.front()->get_executor());
+    d.counters.room = [&d] { net::post(*d.contexts.front(), [&d] { d.AcceptWhenRoom(); }); };
     d.Accept();
     d.Sweep();
     for (int i = 0; i < n; ++i) {
@@ -346,15 +421,18 @@ void Server::Stop() {
     Impl& d = *m_impl;
     if (d.stopped || !d.started) return;
     d.stopped = true;
+    d.counters.stopping = true;
     for (auto& c : d.contexts) c->stop();
     for (auto& t : d.threads)
         if (t.joinable()) t.join();
     beast::error_code ec;
     d.acceptor->close(ec);
     d.sweeper->cancel();
+    d.accept_pause->cancel();
     // No more requests come in; sessions busy on a worker end there, after their running job.
     d.app.EndAllSessions();
     d.workers->join();
+    d.counters.requests.Clear();
     d.app.SetRunner(nullptr);
 }
 

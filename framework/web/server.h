@@ -1,9 +1,10 @@
 #pragma once
 // The HTTP server: an io_context per thread (one per core by default), each
 // connection pinned to one of them, plain or TLS (1.2 or newer), a body
-// limit, at most so many requests in flight (503 beyond) and so many
-// connections. Requests go to the Application; what may block runs on the
-// server's worker pool (see framework/web/README.md).
+// limit, at most so many requests in flight (the others wait their turn) and
+// so many connections (the others wait to be accepted). Requests go to the
+// Application; what may block runs on the server's worker pool (see
+// framework/web/README.md).
 
 #include <cstdint>
 #include <memory>

@@ -46,8 +46,8 @@ struct WebConfig {
     std::chrono::milliseconds ajax_timeout{0};
     size_t upload_limit = 5'120'000;          //!< the largest upload, in bytes
     size_t body_limit = 5'120'000 + 128 * 1024;  //!< a little above the largest upload
-    int max_requests = 500;                   //!< in flight; 503 beyond
-    int max_connections = 1500;
+    int max_requests = 500;                   //!< run at once; the others wait their turn
+    int max_connections = 1500;               //!< open at once; the others wait to be accepted
     std::string page_title = "Tolvarinda";
     std::string app_title;                    //!< on the expired and ended pages
     std::string background = "#f6f6f6";

@@ -170,10 +170,9 @@ TEST_F(ServerConnections, BlockedRoutesHoldNeitherFilesNorMoreThanTheirShareOfTh
     EXPECT_EQ(Request(m_port, "GET", "/pagina.html").status, 200);
     auto second = std::async(std::launch::async, [&] { return Request(m_port, "GET", "/lento"); });
     ASSERT_TRUE(wait_entered(2));
-    auto busy = Request(m_port, "GET", "/pagina.html");
-    EXPECT_EQ(busy.status, 503);
-    EXPECT_EQ(busy.headers["retry-after"], "1");
-    EXPECT_EQ(busy.body, "Servidor inativo tente mais tarde.");
+    // Over the limit a request waits its turn: answered late, never refused.
+    auto waiting = std::async(std::launch::async, [&] { return Request(m_port, "GET", "/pagina.html"); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     {
         std::lock_guard lock(mutex);
         release = true;
@@ -181,10 +180,13 @@ TEST_F(ServerConnections, BlockedRoutesHoldNeitherFilesNorMoreThanTheirShareOfTh
     changed.notify_all();
     EXPECT_EQ(first.get().body, "pronto");
     EXPECT_EQ(second.get().body, "pronto");
+    const auto late = waiting.get();
+    EXPECT_EQ(late.status, 200);
+    EXPECT_EQ(late.body, "<p>ok</p>");
     EXPECT_EQ(Request(m_port, "GET", "/pagina.html").status, 200);
 }
 
-TEST_F(ServerConnections, ConnectionsOverTheLimitAreClosedUntilOneGoes) {
+TEST_F(ServerConnections, ConnectionsOverTheLimitWaitUntilOneGoes) {
     WebConfig cfg = Config();
     cfg.max_connections = 2;
     Start(cfg);
@@ -192,18 +194,16 @@ TEST_F(ServerConnections, ConnectionsOverTheLimitAreClosedUntilOneGoes) {
     KeptAlive b(m_port);
     ASSERT_EQ(a->Get("/pagina.html"), 200);
     ASSERT_EQ(b.Get("/pagina.html"), 200);
-    EXPECT_EQ(KeptAlive(m_port).Get("/pagina.html"), 0);
+    // The third is not accepted (nor closed) while the two stay.
+    auto third = std::async(std::launch::async, [&] { return KeptAlive(m_port).Get("/pagina.html"); });
+    EXPECT_EQ(third.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     // The kept-alive ones go on.
     EXPECT_EQ(a->Get("/pagina.html"), 200);
     EXPECT_EQ(b.Get("/pagina.html"), 200);
     a.reset();
-    // The server notices the closed one on its own time.
-    int status = 0;
-    for (int i = 0; i < 500 && status != 200; ++i) {
-        status = KeptAlive(m_port).Get("/pagina.html");
-        if (status != 200) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(status, 200);
+    // Once the server notices the closed one, the waiting one is answered.
+    EXPECT_EQ(third.get(), 200);
+    EXPECT_EQ(b.Get("/pagina.html"), 200);
 }
 
 }  // namespace
