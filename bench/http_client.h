@@ -22,8 +22,10 @@ namespace net = boost::asio;
 using tcp = net::ip::tcp;
 using Response = http::response<http::string_body>;
 
-//! One keep-alive connection. A connection the server closed while idle is
-//! opened again once before a request fails.
+//! One keep-alive connection. As a browser does, a request that finds a
+//! reused connection closed before any byte of its answer came (the server
+//! let an idle one go) is sent again once on a new connection; any other
+//! failure, and any failure of a new connection, is the request's.
 class HttpClient {
 public:
     //! Owns its io_context (one connection per thread).
@@ -45,20 +47,30 @@ public:
         for (int attempt = 0;; ++attempt) {
             beast::error_code ec;
             if (!m_socket.is_open()) Connect();
+            const bool reused = m_answered > 0;
             http::write(m_socket, req, ec);
-            Response res;
-            if (!ec) http::read(m_socket, m_buffer, res, ec);
+            http::response_parser<http::string_body> parser;
+            parser.body_limit(64 * 1024 * 1024);
+            if (!ec) http::read(m_socket, m_buffer, parser, ec);
             if (!ec) {
+                ++m_answered;
+                Response res = parser.release();
                 if (res.need_eof()) Close();
                 return res;
             }
             Close();
-            // Only a request that found the idle connection already gone is sent again.
             const bool gone = ec == http::error::end_of_stream || ec == net::error::connection_reset ||
                               ec == net::error::broken_pipe || ec == net::error::eof;
-            if (attempt > 0 || !gone || m_aborted) throw beast::system_error(ec);
+            if (attempt > 0 || !reused || parser.got_some() || !gone || m_aborted) throw beast::system_error(ec);
+            ++m_retried;
         }
     }
+
+    //! Requests sent again after their reused connection was found closed.
+    size_t Retried() const { return m_retried; }
+
+    //! Abort was called: a failure since is the caller's cut, not the server's.
+    bool Aborted() const { return m_aborted; }
 
     //! Ends a blocked request from another thread (the run's deadline).
     void Abort() {
@@ -71,17 +83,21 @@ private:
         m_buffer.clear();
         m_socket.connect(tcp::endpoint(net::ip::make_address("127.0.0.1"), m_port));
         m_socket.set_option(tcp::no_delay(true));
+        m_answered = 0;
     }
     void Close() {
         beast::error_code ignored;
         m_socket.close(ignored);
         m_buffer.clear();
+        m_answered = 0;
     }
 
     std::unique_ptr<net::io_context> m_own;
     tcp::socket m_socket;
     beast::flat_buffer m_buffer;
     uint16_t m_port;
+    size_t m_answered = 0;  //!< answers on the open connection
+    size_t m_retried = 0;
     std::atomic<bool> m_aborted{false};
 };
 

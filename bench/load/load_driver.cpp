@@ -65,6 +65,8 @@ constexpr const char* kMenuEstabelecimentos = "01.01. Estabelecimentos";
 constexpr const char* kMenuAgenda = "03.02. Agendamento";
 constexpr const char* kMenuVisitas = "03.01. Registro de Visita";
 constexpr const char* kSalvo = "Registro salvo com sucesso!";
+//! How long past the end of the active part a pending request is waited for.
+constexpr std::chrono::seconds kGrace{30};
 
 struct Options {
     uint16_t port = 8077;
@@ -281,7 +283,11 @@ public:
         try {
             DoStep(o, st);
         } catch (const std::exception& e) {
-            st.Error("connection", e.what());
+            // The run's own deadline cut a request the server had not answered yet.
+            if (m_client.Aborted())
+                st.Error("unanswered", fmt::format("no answer {} s after the end of the run; cut by the driver", kGrace.count()));
+            else
+                st.Error("connection", e.what());
             m_broken = true;
         }
     }
@@ -700,7 +706,7 @@ size_t ActivePhase(std::vector<std::unique_ptr<User>>& users, const Options& o, 
         fmt::print("killed process {} (SIGKILL) at {:.1f} s of the active part\n", o.kill_pid, Ms(start) / 1000);
     });
     std::thread watchdog([&] {
-        while (!finished && Clock::now() < until + std::chrono::seconds(30))
+        while (!finished && Clock::now() < until + kGrace)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!finished)
             for (auto& u : users) u->Client().Abort();
@@ -848,8 +854,9 @@ int main(int argc, char** argv) {
     const double active_s = Ms(t_active) / 1000;
     const ServerState busy = Measure(o);
     const std::string load_after = LoadAverage();
-    size_t broken = 0, ended = 0, cut = 0, saves = 0;
+    size_t broken = 0, ended = 0, cut = 0, saves = 0, resent = 0;
     for (auto& u : users) {
+        resent += u->Client().Retried();
         broken += u->Broken() && !u->Ended();
         ended += u->Ended();
         cut += u->Cut();
@@ -867,7 +874,8 @@ int main(int argc, char** argv) {
                o.sessions, enter_s, active_s, steps, events, double(events) / active_s, broken);
     if (o.kill_pid)
         fmt::print("sessions ended by the killed process: {} ({} of them with a request cut, 502)\n", ended, cut);
-    fmt::print("saves confirmed: {}\n", saves);
+    fmt::print("saves confirmed: {}\nrequests sent again on a new connection (the reused one was found closed): {}\n",
+               saves, resent);
     if (!o.saves_file.empty()) {
         std::ofstream out(o.saves_file);
         for (auto& u : users)
