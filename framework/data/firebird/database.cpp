@@ -365,9 +365,13 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
     return att;
 }
 
-IAttachment* Attach(const ConnectParams& params) {
+//! `cache_pages` > 0 sizes the page cache of an embedded attachment (each
+//! has its own in this mode); a server keeps its own setting.
+IAttachment* Attach(const ConnectParams& params, int cache_pages = 0) {
     Xpb dpb(IXpbBuilder::DPB);
     FillConnectBlock(dpb, params);
+    if (cache_pages > 0 && !IsRemote(params.database))
+        dpb.Int(isc_dpb_num_buffers, cache_pages);
     return OpenDatabase(params, dpb, OpenMode::Attach);
 }
 
@@ -435,7 +439,7 @@ struct AttachmentPool::Impl {
                 return p;
             p.Detach();
         }
-        Physical p{Attach(params)};
+        Physical p{Attach(params, limits.cache_pages)};
         std::lock_guard lock(mutex);
         ++made;
         return p;

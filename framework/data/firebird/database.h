@@ -194,6 +194,10 @@ public:
     struct Limits {
         size_t idle_per_database = 16;                  //!< more given back are detached
         std::chrono::seconds idle_time{300};            //!< unused longer: detached by Prune
+        //! Page cache of each embedded attachment: a pooled one serves every
+        //! session in turn, so it keeps the pages they share (16 MB of 8 KB
+        //! pages) instead of reading them again from the system's file cache.
+        int cache_pages = 2048;
     };
     AttachmentPool();
     explicit AttachmentPool(Limits limits);
