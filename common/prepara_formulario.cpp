@@ -229,6 +229,8 @@ void EstadoEdicao(Component& c) {
             }
             break;
         case Classe::DBMemo:
+        case Classe::DateTimePicker:
+        case Classe::DBDateTimePicker:
             if (tag == 1) {
                 SoLeitura(c);
             } else {
@@ -237,6 +239,7 @@ void EstadoEdicao(Component& c) {
             }
             break;
         case Classe::DBCheckBox:
+        case Classe::CheckBox:
             if (tag != 1) c.SetEnabled(true);
             break;
         case Classe::DBGrid:
@@ -260,18 +263,6 @@ void EstadoEdicao(Component& c) {
             LimpaMarcador(c);
             c.SetEnabled(true);
             if (tag == 1 || tag == 2) c.SetReadOnly(true);
-            break;
-        case Classe::DateTimePicker:
-        case Classe::DBDateTimePicker:
-            if (tag == 1) {
-                SoLeitura(c);
-            } else {
-                c.SetEnabled(true);
-                c.SetColor(kBranco);
-            }
-            break;
-        case Classe::CheckBox:
-            if (tag != 1) c.SetEnabled(true);
             break;
         case Classe::Memo:
             c.SetEnabled(true);

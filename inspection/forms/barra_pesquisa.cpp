@@ -3,6 +3,8 @@
 #include "common/codigos_digitados.h"
 #include "common/mensagens.h"
 #include "common/text_helpers.h"
+#include "framework/data/value.h"
+#include "inspection/forms/f_cadastro.h"
 
 namespace tolv {
 
@@ -40,9 +42,16 @@ Button* BarraPesquisa::Busca(const char* nome, int esquerda) {
     return b;
 }
 
-FiltroVisitas CriaFiltroVisitas(Component& pagina) {
-    BarraPesquisa barra(pagina);
-    FiltroVisitas f;
+void PeriodoHoje(DateTimePicker& de, DateTimePicker& ate) {
+    int a, m, d;
+    fw::data::Timestamp::Now().date.ToYmd(a, m, d);
+    de.SetDate(a, m, d, Fire::No);
+    ate.SetDate(a, m, d, Fire::No);
+}
+
+void CriaFiltroVisitas(TfrmCadastro& form, FiltroVisitas& f) {
+    for (Component* c : std::initializer_list<Component*>{form.lblPesquisa, form.edNome}) c->SetVisible(false);
+    BarraPesquisa barra(*form.tsVisualizar);
     barra.Rotulo("lblNumero", "Código", 8);
     f.edNumero = barra.Caixa("edNumero", 8, 70);
     barra.Rotulo("lblData1", "Período de", 84);
@@ -57,7 +66,8 @@ FiltroVisitas CriaFiltroVisitas(Component& pagina) {
     f.edAgente = barra.Caixa("edAgente", 420, 50);
     f.btnAgente = barra.Busca("btnAgente", 474);
     f.btnAgente->SetHint("Localizar Agente");
-    return f;
+    form.btnPesquisa->SetBounds(510, 25, 100, 26);
+    form.btnPesquisa->SetAnchors(akLeft | akTop);
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include "framework/data/params.h"
 #include "framework/web/controls.h"
 
+namespace tolv { class TfrmCadastro; }
+
 namespace tolv {
 
 class BarraPesquisa {
@@ -24,7 +26,11 @@ private:
     fw::web::Component& m_pagina;
 };
 
-//! The filters of the visit and production lists: code, period, establishment and agent.
+//! Today in both boxes of a period.
+void PeriodoHoje(fw::web::DateTimePicker& de, fw::web::DateTimePicker& ate);
+
+//! The filters of the visit and production lists: code, period, establishment
+//! and agent. Those forms derive from it, so the boxes are their members.
 struct FiltroVisitas {
     fw::web::Edit* edNumero = nullptr;
     fw::web::DateTimePicker* edData1 = nullptr;
@@ -35,7 +41,9 @@ struct FiltroVisitas {
     fw::web::Button* btnAgente = nullptr;
 };
 
-FiltroVisitas CriaFiltroVisitas(fw::web::Component& pagina);
+//! Builds the filters on the form's list page, in place of its name box,
+//! with the search button after them.
+void CriaFiltroVisitas(TfrmCadastro& form, FiltroVisitas& filtro);
 
 //! The list's columns the filters compare with ("V.CD_VISITA"); each value
 //! is bound under the column's name.

@@ -11,6 +11,7 @@
 #include "framework/report/dataset_pipeline.h"
 #include "inspection/classes/classes_zq_estabelecimento.h"
 #include "inspection/classes/classes_zq_visitas.h"
+#include "inspection/forms/barra_pesquisa.h"
 #include "inspection/forms/f_visitas.h"
 #include "inspection/forms/pesquisa_estabelecimento.h"
 #include "inspection/forms/relatorios_visita.h"
@@ -201,11 +202,7 @@ void TfrmControle_Visitas::CriaComponentes() {
 void TfrmControle_Visitas::UniFormShow() {
     PreparaFormulario(*this, "", false);
     m_modelo = LayoutFormularioVisita();
-    const fw::data::Timestamp agora = fw::data::Timestamp::Now();
-    int a, m, d;
-    agora.date.ToYmd(a, m, d);
-    edData1->SetDate(a, m, d, Fire::No);
-    edData2->SetDate(a, m, d, Fire::No);
+    PeriodoHoje(*edData1, *edData2);
     edData1->SetFocus();
     btnPesquisaClick();
 }

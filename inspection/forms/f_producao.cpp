@@ -83,17 +83,7 @@ TfrmProducao::~TfrmProducao() {
 }
 
 void TfrmProducao::CriaPesquisa() {
-    for (Component* c : std::initializer_list<Component*>{lblPesquisa, edNome}) c->SetVisible(false);
-    const FiltroVisitas f = CriaFiltroVisitas(*tsVisualizar);
-    edNumero = f.edNumero;
-    edData1 = f.edData1;
-    edData2 = f.edData2;
-    edEstab = f.edEstab;
-    btnEstab = f.btnEstab;
-    edAgente = f.edAgente;
-    btnAgente = f.btnAgente;
-    btnPesquisa->SetBounds(510, 25, 100, 26);
-    btnPesquisa->SetAnchors(akLeft | akTop);
+    CriaFiltroVisitas(*this, *this);
     edNumero->OnKeyDown.Connect(this, &TfrmProducao::edNumeroKeyDown);
     btnEstab->OnClick.Connect(this, &TfrmProducao::btnEstabClick);
     btnAgente->OnClick.Connect(this, &TfrmProducao::btnAgenteClick);
@@ -144,19 +134,14 @@ void TfrmProducao::CriaEdicaoProducao() {
 }
 
 void TfrmProducao::UniFormShowProducao() {
-    const fw::data::Timestamp agora = fw::data::Timestamp::Now();
-    int a, m, d;
-    agora.date.ToYmd(a, m, d);
-    edData1->SetDate(a, m, d, Fire::No);
-    edData2->SetDate(a, m, d, Fire::No);
+    PeriodoHoje(*edData1, *edData2);
 }
 
 void TfrmProducao::Pesquisa(const std::string&) {
     std::string sql = kSqlLista;
     fw::data::Params params;
     params.Set("CD_UNIDADE", dmTolv().UnidadeAtual());
-    const FiltroVisitas filtro{edNumero, edData1, edData2, edEstab, btnEstab, edAgente, btnAgente};
-    if (!AplicaFiltroVisitas(filtro, {"P.NPRODUCAO", "P.DATA", "P.CD_ESTABELECIMENTO", "P.CD_AGENTE"}, sql,
+    if (!AplicaFiltroVisitas(*this, {"P.NPRODUCAO", "P.DATA", "P.CD_ESTABELECIMENTO", "P.CD_AGENTE"}, sql,
                              params))
         return;
     sql += " ORDER BY P.DATA, P.NPRODUCAO ";

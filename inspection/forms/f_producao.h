@@ -4,25 +4,19 @@
 // optionally at an establishment. Entries made by the visit record carry
 // the visit's code and are listed, changed and deleted here like any other.
 
+#include "inspection/forms/barra_pesquisa.h"
 #include "inspection/forms/f_cadastro.h"
 
 namespace tolv {
 
 extern const CadastroInfo kCadastroProducao;
 
-class TfrmProducao : public TfrmCadastro {
+class TfrmProducao : public TfrmCadastro, public FiltroVisitas {
 public:
     explicit TfrmProducao(fw::web::Session& s);
     ~TfrmProducao() override;
 
-    // ---- Search bar ----
-    fw::web::Edit* edNumero;
-    fw::web::DateTimePicker* edData1;
-    fw::web::DateTimePicker* edData2;
-    fw::web::Edit* edEstab;
-    fw::web::Button* btnEstab;
-    fw::web::Edit* edAgente;
-    fw::web::Button* btnAgente;
+    // Search bar: edNumero, edData1, edData2, edEstab, btnEstab, edAgente, btnAgente (FiltroVisitas).
     fw::web::Button* btnLayout;
 
     // ---- Edit page ----

@@ -166,18 +166,7 @@ TfrmVisitas::~TfrmVisitas() {
 }
 
 void TfrmVisitas::CriaPesquisa() {
-    for (Component* c : std::initializer_list<Component*>{lblPesquisa, edNome}) c->SetVisible(false);
-    const FiltroVisitas f = CriaFiltroVisitas(*tsVisualizar);
-    edNumero = f.edNumero;
-    edData1 = f.edData1;
-    edData2 = f.edData2;
-    edEstab = f.edEstab;
-    btnEstab = f.btnEstab;
-    edAgente = f.edAgente;
-    btnAgente = f.btnAgente;
-    btnPesquisa->SetBounds(510, 25, 100, 26);
-    btnPesquisa->SetAnchors(akLeft | akTop);
-
+    CriaFiltroVisitas(*this, *this);
     edNumero->OnKeyDown.Connect(this, &TfrmVisitas::edNumeroKeyDown);
     btnEstab->OnClick.Connect(this, &TfrmVisitas::btnEstabClick);
     btnAgente->OnClick.Connect(this, &TfrmVisitas::btnAgenteClick);
@@ -419,11 +408,7 @@ void TfrmVisitas::UniFormShowVisitas() {
     runner.Params().Clear();
     runner.SetCommandText(Classe<TZq_tbvior>().Get_SQL(TipoBanco, 0));
     runner.OpenSetDataTo(*dmLista().cdsLisOrig);
-    const fw::data::Timestamp agora = fw::data::Timestamp::Now();
-    int a, m, d;
-    agora.date.ToYmd(a, m, d);
-    edData1->SetDate(a, m, d, Fire::No);
-    edData2->SetDate(a, m, d, Fire::No);
+    PeriodoHoje(*edData1, *edData2);
     if (Tag() == 30) LancaAgendamento();
 }
 
@@ -453,8 +438,7 @@ void TfrmVisitas::Pesquisa(const std::string&) {
     std::string sql = kSqlLista;
     fw::data::Params params;
     params.Set("CD_UNIDADE", UnidadeAtual());
-    const FiltroVisitas filtro{edNumero, edData1, edData2, edEstab, btnEstab, edAgente, btnAgente};
-    if (!AplicaFiltroVisitas(filtro, {"V.CD_VISITA", "V.DT_VISITA", "V.CD_ESTABELECIMENTO", "V.CD_AGENTE"}, sql,
+    if (!AplicaFiltroVisitas(*this, {"V.CD_VISITA", "V.DT_VISITA", "V.CD_ESTABELECIMENTO", "V.CD_AGENTE"}, sql,
                              params))
         return;
     sql += " ORDER BY V.DT_VISITA, V.CD_VISITA ";

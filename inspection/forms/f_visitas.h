@@ -15,6 +15,7 @@
 #include "common/controles_quorvant.h"
 #include "framework/data/data_source.h"
 #include "framework/report/report.h"
+#include "inspection/forms/barra_pesquisa.h"
 #include "inspection/forms/f_cadastro_detalhe.h"
 
 namespace tolv {
@@ -23,7 +24,7 @@ class Tdm;
 
 extern const CadastroInfo kCadastroVisitas;
 
-class TfrmVisitas : public TfrmCadastroDetalhe {
+class TfrmVisitas : public TfrmCadastroDetalhe, public FiltroVisitas {
 public:
     explicit TfrmVisitas(fw::web::Session& s);
     ~TfrmVisitas() override;
@@ -31,14 +32,7 @@ public:
     //! With Tag 30: the visit control's list, whose current row is the entry.
     const fw::data::ClientDataSet* Agendamento = nullptr;
 
-    // ---- Search bar ----
-    fw::web::Edit* edNumero;
-    fw::web::DateTimePicker* edData1;
-    fw::web::DateTimePicker* edData2;
-    fw::web::Edit* edEstab;
-    fw::web::Button* btnEstab;
-    fw::web::Edit* edAgente;
-    fw::web::Button* btnAgente;
+    // Search bar: edNumero, edData1, edData2, edEstab, btnEstab, edAgente, btnAgente (FiltroVisitas).
 
     // ---- Top bar ----
     fw::web::Button* btnAnexar;
