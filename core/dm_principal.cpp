@@ -368,9 +368,9 @@ void Tdm::CriaDadosRelatorio() {
         cdsAssinatura->SetFieldDefs(std::move(defs));
     }
 
-    cdsUA = AddDataSet("cdsUA");
-    cdsUA_Serv = AddDataSet("cdsUA_Serv");
-    cdsUA->BeforeOpen = [](ClientDataSet& d) {
+    m_ua = AddDataSet("cdsUA");
+    m_ua_serv = AddDataSet("cdsUA_Serv");
+    m_ua->BeforeOpen = [](ClientDataSet& d) {
         TClasse_Base::AddFields(d);
         Classe<TCaduni>().SetFieldsProperties(d);
         TClasse_Base::AddFieldsCalculated(d, "CAB1", fw::data::FieldType::String, 200);
@@ -379,13 +379,11 @@ void Tdm::CriaDadosRelatorio() {
         TClasse_Base::AddFieldsCalculated(d, "CAB4", fw::data::FieldType::String, 300);
         TClasse_Base::AddFieldsCalculated(d, "CAB_OPERACIONAL", fw::data::FieldType::String, 200);
     };
-    cdsUA->AfterOpen = [this](ClientDataSet& d) {
-        cdsGet_Data->Close();
-        cdsGet_Data->SetCommandText(Classe<TCaduni_serv_class>().Get_SQL(TipoBanco, 3));
-        cdsGet_Data->Params().Set("CD_UNIDADE", Value(d.FieldByName("CD_UNIDADE").AsInteger()));
-        cdsGet_Data->OpenSetDataTo(*cdsUA_Serv);
+    m_ua->AfterOpen = [this](ClientDataSet& d) {
+        CopiaConsulta(*m_ua_serv, Classe<TCaduni_serv_class>().Get_SQL(TipoBanco, 3),
+                      {{"CD_UNIDADE", Value(d.FieldByName("CD_UNIDADE").AsInteger())}});
     };
-    cdsUA->OnCalcFields = [](ClientDataSet& d) {
+    m_ua->OnCalcFields = [](ClientDataSet& d) {
         // Each piece as the dataset shows it, joined without trimming.
         auto t = [&d](std::string_view campo) {
             const Field* f = d.FindField(campo);
@@ -407,11 +405,41 @@ void Tdm::CriaDadosRelatorio() {
     cdsLogo->SetCommandText("select BRASAO from DADOSMUNICIPIOS");
 }
 
+void Tdm::CopiaConsulta(ClientDataSet& destino, const std::string& sql, const Params& params) {
+    DataPacket dados;
+    try {
+        dados = dspGet_Data->GetData(sql, params);
+    } catch (const std::exception&) {
+        // One more time, as a connection dropped by the server comes back on reopening.
+        dados = dspGet_Data->GetData(sql, params);
+    }
+    destino.Close();
+    destino.SetData(std::move(dados));
+}
+
 void Tdm::CarregaUnidade(int CD_UNIDADE) {
-    cdsGet_Data->Close();
-    cdsGet_Data->SetCommandText(Classe<TCaduni>().Get_SQL(TipoBanco, 2));
-    cdsGet_Data->Params().Set("CD_UNIDADE", Value(CD_UNIDADE));
-    cdsGet_Data->OpenSetDataTo(*cdsUA);
+    m_ua->Close();
+    m_ua_serv->Close();
+    m_unidade = {.escolhida = true, .codigo = CD_UNIDADE};
+    // The row itself waits for its first reader (reports, the unit's rules).
+    ClientDataSet linha("cdsUA");
+    CopiaConsulta(linha, "SELECT NOMEFANTASIA, CNES FROM CADUNI WHERE CD_UNIDADE = :CD_UNIDADE",
+                  {{"CD_UNIDADE", Value(CD_UNIDADE)}});
+    if (linha.IsEmpty()) return;
+    m_unidade.encontrada = true;
+    m_unidade.nome = linha.FieldByName("NOMEFANTASIA").AsString();
+    m_unidade.cnes = linha.FieldByName("CNES").AsString();
+}
+
+ClientDataSet* Tdm::cdsUA() {
+    if (m_unidade.escolhida && !m_ua->Active())
+        CopiaConsulta(*m_ua, Classe<TCaduni>().Get_SQL(TipoBanco, 2), {{"CD_UNIDADE", Value(m_unidade.codigo)}});
+    return m_ua;
+}
+
+ClientDataSet* Tdm::cdsUA_Serv() {
+    cdsUA();
+    return m_ua_serv;
 }
 
 void Tdm::CarregaCliente() {

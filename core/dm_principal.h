@@ -141,16 +141,26 @@ public:
     void qrXML(std::string_view NOME);
     //! The current health unit (CADUNI row of TCaduni statement 2) with the
     //! calculated header lines CAB1..CAB4 and CAB_OPERACIONAL; no provider.
-    fw::data::ClientDataSet* cdsUA;
+    //! Read on first use after CarregaUnidade: an idle session keeps only the
+    //! unit's code, name and CNES. Closed until a unit is chosen.
+    fw::data::ClientDataSet* cdsUA();
     //! Services and classifications of the current unit, filled when cdsUA opens.
-    fw::data::ClientDataSet* cdsUA_Serv;
+    fw::data::ClientDataSet* cdsUA_Serv();
     //! The municipality settings row (TDadosMunicipios statement 1): report headers.
     fw::data::ClientDataSet* cdsCliente;
     //! The coat of arms (BRASAO of DADOSMUNICIPIOS).
     fw::data::ClientDataSet* cdsLogo;
     TProvedor* dspLogo;
-    //! Makes `cdsUA` the unit of that code (TCaduni statement 2).
+    //! Makes the unit of that code the session's: its name and CNES are read
+    //! at once, its whole row (`cdsUA`) when first asked for.
     void CarregaUnidade(int CD_UNIDADE);
+    //! The chosen unit's code; 0 before CarregaUnidade.
+    int CodigoUnidade() const { return m_unidade.codigo; }
+    //! Whether the chosen unit's row was found (cdsUA would not be empty).
+    bool UnidadeEncontrada() const { return m_unidade.encontrada; }
+    //! NOMEFANTASIA and CNES of the chosen unit as text; empty when not found.
+    const std::string& NomeUnidade() const { return m_unidade.nome; }
+    const std::string& CnesUnidade() const { return m_unidade.cnes; }
     //! Loads the municipality header into cdsCliente unless it is open.
     void CarregaCliente();
     //! Opens cdsLogo unless it is open.
@@ -300,6 +310,20 @@ private:
     //! The transaction a statement on `cnx` runs in: the open save, else a fresh one.
     fw::data::fb::Transaction* SaveDe(ConexaoBanco& cnx);
 
+    //! Gives `destino` the rows of `sql` through dspGet_Data, leaving every runner as it is.
+    void CopiaConsulta(fw::data::ClientDataSet& destino, const std::string& sql, const fw::data::Params& params);
+
+    //! The few values of the chosen unit an idle session needs.
+    struct Unidade {
+        bool escolhida = false;
+        int codigo = 0;
+        bool encontrada = false;
+        std::string nome, cnes;
+    };
+
+    fw::data::ClientDataSet* m_ua = nullptr;       //!< cdsUA
+    fw::data::ClientDataSet* m_ua_serv = nullptr;  //!< cdsUA_Serv
+    Unidade m_unidade;
     bool m_atribuiu_eventos = false;               //!< hooks wired in this session
     std::map<int64_t, int> m_chaves_anexo;         //!< temporary -> drawn document key
 };

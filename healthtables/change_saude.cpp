@@ -132,7 +132,7 @@ void TChange_principal::ID_PROCED_TABELA_OnChange(Tdm& dm, Field& Sender) {
 void TChange_principal::CADPRO_MOnChange(Tdm& dm, Field& Sender) {
     if (Sender.IsNull()) return;
     const Value unidade =
-        dm.cdsUA->Active() ? dm.cdsUA->FieldByName("CD_UNIDADE").Value() : Value();
+        dm.cdsUA()->Active() ? dm.cdsUA()->FieldByName("CD_UNIDADE").Value() : Value();
     const DataPacket p = Consulta(*dm.cdsGet_Data, Classe<TCadest>().Get_SQL(TipoBanco, 3),
                                   {{"CD_UNIDADE", unidade}, {"CADPRO", Value(Sender.DisplayText())}});
     ClientDataSet& ds = Sender.DataSet();

@@ -164,8 +164,8 @@ bool TdmSaude::Validar_Procedimento(std::string_view Cbo, std::string_view Proce
     const DataPacket tipos = Consulta(*dm.cdsGet_Values, proc.Get_SQL(TipoBanco, 14), porProcedimento);
     if (!tipos.rows.empty() && !Coluna(tipos, 0, "CD_TIPOPREST").IsNull()) {
         std::string tipoUnidade;
-        if (dm.cdsUA->Active() && dm.cdsUA->FindField("CD_TIPOPREST"))
-            tipoUnidade = dm.cdsUA->FieldByName("CD_TIPOPREST").AsString();
+        if (dm.cdsUA()->Active() && dm.cdsUA()->FindField("CD_TIPOPREST"))
+            tipoUnidade = dm.cdsUA()->FieldByName("CD_TIPOPREST").AsString();
         bool achou = false;
         for (size_t i = 0; i < tipos.rows.size() && !achou; ++i)
             achou = !tipoUnidade.empty() && Texto(Coluna(tipos, i, "CD_TIPOPREST")) == tipoUnidade;

@@ -66,7 +66,7 @@ void TdmSaude::RegrasDosDados() {
         return Value();
     };
     auto unidadeAtual = [this]() -> Value {
-        return dm.cdsUA->Active() && dm.cdsUA->FindField("CD_UNIDADE") ? dm.cdsUA->FieldByName("CD_UNIDADE").Value()
+        return dm.cdsUA()->Active() && dm.cdsUA()->FindField("CD_UNIDADE") ? dm.cdsUA()->FieldByName("CD_UNIDADE").Value()
                                                                         : Value();
     };
     auto zero = [](const char* campo) { return [campo](ClientDataSet& ds) { Poe(ds, campo, Value(int64_t{0})); }; };

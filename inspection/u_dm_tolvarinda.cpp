@@ -62,10 +62,7 @@ TdmTolv::TdmTolv(Tdm& dm_principal) : DataModule("dmTolv"), dm(dm_principal) {
     AdicionaTabelas();
     AdicionaEventosCds();
     MostraMensagem = [](std::string_view texto, int) { spdlog::info("Mensagem: {}", texto); };
-    UnidadeAtual = [this] {
-        const ClientDataSet& ua = *dm.cdsUA;
-        return ua.Active() && !ua.IsEmpty() ? ua.FieldByName("CD_UNIDADE").GetValue() : Value();
-    };
+    UnidadeAtual = [this] { return dm.UnidadeEncontrada() ? Value(dm.CodigoUnidade()) : Value(); };
     ValidaCampoLookup = [this](const ArgumentosLookup& args, Field& campo) { ConsultaCampo(*this, args, campo); };
     if (dm.AtribuiuEventos()) {
         dm.AtribuiEventosProvider(*this);

@@ -57,7 +57,7 @@ public:
     //! Shows a message box (text, icon code); by default only logged.
     std::function<void(std::string_view texto, int icone)> MostraMensagem;
     //! The current health unit's CD_UNIDADE (null when none is chosen); by
-    //! default read from the main data module's cdsUA.
+    //! default the main data module's chosen unit.
     std::function<fw::data::Value()> UnidadeAtual;
     //! The field lookup the field handlers run; by default ConsultaCampo,
     //! which the shell may replace by its own (focus, grid refresh).

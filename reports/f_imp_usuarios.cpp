@@ -47,8 +47,7 @@ void TfimpUsuarios::BitImprimirClick() {
     Tdm& d = dm(GetSession());
     pdmusuarios p;
     p.pGeral._ConKVB = &d;
-    if (d.cdsUA->Active() && !d.cdsUA->IsEmpty())
-        p.pGeral._Unidade = int(d.cdsUA->FieldByName("CD_UNIDADE").AsInteger());
+    if (d.UnidadeEncontrada()) p.pGeral._Unidade = d.CodigoUnidade();
     p.pGeral._Municipio = 1;
     p.pGeral._Titulo = lblTitulo->Caption();
     p._SQL = Comando();

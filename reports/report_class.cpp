@@ -65,7 +65,7 @@ std::string NomeArquivoImpressao(std::string_view ARQUIVONOME, const fw::data::T
 TReportClass::TReportClass(std::string Caminho, Tdm& dm) : m_path(std::move(Caminho)), m_dm(dm) {
     if (!m_path.empty() && m_path.back() != '/') m_path += '/';
     ppCabMun = std::make_unique<rep::DataSetPipeline>(*dm.cdsCliente);
-    ppCabUni = std::make_unique<rep::DataSetPipeline>(*dm.cdsUA);
+    ppCabUni = std::make_unique<rep::DataSetPipeline>(*dm.cdsUA());
     ppLogo = std::make_unique<rep::DataSetPipeline>(*dm.cdsLogo);
     ppLista = std::make_unique<rep::DataSetPipeline>(*dm.cdsLista);
     MostraErro = [](const std::string& t) { Mensagem(t, fw::web::MessageIcon::Error); };
@@ -158,6 +158,7 @@ void TReportClass::LigaPipelinesSessao(rep::Report& RELATORIO) {
 void TReportClass::Rel_GerarRelatorioImpressao(std::string_view ARQUIVONOME, rep::Report& RELATORIO,
                                                std::string_view, std::string_view) {
     m_dm.CarregaCliente();
+    m_dm.cdsUA();  // the unit's header is read by its first print
     try {
         const fw::data::Timestamp agora = Agora();
         const std::filesystem::path arquivo = m_path + NomeArquivoImpressao(ARQUIVONOME, agora) + ".pdf";
@@ -267,6 +268,7 @@ std::filesystem::path TReportClass::Rel_SalvarLayoutArquivo(rep::Report& RELATOR
     namespace fs = std::filesystem;
     using fw::data::FieldType;
     const std::string pacote = NomePacote(Agora().time);
+    m_dm.cdsUA();  // the designer is given the unit's header as a print would read it
     const std::string relatorio = RELATORIO.Name().empty() ? std::string("RELATORIO") : RELATORIO.Name();
     const std::string RELATORIO_M = fw::util::AsciiUpper(relatorio);
     std::vector<std::string> arquivos;

@@ -92,9 +92,9 @@ void TfrmEscolhe_Unidade::UniFormShow() {
     TuMM& mm = uMM(GetSession());
     Tdm& d = dm(GetSession());
     // A unit is current: this is a change of unit, and the old one is left now.
-    if (d.cdsUA->Active() && !d.cdsUA->IsEmpty())
-        d.Log_Logout_Modulo(mm.US_CODIGO, mm.US_LOGIN, mm.KVB_MODULO, d.cdsUA->FieldByName("CD_UNIDADE").AsString(),
-                            d.cdsUA->FieldByName("NOMEFANTASIA").AsString());
+    if (d.UnidadeEncontrada())
+        d.Log_Logout_Modulo(mm.US_CODIGO, mm.US_LOGIN, mm.KVB_MODULO, std::to_string(d.CodigoUnidade()),
+                            d.NomeUnidade());
 
     cdsUnidades->SetIndexFieldNames("NOMEFANTASIA");
     auto carrega = [&](int numero, fw::data::Params params) {

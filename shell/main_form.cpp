@@ -356,9 +356,9 @@ bool TMainForm::DefineUnidade() {
     }
     // 5, 6.
     d.CarregaUnidade(unidade);
-    const std::string nome = d.cdsUA->IsEmpty() ? "" : d.cdsUA->FieldByName("NOMEFANTASIA").AsString();
+    const std::string& nome = d.NomeUnidade();
     lblUnidade_Atual->SetCaption(nome);
-    lblCNES->SetCaption(d.cdsUA->IsEmpty() ? "" : d.cdsUA->FieldByName("CNES").AsString());
+    lblCNES->SetCaption(d.CnesUnidade());
     dbtNOMEFANTASIA->SetCaption(nome);
     return true;
 }
@@ -436,9 +436,9 @@ TMainForm::~TMainForm() {
     try {
         Tdm& d = dm(GetSession());
         const TuMM& mm = uMM(GetSession());
-        if (m_admitido && d.cdsUA->Active() && !d.cdsUA->IsEmpty())
-            d.Log_Logout_Modulo(mm.US_CODIGO, mm.US_LOGIN, mm.KVB_MODULO, d.cdsUA->FieldByName("CD_UNIDADE").AsString(),
-                                d.cdsUA->FieldByName("NOMEFANTASIA").AsString());
+        if (m_admitido && d.UnidadeEncontrada())
+            d.Log_Logout_Modulo(mm.US_CODIGO, mm.US_LOGIN, mm.KVB_MODULO, std::to_string(d.CodigoUnidade()),
+                                d.NomeUnidade());
     } catch (const std::exception& e) {
         spdlog::warn("saída do módulo não registrada: {}", e.what());
     }

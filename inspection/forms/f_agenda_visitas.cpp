@@ -157,7 +157,7 @@ void TfrmAgenda_Visitas::UniFormShow() {
     PreparaFormulario(*this, "", false);
     m_data = Hoje();
     cdpAgenda->SetDate(Iso(m_data));
-    const ClientDataSet& ua = *dm().cdsUA;
+    const ClientDataSet& ua = *dm().cdsUA();
     if (ua.Active() && !ua.IsEmpty()) {
         edUnidade->SetText(ua.FieldByName("CD_UNIDADE").AsString(), Fire::No);
         edNomeUnidade->SetText(ua.FieldByName("NOMEFANTASIA").AsString(), Fire::No);

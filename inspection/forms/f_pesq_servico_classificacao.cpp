@@ -46,7 +46,7 @@ TfrmPesq_Servico_Classificacao::TfrmPesq_Servico_Classificacao(Session& s)
 }
 
 int64_t TfrmPesq_Servico_Classificacao::Unidade() const {
-    const fw::data::ClientDataSet& ua = *dm(GetSession()).cdsUA;
+    const fw::data::ClientDataSet& ua = *dm(GetSession()).cdsUA();
     if (!ua.Active() || ua.IsEmpty()) return 0;
     const fw::data::Field* f = ua.FindField("CD_UNIDADE");
     return f && !f->Value().IsNull() ? f->Value().AsInteger() : 0;
@@ -93,7 +93,7 @@ void TfrmPesq_Servico_Classificacao::UniFormShow() {
     } catch (const std::exception& e) {
         spdlog::warn("Preferências de {} não lidas: {}", kTela, e.what());
     }
-    const fw::data::ClientDataSet& ua = *dm(GetSession()).cdsUA;
+    const fw::data::ClientDataSet& ua = *dm(GetSession()).cdsUA();
     if (Unidade() != 0) {
         pnAdicional->SetVisible(true);
         btnPesquisaClick();

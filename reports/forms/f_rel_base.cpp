@@ -124,7 +124,7 @@ void TfrmRelBase::btnLayoutClick() {
 void TfrmRelBase::btnSairClick() { Close(); }
 
 int64_t TfrmRelBase::Unidade() const {
-    return dm(GetSession()).cdsUA->FieldByName("CD_UNIDADE").AsInteger();
+    return dm(GetSession()).cdsUA()->FieldByName("CD_UNIDADE").AsInteger();
 }
 
 void TfrmRelBase::CriaPeriodo(int top) {

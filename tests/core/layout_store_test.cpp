@@ -119,7 +119,7 @@ protected:
 
 TEST_F(HeaderDataTest, UnitHeaderLinesAndServices) {
     dm->CarregaUnidade(5);
-    ClientDataSet& ua = *dm->cdsUA;
+    ClientDataSet& ua = *dm->cdsUA();
     ASSERT_EQ(ua.RecordCount(), 1);
     EXPECT_EQ(ua.FieldByName("CAB1").AsString(), "RUA A, 10   - CENTRO");
     const std::string uf = ua.FieldByName("UF").AsString();
@@ -128,7 +128,7 @@ TEST_F(HeaderDataTest, UnitHeaderLinesAndServices) {
     EXPECT_EQ(ua.FieldByName("CAB4").AsString(),
               "RUA A, 10    CENTRO LAVRAS-MG  CEP: 37200-000  CNPJ: 18.244.376/0001-07  Fone: 3829-1100");
     EXPECT_EQ(ua.FieldByName("CAB_OPERACIONAL").AsString(), "UBS CENTRO / LAVRAS-" + uf);
-    EXPECT_EQ(dm->cdsUA_Serv->RecordCount(), 1);
+    EXPECT_EQ(dm->cdsUA_Serv()->RecordCount(), 1);
 
     // A second choice keeps one field of each header name.
     const int fields = ua.FieldCount();

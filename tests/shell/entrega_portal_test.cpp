@@ -116,7 +116,7 @@ TEST_F(EntregaPortal, AdmitsTheFirstRecordWithTrimmedKeysAndValues) {
     EXPECT_EQ(con.cdsUser->FieldByName("DE_CARGO").Value().IsNull(), true);
     // Her one unit is taken at once: the database was reached through the handed-over paths.
     EXPECT_TRUE(dm(s->Get()).Conexao.Connected());
-    EXPECT_EQ(dm(s->Get()).cdsUA->FieldByName("CD_UNIDADE").AsInteger(), 3);
+    EXPECT_EQ(dm(s->Get()).cdsUA()->FieldByName("CD_UNIDADE").AsInteger(), 3);
 }
 
 TEST_F(EntregaPortal, PathsReadPipesAsBackslashes) {

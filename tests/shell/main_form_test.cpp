@@ -34,8 +34,8 @@ protected:
         return out;
     }
     static int UnidadeAtual(TestSession& s) {
-        const Tdm& d = dm(s.Get());
-        return d.cdsUA->Active() && !d.cdsUA->IsEmpty() ? int(d.cdsUA->FieldByName("CD_UNIDADE").AsInteger()) : 0;
+        Tdm& d = dm(s.Get());
+        return d.cdsUA()->Active() && !d.cdsUA()->IsEmpty() ? int(d.cdsUA()->FieldByName("CD_UNIDADE").AsInteger()) : 0;
     }
     //! Picks a row of the chooser's grid as a click in the browser would.
     static void Marca(TestSession& s, TfrmEscolhe_Unidade& f, int linha) {
@@ -134,7 +134,7 @@ TEST_F(Unidade, ChangingUnitWritesTheExitRowThenTheEntryRow) {
     EXPECT_EQ(logs[2].log, kEntrou1);
     // Exactly one field of each header line after two loads of the unit.
     int cab1 = 0;
-    for (int i = 0; i < dm(s->Get()).cdsUA->FieldCount(); ++i) cab1 += dm(s->Get()).cdsUA->Fields(i).Name() == "CAB1";
+    for (int i = 0; i < dm(s->Get()).cdsUA()->FieldCount(); ++i) cab1 += dm(s->Get()).cdsUA()->Fields(i).Name() == "CAB1";
     EXPECT_EQ(cab1, 1);
 }
 
@@ -405,8 +405,8 @@ TEST_F(ModuloTeste, SessionsShareNothing) {
     ASSERT_EQ(a->Fire(f->dbgUnidades, "select", {{"row", 1}}), 200);
     a->Click(f->btnok);
 
-    EXPECT_EQ(dm(a->Get()).cdsUA->FieldByName("CD_UNIDADE").AsInteger(), 2);
-    EXPECT_EQ(dm(b->Get()).cdsUA->FieldByName("CD_UNIDADE").AsInteger(), 3);
+    EXPECT_EQ(dm(a->Get()).cdsUA()->FieldByName("CD_UNIDADE").AsInteger(), 2);
+    EXPECT_EQ(dm(b->Get()).cdsUA()->FieldByName("CD_UNIDADE").AsInteger(), 3);
     EXPECT_NE(&dm(a->Get()), &dm(b->Get()));
     EXPECT_EQ(uMM(a->Get()).US_LOGIN, "mfernandes");
     EXPECT_EQ(uMM(b->Get()).US_LOGIN, "asouza");
@@ -418,7 +418,7 @@ TEST_F(ModuloTeste, SessionsShareNothing) {
     EXPECT_TRUE(Pagina(*a).ItemMenu("mn04_Relatorios")->Visible());
     // Her change of unit touches nothing of his.
     a->Click(Pagina(*a).btnMudanca_Unidade);
-    EXPECT_EQ(dm(b->Get()).cdsUA->FieldByName("CD_UNIDADE").AsInteger(), 3);
+    EXPECT_EQ(dm(b->Get()).cdsUA()->FieldByName("CD_UNIDADE").AsInteger(), 3);
     EXPECT_EQ(Pagina(*b).lblUnidade_Atual->Caption(), "UBS JARDIM GLÓRIA");
 }
 
