@@ -348,6 +348,8 @@ bool TMainForm::DefineUnidade() {
         escolhe.vUsuario_Codigo = TextoParaInteiro(mm.US_CODIGO);
         escolhe.ShowModal();
         unidade = escolhe.UnidadeSelecionada();
+        // Made again for the next change of unit: an idle session keeps no chooser.
+        s.ReleaseForm(escolhe);
     }
     // 4: no unit exists for the choice.
     if (unidade == 0) {

@@ -119,8 +119,11 @@ TEST_F(Unidade, ChangingUnitWritesTheExitRowThenTheEntryRow) {
     s->Click(f->btnok);
     ASSERT_EQ(UnidadeAtual(*s), 2);
 
-    // The exit row is written as soon as the chooser opens again.
+    // The exit row is written as soon as the chooser opens again (a new one:
+    // the first went once its choice was taken).
     s->Click(Pagina(*s).btnMudanca_Unidade);
+    f = Escolhe(*s);
+    ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->Showing());
     auto logs = Logs();
     ASSERT_EQ(logs.size(), 2u);
