@@ -1,5 +1,6 @@
 #include "shell/lista_acoes.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tolv {
@@ -36,14 +37,15 @@ Acao& ListaAcoes::operator[](std::string_view nome) const {
 
 void ListaAcoes::Vincula(fw::web::MenuItem* item, Acao& acao) {
     acao.m_itens.push_back(item);
-    m_vinculos[item] = &acao;
     item->SetVisible(acao.Visible());
     item->OnClick.Connect([&acao] { acao.Execute(); });
 }
 
 Acao* ListaAcoes::AcaoDoItem(const fw::web::MenuItem* item) const {
-    auto it = m_vinculos.find(item);
-    return it == m_vinculos.end() ? nullptr : it->second;
+    // A scan of a few dozen actions: no map of items kept by every session.
+    for (const auto& a : m_acoes)
+        if (std::find(a->m_itens.begin(), a->m_itens.end(), item) != a->m_itens.end()) return a.get();
+    return nullptr;
 }
 
 }  // namespace tolv

@@ -71,7 +71,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<Acao>> m_acoes;
-    std::map<const fw::web::MenuItem*, Acao*> m_vinculos;
 };
 
 }  // namespace tolv

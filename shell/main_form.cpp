@@ -272,33 +272,28 @@ void TMainForm::CriaAcoes() {
         Acao& a = ActionList1.Adiciona(d.nome, d.tag);
         if (a.Name() == "acUsuarios_Tolv") a.SetCaption("acUsuarios");
         if (d.aba || d.relatorio) {
-            const std::string nome = d.nome;
-            const std::string titulo = d.aba ? d.aba : "";
-            const bool relatorio = d.relatorio;
-            a.OnExecute = [this, nome, titulo, relatorio] { AbreFormulario(nome, titulo, relatorio); };
+            // The definition is read when the action runs, so the handler holds two pointers.
+            const DefAcao* def = &d;
+            a.OnExecute = [this, def] { AbreFormulario(def->nome, def->aba ? def->aba : "", def->relatorio); };
         }
     }
 }
 
 void TMainForm::CriaMenu() {
     for (const DefItem& d : kMenu) {
-        MenuItem* item = d.pai ? m_itens.at(d.pai)->AddItem(d.caption) : pmnTopo->AddItem(d.caption);
+        MenuItem* item = d.pai ? ItemMenu(d.pai)->AddItem(d.caption) : pmnTopo->AddItem(d.caption);
         item->SetName(d.nome);
         item->SetIcon(IconeMenu(d.imagem));
         if (d.acao) ActionList1.Vincula(item, ActionList1[d.acao]);
-        m_itens[d.nome] = item;
     }
 }
 
 MenuItem* TMainForm::ItemMenu(std::string_view nome) const {
-    auto it = m_itens.find(std::string(nome));
-    return it == m_itens.end() ? nullptr : it->second;
+    // Found in the menu itself rather than kept in a map of every session.
+    return pmnTopo->Find<MenuItem>(nome);
 }
 
 void TMainForm::MontaMenuLateral() {
-    if (menuActions.empty())
-        for (const DefGrupo& g : GruposLaterais())
-            for (const DefFolha& f : g.folhas) menuActions[f.texto] = f.acao;
     menuLateral->Clear();
     std::vector<TreeNode> nos;
     int id = 0;
@@ -382,8 +377,13 @@ void TMainForm::actSelecionarEntidadeExecute() {
 
 void TMainForm::menuLateralClick(const TreeNode& node) {
     if (node.parent == 0) return;  // a group opens and closes in the browser
-    auto it = menuActions.find(Trim(node.text));
-    if (it != menuActions.end()) ActionList1[it->second].Execute();
+    const std::string texto = Trim(node.text);
+    for (const DefGrupo& g : GruposLaterais())
+        for (const DefFolha& f : g.folhas)
+            if (texto == f.texto) {
+                ActionList1[f.acao].Execute();
+                return;
+            }
 }
 
 void TMainForm::ActionList1Execute(Acao& Action, bool& Handled) {

@@ -108,8 +108,6 @@ private:
     bool m_admitido = false;
     DireitosMenu m_direitos;  //!< read at session start; every action is checked against them
     std::unique_ptr<TFormManager> m_fm;
-    std::map<std::string, std::string> menuActions;  //!< side-tree text -> action name
-    std::map<std::string, fw::web::MenuItem*> m_itens;  //!< menu items by name
 };
 
 //! The session's main page.
