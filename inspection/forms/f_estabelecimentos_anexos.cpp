@@ -65,6 +65,7 @@ TfrmAnexos_Estabelecimento::TfrmAnexos_Estabelecimento(Session& s) : Form(s) {
     edEstabelecimento->SetTag(3);  // a filter: live while browsing
     edEstabelecimento->OnExit.Connect(this, &TfrmAnexos_Estabelecimento::edEstabelecimentoExit);
     edEstabelecimento->OnChange.Connect(this, &TfrmAnexos_Estabelecimento::edEstabelecimentoChange);
+    edEstabelecimento->OnClick.Connect(this, &TfrmAnexos_Estabelecimento::edEstabelecimentoClick);
     edEstabelecimento->OnKeyDown.Connect(this, &TfrmAnexos_Estabelecimento::edEstabelecimentoKeyDown);
     btnBuscaEstab = grpEstabelecimento->Add<Button>("");
     btnBuscaEstab->SetName("btnBuscaEstab");
@@ -168,6 +169,12 @@ void TfrmAnexos_Estabelecimento::edEstabelecimentoChange() {
     lblNomeFantasia->SetCaption("");
     cdsEstab->Close();
     cdsLista->Close();
+}
+
+// A click starts another choice: the box, the establishment and its list are cleared.
+void TfrmAnexos_Estabelecimento::edEstabelecimentoClick() {
+    edEstabelecimento->SetText("", Fire::No);
+    edEstabelecimentoChange();
 }
 
 void TfrmAnexos_Estabelecimento::edEstabelecimentoKeyDown(int Key) {

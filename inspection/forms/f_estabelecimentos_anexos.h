@@ -54,6 +54,7 @@ public:
 private:
     void UniFormShow();
     void edEstabelecimentoChange();
+    void edEstabelecimentoClick();
     void edEstabelecimentoKeyDown(int Key);
     //! Loads the description and content rows of the list's current row.
     void CarregaAnexo();

@@ -116,9 +116,14 @@ test('attaches an uploaded picture and a camera photograph to the selected estab
   const lista = page.locator('[data-name="frmAnexos_Estabelecimento"]');
   await lista.getByText('HOTEL PRINCESA DO SUL').waitFor();
   assert.equal(await lista.locator('[data-name="edEstabelecimento"]').inputValue(), '4');
-  // The code box takes a click (nothing lies over it) and keeps its code and the list.
-  await lista.locator('[data-name="edEstabelecimento"]').click({ timeout: 5000 });
-  assert.equal(await lista.locator('[data-name="edEstabelecimento"]').inputValue(), '4');
+  // A click in the code box starts another choice: the code, the name and the list are cleared;
+  // the code typed again brings them back.
+  const codigo = lista.locator('[data-name="edEstabelecimento"]');
+  await codigo.click({ timeout: 5000 });
+  await lista.getByText('HOTEL PRINCESA DO SUL').waitFor({ state: 'detached' });
+  assert.equal(await codigo.inputValue(), '');
+  await codigo.fill('4');
+  await codigo.press('Enter');
   await lista.getByText('HOTEL PRINCESA DO SUL').waitFor();
   const grid = lista.locator('[data-name="dbgLista"]');
   const anexo = page.locator('[data-name="frmAnexar_Documento"]');

@@ -29,19 +29,21 @@ void TextControl::SetEmptyText(std::string text) { Change(m_empty_text, std::mov
 void TextControl::SetTextAlign(std::string align) { Change(m_text_align, std::move(align), kTextAlign); }
 
 bool TextControl::AcceptsEvent(std::string_view event) const {
-    return event == "change" || event == "keydown" || event == "exit";
+    return event == "change" || event == "keydown" || event == "exit" || event == "click";
 }
 
 void TextControl::HandleClientEvent(std::string_view event, const Json& params) {
     if (event == "change") OnChange();
     if (event == "keydown") OnKeyDown(params.value("key", 0));
     if (event == "exit") OnExit();
+    if (event == "click") OnClick();
 }
 
 void TextControl::CollectListen(std::vector<std::string>& out) const {
     if (OnChange.Connected()) out.push_back("change");
     if (OnKeyDown.Connected()) out.push_back("keydown");
     if (OnExit.Connected()) out.push_back("exit");
+    if (OnClick.Connected()) out.push_back("click");
 }
 
 const PropertyTable& Edit::ClassProperties() {

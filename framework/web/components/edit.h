@@ -38,6 +38,8 @@ public:
     Event<int> OnKeyDown;
     //! The field lost the focus.
     Event<> OnExit;
+    //! A click in the field.
+    Event<> OnClick;
 
     bool AcceptsEvent(std::string_view event) const override;
     void HandleClientEvent(std::string_view event, const Json& params) override;

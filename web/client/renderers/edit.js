@@ -29,6 +29,7 @@ class TextBase extends Base {
       }
     });
     input.addEventListener('blur', () => { if (this.listens('exit')) this.post('exit'); });
+    input.addEventListener('click', () => { if (this.listens('click') && this.usable()) this.post('click'); });
   }
   changed() {
     if (this.input.value !== this.props.Text) this.value('Text', this.input.value);
