@@ -1324,11 +1324,14 @@ void ClientDataSet::Refresh() {
 
 // ---- Packets -------------------------------------------------------------------------
 
-DataPacket ClientDataSet::Data() const {
+// The packet of the rows as they stand, with their changes; the rows' values
+// are copied, or moved when the dataset is closed right after.
+template <bool kMove, class Records>
+static DataPacket PacketOf(const std::vector<FieldDef>& defs, Records& records) {
     DataPacket p;
-    p.fields = m_defs;
-    p.rows.reserve(m_records.size());
-    for (const auto& r : m_records) {
+    p.fields = defs;
+    p.rows.reserve(records.size());
+    for (const auto& r : records) {
         if (r->status != UpdateStatus::Unmodified) {
             RowChange c;
             c.row = uint32_t(p.rows.size());
@@ -1338,27 +1341,18 @@ DataPacket ClientDataSet::Data() const {
             c.sequence = r->sequence();
             p.changes.push_back(std::move(c));
         }
-        p.rows.push_back(r->cur);
+        if constexpr (kMove)
+            p.rows.push_back(std::move(r->cur));
+        else
+            p.rows.push_back(r->cur);
     }
     return p;
 }
 
+DataPacket ClientDataSet::Data() const { return PacketOf<false>(m_defs, m_records); }
+
 DataPacket ClientDataSet::TakeData() {
-    DataPacket p;
-    p.fields = m_defs;
-    p.rows.reserve(m_records.size());
-    for (const auto& r : m_records) {
-        if (r->status != UpdateStatus::Unmodified) {
-            RowChange c;
-            c.row = uint32_t(p.rows.size());
-            c.status = r->status;
-            c.original = r->orig();
-            c.assigned = r->assigned();
-            c.sequence = r->sequence();
-            p.changes.push_back(std::move(c));
-        }
-        p.rows.push_back(std::move(r->cur));
-    }
+    DataPacket p = PacketOf<true>(m_defs, m_records);
     Close();
     return p;
 }

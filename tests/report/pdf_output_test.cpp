@@ -45,16 +45,7 @@ std::string HalfClearPng(int width, int height) {
     cairo_rectangle(cr, width / 2.0, 0, width / 2.0, height);
     cairo_fill(cr);
     cairo_destroy(cr);
-    std::string out;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int length) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &out);
-    cairo_surface_destroy(s);
-    return out;
+    return report_test::PngOf(s);
 }
 
 Component Box(ComponentKind kind, std::string name, double left, double width) {

@@ -89,6 +89,10 @@ std::string MakePng(int width, int height) {
     cairo_set_source_rgb(cr, 0.1, 0.4, 0.2);
     cairo_paint(cr);
     cairo_destroy(cr);
+    return PngOf(s);
+}
+
+std::string PngOf(cairo_surface_t* s) {
     std::string out;
     cairo_surface_write_to_png_stream(
         s,

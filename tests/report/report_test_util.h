@@ -2,6 +2,7 @@
 // Helpers of the report tests: a scratch folder, text and word boxes read
 // back from a rendered PDF with poppler's pdftotext, small pictures.
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -42,6 +43,8 @@ std::vector<Word> PdfWords(const std::filesystem::path& pdf);
 
 //! A PNG of the given size, filled with one colour.
 std::string MakePng(int width, int height);
+//! The PNG file of a cairo image surface, which it destroys.
+std::string PngOf(cairo_surface_t* surface);
 
 //! 12/12/2026 14:35:12, the moment the tests print at.
 fw::data::Timestamp PrintTime();
