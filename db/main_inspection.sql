@@ -58,6 +58,10 @@ CREATE INDEX IX_ZQ_ESTAB_CNPJ ON ZQ_ESTABELECIMENTO (CNPJ);
 CREATE INDEX IX_ZQ_ESTAB_CPF ON ZQ_ESTABELECIMENTO (CPF);
 CREATE INDEX IX_ZQ_ESTAB_LOGRADOURO ON ZQ_ESTABELECIMENTO (CD_LOGRADOURO);
 CREATE INDEX IX_ZQ_ESTAB_BAIRRO ON ZQ_ESTABELECIMENTO (CD_BAIRRO);
+/* 1 where FLG_ISENTO is out of step with FLG_LICENCA and FLG_CADASTRO: the
+   table-wide exemption step after each save reads only those rows. */
+CREATE INDEX IX_ZQ_ESTAB_ISENCAO ON ZQ_ESTABELECIMENTO COMPUTED BY
+  (IIF(FLG_ISENTO IS NOT DISTINCT FROM IIF(FLG_LICENCA IS NULL AND FLG_CADASTRO IS NULL, 'S', NULL), 0, 1));
 
 /* ------------------------------------------------------------------ */
 /* CNAE activities, their groups and subgroups                          */

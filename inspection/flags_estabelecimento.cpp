@@ -25,13 +25,19 @@ constexpr std::string_view kAtualiza =
     "(FLG_COMPLEXIDADE IS DISTINCT FROM :COMPLEXIDADE OR FLG_LICENCA IS DISTINCT FROM :LICENCA OR "
     "FLG_CADASTRO IS DISTINCT FROM :CADASTRO)";
 
-// Exemption of the whole table, written only where it changes.
+// Exemption of the whole table, written only where it changes. The last
+// test adds nothing to the ones before it: it is the expression of the index
+// IX_ZQ_ESTAB_ISENCAO, so that only the rows out of step are read instead of
+// the whole table on every save.
+#define TOLV_FORA_DE_PASSO \
+    "IIF(FLG_ISENTO IS NOT DISTINCT FROM IIF(FLG_LICENCA IS NULL AND FLG_CADASTRO IS NULL, 'S', NULL), 0, 1) = 1"
 constexpr std::string_view kIsenta =
     "UPDATE ZQ_ESTABELECIMENTO SET FLG_ISENTO = 'S' WHERE FLG_LICENCA IS NULL AND FLG_CADASTRO IS NULL "
-    "AND FLG_ISENTO IS DISTINCT FROM 'S'";
+    "AND FLG_ISENTO IS DISTINCT FROM 'S' AND " TOLV_FORA_DE_PASSO;
 constexpr std::string_view kDesisenta =
     "UPDATE ZQ_ESTABELECIMENTO SET FLG_ISENTO = NULL WHERE (FLG_LICENCA IS NOT NULL OR FLG_CADASTRO IS NOT NULL) "
-    "AND FLG_ISENTO IS NOT NULL";
+    "AND FLG_ISENTO IS NOT NULL AND " TOLV_FORA_DE_PASSO;
+#undef TOLV_FORA_DE_PASSO
 
 Value SimOuNulo(bool sim) { return sim ? Value(std::string("S")) : Value(); }
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Makes the load runs' databases once: the program makes the three with the
 # schema and the demo set, then they are filled to a realistic size. Kept in
-# build/bench-load/template (data/*.fdb); nothing when already made. Expects
-# build/tolvarinda built.
+# build/bench-load/template (data/*.fdb); made again only when the db/ scripts
+# changed. Expects build/tolvarinda built.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 template=$PWD/build/bench-load/template
-[ -f "$template/ready" ] && exit 0
+version=$(cat db/*.sql db/*.py bench/load/make_template.sh | sha1sum | cut -d' ' -f1)
+[ "$(cat "$template/ready" 2>/dev/null)" = "$version" ] && exit 0
 isql() {  # isql on an embedded database of the template, through its private engine root
   FIREBIRD=$template/data/engine FIREBIRD_LOCK=$template/data/engine/lock ISC_USER=SYSDBA isql-fb -q -ch UTF8 "$@"
 }
@@ -22,4 +23,4 @@ for part in large inspection; do
   echo "  $part data loaded in $(($(date +%s) - start)) s"
 done
 rm -f "$template"/*.sql
-touch "$template/ready"
+echo "$version" >"$template/ready"

@@ -96,10 +96,11 @@ TEST_F(FlagsEstabelecimentoTest, DeletingTheLastLicensedActivityExempts) {
 TEST_F(FlagsEstabelecimentoTest, ExemptionOfEveryEstablishmentIsRewrittenOnlyWhereItChanges) {
     auto att = s_dbs->ConnectMain();
     auto tr = att.StartTransaction();
-    // Two establishments outside the save whose exemption disagrees with
-    // their flags, and the one being saved.
+    // Three establishments outside the save whose exemption disagrees with
+    // their flags (one with a value older data may hold), and the one being saved.
     Estabelecimento(att, tr, kNovo + 1, nullptr, nullptr, nullptr);
     Estabelecimento(att, tr, kNovo + 2, "S", nullptr, "S");
+    Estabelecimento(att, tr, kNovo + 3, nullptr, nullptr, "N");
     tr.Commit();
 
     tr = att.StartTransaction();
@@ -108,21 +109,22 @@ TEST_F(FlagsEstabelecimentoTest, ExemptionOfEveryEstablishmentIsRewrittenOnlyWhe
     RecalculaFlagsEstabelecimento(att, tr, kNovo);
     EXPECT_EQ(Guardados(att, tr, kNovo + 1), "X--S");
     EXPECT_EQ(Guardados(att, tr, kNovo + 2), "XS--");
+    EXPECT_EQ(Guardados(att, tr, kNovo + 3), "X--S");
     // Every other establishment was already right and keeps the record
-    // version it had: only the saved one and the two fixed ones are new here.
+    // version it had: only the saved one and the three fixed ones are new here.
     const auto escritos = fb::Query(att, tr,
                                     "SELECT CD_ESTABELECIMENTO FROM ZQ_ESTABELECIMENTO WHERE RDB$RECORD_VERSION = "
                                     "CURRENT_TRANSACTION ORDER BY 1");
-    ASSERT_EQ(escritos.rows.size(), 3u);
+    ASSERT_EQ(escritos.rows.size(), 4u);
     EXPECT_EQ(escritos.rows[0][0].AsInteger(), kNovo);
-    EXPECT_EQ(escritos.rows[2][0].AsInteger(), kNovo + 2);
+    EXPECT_EQ(escritos.rows[3][0].AsInteger(), kNovo + 3);
     tr.Rollback();
 
     // Inside the caller's transaction: a rolled-back save leaves the old flags.
     tr = att.StartTransaction();
     EXPECT_EQ(Guardados(att, tr, kNovo + 1), "X---");
-    fb::Execute(att, tr, "DELETE FROM ZQ_ESTABELECIMENTO WHERE CD_ESTABELECIMENTO IN (:A, :B)",
-                {{"A", kNovo + 1}, {"B", kNovo + 2}});
+    fb::Execute(att, tr, "DELETE FROM ZQ_ESTABELECIMENTO WHERE CD_ESTABELECIMENTO IN (:A, :B, :C)",
+                {{"A", kNovo + 1}, {"B", kNovo + 2}, {"C", kNovo + 3}});
     tr.Commit();
 }
 
