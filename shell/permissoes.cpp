@@ -138,7 +138,13 @@ LeituraMenu LeDireitosMenu(Tdm& dm, int usuario, std::string_view modulo) {
 }
 
 std::optional<DireitosBotoes> LeDireitosBotoes(Tdm& dm, int usuario, std::string_view acao) {
-    const int titular = LeTitularEfetivo(dm, usuario);
+    // Asked on every screen and every guarded operation: only the profile
+    // column is read, not the user's whole row with its joins.
+    int titular = usuario;
+    Consulta(*dm.cdsGet_Values, "SELECT CD_PERFIL FROM USUARIOS WHERE CODIGO = :CODIGO", {{"CODIGO", usuario}},
+             [&](fw::data::ClientDataSet& cds) {
+                 if (!cds.IsEmpty()) titular = TitularEfetivo(usuario, cds.FieldByName("CD_PERFIL").AsString());
+             });
     std::vector<LinhaPermissao> linhas;
     // Any module's row may decide; the order makes the choice repeatable.
     Consulta(*dm.cdsGet_Values,

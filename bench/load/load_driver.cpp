@@ -1,6 +1,7 @@
 // Load driver for the running program: plays inspection staff over HTTP on
 // loopback, each a browser tab of its own. A user comes in through the
-// portal stand-in, chooses his unit, opens the measures registry from the
+// portal stand-in's link (the portal page is read once: it is not part of the
+// program under test), chooses his unit, opens the measures registry from the
 // main menu, then searches, moves through the rows, inserts and saves
 // measures and prints the listing, with a think time between his actions.
 // Every few rounds he also works in the establishment register: opens it
@@ -239,10 +240,11 @@ public:
     User(net::io_context& ioc, const Options& o, unsigned seed)
         : m_client(ioc, o.port), m_ui(m_client), m_rng(seed), m_seed(seed), m_end_expected(o.kill_pid != 0) {}
 
-    //! Portal, hand-over, unit choice: the main page. False when it broke.
-    bool Enter(const Options& o, Stats& st) {
+    //! Portal (unless its link is given), hand-over, unit choice: the main
+    //! page. False when it broke.
+    bool Enter(const Options& o, Stats& st, const std::string& link = {}) {
         try {
-            return EnterSteps(o, st);
+            return EnterSteps(o, st, link);
         } catch (const std::exception& e) {
             st.Error("enter", e.what());
             return false;
@@ -304,6 +306,9 @@ public:
     std::mt19937& Rng() { return m_rng; }
     Clock::time_point due;
 
+    //! The portal's link the user came in by.
+    const std::string& EntryLink() const { return m_link; }
+
     size_t Rows() const {
         const UiComponent* grid = Named("dbgLista");
         return grid && grid->props.contains("Rows") ? grid->props["Rows"].size() : 0;
@@ -321,22 +326,25 @@ public:
     }
 
 private:
-    bool EnterSteps(const Options& o, Stats& st) {
-        // The portal lists the users with their enciphered links.
+    bool EnterSteps(const Options& o, Stats& st, const std::string& given) {
+        m_link = given;
         auto t0 = Clock::now();
-        Response portal = m_client.Send(http::verb::get, "/");
-        st.Add("portal", Ms(t0));
-        if (portal.result_int() != 200) return Fail(st, "portal", "status " + std::to_string(portal.result_int()));
-        const std::string& html = portal.body();
-        const size_t at = html.find("data-usuario=\"" + o.user + "\" href=\"");
-        if (at == std::string::npos) return Fail(st, "portal", "user " + o.user + " not listed");
-        const size_t from = html.find("href=\"", at) + 6;
-        std::string link = html.substr(from, html.find('"', from) - from);
-        for (size_t p; (p = link.find("&amp;")) != std::string::npos;) link.replace(p, 5, "&");
+        if (m_link.empty()) {
+            // The portal lists the users with their enciphered links.
+            Response portal = m_client.Send(http::verb::get, "/");
+            st.Add("portal", Ms(t0));
+            if (portal.result_int() != 200) return Fail(st, "portal", "status " + std::to_string(portal.result_int()));
+            const std::string& html = portal.body();
+            const size_t at = html.find("data-usuario=\"" + o.user + "\" href=\"");
+            if (at == std::string::npos) return Fail(st, "portal", "user " + o.user + " not listed");
+            const size_t from = html.find("href=\"", at) + 6;
+            m_link = html.substr(from, html.find('"', from) - from);
+            for (size_t p; (p = m_link.find("&amp;")) != std::string::npos;) m_link.replace(p, 5, "&");
+        }
 
         t0 = Clock::now();
         int status = 0;
-        const bool loaded = m_ui.Load(link, status);
+        const bool loaded = m_ui.Load(m_link, status);
         st.Add("entry", Ms(t0));
         if (!loaded) return Fail(st, "entry", "no session page, status " + std::to_string(status));
         t0 = Clock::now();
@@ -397,7 +405,7 @@ private:
                 EstabSearch(o, st);
                 break;
             case 6:
-                EstabEdit(st);
+                EstabEdit(o, st);
                 break;
             case 7:
                 if (m_round % o.visit_every != 0) {
@@ -493,17 +501,22 @@ private:
         const UiComponent* box = m_ui.Find("edNome", m_estab);
         const UiComponent* button = m_ui.Find("btnPesquisa", m_estab);
         if (!box || !button) return void(Fail(st, "estab.search", "no search box"));
-        const std::string& text = o.estab_searches[m_rng() % o.estab_searches.size()];
+        // Each user has his own establishment (see EstabEdit): the search is his.
+        const std::string& text = o.estab_searches[m_seed % o.estab_searches.size()];
         Json values = {{std::to_string(box->id), {{"Text", text}}}};
         Event(st, "estab.search", button->id, "click", Json::object(), std::move(values));
     }
 
     //! Picks a listed establishment, changes one activity's CEVS and saves.
-    void EstabEdit(Stats& st) {
+    void EstabEdit(const Options& o, Stats& st) {
         const UiComponent* list = m_estab ? m_ui.Find("dbgLista", m_estab) : nullptr;
         const size_t rows = list && list->props.contains("Rows") ? list->props["Rows"].size() : 0;
         if (rows == 0) return;
-        if (rows > 1 && !Event(st, "estab.select", list->id, "select", {{"row", m_rng() % rows}})) return;
+        // Users of one search take different rows, as inspectors each work on
+        // their own establishments: two saving one row at the same moment
+        // would be refused by the database, a conflict and not a fault.
+        const size_t row = (m_seed / o.estab_searches.size()) % rows;
+        if (rows > 1 && !Event(st, "estab.select", list->id, "select", {{"row", row}})) return;
         const UiComponent* change = m_ui.Find("btnAlterar", m_estab);
         const UiComponent* pages = m_ui.Find("pgcEstab", m_estab);
         const UiComponent* grid = m_ui.Find("dbgEstCna", m_estab);
@@ -623,6 +636,7 @@ private:
 
     HttpClient m_client;
     UiSession m_ui;
+    std::string m_link;  //!< the portal's link this user came in by
     std::mt19937 m_rng;
     uint32_t m_registry = 0;
     uint32_t m_estab = 0;  //!< the establishment register, once opened
@@ -842,7 +856,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < o.sessions; ++i) users.push_back(std::make_unique<User>(ioc, o, unsigned(i) + 11));
     Stats entering;
     const auto t_enter = Clock::now();
-    Parallel(o.sessions, std::min(o.workers, 16), [&](int i, Stats& st) { users[size_t(i)]->Enter(o, st); }, entering);
+    Parallel(o.sessions, std::min(o.workers, 16),
+             [&](int i, Stats& st) { users[size_t(i)]->Enter(o, st, probe->EntryLink()); }, entering);
     const double enter_s = Ms(t_enter) / 1000;
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const ServerState idle = Measure(o);
@@ -918,7 +933,7 @@ int main(int argc, char** argv) {
         static_line = fmt::format("ratio static file, tolvarinda/nginx req/s: {:.2f} (goal at least 0.80)", r);
     }
     fmt::print("\nratio registry search + select event / bare statements: {:.2f} ({:.2f} ms against {:.2f} ms, {} rows; "
-               "goal at most 1.50)\n",
+               "goal at most 1.20)\n",
                ratio.bare_ms > 0 ? ratio.event_ms / ratio.bare_ms : 0.0, ratio.event_ms, ratio.bare_ms, ratio.rows);
     fmt::print("{}\n", static_line);
     return 0;
