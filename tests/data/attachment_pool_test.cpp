@@ -147,5 +147,51 @@ TEST_F(AttachmentPoolTest, ReadersShareTheAttachmentsReadTransaction) {
     EXPECT_EQ(pool.Made(), 1u);
 }
 
+TEST_F(AttachmentPoolTest, KeptStatementsServeAgainAndFollowDefinitions) {
+    AttachmentPool pool;
+    auto a = Attachment::Connect({.database = path}, pool);
+    auto b = Attachment::Connect({.database = path}, pool);
+    auto columns = [&](Attachment& att) {
+        auto tr = att.StartTransaction();
+        return Query(att, tr, "SELECT * FROM T").fields.size();
+    };
+    {
+        auto tr = a.StartTransaction();
+        Execute(a, tr, "INSERT INTO T VALUES (1)");
+        Execute(a, tr, "INSERT INTO T VALUES (2)");
+        tr.Commit();
+    }
+    EXPECT_EQ(columns(a), 1u);
+    EXPECT_EQ(columns(a), 1u);
+    // Prepared once and kept, not prepared for every use.
+    EXPECT_EQ(Count(a, "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$SQL_TEXT = 'SELECT * FROM T'"), 1);
+
+    // Two users of one text at once each have their own statement.
+    {
+        auto tr = a.StartTransaction();
+        Statement outer(a, tr, "SELECT ID FROM T ORDER BY ID");
+        outer.Open();
+        Row o, i;
+        int pairs = 0;
+        while (outer.Fetch(o)) {
+            Statement inner(a, tr, "SELECT ID FROM T ORDER BY ID");
+            inner.Open();
+            while (inner.Fetch(i)) ++pairs;
+        }
+        EXPECT_EQ(pairs, 4);
+    }
+
+    // A definition through another of the pool's attachments (a holds its
+    // own meanwhile) reaches the statements a kept.
+    {
+        auto held = a.StartTransaction();
+        EXPECT_EQ(columns(a), 1u);
+        b.ExecuteImmediate("ALTER TABLE T ADD NOME VARCHAR(10)");
+        EXPECT_EQ(pool.Made(), 2u);
+    }
+    EXPECT_EQ(columns(a), 2u);
+    EXPECT_EQ(columns(b), 2u);
+}
+
 }  // namespace
 }  // namespace fw::data::fb

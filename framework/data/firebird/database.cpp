@@ -4,6 +4,8 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -375,6 +377,74 @@ IAttachment* Attach(const ConnectParams& params, int cache_pages = 0) {
     return OpenDatabase(params, dpb, OpenMode::Attach);
 }
 
+//! A statement as the engine prepared it, with what was read of it once.
+struct Prepared {
+    std::string sql;                        //!< the text as the caller gave it
+    IStatement* stmt = nullptr;
+    std::vector<std::string> param_names;   //!< one per "?"
+    std::vector<std::string> unique_names;  //!< first appearance order
+    MessageLayout in;
+    MessageLayout out;
+    bool has_cursor = false;
+    bool reusable = false;  //!< a data statement, not a definition or transaction control
+    std::chrono::steady_clock::time_point made = std::chrono::steady_clock::now();
+
+    Prepared() = default;
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    ~Prepared() {
+        if (!stmt)
+            return;
+        Status st;
+        stmt->free(&st);
+        if (st.Failed())
+            stmt->release();
+    }
+};
+
+//! The statements an attachment keeps prepared for their next use: preparing
+//! is a good part of a short statement's cost, and the screens ask the same
+//! texts over and over. A statement is taken out while in use, so two users
+//! of one text at once each get their own.
+class StatementCache {
+public:
+    static constexpr size_t kLimit = 64;
+    //! Another process's change of a table reaches a kept statement only when
+    //! it is prepared again: none is used longer than this.
+    static constexpr auto kLifetime = std::chrono::seconds(60);
+
+    //! One prepared earlier from `sql`, or none. Everything kept is dropped
+    //! first when a definition changed the database since (`epoch` moved).
+    std::unique_ptr<Prepared> Take(std::string_view sql, uint64_t epoch) {
+        if (epoch != m_epoch) {
+            Clear();
+            m_epoch = epoch;
+        }
+        for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it)
+            if ((*it)->sql == sql) {
+                std::unique_ptr<Prepared> p = std::move(*it);
+                m_kept.erase(std::next(it).base());
+                if (p->made < std::chrono::steady_clock::now() - kLifetime)
+                    return nullptr;
+                return p;
+            }
+        return nullptr;
+    }
+
+    //! Keeps `p`, the one used longest ago going when too many are kept.
+    void Give(std::unique_ptr<Prepared> p) {
+        m_kept.push_back(std::move(p));
+        if (m_kept.size() > kLimit)
+            m_kept.erase(m_kept.begin());
+    }
+
+    void Clear() { m_kept.clear(); }
+
+private:
+    std::vector<std::unique_ptr<Prepared>> m_kept;  //!< least recently used first
+    uint64_t m_epoch = 0;
+};
+
 //! An engine attachment and, once a reader asked for it, its read-only
 //! read-committed transaction. Such a transaction is committed from its start
 //! for the engine's bookkeeping and holds back no garbage collection, so it
@@ -383,9 +453,14 @@ IAttachment* Attach(const ConnectParams& params, int cache_pages = 0) {
 struct Physical {
     IAttachment* att = nullptr;
     ITransaction* reader = nullptr;
+    std::shared_ptr<StatementCache> statements;  //!< made on first use
 
     //! Ends both; a dead connection can't, so then only our references go.
     void Detach() {
+        if (statements) {
+            statements->Clear();  // while the attachment is there to free them
+            statements.reset();
+        }
         Status st;
         if (reader) {
             reader->commit(&st);
@@ -415,6 +490,9 @@ struct AttachmentPool::Impl {
     std::unordered_map<std::string, std::vector<Idle>> idle;  // by login key
     size_t made = 0;
     bool closed = false;
+    //! Moves when a definition statement is prepared on one of the pool's
+    //! attachments: the others' kept statements may describe old tables.
+    std::atomic<uint64_t> definitions{0};
 
     static std::string Key(const ConnectParams& p) {
         return p.database + '\0' + p.user + '\0' + p.password + '\0' + p.role;
@@ -590,6 +668,29 @@ public:
         }
         return m_physical->reader;
     }
+    //! A statement kept prepared from `sql` on this attachment, or none.
+    std::unique_ptr<Prepared> TakePrepared(std::string_view sql) const {
+        auto& cache = m_physical->statements;
+        if (!cache)
+            return nullptr;
+        return cache->Take(sql, Definitions());
+    }
+    //! Keeps a statement for its next use (freed when the attachment is gone).
+    void GivePrepared(std::unique_ptr<Prepared> p) const {
+        if (!m_physical || !m_physical->att)
+            return;
+        auto& cache = m_physical->statements;
+        if (!cache)
+            cache = std::make_shared<StatementCache>();
+        cache->Give(std::move(p));
+    }
+    //! A definition statement was prepared: no kept statement is trusted again.
+    void DefinitionsChanged() const {
+        if (m_physical->statements)
+            m_physical->statements->Clear();
+        if (m_owner->pool)
+            ++m_owner->pool->definitions;
+    }
     void Reset() {
         if (m_owner)
             m_owner->Unlease();
@@ -598,6 +699,8 @@ public:
     }
 
 private:
+    uint64_t Definitions() const { return m_owner->pool ? m_owner->pool->definitions.load() : 0; }
+
     std::shared_ptr<Attachment::Impl> m_owner;
     Physical* m_physical = nullptr;  //!< inside the owner, which the lease keeps alive
 };
@@ -693,6 +796,8 @@ const std::string& Attachment::Database() const {
 void Attachment::ExecuteImmediate(std::string_view sql) {
     auto tr = StartTransaction();
     std::string text(sql);
+    // Mostly definitions (scripts): statements kept prepared are not trusted after it.
+    tr.m->lease.DefinitionsChanged();
     Status st;
     tr.m->lease.Att()->execute(&st, tr.m->tra, 0, text.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
     st.Check();
@@ -813,25 +918,54 @@ void Transaction::Rollback() {
 struct Statement::Impl {
     Lease lease;  //!< the attachment it was prepared on
     Transaction::Impl* tra = nullptr;
-    IStatement* stmt = nullptr;
+    std::unique_ptr<Prepared> prepared;
     IResultSet* cursor = nullptr;
-    std::vector<std::string> param_names;     //!< one per "?"
-    std::vector<std::string> unique_names;    //!< first appearance order
-    MessageLayout in;
-    MessageLayout out;
     std::vector<unsigned char> in_buffer;
     std::vector<unsigned char> out_buffer;
-    bool has_cursor = false;
+
+    bool failed = false;  //!< the engine refused its last call
 
     ~Impl() {
         CloseCursor();
-        if (stmt) {
-            Status st;
-            stmt->free(&st);
-            if (st.Failed())
-                stmt->release();
-            stmt = nullptr;
-        }
+        // A statement the engine refused is not trusted again.
+        if (prepared && prepared->reusable && !failed)
+            lease.GivePrepared(std::move(prepared));
+    }
+
+    const MessageLayout& In() const { return prepared->in; }
+    const MessageLayout& Out() const { return prepared->out; }
+
+    //! Prepares `sql` on the leased attachment.
+    std::unique_ptr<Prepared> Prepare(std::string_view sql) {
+        auto p = std::make_unique<Prepared>();
+        p->sql = sql;
+        ParsedSql parsed = ParseNamedParams(sql);
+        p->param_names = std::move(parsed.names);
+        for (const auto& n : p->param_names)
+            if (std::find(p->unique_names.begin(), p->unique_names.end(), n) == p->unique_names.end())
+                p->unique_names.push_back(n);
+        Status st;
+        p->stmt = lease.Att()->prepare(&st, Tra(), 0, parsed.text.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        st.Check();
+        const unsigned type = p->stmt->getType(&st);
+        st.Check();
+        if (type == isc_info_sql_stmt_ddl)
+            lease.DefinitionsChanged();
+        p->reusable = type != isc_info_sql_stmt_ddl && type != isc_info_sql_stmt_start_trans &&
+                      type != isc_info_sql_stmt_commit && type != isc_info_sql_stmt_rollback;
+        unsigned flags = p->stmt->getFlags(&st);
+        st.Check();
+        p->has_cursor = (flags & IStatement::FLAG_HAS_CURSOR) != 0;
+        IMessageMetadata* in_meta = p->stmt->getInputMetadata(&st);
+        st.Check();
+        p->in.Load(in_meta, false);
+        IMessageMetadata* out_meta = p->stmt->getOutputMetadata(&st);
+        st.Check();
+        p->out.Load(out_meta, true);
+        if (p->in.columns.size() != p->param_names.size())
+            throw DatabaseError("parameter count mismatch: statement has " + std::to_string(p->in.columns.size()) +
+                                " markers, text names " + std::to_string(p->param_names.size()));
+        return p;
     }
 
     void CloseCursor() {
@@ -853,11 +987,12 @@ struct Statement::Impl {
     //! Fills the input message. A text longer than its parameter is left to
     //! the engine, which refuses it (cutting it could match the wrong rows).
     IMessageMetadata* BindInput(const Params& params) {
+        const MessageLayout& in = In();
         if (in.columns.empty())
             return nullptr;
         in_buffer.assign(in.length, 0);
         for (size_t i = 0; i < in.columns.size(); ++i)
-            Put(in, i, params.Find(param_names[i]));
+            Put(in, i, params.Find(prepared->param_names[i]));
         return in.meta;
     }
 
@@ -999,6 +1134,7 @@ struct Statement::Impl {
     }
 
     Value Get(size_t i) {
+        const MessageLayout& out = Out();
         const auto& c = out.columns[i];
         const unsigned char* p = out_buffer.data() + out.offsets[i];
         short null_flag;
@@ -1085,79 +1221,70 @@ Statement::Statement(Attachment& att, Transaction& tr, std::string_view sql) : m
         throw DatabaseError("connection is closed", 0, isc_bad_db_handle);
     m->tra = tr.m.get();
     m->lease = Lease(att.m);
-    ParsedSql parsed = ParseNamedParams(sql);
-    m->param_names = std::move(parsed.names);
-    for (const auto& n : m->param_names)
-        if (std::find(m->unique_names.begin(), m->unique_names.end(), n) == m->unique_names.end())
-            m->unique_names.push_back(n);
-    Status st;
-    m->stmt = m->lease.Att()->prepare(&st, m->Tra(), 0, parsed.text.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-    st.Check();
-    unsigned flags = m->stmt->getFlags(&st);
-    st.Check();
-    m->has_cursor = (flags & IStatement::FLAG_HAS_CURSOR) != 0;
-    IMessageMetadata* in_meta = m->stmt->getInputMetadata(&st);
-    st.Check();
-    m->in.Load(in_meta, false);
-    IMessageMetadata* out_meta = m->stmt->getOutputMetadata(&st);
-    st.Check();
-    m->out.Load(out_meta, true);
-    m->out_buffer.assign(m->out.length, 0);
-    if (m->in.columns.size() != m->param_names.size())
-        throw DatabaseError("parameter count mismatch: statement has " + std::to_string(m->in.columns.size()) +
-                            " markers, text names " + std::to_string(m->param_names.size()));
+    m->prepared = m->lease.TakePrepared(sql);
+    if (!m->prepared)
+        m->prepared = m->Prepare(sql);
+    m->out_buffer.assign(m->Out().length, 0);
 }
+
 
 Statement::~Statement() = default;
 Statement::Statement(Statement&&) noexcept = default;
 Statement& Statement::operator=(Statement&&) noexcept = default;
 
-const std::vector<std::string>& Statement::ParamNames() const { return m->unique_names; }
-const std::vector<ColumnInfo>& Statement::Columns() const { return m->out.columns; }
-bool Statement::HasCursor() const { return m->has_cursor; }
+const std::vector<std::string>& Statement::ParamNames() const { return m->prepared->unique_names; }
+const std::vector<ColumnInfo>& Statement::Columns() const { return m->Out().columns; }
+bool Statement::HasCursor() const { return m->prepared->has_cursor; }
 
 int64_t Statement::Execute(const Params& params, Row* returning) {
     m->CloseCursor();
+    m->failed = true;  // until it went through
     IMessageMetadata* in_meta = m->BindInput(params);
     Status st;
-    IMessageMetadata* out_meta = m->out.columns.empty() ? nullptr : m->out.meta;
-    m->stmt->execute(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, out_meta,
+    IMessageMetadata* out_meta = m->Out().columns.empty() ? nullptr : m->Out().meta;
+    m->prepared->stmt->execute(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, out_meta,
                      out_meta ? m->out_buffer.data() : nullptr);
     st.Check();
     if (returning && out_meta) {
         returning->clear();
-        for (size_t i = 0; i < m->out.columns.size(); ++i)
+        for (size_t i = 0; i < m->Out().columns.size(); ++i)
             returning->push_back(m->Get(i));
     }
-    ISC_UINT64 affected = m->stmt->getAffectedRecords(&st);
+    ISC_UINT64 affected = m->prepared->stmt->getAffectedRecords(&st);
     st.Check();
+    m->failed = false;
     return static_cast<int64_t>(affected);
 }
 
 void Statement::Open(const Params& params) {
     m->CloseCursor();
+    m->failed = true;  // until it went through
     IMessageMetadata* in_meta = m->BindInput(params);
     Status st;
-    m->cursor = m->stmt->openCursor(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, m->out.meta, 0);
+    m->cursor = m->prepared->stmt->openCursor(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, m->Out().meta, 0);
     st.Check();
+    m->failed = false;
 }
 
 bool Statement::Fetch(Row& row) {
     if (!m->cursor)
         throw DatabaseError("cursor is not open");
     Status st;
+    m->failed = true;  // until it went through
     int r = m->cursor->fetchNext(&st, m->out_buffer.data());
     if (r == IStatus::RESULT_NO_DATA) {
         m->CloseCursor();
+        m->failed = false;
         return false;
     }
     if (r != IStatus::RESULT_OK)
         st.Throw();
-    const size_t n = m->out.columns.size();
+    const size_t n = m->Out().columns.size();
     row.clear();
     row.reserve(n);
     for (size_t i = 0; i < n; ++i)
         row.push_back(m->Get(i));
+    m->failed = false;
     return true;
 }
 
@@ -1165,10 +1292,10 @@ void Statement::CloseCursor() { m->CloseCursor(); }
 
 DataPacket Statement::FetchAll(const Params& params) {
     DataPacket packet;
-    packet.fields.reserve(m->out.columns.size());
-    for (const auto& c : m->out.columns)
+    packet.fields.reserve(m->Out().columns.size());
+    for (const auto& c : m->Out().columns)
         packet.fields.push_back(c.def);
-    if (!m->has_cursor) {
+    if (!m->prepared->has_cursor) {
         Row row;
         Execute(params, &row);
         if (!row.empty())
