@@ -182,12 +182,15 @@ TEST_F(AttachmentPoolTest, KeptStatementsServeAgainAndFollowDefinitions) {
     }
 
     // A definition through another of the pool's attachments (a holds its
-    // own meanwhile) reaches the statements a kept.
+    // own meanwhile) reaches the statements a kept, and the one a was using
+    // then is not kept after it.
     {
         auto held = a.StartTransaction();
         EXPECT_EQ(columns(a), 1u);
+        Statement in_use(a, held, "SELECT * FROM T");
         b.ExecuteImmediate("ALTER TABLE T ADD NOME VARCHAR(10)");
         EXPECT_EQ(pool.Made(), 2u);
+        EXPECT_EQ(columns(a), 2u);
     }
     EXPECT_EQ(columns(a), 2u);
     EXPECT_EQ(columns(b), 2u);

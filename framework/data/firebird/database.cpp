@@ -388,6 +388,7 @@ struct Prepared {
     bool has_cursor = false;
     bool reusable = false;  //!< a data statement, not a definition or transaction control
     std::chrono::steady_clock::time_point made = std::chrono::steady_clock::now();
+    uint64_t definitions = 0;  //!< the pool's count of definition statements when prepared
 
     Prepared() = default;
     Prepared(const Prepared&) = delete;
@@ -413,18 +414,14 @@ public:
     //! it is prepared again: none is used longer than this.
     static constexpr auto kLifetime = std::chrono::seconds(60);
 
-    //! One prepared earlier from `sql`, or none. Everything kept is dropped
-    //! first when a definition changed the database since (`epoch` moved).
-    std::unique_ptr<Prepared> Take(std::string_view sql, uint64_t epoch) {
-        if (epoch != m_epoch) {
-            Clear();
-            m_epoch = epoch;
-        }
+    //! One prepared earlier from `sql`, or none. One prepared before the
+    //! last definition statement (`definitions` moved since) is not used.
+    std::unique_ptr<Prepared> Take(std::string_view sql, uint64_t definitions) {
         for (auto it = m_kept.rbegin(); it != m_kept.rend(); ++it)
             if ((*it)->sql == sql) {
                 std::unique_ptr<Prepared> p = std::move(*it);
                 m_kept.erase(std::next(it).base());
-                if (p->made < std::chrono::steady_clock::now() - kLifetime)
+                if (p->definitions != definitions || p->made < std::chrono::steady_clock::now() - kLifetime)
                     return nullptr;
                 return p;
             }
@@ -442,7 +439,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<Prepared>> m_kept;  //!< least recently used first
-    uint64_t m_epoch = 0;
 };
 
 //! An engine attachment and, once a reader asked for it, its read-only
@@ -604,6 +600,7 @@ struct Attachment::Impl {
     std::shared_ptr<AttachmentPool::Impl> pool;  //!< null: the attachment is our own
     ConnectParams params;                        //!< login of the pool's attachments
     int leases = 0;                              //!< one user at a time: no lock
+    uint64_t definitions = 0;                    //!< an own attachment's count of definition statements
 
     ~Impl() { Close(); }
 
@@ -675,6 +672,8 @@ public:
             return nullptr;
         return cache->Take(sql, Definitions());
     }
+    //! How many definition statements the pool (or an own attachment) has seen.
+    uint64_t Definitions() const { return m_owner->pool ? m_owner->pool->definitions.load() : m_owner->definitions; }
     //! Keeps a statement for its next use (freed when the attachment is gone).
     void GivePrepared(std::unique_ptr<Prepared> p) const {
         if (!m_physical || !m_physical->att)
@@ -690,6 +689,8 @@ public:
             m_physical->statements->Clear();
         if (m_owner->pool)
             ++m_owner->pool->definitions;
+        else
+            ++m_owner->definitions;
     }
     void Reset() {
         if (m_owner)
@@ -699,8 +700,6 @@ public:
     }
 
 private:
-    uint64_t Definitions() const { return m_owner->pool ? m_owner->pool->definitions.load() : 0; }
-
     std::shared_ptr<Attachment::Impl> m_owner;
     Physical* m_physical = nullptr;  //!< inside the owner, which the lease keeps alive
 };
@@ -939,6 +938,7 @@ struct Statement::Impl {
     std::unique_ptr<Prepared> Prepare(std::string_view sql) {
         auto p = std::make_unique<Prepared>();
         p->sql = sql;
+        p->definitions = lease.Definitions();
         ParsedSql parsed = ParseNamedParams(sql);
         p->param_names = std::move(parsed.names);
         for (const auto& n : p->param_names)
