@@ -156,6 +156,19 @@ int BytesPerChar(int charset) {
 }
 
 //! Engine layout of one message (input or output).
+//! Ends an engine object (`end` frees, closes, commits or detaches it); one
+//! the engine cannot end (its connection is gone) is only released.
+template <class T, class End>
+void EndOrRelease(T*& object, End end) {
+    if (!object)
+        return;
+    Status st;
+    end(*object, st);
+    if (st.Failed())
+        object->release();
+    object = nullptr;
+}
+
 struct MessageLayout {
     IMessageMetadata* meta = nullptr;
     std::vector<ColumnInfo> columns;
@@ -394,12 +407,7 @@ struct Prepared {
     Prepared(const Prepared&) = delete;
     Prepared& operator=(const Prepared&) = delete;
     ~Prepared() {
-        if (!stmt)
-            return;
-        Status st;
-        stmt->free(&st);
-        if (st.Failed())
-            stmt->release();
+        EndOrRelease(stmt, [](IStatement& s, Status& st) { s.free(&st); });
     }
 };
 
@@ -457,20 +465,8 @@ struct Physical {
             statements->Clear();  // while the attachment is there to free them
             statements.reset();
         }
-        Status st;
-        if (reader) {
-            reader->commit(&st);
-            if (st.Failed())
-                reader->release();
-            reader = nullptr;
-        }
-        if (att) {
-            Status sd;
-            att->detach(&sd);
-            if (sd.Failed())
-                att->release();
-            att = nullptr;
-        }
+        EndOrRelease(reader, [](ITransaction& t, Status& st) { t.commit(&st); });
+        EndOrRelease(att, [](IAttachment& a, Status& st) { a.detach(&st); });
     }
 };
 
@@ -719,12 +715,8 @@ struct Transaction::Impl {
     }
 
     ~Impl() {
-        if (tra && !lent) {
-            Status st;
-            tra->rollback(&st);  // releases it on success
-            if (st.Failed())
-                tra->release();
-        }
+        if (!lent)
+            EndOrRelease(tra, [](ITransaction& t, Status& st) { t.rollback(&st); });
         Ended();
     }
 };
@@ -969,13 +961,7 @@ struct Statement::Impl {
     }
 
     void CloseCursor() {
-        if (!cursor)
-            return;
-        Status st;
-        cursor->close(&st);
-        if (st.Failed())
-            cursor->release();
-        cursor = nullptr;
+        EndOrRelease(cursor, [](IResultSet& r, Status& st) { r.close(&st); });
     }
 
     ITransaction* Tra() {
