@@ -1,6 +1,6 @@
 // The seven report dialogs of the menu printing from the large data set:
 // the demo databases with db/generate_inspection.py's large set loaded
-// (made once and kept in build/bench-report/), every dialog with a period
+// (kept in build/bench-report/, made again when db/ changes), every dialog with a period
 // wide enough for all its rows, timed from "Imprimir" to the PDF written
 // (statement, copy and render).
 
@@ -39,13 +39,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-//! The main database with the large set, made once from the demo one.
+//! Whether the kept set is newer than every script of db/.
+bool Atual(const fs::path& pronto) {
+    if (!fs::exists(pronto)) return false;
+    const auto feito = fs::last_write_time(pronto);
+    for (const auto& e : fs::directory_iterator(fs::path(TOLV_SOURCE_DIR) / "db"))
+        if (e.is_regular_file() && e.last_write_time() > feito) return false;
+    return true;
+}
+
+//! The main database with the large set, made from the demo one once per
+//! change of the db/ scripts.
 fs::path BancoGrande(const tolv::testing::TestDatabases& dbs) {
     const fs::path pasta = fs::path(TOLV_BINARY_DIR) / "bench-report";
     const fs::path pronto = pasta / "main-grande.fdb";
-    if (fs::exists(pronto)) return pronto;
+    if (Atual(pronto)) return pronto;
     fs::create_directories(pasta);
-    std::printf("making the large data set (once, kept in %s) ...\n", pasta.c_str());
+    std::printf("making the large data set (kept in %s) ...\n", pasta.c_str());
     std::fflush(stdout);
     const fs::path sql = pasta / "inspection.sql";
     const auto gerado = fw::util::RunProgram(
