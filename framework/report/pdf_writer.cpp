@@ -475,6 +475,11 @@ void PdfWriter::Rect(double x, double y, double w, double h, double width, uint3
             m_cap = 0;
         }
     }
+    AppendRect(c, x, y, w, h);
+    c += filled && width > 0 ? " re B\n" : filled ? " re f\n" : " re S\n";
+}
+
+void PdfWriter::AppendRect(std::string& c, double x, double y, double w, double h) const {
     AppendNumber(c, x);
     c += ' ';
     AppendNumber(c, Y(y + h));
@@ -482,7 +487,6 @@ void PdfWriter::Rect(double x, double y, double w, double h, double width, uint3
     AppendNumber(c, w);
     c += ' ';
     AppendNumber(c, h);
-    c += filled && width > 0 ? " re B\n" : filled ? " re f\n" : " re S\n";
 }
 
 int PdfWriter::AddImage(const PdfImage& image) {
@@ -518,13 +522,7 @@ void PdfWriter::DrawImage(int image, double x, double y, double w, double h, dou
         return;
     std::string& c = m_content;
     c += "q ";
-    AppendNumber(c, bx);
-    c += ' ';
-    AppendNumber(c, Y(by + bh));
-    c += ' ';
-    AppendNumber(c, bw);
-    c += ' ';
-    AppendNumber(c, bh);
+    AppendRect(c, bx, by, bw, bh);
     c += " re W n ";
     AppendNumber(c, w, 4);
     c += " 0 0 ";

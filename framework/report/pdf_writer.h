@@ -83,6 +83,8 @@ private:
     void SetStrokeColor(uint32_t rgb);
     void SetFillColor(uint32_t rgb);
     double Y(double y) const { return m_page_height - y; }
+    //! Appends "x y w h" of a rectangle given from its top left corner, for "re".
+    void AppendRect(std::string& c, double x, double y, double w, double h) const;
 
     Sink m_sink;
     bool m_failed = false;
