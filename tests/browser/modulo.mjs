@@ -2,9 +2,11 @@
 // stand-in, the menu path to a registry, and a check on a control's state.
 
 // The portal hands mfernandes over; he picks the health-inspection unit.
-export async function entra(browser, server) {
+// `viewport` ({ width, height }) sizes the window first.
+export async function entra(browser, server, viewport) {
   const page = await browser.context.newPage();
   page.on('dialog', (d) => d.dismiss());
+  if (viewport) await page.setViewportSize(viewport);
   await page.goto(`${server.url}/`);
   await page.locator('a[data-usuario="mfernandes"]').click();
   const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');

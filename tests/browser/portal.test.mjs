@@ -5,6 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
+import { entra } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -172,14 +173,8 @@ test('a user without units chooses among every active unit and enters', async ()
 });
 
 test('in a narrow window the unit button is drawn whole, its focus ring too, and changes the unit', async () => {
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 700, height: 600 });
-  await page.goto(`${server.url}/`);
-  await page.locator('a[data-usuario="mfernandes"]').click();
+  const page = await entra(browser, server, { width: 700, height: 600 });
   const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
-  await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
-  await chooser.locator('[data-name="btnok"]').click();
-  await chooser.waitFor({ state: 'hidden' });
   const botao = page.locator('[data-name="btnMudanca_Unidade"]');
   await page.locator('[data-name="dbtNOMEFANTASIA"]').filter({ hasText: /\S/ }).waitFor();
   await botao.focus();

@@ -5,6 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
+import { entra } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -16,17 +17,6 @@ after(async () => {
   server?.stop();
 });
 
-const entra = async () => {
-  const page = await browser.context.newPage();
-  page.on('dialog', (d) => d.dismiss());
-  await page.goto(`${server.url}/`);
-  await page.locator('a[data-usuario="mfernandes"]').click();
-  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
-  await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
-  await chooser.locator('[data-name="btnok"]').click();
-  await chooser.waitFor({ state: 'hidden' });
-  return page;
-};
 
 const digitaData = async (form, nome, data) => {
   const ed = form.locator(`[data-name="${nome}"] input, input[data-name="${nome}"]`).first();
@@ -53,7 +43,7 @@ const relatorios = [
 ];
 
 test('prints every report of the menu into the preview', async () => {
-  const page = await entra();
+  const page = await entra(browser, server);
   for (const r of relatorios) {
     await page.getByRole('menuitem', { name: '04. Relatórios' }).click();
     for (const m of r.menu) await page.getByRole('menuitem', { name: m }).click();

@@ -5,6 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
+import { entra } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -179,14 +180,7 @@ test('a grid shows its focus on the current row; Enter there acts as a double cl
 });
 
 test('at 200 % zoom a registry keeps its design size and scrolls', async () => {
-  const page = await browser.context.newPage();
-  await page.setViewportSize({ width: 683, height: 384 });
-  await page.goto(`${server.url}/`);
-  await page.locator('a[data-usuario="mfernandes"]').click();
-  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
-  await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
-  await chooser.locator('[data-name="btnok"]').click();
-  await chooser.waitFor({ state: 'hidden' });
+  const page = await entra(browser, server, { width: 683, height: 384 });
   for (const m of ['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.01. Providências']) {
     await page.getByRole('menuitem', { name: m }).click();
   }
