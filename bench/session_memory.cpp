@@ -34,12 +34,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/cadastros.h"
 #include "bench/http_client.h"
 #include "bench/load/ui_session.h"
 #include "core/database_files.h"
 #include "framework/data/firebird/database.h"
 #include "framework/web/server.h"
-#include "inspection/forms/cadastros.h"
 #include "portal/portal.h"
 #include "reports/sessao_relatorio.h"
 #include "shell/main_module.h"

@@ -1,3 +1,14 @@
+# Only the files that name TOLV_SOURCE_DIR get it, so every other object is the
+# same whatever folder the checkout lies in.
+function(tolv_source_dir_where_used)
+  foreach(src IN LISTS ARGN)
+    file(STRINGS ${src} hits REGEX "TOLV_SOURCE_DIR" LIMIT_COUNT 1)
+    if(hits)
+      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_DEFINITIONS TOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    endif()
+  endforeach()
+endfunction()
+
 # Every folder of the tree is one static library made of the .cpp files it holds,
 # so adding a file needs no build edit. An empty folder yields an interface
 # library that only passes its dependencies on.
@@ -15,17 +26,11 @@ function(tolv_warnings target)
   endif()
 endfunction()
 
-# A folder named in TOLV_NESTED_AREAS is an area of its own, left out of the
-# area that holds it.
 function(tolv_area name dir)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   list(FILTER sources EXCLUDE REGEX ".*/main\\.cpp$")
-  foreach(nested IN LISTS TOLV_NESTED_AREAS)
-    if(NOT nested STREQUAL dir AND nested MATCHES "^${dir}/")
-      list(FILTER sources EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${nested}/")
-    endif()
-  endforeach()
   if(sources)
+    tolv_source_dir_where_used(${sources})
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARGN} Threads::Threads)
@@ -45,6 +50,7 @@ function(tolv_tests name dir)
   if(NOT sources)
     return()
   endif()
+  tolv_source_dir_where_used(${sources})
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} tolv_testing GTest::gtest GTest::gtest_main GTest::gmock)
   tolv_warnings(${name})

@@ -8,12 +8,12 @@
 
 #include <functional>
 
-#include "inspection/forms/f_finalidade.h"
-#include "inspection/forms/f_origem.h"
-#include "inspection/forms/f_providencias.h"
-#include "inspection/forms/f_tipo_anexo.h"
+#include "inspection/registries/f_finalidade.h"
+#include "inspection/registries/f_origem.h"
+#include "inspection/registries/f_providencias.h"
+#include "inspection/registries/f_tipo_anexo.h"
 #include "shell/escolhe_unidade.h"
-#include "tests/inspection/cadastro_fixture.h"
+#include "tests/inspection/forms/cadastro_fixture.h"
 #include "tests/shell/modulo_fixture.h"
 
 namespace tolv {

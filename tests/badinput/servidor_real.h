@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "app/cadastros.h"
 #include "common/cripto.h"
 #include "framework/web/json.h"
 #include "framework/web/server.h"
-#include "inspection/forms/cadastros.h"
 #include "portal/portal.h"
 #include "reports/sessao_relatorio.h"
 #include "shell/main_module.h"

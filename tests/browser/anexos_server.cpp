@@ -10,7 +10,7 @@
 #include "framework/web/application.h"
 #include "framework/web/controls.h"
 #include "framework/web/server.h"
-#include "inspection/forms/f_estabelecimentos_anexos.h"
+#include "inspection/establishments/f_estabelecimentos_anexos.h"
 #include "reports/report_class.h"
 #include "shell/main_module.h"
 #include "tests/support/test_databases.h"

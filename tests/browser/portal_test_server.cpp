@@ -7,11 +7,11 @@
 #include <string>
 #include <utility>
 
+#include "app/cadastros.h"
 #include "framework/web/controls.h"
 #include "framework/web/server.h"
-#include "inspection/forms/cadastros.h"
+#include "inspection/reports/relatorios_menu.h"
 #include "portal/portal.h"
-#include "reports/forms/relatorios_menu.h"
 #include "shell/programa.h"
 #include "shell/server_module.h"
 #include "tests/inspection/respostas_cnpj.h"

@@ -26,7 +26,7 @@
 #include <thread>
 
 #include "framework/web/test_session.h"
-#include "inspection/forms/f_providencias.h"
+#include "inspection/registries/f_providencias.h"
 #include "tests/badinput/servidor_real.h"
 #include "tests/support/firebird_server.h"
 

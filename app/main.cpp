@@ -1,0 +1,124 @@
+// The program: reads its configuration, makes sure the embedded databases
+// exist and tries every database once, then serves the module until it is
+// told to stop (a database server still away is logged, not fatal).
+#include <signal.h>
+#include <spdlog/spdlog.h>
+
+#include <cctype>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "app/cadastros.h"
+#include "core/database_files.h"
+#include "framework/data/firebird/database.h"
+#include "framework/web/server.h"
+#include "inspection/reports/relatorios_menu.h"
+#include "portal/portal.h"
+#include "reports/sessao_relatorio.h"
+#include "shell/configuration.h"
+#include "shell/main_module.h"
+#include "shell/programa.h"
+#include "shell/server_module.h"
+
+namespace {
+
+namespace fb = fw::data::fb;
+
+//! Makes the embedded engine's root and the missing embedded databases.
+void PrepareDatabases(const tolv::Configuration& config) {
+    const bool any_embedded = !tolv::IsServerPath(config.databases.main) || !tolv::IsServerPath(config.databases.log) ||
+                              !tolv::IsServerPath(config.databases.photo);
+    if (any_embedded) {
+        std::filesystem::create_directories(config.data_folder);
+        fb::Environment::PrepareEmbedded(config.data_folder);
+    }
+    if (config.create_demo) {
+        auto made = tolv::CreateMissingDatabases(config.databases, config.schema_folder, true);
+        if (!made.empty())
+            spdlog::info("bancos de demonstração criados: {}", made);
+    }
+}
+
+//! Opens each database once to log what it runs on. One that does not answer
+//! (its server not up yet, say) is logged and the program starts all the
+//! same: sessions connect when they need it. False when any failed.
+bool CheckDatabases(const tolv::Configuration& config, tolv::EstadoBancos& estado) {
+    bool all = true;
+    for (const auto* path : {&config.databases.main, &config.databases.log, &config.databases.photo}) {
+        try {
+            auto att = fb::Attachment::Connect(
+                {.database = *path, .user = config.database_user, .password = config.database_password});
+            estado.Conectou(*path);
+            spdlog::info("banco {} aberto (servidor {}, ODS {})", *path, att.ServerVersion(), att.OdsVersion());
+        } catch (const fb::DatabaseError& e) {
+            estado.Falhou(*path, e.what());
+            all = false;
+        }
+    }
+    return all;
+}
+
+bool IsDesign(const std::string& arg) {
+    std::string up = arg;
+    for (char& c : up) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return up == "DESIGN";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // tolvarinda [design] [--check] [file.ini]: "design" (first) is the developer
+    // mode; --check stops once the databases were tried (1 when one failed).
+    std::string ini = "tolvarinda.ini";
+    std::string first = argc > 1 ? argv[1] : "";
+    bool check_only = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--check")
+            check_only = true;
+        else if (i == 1 && IsDesign(arg))
+            continue;
+        else
+            ini = arg;
+    }
+    try {
+        const auto config = tolv::LoadConfiguration(ini);
+        PrepareDatabases(config);
+        if (check_only) {
+            tolv::EstadoBancos estado;
+            return CheckDatabases(config, estado) ? 0 : 1;
+        }
+
+        // Stop on SIGINT/SIGTERM: blocked in every thread, waited for here.
+        sigset_t stop_signals;
+        sigemptyset(&stop_signals);
+        sigaddset(&stop_signals, SIGINT);
+        sigaddset(&stop_signals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+        tolv::TUniServerModule module(config, first);
+        CheckDatabases(config, module.Estado());
+        tolv::RegistraShell(module);
+        module.CriaRelatorio = [](fw::web::Session& s) {
+            tolv::REL(s);  // made on the session's cache folder, with its messages and preview
+            return tolv::uMM(s)._REL;
+        };
+        tolv::RegistraCadastros([&](std::string acao, tolv::AbreCadastro abre) { module.RegistraAba(acao, abre); });
+        tolv::RegistraRelatorios(
+            [&](std::string acao, tolv::AbreRelatorio abre) { module.RegistraRelatorio(acao, abre); });
+        tolv::RegistraPortal(module);
+        fw::web::Server server(module.App());
+        server.Start();
+        spdlog::info("{}: abra http{}://{}:{}/ e escolha um usuário", tolv::TUniServerModule::kTitulo,
+                     config.tls_certificate.empty() ? "" : "s", config.address, server.Port());
+        int signal_number = 0;
+        sigwait(&stop_signals, &signal_number);
+        spdlog::info("encerrando (sinal {})", signal_number);
+        server.Stop();
+        return 0;
+    } catch (const std::exception& e) {
+        spdlog::critical("{}", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,68 @@
+#include "inspection/pickers/f_pesquisa_estabelecimento.h"
+
+#include "common/check_digits.h"
+#include "common/modulos_sessao.h"
+#include "common/sql_helpers.h"
+#include "common/text_helpers.h"
+
+namespace tolv {
+
+using namespace fw::web;
+
+namespace {
+constexpr int kCnpj = 2;  // the field combo's "CNPJ"
+}
+
+TfrmPesq_Estabelecimento::TfrmPesq_Estabelecimento(Session& s)
+    : TfrmPesqEndereco(s, {.nome = "frmPesq_Estabelecimento",
+                           .caption = "Localizando Estabelecimento",
+                           .campos = {{"Nome Fantasia", "UPPER(NOME_FANTASIA)"},
+                                      {"Razão Social", "UPPER(RAZAO_SOCIAL)"},
+                                      {"CNPJ", "CNPJ"}},
+                           .colunas = {{.field = "CD_ESTABELECIMENTO", .title = "Código", .width = 70, .align = "right"},
+                                       {.field = "CNPJ", .title = "CNPJ", .width = 140},
+                                       {.field = "NOME_FANTASIA", .title = " Nome Fantasia", .width = 240},
+                                       {.field = "RAZAO_SOCIAL", .title = " Razão Social", .width = 240}},
+                           .sql_base = "SELECT CD_ESTABELECIMENTO, RAZAO_SOCIAL, CNPJ, NOME_FANTASIA FROM "
+                                       "ZQ_ESTABELECIMENTO "}) {
+    btnNovo->SetVisible(false);
+    cmbCampo->SetName("cbPesquisa");
+    cmbOpcao->SetName("cbOpcao");
+    cmbCampo->OnChange.Connect(this, &TfrmPesq_Estabelecimento::cmbCampoChange);
+}
+
+std::string TfrmPesq_Estabelecimento::ComandoPesquisa(fw::data::Params& params) const {
+    params = {};
+    std::string sql = Info().sql_base;
+    bool primeira = true;
+    auto condicao = [&](const std::string& c) {
+        sql += (primeira ? " WHERE " : " AND ") + c;
+        primeira = false;
+    };
+    const std::string texto = Utf8Upper(Trim(edConteudo->Text()));
+    if (!texto.empty()) {
+        const int campo = cmbCampo->ItemIndex();
+        if (campo == kCnpj) {
+            condicao(" (CNPJ = :CONTEUDO) ");
+            params.Set("CONTEUDO", texto);
+        } else {
+            condicao(" (" + Info().campos.at(campo == 1 ? 1 : 0).coluna + " LIKE :CONTEUDO ESCAPE '\\') ");
+            params.Set("CONTEUDO", cmbOpcao->ItemIndex() == 1 ? "%" + LiteralLike(texto) + "%" : LiteralLike(texto) + "%");
+        }
+    }
+    if (!Trim(vCondicao).empty()) condicao("(" + vCondicao + ")");
+    return sql;
+}
+
+void TfrmPesq_Estabelecimento::cmbCampoChange() {
+    const bool cnpj = cmbCampo->ItemIndex() == kCnpj;
+    cmbOpcao->SetEnabled(!cnpj);
+    edConteudo->SetEditMask(cnpj ? std::string(kMascaraCNPJ) : std::string());  // alphanumeric CNPJs too
+}
+
+void TfrmPesq_Estabelecimento::Ordena() { cdsPesquisa->SetIndexFieldNames("NOME_FANTASIA"); }
+
+TfrmPesq_Estabelecimento& frmPesq_Estabelecimento(Session& s) { return s.FormInstance<TfrmPesq_Estabelecimento>(); }
+TfrmPesq_Estabelecimento& frmPesq_Estabelecimento() { return frmPesq_Estabelecimento(SessaoAtual()); }
+
+}  // namespace tolv

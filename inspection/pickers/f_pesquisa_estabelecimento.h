@@ -1,0 +1,32 @@
+#pragma once
+// The establishment picker: establishments found by trade name or company
+// name ("Começando" or "Contendo" the typed text) or by their whole CNPJ.
+// Callers show it modally and, on Ok (modal result 1), read
+// CD_ESTABELECIMENTO and NOME_FANTASIA of `cdsPesquisa`.
+
+#include <string>
+
+#include "inspection/pickers/f_pesq_endereco.h"
+
+namespace tolv {
+
+class TfrmPesq_Estabelecimento : public TfrmPesqEndereco {
+public:
+    explicit TfrmPesq_Estabelecimento(fw::web::Session& s);
+
+    //! A further condition set by code, never by what a user types.
+    std::string vCondicao;
+
+    std::string ComandoPesquisa(fw::data::Params& params) const override;
+    //! "CNPJ" compares the whole formatted number: no option, the CNPJ mask.
+    void cmbCampoChange();
+
+protected:
+    void Ordena() override;
+};
+
+//! The session's establishment picker.
+TfrmPesq_Estabelecimento& frmPesq_Estabelecimento();
+TfrmPesq_Estabelecimento& frmPesq_Estabelecimento(fw::web::Session& s);
+
+}  // namespace tolv
