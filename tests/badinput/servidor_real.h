@@ -95,7 +95,7 @@ public:
             config.allowed_database_locations.insert(config.allowed_database_locations.end(),
                                                      {d->Paths().main, d->Paths().log, d->Paths().photo});
         config.cipher_keys = {"#$%&", "TOLVDEMO", "saude", "WEBDEM"};
-        config.web_folder = std::string(TOLV_SOURCE_DIR) + "/web";
+        config.web_folder = testing::SourceDir() + "/web";
         modulo = std::make_unique<TUniServerModule>(config);
         RegistraShell(*modulo);
         modulo->CriaRelatorio = [](fw::web::Session& s) {

@@ -45,7 +45,9 @@ void EnsureEmbeddedEngine() {
     (void)engine_folder;
 }
 
-std::string SchemaDir() { return std::string(TOLV_SOURCE_DIR) + "/db"; }
+std::string SourceDir() { return TOLV_SOURCE_DIR; }
+
+std::string SchemaDir() { return SourceDir() + "/db"; }
 
 fw::data::fb::Attachment CreateEmptyDatabase(const std::string& path) {
     EnsureEmbeddedEngine();

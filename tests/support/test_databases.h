@@ -30,6 +30,9 @@ private:
 //! Makes the embedded engine's private root once per process.
 void EnsureEmbeddedEngine();
 
+//! The repository's root folder.
+std::string SourceDir();
+
 //! The repository's db/ folder.
 std::string SchemaDir();
 
