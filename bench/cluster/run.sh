@@ -11,7 +11,10 @@
 # Firebird 3 server (scripts/firebird-server) with its own security database,
 # the processes, the proxy (bench/cluster/haproxy.cfg). No system service is
 # used. Installs what it lacks (scripts/setup; Debian's haproxy). Set
-# BENCH_CLUSTER_KEEP=1 to keep the folder (logs) afterwards.
+# BENCH_CLUSTER_KEEP=1 to keep the folder afterwards (logs, databases, the
+# server's root, and in senhas.env the passwords that open them), and
+# BENCH_BUILD=DIR to run the programs of a ready build (DIR/tolvarinda,
+# DIR/bench/bench_load) instead of building into build/.
 # Ends with: cluster: N sessions, P processes, E errors, L saves lost
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -31,8 +34,12 @@ if [ ! -x /usr/sbin/haproxy ]; then
   $sudo apt-get install -y -qq --no-install-recommends haproxy ||
     { $sudo apt-get update -qq && $sudo apt-get install -y -qq --no-install-recommends haproxy; }
 fi
-./scripts/build tolvarinda bench_load >/dev/null
-./bench/load/make_template.sh
+build=${BENCH_BUILD:-build}
+[ -n "${BENCH_BUILD:-}" ] || ./scripts/build tolvarinda bench_load >/dev/null
+for program in "$build/tolvarinda" "$build/bench/bench_load"; do
+  [ -x "$program" ] || { echo "cluster: $program is missing (build it, or leave BENCH_BUILD unset)" >&2; exit 2; }
+done
+BENCH_BUILD=$build ./bench/load/make_template.sh
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -58,7 +65,11 @@ finish() {
   for pid in "${pids[@]}" $proxy_pid; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}" $proxy_pid; do wait "$pid" 2>/dev/null || true; done
   ./scripts/firebird-server stop "$work/firebird" || true
-  if [ -n "${BENCH_CLUSTER_KEEP:-}" ]; then echo "cluster: kept $work"; else rm -rf "$work"; fi
+  if [ -n "${BENCH_CLUSTER_KEEP:-}" ]; then
+    echo "cluster: kept $work (passwords in $work/senhas.env; scripts/firebird-server start $work/firebird)"
+  else
+    rm -rf "$work"
+  fi
 }
 trap finish EXIT
 ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
@@ -67,10 +78,13 @@ ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"
 FIREBIRD_SYSDBA_PASSWORD=$(random_secret)
 export FIREBIRD_SYSDBA_PASSWORD
 module_password=$(random_secret)
+# Kept with the folder: without them its server and databases cannot be opened again.
+(umask 077; printf 'FIREBIRD_SYSDBA_PASSWORD=%s\nISC_USER=SYSDBA\nISC_PASSWORD=%s\nTOLV_DADOS_SENHA=%s\n' \
+  "$FIREBIRD_SYSDBA_PASSWORD" "$FIREBIRD_SYSDBA_PASSWORD" "$module_password" >"$work/senhas.env")
 fb_port=$(FIREBIRD_SERVER_OWNER=$$ ./scripts/firebird-server start "$work/firebird")
 echo "cluster: Firebird server on port $fb_port"
 mkdir -p "$work/db"
-cp build/bench-load/template/data/*.fdb "$work/db/"
+cp "$build"/bench-load/template/data/*.fdb "$work/db/"
 remote() { echo "127.0.0.1/$fb_port:$work/db/$1.fdb"; }
 admin_isql() {  # the password through the environment, off the process list
   ISC_USER=SYSDBA ISC_PASSWORD=$FIREBIRD_SYSDBA_PASSWORD isql-fb -q -bail -ch UTF8 "$@"
@@ -95,7 +109,7 @@ for i in $(seq 1 "$processes"); do
   TOLV_DADOS_PASTA=$work/p$i TOLV_DADOS_PRINCIPAL=$(remote tolvarinda) TOLV_DADOS_LOG=$(remote tolvarinda_log) \
     TOLV_DADOS_FOTOS=$(remote tolvarinda_fotos) TOLV_DADOS_USUARIO=TOLVARINDA TOLV_DADOS_SENHA=$module_password \
     TOLV_DADOS_CRIARDEMONSTRACAO=0 TOLV_SERVIDOR_ENDERECO=127.0.0.1 TOLV_SERVIDOR_PORTA=$port \
-    TOLV_SERVIDOR_THREADS=$threads "${pin[@]}" ./build/tolvarinda tolvarinda.ini >"$work/p$i.log" 2>&1 &
+    TOLV_SERVIDOR_THREADS=$threads "${pin[@]}" "$build/tolvarinda" tolvarinda.ini >"$work/p$i.log" 2>&1 &
   pids+=($!)
   wait_port "$port" "$!" "$work/p$i.log"
   servers+="    server p$i 127.0.0.1:$port cookie p$i check inter 1s fall 2 rise 2"$'\n'
@@ -129,7 +143,7 @@ echo "cluster: $processes processes (pids ${pids[*]}) behind HAProxy on port $pr
 
 # The load, through the proxy; the first process dies halfway.
 set +e
-ISC_USER=SYSDBA ISC_PASSWORD=$FIREBIRD_SYSDBA_PASSWORD ./build/bench/bench_load --port "$proxy_port" \
+ISC_USER=SYSDBA ISC_PASSWORD=$FIREBIRD_SYSDBA_PASSWORD "$build/bench/bench_load" --port "$proxy_port" \
   --server-pid "${pids[1]}" --kill-pid "${pids[0]}" \
   --database "$(remote tolvarinda)" --log-database "$(remote tolvarinda_log)" \
   --photo-database "$(remote tolvarinda_fotos)" \

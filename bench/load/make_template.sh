@@ -2,10 +2,12 @@
 # Makes the load runs' databases once: the program makes the three with the
 # schema and the demo set, then they are filled to a realistic size. Kept in
 # build/bench-load/template (data/*.fdb); made again only when the db/ scripts
-# changed. Expects build/tolvarinda built.
+# changed. Expects build/tolvarinda built (or $BENCH_BUILD/tolvarinda, the
+# template then under that build).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-template=$PWD/build/bench-load/template
+build=$(cd "${BENCH_BUILD:-build}" && pwd)
+template=$build/bench-load/template
 version=$(cat db/*.sql db/*.py bench/load/make_template.sh | sha1sum | cut -d' ' -f1)
 [ "$(cat "$template/ready" 2>/dev/null)" = "$version" ] && exit 0
 isql() {  # isql on an embedded database of the template, through its private engine root
@@ -14,7 +16,7 @@ isql() {  # isql on an embedded database of the template, through its private en
 echo "making the databases (once) ..."
 rm -rf "$template"
 mkdir -p "$template"
-TOLV_DADOS_PASTA=$template/data ./build/tolvarinda --check tolvarinda.ini >"$template/check.log" 2>&1
+TOLV_DADOS_PASTA=$template/data "$build/tolvarinda" --check tolvarinda.ini >"$template/check.log" 2>&1
 python3 db/generate_large.py >"$template/large.sql"
 python3 db/generate_inspection.py --measures 10000 >"$template/inspection.sql"
 for part in large inspection; do
