@@ -133,7 +133,7 @@ void TdmFuncoesGrid::MenuGridClick(std::string_view Caption, int Coluna) {
         }
         // The layout-changing variants have no designer here: only "Imprimir" prints.
         if (acao == "Imprimir") {
-            const std::string nome = (FRMGrid ? FRMGrid->Name() : std::string()) + DBGrid->Name();
+            const std::string nome = NomeFormulario + DBGrid->Name();
             ImprimeGrid(*DBGrid->DataSource(), DBGrid, MunicipioCliente(), "", 8, nome);
         }
     }

@@ -24,7 +24,7 @@ public:
     ~TdmFuncoesGrid();
 
     fw::web::DBGrid* DBGrid = nullptr;  //!< the grid served; set before CarregaDBGrid
-    fw::web::Form* FRMGrid = nullptr;   //!< the form holding it
+    std::string NomeFormulario;         //!< name of the form holding it
     std::string Tela_Grid;              //!< screen name in the store
 
     //! Keeps the grid's design-time layout and applies the user's saved one.

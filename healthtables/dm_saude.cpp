@@ -224,8 +224,10 @@ bool TdmSaude::Validar_Procedimento(std::string_view Cbo, std::string_view Proce
 void TdmSaude::CarregaConfigGrid(fw::web::Form& Formulario, fw::web::DBGrid& Grid_Org, std::string_view Tela) {
     try {
         _dm_FuncUniDBGrid = std::make_unique<TdmFuncoesGrid>(dm);
-        _dm_FuncUniDBGrid->FRMGrid = &Formulario;
+        _dm_FuncUniDBGrid->NomeFormulario = Formulario.Name();
         _dm_FuncUniDBGrid->DBGrid = &Grid_Org;
+        m_sessao_grid = &Formulario.GetSession();
+        m_id_grid = Grid_Org.Id();
         _dm_FuncUniDBGrid->Tela_Grid = std::string(Tela);
         _dm_FuncUniDBGrid->CarregaDBGrid();
     } catch (const std::exception& e) {
@@ -237,6 +239,7 @@ void TdmSaude::SalvaConfigGrid() {
     if (!_dm_FuncUniDBGrid) return;
     // The module goes in any case; a second save finds none.
     const std::unique_ptr<TdmFuncoesGrid> modulo = std::move(_dm_FuncUniDBGrid);
+    if (!m_sessao_grid->FindById(m_id_grid)) return;  // the form went with its grid
     modulo->SalvarColunasDBGRID();
 }
 

@@ -63,7 +63,7 @@ public:
     //! module kept until SalvaConfigGrid; any failure leaves the grid as designed.
     void CarregaConfigGrid(fw::web::Form& Formulario, fw::web::DBGrid& Grid_Org, std::string_view Tela);
     //! Stores the grid's layout and lets the grid module go; without a
-    //! module loaded it does nothing.
+    //! module loaded, or once the grid's form was released, it does nothing.
     void SalvaConfigGrid();
     std::unique_ptr<TdmFuncoesGrid> _dm_FuncUniDBGrid;
 
@@ -114,6 +114,11 @@ public:
     static std::string TipoColuna(std::string_view FlagTipo, int64_t Tamanho);
 
 private:
+    //! The loaded grid, found again by its number: its form may be released
+    //! before the save, and this module outlives it.
+    fw::web::Session* m_sessao_grid = nullptr;
+    uint32_t m_id_grid = 0;
+
     void GravaChamada(int Unidade, int Ficha, std::string_view Senha, std::string_view Origem, std::string_view Chamou,
                       std::optional<std::string_view> Mensagem);
     void AdicionaTabelas();

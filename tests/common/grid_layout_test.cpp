@@ -101,7 +101,7 @@ TEST_F(GridStore, SavedPerUserRestoredAndToolsByCaption) {
     {
         TdmFuncoesGrid g(*dm);
         g.DBGrid = f.dbgLista;
-        g.FRMGrid = &f;
+        g.NomeFormulario = f.Name();
         g.Tela_Grid = "frmGrade";
         g.CarregaDBGrid();  // nothing saved: the design stays
         EXPECT_EQ(Campos(*f.dbgLista), (std::vector<std::string>{"CODIGO60", "NOME200", "VALOR80"}));

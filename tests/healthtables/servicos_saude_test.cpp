@@ -229,6 +229,14 @@ TEST_F(SaudeTest, GridLayoutLoadedThenSavedOnce) {
     EXPECT_EQ(conta(), 1);
     saude.SalvaConfigGrid();
     EXPECT_EQ(conta(), 1);
+
+    // A form released before the save takes its grid along: nothing is read from it.
+    auto& outra = s.Open<TfrmGradeSaude>();
+    saude.CarregaConfigGrid(outra, *outra.dbgLista, "FRMGRADESAUDE");
+    s.Run([&] { s.Get().ReleaseForm(outra); });
+    saude.SalvaConfigGrid();
+    EXPECT_EQ(saude._dm_FuncUniDBGrid, nullptr);
+    EXPECT_EQ(conta(), 1);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ TEST_F(Unidade, SeveralUnitsGoThroughTheChooserAndOkWritesTheEntryRow) {
     s->Fire(f->edNome, "change");
     EXPECT_EQ(f->UnidadeSelecionada(), 2);
     s->Click(f->btnok);
-    EXPECT_FALSE(f->Showing());
+    EXPECT_EQ(Escolhe(*s), nullptr);  // closed and released: an idle session keeps no chooser
     EXPECT_EQ(UnidadeAtual(*s), 2);
     EXPECT_EQ(Pagina(*s).lblUnidade_Atual->Caption(), "VIGILÂNCIA SANITÁRIA MUNICIPAL");
     EXPECT_EQ(Pagina(*s).lblUsuario->Caption(), "Usuário: Fulano");
@@ -152,7 +152,7 @@ TEST_F(Unidade, EnterOrEscapeInTheListIsOk) {
         ASSERT_EQ(s->Fire(f->dbgUnidades, "keydown", {{"key", kKeyDown}}), 200);
         EXPECT_TRUE(f->Showing());
         ASSERT_EQ(s->Fire(f->dbgUnidades, "keydown", {{"key", tecla}}), 200);
-        EXPECT_FALSE(f->Showing()) << tecla;
+        EXPECT_EQ(Escolhe(*s), nullptr) << tecla;
         EXPECT_EQ(UnidadeAtual(*s), 2);
         const auto logs = Logs();
         ASSERT_EQ(logs.size(), antes + 1) << tecla;

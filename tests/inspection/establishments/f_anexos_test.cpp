@@ -41,7 +41,7 @@ protected:
     TfrmAnexos_Estabelecimento& Lista(int estab) {
         s.Run([&] {
             lista = &frmAnexos_Estabelecimento();
-            lista->AoMostrarAnexo = [this](TfrmAnexar_Documento& f) { anexo = &f; };
+            lista->AoMostrarAnexo = [this](TfrmAnexar_Documento& f) { anexo_id = f.Id(); };
             lista->cdsEstab->Close();  // only the code is handed over
             lista->edEstabelecimento->SetText(std::to_string(estab), fw::web::Fire::No);
             lista->ShowModal();
@@ -53,13 +53,13 @@ protected:
         const std::string handle = "upload-teste" + std::to_string(++envios) + "-x";
         std::ofstream(s.Get().CacheFolder() / handle, std::ios::binary)
             .write(reinterpret_cast<const char*>(conteudo.data()), std::streamsize(conteudo.size()));
-        s.Fire(anexo->btnArquivo, "upload", {{"file", handle}, {"name", nome}});
+        s.Fire(Anexo()->btnArquivo, "upload", {{"file", handle}, {"name", nome}});
     }
-    void Tipo(int id) { s.SetValue(anexo->cbTipo, "ItemIndex", IndiceTipo(id)); }
+    void Tipo(int id) { s.SetValue(Anexo()->cbTipo, "ItemIndex", IndiceTipo(id)); }
     int IndiceTipo(int id) {
         int i = -1;
         s.Run([&] {
-            auto& t = *anexo->cdsTipos;
+            auto& t = *Anexo()->cdsTipos;
             for (int r = 1; r <= t.RecordCount(); ++r)
                 if (t.ValueAt(r, t.FieldByName("ID_TIPO_ANEXO").Index()).AsInteger() == id) i = r - 1;
         });
@@ -90,7 +90,12 @@ protected:
     }
 
     TfrmAnexos_Estabelecimento* lista = nullptr;
-    TfrmAnexar_Documento* anexo = nullptr;
+    //! The attachment form shown last, while the session keeps it (it is
+    //! released once closed).
+    TfrmAnexar_Documento* Anexo() {
+        return anexo_id ? dynamic_cast<TfrmAnexar_Documento*>(s.Get().FindById(anexo_id)) : nullptr;
+    }
+    uint32_t anexo_id = 0;
     int envios = 0;
 };
 
@@ -101,19 +106,19 @@ TEST_F(AnexosTest, AnUploadedPictureIsSavedListedShownChangedAndDeleted) {
     EXPECT_EQ(l.lblNomeFantasia->Caption(), "LIVRARIA CULTURA LAVRENSE");
 
     s.Click(l.btnIncluir);
-    ASSERT_NE(anexo, nullptr);
-    EXPECT_EQ(anexo->Caption(), ".: Anexando documentos");
-    EXPECT_FALSE(anexo->btnImprimir->Enabled());
+    ASSERT_NE(Anexo(), nullptr);
+    EXPECT_EQ(Anexo()->Caption(), ".: Anexando documentos");
+    EXPECT_FALSE(Anexo()->btnImprimir->Enabled());
     Tipo(2);
-    s.Type(anexo->mmObservacao, "Contrato digitalizado");
+    s.Type(Anexo()->mmObservacao, "Contrato digitalizado");
     Envia("Contrato.PNG", kPng);
     EXPECT_TRUE(s.Sent().Messages().empty()) << Ultima();
-    EXPECT_NE(anexo->imgAnexo->Url().find("/_file/"), std::string::npos);
-    EXPECT_TRUE(anexo->btnImprimir->Enabled());
-    s.SetValue(anexo->chkAjustar, "Checked", true);
-    s.Click(anexo->chkAjustar);
-    EXPECT_TRUE(anexo->imgAnexo->Stretch());
-    s.Click(anexo->btnSalvar);
+    EXPECT_NE(Anexo()->imgAnexo->Url().find("/_file/"), std::string::npos);
+    EXPECT_TRUE(Anexo()->btnImprimir->Enabled());
+    s.SetValue(Anexo()->chkAjustar, "Checked", true);
+    s.Click(Anexo()->chkAjustar);
+    EXPECT_TRUE(Anexo()->imgAnexo->Stretch());
+    s.Click(Anexo()->btnSalvar);
 
     const auto docs = QueryMain("SELECT ID_ANEXO, FLAG_DIGITAL, ID_TIPO_ANEXO, OBSERVACAO, DT_ANEXOU FROM DOCUMENTO_ANEXO "
                                 "WHERE CD_ESTABELECIMENTO = 2");
@@ -137,38 +142,38 @@ TEST_F(AnexosTest, AnUploadedPictureIsSavedListedShownChangedAndDeleted) {
     EXPECT_EQ(l.cdsLista->FieldByName("DE_TIPO_ANEXO").AsString(), "CONTRATO SOCIAL");
 
     // Viewing: read-only, the picture shown, the boxes as stored.
-    anexo = nullptr;
+    anexo_id = 0;
     s.Click(l.btnVisualizar);
-    ASSERT_NE(anexo, nullptr);
-    EXPECT_EQ(anexo->Caption(), ".: Documento anexo");
-    EXPECT_FALSE(anexo->btnSalvar->Visible());
-    EXPECT_FALSE(anexo->pnOpcoes->Visible());
-    EXPECT_TRUE(anexo->chkAjustar->Checked());
-    EXPECT_FALSE(anexo->chkCentralizar->Checked());
-    EXPECT_NE(anexo->imgAnexo->Url().find("/_file/"), std::string::npos);
-    s.Click(anexo->btnCancelar);
+    ASSERT_NE(Anexo(), nullptr);
+    EXPECT_EQ(Anexo()->Caption(), ".: Documento anexo");
+    EXPECT_FALSE(Anexo()->btnSalvar->Visible());
+    EXPECT_FALSE(Anexo()->pnOpcoes->Visible());
+    EXPECT_TRUE(Anexo()->chkAjustar->Checked());
+    EXPECT_FALSE(Anexo()->chkCentralizar->Checked());
+    EXPECT_NE(Anexo()->imgAnexo->Url().find("/_file/"), std::string::npos);
+    s.Click(Anexo()->btnCancelar);
 
     // Changing it into a PDF (a lower-case extension is taken as well).
-    anexo = nullptr;
+    anexo_id = 0;
     s.Click(l.btnAlterar);
-    ASSERT_NE(anexo, nullptr);
+    ASSERT_NE(Anexo(), nullptr);
     Envia("laudo.pdf", kPdf);
     EXPECT_TRUE(s.Sent().Messages().empty()) << Ultima();
-    EXPECT_EQ(anexo->pcConteudo->ActivePage(), anexo->tsPDF);
-    EXPECT_NE(anexo->frmPDF->Url().find("laudo.pdf"), std::string::npos);
-    EXPECT_FALSE(anexo->btnImprimir->Visible());
-    s.Click(anexo->btnSalvar);
+    EXPECT_EQ(Anexo()->pcConteudo->ActivePage(), Anexo()->tsPDF);
+    EXPECT_NE(Anexo()->frmPDF->Url().find("laudo.pdf"), std::string::npos);
+    EXPECT_FALSE(Anexo()->btnImprimir->Visible());
+    s.Click(Anexo()->btnSalvar);
     EXPECT_EQ(QueryMain("SELECT FLAG_DIGITAL FROM DOCUMENTO_ANEXO WHERE ID_ANEXO = " + std::to_string(id)).rows[0][0].AsString(), "P");
     EXPECT_EQ(ConteudoNoBanco(id), kPdf);
 
     // A stored PDF opens on its page.
-    anexo = nullptr;
+    anexo_id = 0;
     s.Click(l.btnAlterar);
-    ASSERT_NE(anexo, nullptr);
-    EXPECT_EQ(anexo->PDF, "PDF_File");
-    EXPECT_EQ(anexo->pcConteudo->ActivePage(), anexo->tsPDF);
-    EXPECT_NE(anexo->frmPDF->Url().find("Anexo-"), std::string::npos);
-    s.Click(anexo->btnCancelar);
+    ASSERT_NE(Anexo(), nullptr);
+    EXPECT_EQ(Anexo()->PDF, "PDF_File");
+    EXPECT_EQ(Anexo()->pcConteudo->ActivePage(), Anexo()->tsPDF);
+    EXPECT_NE(Anexo()->frmPDF->Url().find("Anexo-"), std::string::npos);
+    s.Click(Anexo()->btnCancelar);
 
     // Deleting asks first; "No" keeps it.
     s.WillAnswer(fw::web::mrNo);
@@ -184,7 +189,7 @@ TEST_F(AnexosTest, AnUploadedPictureIsSavedListedShownChangedAndDeleted) {
 TEST_F(AnexosTest, BadFilesAreRefusedAndTheContentStays) {
     auto& l = Lista(2);
     s.Click(l.btnIncluir);
-    ASSERT_NE(anexo, nullptr);
+    ASSERT_NE(Anexo(), nullptr);
     Tipo(1);
     Envia("foto.jpg", Jpeg(1));
     // The carriage return of the text reaches the browser as a line break.
@@ -216,7 +221,7 @@ TEST_F(AnexosTest, BadFilesAreRefusedAndTheContentStays) {
         return b;
     }());
     EXPECT_EQ(Ultima(), "Arquivo grande demais.");
-    s.Click(anexo->btnSalvar);
+    s.Click(Anexo()->btnSalvar);
     // What was saved is the last good file.
     const auto docs = QueryMain("SELECT ID_ANEXO, FLAG_DIGITAL FROM DOCUMENTO_ANEXO WHERE CD_ESTABELECIMENTO = 2");
     ASSERT_EQ(docs.rows.size(), 1u);
@@ -227,7 +232,7 @@ TEST_F(AnexosTest, BadFilesAreRefusedAndTheContentStays) {
 TEST_F(AnexosTest, TheBrowsersNameBecomesASafeBaseName) {
     auto& l = Lista(2);
     s.Click(l.btnIncluir);
-    ASSERT_NE(anexo, nullptr);
+    ASSERT_NE(Anexo(), nullptr);
     const fs::path pasta = s.Get().CacheFolder();
     struct Caso {
         const char* nome;
@@ -241,41 +246,41 @@ TEST_F(AnexosTest, TheBrowsersNameBecomesASafeBaseName) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Envia(c.nome, std::string(c.nome).ends_with("pdf") ? kPdf : kPng);
-        EXPECT_EQ(fs::path(anexo->_ArquivoUpload), pasta / c.esperado);
+        EXPECT_EQ(fs::path(Anexo()->_ArquivoUpload), pasta / c.esperado);
         EXPECT_TRUE(fs::exists(pasta / c.esperado));
     }
     EXPECT_FALSE(fs::exists(pasta.parent_path() / "fora.png"));
     EXPECT_FALSE(fs::exists("/etc/fora.png"));
-    s.Click(anexo->btnCancelar);
+    s.Click(Anexo()->btnCancelar);
     EXPECT_EQ(Contagem("SELECT * FROM DOCUMENTO_ANEXO WHERE CD_ESTABELECIMENTO = 2"), 0u);  // Cancelar keeps nothing
 }
 
 TEST_F(AnexosTest, WithoutContentNothingIsKeptAndATypeIsRequired) {
     auto& l = Lista(2);
     s.Click(l.btnIncluir);
-    ASSERT_NE(anexo, nullptr);
+    ASSERT_NE(Anexo(), nullptr);
     Envia("foto.png", kPng);
-    s.Click(anexo->btnSalvar);
+    s.Click(Anexo()->btnSalvar);
     EXPECT_EQ(Ultima(), "Informe o tipo do documento anexo!");
-    EXPECT_TRUE(anexo->Showing());
+    EXPECT_TRUE(Anexo()->Showing());
     Tipo(1);
-    s.Click(anexo->btnExcluirFoto);  // the content removed: nothing to keep
-    EXPECT_TRUE(anexo->imgAnexo->Url().empty());
-    s.Click(anexo->btnSalvar);
-    EXPECT_FALSE(anexo->Showing());
+    s.Click(Anexo()->btnExcluirFoto);  // the content removed: nothing to keep
+    EXPECT_TRUE(Anexo()->imgAnexo->Url().empty());
+    s.Click(Anexo()->btnSalvar);
+    EXPECT_EQ(Anexo(), nullptr);
     EXPECT_EQ(Contagem("SELECT * FROM DOCUMENTO_ANEXO WHERE CD_ESTABELECIMENTO = 2"), 0u);
     EXPECT_EQ(ContagemFotos(), 2u);  // the demo's two
 
     // A stored attachment whose content is removed is deleted whole.
     s.Click(l.btnFechar);
-    anexo = nullptr;
+    anexo_id = 0;
     auto& l1 = Lista(1);
     ASSERT_EQ(l1.cdsLista->RecordCount(), 2);
     ASSERT_TRUE(l1.cdsLista->Locate("ID_ANEXO", fw::data::Value(1)));
     s.Click(l1.btnAlterar);
-    ASSERT_NE(anexo, nullptr);
-    s.Click(anexo->btnExcluirFoto);
-    s.Click(anexo->btnSalvar);
+    ASSERT_NE(Anexo(), nullptr);
+    s.Click(Anexo()->btnExcluirFoto);
+    s.Click(Anexo()->btnSalvar);
     EXPECT_EQ(Contagem("SELECT * FROM DOCUMENTO_ANEXO WHERE ID_ANEXO = 1"), 0u);
     EXPECT_TRUE(ConteudoNoBanco(1).empty());
 }
@@ -287,7 +292,7 @@ TEST_F(AnexosTest, ActionsOnAnEmptyListDoNothingAndUnknownCodesAreRefused) {
         EXPECT_TRUE(s.Sent().Messages().empty());
         EXPECT_TRUE(s.Sent().OfKind("showForm").empty());
     }
-    EXPECT_EQ(anexo, nullptr);
+    EXPECT_EQ(Anexo(), nullptr);
     for (const char* codigo : {"999999", "12a", "' OR 1=1"}) {
         SCOPED_TRACE(codigo);
         s.Type(l.edEstabelecimento, codigo);
@@ -319,22 +324,22 @@ TEST_F(AnexosTest, AFailingPhotoDatabaseKeepsNeitherRow) {
     std::copy(kPng.begin(), kPng.end(), recusado.begin());
     auto& l = Lista(2);
     s.Click(l.btnIncluir);
-    ASSERT_NE(anexo, nullptr);
+    ASSERT_NE(Anexo(), nullptr);
     Tipo(1);
     Envia("recusado.png", recusado);
-    s.Click(anexo->btnSalvar);
-    EXPECT_FALSE(anexo->Showing());
+    s.Click(Anexo()->btnSalvar);
+    EXPECT_EQ(Anexo(), nullptr);
     EXPECT_EQ(Contagem("SELECT * FROM DOCUMENTO_ANEXO WHERE CD_ESTABELECIMENTO = 2"), 0u);
     EXPECT_EQ(ContagemFotos(), 2u);
     EXPECT_EQ(l.cdsLista->RecordCount(), 0);
 
     // The next save goes through.
-    anexo = nullptr;
+    anexo_id = 0;
     s.Click(l.btnIncluir);
-    ASSERT_NE(anexo, nullptr);
+    ASSERT_NE(Anexo(), nullptr);
     Tipo(1);
     Envia("aceito.png", kPng);
-    s.Click(anexo->btnSalvar);
+    s.Click(Anexo()->btnSalvar);
     EXPECT_EQ(Contagem("SELECT * FROM DOCUMENTO_ANEXO WHERE CD_ESTABELECIMENTO = 2"), 1u);
     EXPECT_EQ(ContagemFotos(), 3u);
 }
@@ -352,11 +357,11 @@ TEST_F(AnexosTest, DeletingAnAttachmentWithoutContentDeletesTheDescription) {
 TEST_F(AnexosTest, TheCameraCaptureBecomesTheContentAndTheSecondOneWins) {
     auto& l = Lista(2);
     s.Click(l.btnIncluir);
-    ASSERT_NE(anexo, nullptr);
+    ASSERT_NE(Anexo(), nullptr);
     Tipo(3);
     TfrmWebCam* cam = nullptr;
     auto captura = [&](const Bytes& jpeg) {
-        s.Click(anexo->btnWebCam);
+        s.Click(Anexo()->btnWebCam);
         cam = Camera();
         ASSERT_NE(cam, nullptr);
         EXPECT_EQ(cam->Caption(), " Capturar imagem usando WebCam");
@@ -384,14 +389,14 @@ TEST_F(AnexosTest, TheCameraCaptureBecomesTheContentAndTheSecondOneWins) {
         s.Fire(cam->camWebCam, "SaveImg", {{"img", b64}});  // any letter case
     };
     captura(Jpeg(1));
-    EXPECT_EQ(anexo->pcConteudo->ActivePage(), anexo->tsImagem);
+    EXPECT_EQ(Anexo()->pcConteudo->ActivePage(), Anexo()->tsImagem);
     captura(Jpeg(2));
     // Closing the camera without a picture changes nothing.
-    s.Click(anexo->btnWebCam);
+    s.Click(Anexo()->btnWebCam);
     cam = Camera();
     ASSERT_NE(cam, nullptr);
     s.Fire(cam->camWebCam, "closeapp");
-    s.Click(anexo->btnSalvar);
+    s.Click(Anexo()->btnSalvar);
     const auto docs = QueryMain("SELECT ID_ANEXO, FLAG_DIGITAL FROM DOCUMENTO_ANEXO WHERE CD_ESTABELECIMENTO = 2");
     ASSERT_EQ(docs.rows.size(), 1u);
     EXPECT_EQ(docs.rows[0][1].AsString(), "I");
@@ -401,9 +406,9 @@ TEST_F(AnexosTest, TheCameraCaptureBecomesTheContentAndTheSecondOneWins) {
 TEST_F(AnexosTest, ANewTypeIsAddedThroughItsRegistryAndOffered) {
     auto& l = Lista(2);
     s.Click(l.btnIncluir);
-    ASSERT_NE(anexo, nullptr);
-    const int antes = anexo->cdsTipos->RecordCount();
-    s.Click(anexo->btnNovoTipo);
+    ASSERT_NE(Anexo(), nullptr);
+    const int antes = Anexo()->cdsTipos->RecordCount();
+    s.Click(Anexo()->btnNovoTipo);
     TfrmTipo_Anexo* tipos = nullptr;
     s.Run([&] { tipos = &frmTipo_Anexo(); });
     ASSERT_TRUE(tipos->Showing());
@@ -411,17 +416,17 @@ TEST_F(AnexosTest, ANewTypeIsAddedThroughItsRegistryAndOffered) {
     s.Type(tipos->EditDoCampo("DE_TIPO_ANEXO"), "PLANTA BAIXA");
     s.Click(tipos->btnSalvar);
     EXPECT_FALSE(tipos->Showing());
-    EXPECT_EQ(anexo->cdsTipos->RecordCount(), antes + 1);
+    EXPECT_EQ(Anexo()->cdsTipos->RecordCount(), antes + 1);
     EXPECT_GE(IndiceTipo(QueryMain("SELECT ID_TIPO_ANEXO FROM TIPO_ANEXO WHERE DE_TIPO_ANEXO = 'PLANTA BAIXA'").rows.at(0)[0].AsInteger()), 0);
 }
 
 TEST_F(AnexosTest, AnImageAttachmentPrintsOnOnePage) {
     auto& l = Lista(2);
     s.Click(l.btnIncluir);
-    ASSERT_NE(anexo, nullptr);
+    ASSERT_NE(Anexo(), nullptr);
     Tipo(1);
     Envia("foto.png", kPng);
-    s.Click(anexo->btnImprimir);
+    s.Click(Anexo()->btnImprimir);
     ASSERT_EQ(previas.size(), 1u);
     EXPECT_NE(previas[0].filename().string().find("Anexos"), std::string::npos);
     EXPECT_GT(fs::file_size(previas[0]), 0u);
