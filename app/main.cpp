@@ -2,43 +2,31 @@
 // exist and tries every database once, then serves the module until it is
 // told to stop (a database server still away is logged, not fatal).
 #include <signal.h>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <spdlog/spdlog.h>
 
 #include <cctype>
 #include <exception>
-#include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "app/cadastros.h"
-#include "core/database_files.h"
 #include "framework/data/firebird/database.h"
+#include "framework/web/page_files.h"
 #include "framework/web/server.h"
 #include "inspection/reports/relatorios_menu.h"
 #include "portal/portal.h"
 #include "reports/sessao_relatorio.h"
 #include "shell/configuration.h"
 #include "shell/main_module.h"
+#include "shell/preparo_bancos.h"
 #include "shell/programa.h"
 #include "shell/server_module.h"
 
 namespace {
 
 namespace fb = fw::data::fb;
-
-//! Makes the embedded engine's root and the missing embedded databases.
-void PrepareDatabases(const tolv::Configuration& config) {
-    const bool any_embedded = !tolv::IsServerPath(config.databases.main) || !tolv::IsServerPath(config.databases.log) ||
-                              !tolv::IsServerPath(config.databases.photo);
-    if (any_embedded) {
-        std::filesystem::create_directories(config.data_folder);
-        fb::Environment::PrepareEmbedded(config.data_folder);
-    }
-    if (config.create_demo) {
-        auto made = tolv::CreateMissingDatabases(config.databases, config.schema_folder, true);
-        if (!made.empty())
-            spdlog::info("bancos de demonstração criados: {}", made);
-    }
-}
 
 //! Opens each database once to log what it runs on. One that does not answer
 //! (its server not up yet, say) is logged and the program starts all the
@@ -84,7 +72,7 @@ int main(int argc, char** argv) {
     }
     try {
         const auto config = tolv::LoadConfiguration(ini);
-        PrepareDatabases(config);
+        tolv::PreparaBancos(config);
         if (check_only) {
             tolv::EstadoBancos estado;
             return CheckDatabases(config, estado) ? 0 : 1;
@@ -98,6 +86,12 @@ int main(int argc, char** argv) {
         pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
         tolv::TUniServerModule module(config, first);
+        // Without them every page stays blank and nobody can enter.
+        if (const auto falta = fw::web::MissingWebFiles(module.App().Config()); !falta.empty())
+            throw std::runtime_error(fmt::format(
+                "a pasta web {} não tem {} dos arquivos que as páginas carregam: {} (veja PastaWeb em [Servidor]; "
+                "cmake --install instala a pasta web completa, e num build o alvo web_vendor copia as bibliotecas)",
+                config.web_folder, falta.size(), fmt::join(falta, ", ")));
         CheckDatabases(config, module.Estado());
         tolv::RegistraShell(module);
         module.CriaRelatorio = [](fw::web::Session& s) {

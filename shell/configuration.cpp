@@ -32,12 +32,22 @@ std::vector<std::string> SplitList(const std::string& text) {
     return out;
 }
 
+//! The folder of the program's own files (web/, db/): share/tolvarinda beside
+//! an installed program's bin/, else the program's own folder (a build's,
+//! whose web and db lead to the checkout's).
+fs::path ProgramFiles() {
+    std::error_code ec;
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec).parent_path();
+    const fs::path installed = program.parent_path() / "share" / "tolvarinda";
+    return fs::exists(installed / "web", ec) ? installed : program;
+}
+
 }  // namespace
 
 Configuration LoadConfiguration(const std::string& path) {
     const auto ini = fw::util::IniFile::Load(path, "TOLV");
     const fs::path base = fs::absolute(fs::path(path)).parent_path();
-    const fs::path source = TOLV_SOURCE_DIR;
+    const fs::path files = ProgramFiles();
     Configuration c;
 
     c.address = ini.Get("Servidor", "Endereco", c.address);
@@ -48,11 +58,11 @@ Configuration LoadConfiguration(const std::string& path) {
     c.tls_private_key = Resolve(base, ini.Get("Servidor", "ChavePrivada"));
     if (c.tls_certificate.empty() != c.tls_private_key.empty())
         throw std::runtime_error("[Servidor] Certificado e ChavePrivada vão juntos");
-    c.web_folder = Resolve(base, ini.Get("Servidor", "PastaWeb", (source / "web").string()));
+    c.web_folder = Resolve(base, ini.Get("Servidor", "PastaWeb", (files / "web").string()));
     c.threads = ini.GetInt("Servidor", "Threads", 0);
 
     c.data_folder = Resolve(base, ini.Get("Dados", "Pasta", "data"));
-    c.schema_folder = Resolve(base, ini.Get("Dados", "Esquema", (source / "db").string()));
+    c.schema_folder = Resolve(base, ini.Get("Dados", "Esquema", (files / "db").string()));
     const fs::path data = c.data_folder;
     c.databases.main = Resolve(base, ini.Get("Dados", "Principal", (data / "tolvarinda.fdb").string()));
     c.databases.log = Resolve(base, ini.Get("Dados", "Log", (data / "tolvarinda_log.fdb").string()));

@@ -8,6 +8,7 @@
 
 #include "framework/web/component.h"
 #include "framework/web/json_text.h"
+#include "framework/web/page_files.h"
 #include "framework/web/random_id.h"
 
 namespace fw::web {
@@ -341,30 +342,23 @@ std::string Application::PageHtml(const Session& session) const {
                            {"restart", m_config.messages.restart},
                            {"ajaxTimeout", m_config.messages.ajax_timeout},
                            {"appTitle", m_config.app_title}};
-    std::string css, js;
-    for (const std::string& f : m_config.custom_files) {
+    std::string links, scripts;
+    for (const std::string& f : PageFiles(m_config)) {
         const std::string path = f.substr(0, f.find('?'));
         if (path.ends_with(".css"))
-            css += "<link rel=\"stylesheet\" href=\"" + HtmlEscape(f) + "\">\n";
+            links += "<link rel=\"stylesheet\" href=\"" + HtmlEscape(f) + "\">\n";
+        else if (path == "/client/main.js")
+            scripts += "<script type=\"module\" src=\"" + HtmlEscape(f) + "\"></script>\n";
         else if (path.ends_with(".js"))
-            js += "<script defer src=\"" + HtmlEscape(f) + "\"></script>\n";
+            scripts += "<script defer src=\"" + HtmlEscape(f) + "\"></script>\n";
     }
     std::string html;
     html += "<!DOCTYPE html>\n<html lang=\"pt-BR\">\n<head>\n<meta charset=\"utf-8\">\n";
     html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     html += "<title>" + HtmlEscape(m_config.page_title) + "</title>\n";
     html += "<link rel=\"icon\" href=\"" + HtmlEscape(m_config.favicon) + "\">\n";
-    html += "<link rel=\"stylesheet\" href=\"/vendor/tabulator/tabulator_simple.min.css\">\n";
-    html += "<link rel=\"stylesheet\" href=\"/vendor/air-datepicker/air-datepicker.css\">\n";
-    html += "<link rel=\"stylesheet\" href=\"/vendor/event-calendar/event-calendar.min.css\">\n";
-    html += "<link rel=\"stylesheet\" href=\"/client/style.css\">\n";
-    html += css;
-    html += "<script defer src=\"/vendor/tabulator/tabulator.min.js\"></script>\n";
-    html += "<script defer src=\"/vendor/air-datepicker/air-datepicker.js\"></script>\n";
-    html += "<script defer src=\"/vendor/inputmask/inputmask.min.js\"></script>\n";
-    html += "<script defer src=\"/vendor/event-calendar/event-calendar.min.js\"></script>\n";
-    html += "<script type=\"module\" src=\"/client/main.js\"></script>\n";
-    html += js;
+    html += links;
+    html += scripts;
     html += "</head>\n<body style=\"background:" + HtmlEscape(m_config.background) + "\"";
     html += " data-session=\"" + session.Id() + "\" data-token=\"" + session.Token() + "\"";
     html += " data-ajax-timeout=\"" + std::to_string(m_config.ajax_timeout.count()) + "\"";

@@ -11,12 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -25,80 +19,19 @@
 #include <thread>
 #include <vector>
 
+#include "tests/faults/gravador.h"
 #include "tests/faults/retrato.h"
 #include "tests/faults/sessao_gravacao.h"
 #include "tests/support/test_databases.h"
 
-extern char** environ;
-
 namespace tolv::faults {
 namespace {
 
-//! The saver program running as a child, its output read line by line.
-class Gravador {
-public:
-    explicit Gravador(const DatabasePaths& p) {
-        int fds[2];
-        if (pipe(fds) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t acoes;
-        posix_spawn_file_actions_init(&acoes);
-        posix_spawn_file_actions_adddup2(&acoes, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&acoes, fds[0]);
-        const std::string motor =
-            std::filesystem::path(fw::data::fb::Environment::EmbeddedRoot()).parent_path().string();
-        std::vector<std::string> args{TOLV_FAULT_SAVER, motor, p.main, p.log, p.photo, "falha.kill"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int rc = posix_spawn(&m_pid, TOLV_FAULT_SAVER, &acoes, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&acoes);
-        close(fds[1]);
-        m_fd = fds[0];
-        if (rc != 0) throw std::runtime_error("fault_saver not started");
-    }
-    ~Gravador() {
-        Mata();
-        close(m_fd);
-    }
-
-    //! The next line, or "" at the end of the output or after `prazo`.
-    std::string Linha(std::chrono::milliseconds prazo = std::chrono::seconds(60)) {
-        const auto fim = std::chrono::steady_clock::now() + prazo;
-        for (;;) {
-            if (const auto nl = m_buffer.find('\n'); nl != std::string::npos) {
-                std::string linha = m_buffer.substr(0, nl);
-                m_buffer.erase(0, nl + 1);
-                return linha;
-            }
-            const auto resta = std::chrono::duration_cast<std::chrono::milliseconds>(fim - std::chrono::steady_clock::now());
-            if (resta.count() <= 0) return "";
-            pollfd pfd{m_fd, POLLIN, 0};
-            if (poll(&pfd, 1, int(resta.count())) <= 0) return "";
-            char bloco[4096];
-            const ssize_t n = read(m_fd, bloco, sizeof bloco);
-            if (n <= 0) return "";
-            m_buffer.append(bloco, size_t(n));
-        }
-    }
-    //! SIGKILL, then every line it wrote before dying.
-    std::vector<std::string> Mata() {
-        std::vector<std::string> resto;
-        if (m_pid <= 0) return resto;
-        kill(m_pid, SIGKILL);
-        int status = 0;
-        waitpid(m_pid, &status, 0);
-        m_pid = -1;
-        for (std::string l; !(l = Linha(std::chrono::seconds(5))).empty();) resto.push_back(l);
-        return resto;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_fd = -1;
-    std::string m_buffer;
-};
-
-bool Comeca(const std::string& linha, const char* prefixo) { return linha.rfind(prefixo, 0) == 0; }
+//! The saver on this test's own engine root, so both share its locks.
+Gravador SalvadorDe(const DatabasePaths& p) {
+    const std::string motor = std::filesystem::path(fw::data::fb::Environment::EmbeddedRoot()).parent_path().string();
+    return Gravador({motor, p.main, p.log, p.photo, "falha.kill"});
+}
 
 TEST(FaultKill, SaveKilledMidwayLeavesAllOrNothingAndKeysStayUnique) {
     testing::TestDatabases dbs;
@@ -112,7 +45,7 @@ TEST(FaultKill, SaveKilledMidwayLeavesAllOrNothingAndKeysStayUnique) {
         SCOPED_TRACE("round " + std::to_string(rodada));
         std::vector<std::string> linhas;
         {
-            Gravador g(dbs.Paths());
+            Gravador g = SalvadorDe(dbs.Paths());
             // The restarted program saves at least once; then a kill at a
             // random moment, most often inside a save.
             auto duracao = std::chrono::steady_clock::now();

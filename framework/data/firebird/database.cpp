@@ -3,17 +3,21 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "framework/data/firebird/embedded_files.h"
 #include "framework/data/firebird/sql_text.h"
 
 namespace fw::data::fb {
@@ -304,45 +308,85 @@ bool DatabaseError::IsUnstorableText() const {
 namespace {
 std::mutex g_env_mutex;
 std::string g_embedded_root;  // process-wide by nature: the engine reads it once
-}  // namespace
+std::filesystem::path g_files_folder;  // set: the only folder whose files this engine opens
 
-void Environment::PrepareEmbedded(const std::string& folder) {
+//! Writes the file whole or not at all: another process starting on the same
+//! root may be reading it.
+void WriteWhole(const std::filesystem::path& file, const std::string& text) {
     namespace fs = std::filesystem;
-    std::lock_guard lock(g_env_mutex);
-    const fs::path root = fs::absolute(fs::path(folder) / "engine");
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in && old == text) return;
+    }
+    const fs::path temp = file.string() + "." + std::to_string(getpid());
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    fs::rename(temp, file);
+}
+
+void MakeEngineRoot(const std::filesystem::path& root) {
+    namespace fs = std::filesystem;
     const fs::path lib = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
     fs::create_directories(root / "lock");
     fs::create_directories(root / "tmp");
     for (const char* name : {"UDF", "lib", "plugins", "firebird.msg", "plugins.conf"}) {
         fs::path link = root / name;
         std::error_code ec;
-        if (!fs::exists(fs::symlink_status(link, ec)))
-            fs::create_symlink(lib / name, link);
+        if (!fs::exists(fs::symlink_status(link, ec))) {
+            fs::create_symlink(lib / name, link, ec);
+            // Another process starting on the same root may have made it first.
+            if (ec && !fs::exists(fs::symlink_status(link))) throw fs::filesystem_error("symlink", link, ec);
+        }
     }
     // The character-set module is looked up beside its own settings file,
     // which must therefore be a real copy under the private root.
     fs::create_directories(root / "intl");
     for (const char* name : {"fbintl.conf", "libfbintl.so"}) {
-        std::error_code ec;
-        fs::copy_file(lib / "intl" / name, root / "intl" / name, fs::copy_options::skip_existing, ec);
+        if (fs::exists(root / "intl" / name)) continue;
+        const fs::path temp = (root / "intl" / name).string() + "." + std::to_string(getpid());
+        fs::copy_file(lib / "intl" / name, temp, fs::copy_options::overwrite_existing);
+        fs::rename(temp, root / "intl" / name);
     }
-    {
-        std::ofstream conf(root / "firebird.conf", std::ios::trunc);
-        conf << "# Private engine settings of this program's embedded databases.\n"
-                "# SuperClassic lets other processes (isql, gbak, a second program)\n"
-                "# open the same files at the same time.\n"
-                "ServerMode = SuperClassic\n"
-                "UdfAccess = None\n"
-                "Providers = Remote, Engine12, Loopback\n"
-                "# Every attachment keeps a page cache of its own in this mode; the\n"
-                "# sessions share a few pooled ones (the system's file cache still\n"
-                "# holds the pages).\n"
-                "DefaultDbCachePages = 64\n";
-    }
+    WriteWhole(root / "firebird.conf",
+               "# Private engine settings of this program's embedded databases.\n"
+               "# SuperClassic lets other processes (isql, gbak, a second program)\n"
+               "# open the same files at the same time, as long as all of them use\n"
+               "# this folder's lock folder.\n"
+               "ServerMode = SuperClassic\n"
+               "UdfAccess = None\n"
+               "Providers = Remote, Engine12, Loopback\n"
+               "# Every attachment keeps a page cache of its own in this mode; the\n"
+               "# sessions share a few pooled ones (the system's file cache still\n"
+               "# holds the pages).\n"
+               "DefaultDbCachePages = 64\n");
     setenv("FIREBIRD", root.c_str(), 1);
     setenv("FIREBIRD_LOCK", (root / "lock").c_str(), 1);
     setenv("FIREBIRD_TMP", (root / "tmp").c_str(), 1);
     g_embedded_root = root.string();
+}
+
+//! The folder a database file lies in, links and dots resolved.
+std::filesystem::path FolderOf(const std::string& database) {
+    namespace fs = std::filesystem;
+    return fs::weakly_canonical(fs::absolute(fs::path(database))).parent_path();
+}
+
+}  // namespace
+
+void Environment::PrepareEmbedded(const std::string& folder) {
+    std::lock_guard lock(g_env_mutex);
+    MakeEngineRoot(std::filesystem::absolute(std::filesystem::path(folder) / "engine"));
+}
+
+void PrepareEmbeddedBeside(const std::string& files_folder) {
+    namespace fs = std::filesystem;
+    std::lock_guard lock(g_env_mutex);
+    const fs::path files = fs::weakly_canonical(fs::absolute(fs::path(files_folder)));
+    MakeEngineRoot(files / "engine");
+    g_files_folder = files;
 }
 
 const std::string& Environment::EmbeddedRoot() {
@@ -368,6 +412,13 @@ enum class OpenMode { Attach, Create };
 
 //! Attaches to or creates a database; the block carries what differs.
 IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) {
+    if (!IsRemote(params.database) && !g_files_folder.empty() && FolderOf(params.database) != g_files_folder)
+        // Its folder's engine, not this one, coordinates the processes on it:
+        // two engines on one file each think they are alone and lose saves.
+        throw DatabaseError("o banco embutido " + params.database + " não está na pasta " + g_files_folder.string() +
+                                ", cujo motor (" + g_embedded_root +
+                                ") este processo usa: bancos embutidos de outra pasta pedem outro processo",
+                            0, isc_io_error);
     if (!IsRemote(params.database) && !g_embedded_root.empty())
         dpb.String(isc_dpb_config, "Providers = Engine12");
     Status st;

@@ -1,0 +1,35 @@
+#include "core/motor_embutido.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "framework/data/firebird/embedded_files.h"
+
+namespace tolv {
+
+namespace fb = fw::data::fb;
+namespace fs = std::filesystem;
+
+std::string PrepareEmbeddedEngine(const DatabasePaths& paths) {
+    std::vector<std::string> folders;
+    for (const auto* path : {&paths.main, &paths.log, &paths.photo}) {
+        if (path->empty() || IsServerPath(*path)) continue;
+        const std::string folder = fs::weakly_canonical(fs::absolute(fs::path(*path))).parent_path().string();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    if (folders.empty()) return {};
+    if (folders.size() > 1) {
+        std::string names;
+        for (const auto& f : folders) names += (names.empty() ? "" : ", ") + f;
+        throw std::runtime_error("os bancos embutidos estão em pastas diferentes (" + names +
+                                 "): ponha-os numa só pasta, cujo motor (<pasta>/engine) todos os processos "
+                                 "sobre eles compartilham");
+    }
+    fs::create_directories(folders.front());
+    fb::PrepareEmbeddedBeside(folders.front());
+    return folders.front();
+}
+
+}  // namespace tolv

@@ -1,0 +1,85 @@
+// The install rule as a site uses it: `cmake --install` into a fresh prefix,
+// the systemd unit checked, the installed program started on its example
+// settings (embedded demo databases made from the installed scripts), and a
+// user entering through the portal stand-in, every file the page loads
+// served from the installed web folder.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startBrowser } from './harness.mjs';
+import { entra } from './modulo.mjs';
+
+const prefix = mkdtempSync(join(tmpdir(), 'tolv-install-'));
+let browser, program, exited, output = '';
+
+before(async () => {
+  execFileSync(process.env.TOLV_CMAKE, ['--install', process.env.TOLV_BUILD_DIR, '--prefix', prefix], { stdio: 'inherit' });
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  if (program && program.exitCode === null) program.kill('SIGKILL');
+  rmSync(prefix, { recursive: true, force: true });
+});
+
+test('the install puts every part in its place and the unit names them', () => {
+  for (const f of ['bin/tolvarinda', 'share/tolvarinda/web/client/main.js',
+    'share/tolvarinda/web/vendor/tabulator/tabulator.min.js', 'share/tolvarinda/db/main.sql',
+    'share/tolvarinda/db/photo_health.sql', 'share/tolvarinda/tolvarinda.ini.exemplo',
+    'lib/systemd/system/tolvarinda.service']) {
+    assert.ok(existsSync(join(prefix, f)), f);
+  }
+  const unit = readFileSync(join(prefix, 'lib/systemd/system/tolvarinda.service'), 'utf8');
+  assert.match(unit, new RegExp(`^ExecStart=${prefix}/bin/tolvarinda ${prefix}/etc/tolvarinda/tolvarinda.ini$`, 'm'));
+  for (const line of [/^EnvironmentFile=/m, /^LimitNOFILE=\d+$/m, /^Restart=on-failure$/m]) assert.match(unit, line);
+  const analyze = spawnSync('systemd-analyze', ['verify', join(prefix, 'lib/systemd/system/tolvarinda.service')],
+    { encoding: 'utf8' });
+  if (analyze.error?.code === 'ENOENT') return;  // no systemd on this machine
+  // The account is the site's to make; anything else is a fault of the unit.
+  const faults = (analyze.stderr + analyze.stdout).split('\n')
+    .filter((l) => l.trim() && !/User|Group|tolvarinda\.ini|not-found|Failed to create|Cannot add dependency/.test(l));
+  assert.deepEqual(faults, []);
+});
+
+test('the installed program serves the portal and the main page from its own files', async () => {
+  // The example settings of a site, with a trial's embedded demo databases.
+  const etc = join(prefix, 'etc/tolvarinda');
+  mkdirSync(etc, { recursive: true });
+  copyFileSync(join(prefix, 'share/tolvarinda/tolvarinda.ini.exemplo'), join(etc, 'tolvarinda.ini'));
+  const dados = join(prefix, 'var/dados');
+  const env = {
+    ...process.env, TOLV_SERVIDOR_PORTA: '0', TOLV_DADOS_PASTA: dados,
+    TOLV_DADOS_PRINCIPAL: join(dados, 'tolvarinda.fdb'), TOLV_DADOS_LOG: join(dados, 'tolvarinda_log.fdb'),
+    TOLV_DADOS_FOTOS: join(dados, 'tolvarinda_fotos.fdb'), TOLV_DADOS_CRIARDEMONSTRACAO: '1',
+    TOLV_DADOS_USUARIO: 'SYSDBA', TOLV_CIFRA_GERAL: '#$%&', TOLV_CIFRA_QUORVANT: 'TOLVDEMO',
+    TOLV_CIFRA_SAUDE: 'saude', TOLV_CIFRA_WEB: 'WEBDEM',
+  };
+  // Started from another folder: nothing may come from the checkout.
+  program = spawn(join(prefix, 'bin/tolvarinda'), [join(etc, 'tolvarinda.ini')], { env, cwd: prefix });
+  exited = new Promise((resolve) => program.on('exit', (code, signal) => resolve(code ?? signal)));
+  const port = await new Promise((resolve, reject) => {
+    const read = (d) => {
+      output += d;
+      process.stderr.write(d);
+      const m = output.match(/http:\/\/127\.0\.0\.1:(\d+)\//);
+      if (m) resolve(Number(m[1]));
+    };
+    program.stdout.on('data', read);
+    program.stderr.on('data', read);
+    exited.then((code) => reject(new Error(`the program exited ${code}`)));
+  });
+  const server = { url: `http://127.0.0.1:${port}` };
+  const page = await entra(browser, server);
+  const unidade = page.locator('[data-name="dbtNOMEFANTASIA"]');
+  await unidade.waitFor();
+  assert.equal((await unidade.textContent()).trim(), 'VIGILÂNCIA SANITÁRIA MUNICIPAL');
+  for (const f of ['/vendor/tabulator/tabulator.min.js', '/client/main.js']) {
+    assert.equal((await fetch(server.url + f)).status, 200, f);
+  }
+  await page.close();
+  program.kill('SIGTERM');
+  assert.equal(await exited, 0, output);
+});
