@@ -42,6 +42,7 @@ test('the install puts every part in its place and the unit names them', () => {
   const faults = (analyze.stderr + analyze.stdout).split('\n')
     .filter((l) => l.trim() && !/User|Group|tolvarinda\.ini|not-found|Failed to create|Cannot add dependency/.test(l));
   assert.deepEqual(faults, []);
+  assert.equal(analyze.status, 0, analyze.stderr);
 });
 
 test('the installed program serves the portal and the main page from its own files', async () => {
