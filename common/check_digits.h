@@ -11,9 +11,11 @@
 
 namespace tolv {
 
-//! Input masks of the document boxes ("*" takes a digit or a letter).
+//! Input masks of the document boxes ("*" takes a digit or a letter). Every
+//! place of a CNPJ takes any of them, so nothing typed is dropped unseen: a
+//! letter among the check digits is told as an invalid CNPJ instead.
 inline constexpr std::string_view kMascaraCPF = "999.999.999-99";
-inline constexpr std::string_view kMascaraCNPJ = "**.***.***/****-99";
+inline constexpr std::string_view kMascaraCNPJ = "**.***.***/****-**";
 
 //! True when characters 10 and 11 are the check digits of the first nine,
 //! which must be digits and not all equal; characters after the eleventh

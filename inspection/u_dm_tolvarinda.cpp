@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "common/check_digits.h"
 #include "core/classes_registro.h"
 #include "core/dm_principal.h"
 #include "core/key_counter.h"
@@ -216,6 +217,16 @@ void TdmTolv::AdicionaTabelas() {
         TransacaoDaGravacao("ZQ_ESTAB_CNAE");
         RecalculaFlagsEstabelecimento(dm.Conexao.Banco(), dm.uMM.TD, delta);
     };
+    // The establishment's own row too: one saved without activities has its
+    // flags right at once, not only after some later save with activities.
+    auto auditoria_estab = dspEstab->AfterUpdateRecord;
+    dspEstab->AfterUpdateRecord = [this, auditoria_estab](fw::data::DataSetProvider& s, ClientDataSet& delta,
+                                                          UpdateKind kind) {
+        auditoria_estab(s, delta, kind);
+        if (kind == UpdateKind::Delete) return;
+        TransacaoDaGravacao("ZQ_ESTABELECIMENTO");
+        RecalculaFlagsEstabelecimento(dm.Conexao.Banco(), dm.uMM.TD, delta);
+    };
 }
 
 int64_t TdmTolv::TransacaoDaGravacao(std::string_view tabela) {
@@ -330,16 +341,18 @@ void TdmTolv::cdsEstabBeforePost(ClientDataSet& ds) {
     else if (pessoa == "F") coluna = "CPF";
     else return;
     const Field* documento = ds.FindField(coluna);
-    // A document with no digits identifies nobody: two persons without a CPF
-    // are not the same person.
-    const std::string digitos = documento ? SoDigitos(documento->AsString()) : std::string();
-    if (digitos.empty()) return;
+    // Compared without the mask, so a document stored with or without it (an
+    // alphanumeric CNPJ with its letters) is the same document. One with no
+    // digits identifies nobody: two persons without a CPF are not the same person.
+    const std::string texto = documento ? documento->AsString() : std::string();
+    const std::string normal = coluna == "CNPJ" ? SoCaracteresCNPJ(texto) : SoDigitos(texto);
+    if (normal.empty()) return;
 
     auto& runner = *dm.cdsGet_Data;
     runner.Close();
     runner.SetCommandText("SELECT CD_ESTABELECIMENTO, NOME_FANTASIA FROM ZQ_ESTABELECIMENTO WHERE (" + coluna +
-                          " IS NOT NULL AND " + DocumentoSemMascara(coluna) + " = :DOCUMENTO)");
-    runner.Params() = {{"DOCUMENTO", digitos}};
+                          " IS NOT NULL AND UPPER(" + DocumentoSemMascara(coluna) + ") = :DOCUMENTO)");
+    runner.Params() = {{"DOCUMENTO", normal}};
     runner.Open();
     const bool existe = !runner.IsEmpty();
     const std::string nome = existe ? runner.FieldByName("NOME_FANTASIA").AsString() : std::string();

@@ -128,6 +128,14 @@ bool EmBranco(std::string_view texto) {
     return true;
 }
 
+//! Empty (only the mask's characters) or with right check digits, read in
+//! its normal form: the 11 digits of a CPF, the 14 characters of a CNPJ.
+bool DocumentoValido(std::string_view texto, bool cnpj) {
+    if (EmBranco(texto)) return true;
+    const std::string normal = cnpj ? SoCaracteresCNPJ(texto) : SoNumeros(texto);
+    return normal.size() == (cnpj ? 14u : 11u) && (cnpj ? ValidaCNPJ(normal) : ValidaCPF(normal));
+}
+
 //! A text of digits that fits the key column, or nothing.
 std::optional<int64_t> Numero(std::string_view texto) {
     if (texto.empty() || texto.size() > 9) return std::nullopt;
@@ -378,6 +386,12 @@ void TfrmEstabelecimento::CriaPesquisa() {
     cmbComplex = combo("cmbComplex", "Complexidade", {"Todas", "Alta", "Média", "Baixa"}, 386, 90);
     cmbSituacao = combo("cmbSituacao", "Situação", {"Todas", "Ativo", "Inativo"}, 482, 90);
 
+    // The matrícula rules every other criterion out: typing another one is a
+    // search by that one, so the box no longer shows a matrícula it would not use.
+    for (Edit* e : {edNome, edCPF, edCNPJ}) e->OnChange.Connect(this, &TfrmEstabelecimento::OutroCriterio);
+    edCadastro->OnChange.Connect(this, &TfrmEstabelecimento::OutroCriterio);
+    for (ComboBox* c : {cmbCondicao, cmbComplex, cmbSituacao}) c->OnChange.Connect(this, &TfrmEstabelecimento::OutroCriterio);
+
     dbgLista->SetPageSize(8);
     dbgLista->SetBounds(8, 104, kLarguraPagina + 4, 60 + 25 * 8 + 20);
     dbgLista->SetMultiSelect(true);
@@ -440,15 +454,16 @@ void TfrmEstabelecimento::CriaDados() {
     btnBuscaSERPRO->OnClick.Connect(this, &TfrmEstabelecimento::btnBuscaSERPROClick);
 
     dbeCD_LOGRADOURO = edit("CD_LOGRADOURO", "Logradouro", 8, 180, 70);
-    btnLogradouro = lupa("btnLogradouro", dbeCD_LOGRADOURO);
+    // Named "btnBusca...": the lookups are live while editing, like every other one.
+    btnLogradouro = lupa("btnBuscaLogradouro", dbeCD_LOGRADOURO);
     dbeENDERECO = edit("ENDERECO", nullptr, 112, 180, 330);
     dbeNUMERO = edit("NUMERO", "Número", 448, 180, 100);
     dbeCOMPLEMENTO = edit("COMPLEMENTO", "Complemento", 8, 224, 150);
     dbeCD_BAIRRO = edit("CD_BAIRRO", "Bairro", 166, 224, 60);
-    btnBairro = lupa("btnBairro", dbeCD_BAIRRO);
+    btnBairro = lupa("btnBuscaBairro", dbeCD_BAIRRO);
     dbeBAIRRO = edit("BAIRRO", nullptr, 258, 224, 290);
     dbeCD_MUNICIPIO = edit("CD_MUNICIPIO", "Município", 8, 268, 70);
-    btnMunicipio = lupa("btnMunicipio", dbeCD_MUNICIPIO);
+    btnMunicipio = lupa("btnBuscaMunicipio", dbeCD_MUNICIPIO);
     dbeMUNICIPIO = edit("MUNICIPIO", nullptr, 112, 268, 200);
     dbeUF = edit("UF", nullptr, 316, 268, 36);
     dbeCEP = edit("CEP", "CEP", 360, 268, 90);
@@ -456,7 +471,9 @@ void TfrmEstabelecimento::CriaDados() {
     dbeEMAIL = edit("EMAIL", "Email", 8, 312, 300);
     dbeEMAIL->SetCharCase(CharCase::Lower);
     dbeTEL = edit("TEL", "Telefone", 316, 312, 130);
-    dbeTEL->SetEditMask("(999)9999-9999");
+    // The shapes a phone is stored in, so the box shows it as it is: 10 digits
+    // "(35) 3821-1234", 11 digits "(35)98821-1234", and the older "(035)3821-1234".
+    dbeTEL->SetEditMask("(99) 9999-9999|(99)99999-9999|(999)9999-9999");
     for (DBEdit* e : {dbeENDERECO, dbeBAIRRO, dbeMUNICIPIO, dbeUF}) e->SetTag(1);  // filled by the lookups
     tsDados->SetHeight(360);
 
@@ -589,6 +606,13 @@ void TfrmEstabelecimento::edEstabelecimentoExit() {
     btnPesquisaClick();
 }
 
+void TfrmEstabelecimento::OutroCriterio() {
+    if (Trim(edEstabelecimento->Text()).empty()) return;
+    m_mesmo_texto = true;
+    edEstabelecimento->SetText("", Fire::No);
+    m_mesmo_texto = false;
+}
+
 void TfrmEstabelecimento::edEstabelecimentoChange() {
     if (m_mesmo_texto) return;
     cdsLista->Close();
@@ -647,6 +671,17 @@ bool TfrmEstabelecimento::ValidaCampos() {
         if (!Trim(r.FieldByName(regra.campo).AsString()).empty()) continue;
         MostraMensagem(regra.mensagem, icAlerta);
         FocaDados(regra.foco);
+        return false;
+    }
+    // Leaving the box only warns; the save itself refuses a wrong check digit.
+    if (!DocumentoValido(r.FieldByName("CPF").AsString(), false)) {
+        MostraMensagem("CPF inválido! Verifique.", icErro);
+        FocaDados(dbeCPF);
+        return false;
+    }
+    if (!DocumentoValido(r.FieldByName("CNPJ").AsString(), true)) {
+        MostraMensagem("CNPJ inválido! Verifique.", icErro);
+        FocaDados(dbeCNPJ);
         return false;
     }
     return true;
@@ -781,22 +816,21 @@ void TfrmEstabelecimento::btnMunicipioClick() {
 // ---- Document boxes ----------------------------------------------------------------------------
 
 void TfrmEstabelecimento::dbeCNPJExit() {
-    const std::string texto = Trim(dbeCNPJ->Text());
-    if (EmBranco(texto) || ValidaCNPJ(SoCaracteresCNPJ(texto))) return;
+    if (DocumentoValido(dbeCNPJ->Text(), true)) return;
     MostraMensagem("CNPJ inválido! Verifique.", icErro);
     dbeCNPJ->SetFocus();
 }
 
 void TfrmEstabelecimento::dbeCPFExit() {
-    const std::string texto = Trim(dbeCPF->Text());
-    if (EmBranco(texto) || ValidaCPF(SoNumeros(texto))) return;
+    if (DocumentoValido(dbeCPF->Text(), false)) return;
     MostraMensagem("CPF inválido! Verifique.", icErro);
     dbeCPF->SetFocus();
 }
 
 void TfrmEstabelecimento::dbeTELExit() {
     ClientDataSet& r = Registro();
-    if (!r.Active() || r.IsEmpty()) return;
+    // A new record being typed is the dataset's only row, and counts as empty.
+    if (!r.Active() || (r.IsEmpty() && r.State() != DataSetState::Insert)) return;
     Field& tel = r.FieldByName("TEL");
     const size_t digitos = SoNumeros(tel.AsString()).size();
     if (digitos >= 1 && digitos <= 7) {

@@ -89,7 +89,7 @@ public:
     fw::web::DBEdit* dbeCNPJ;
     fw::web::Button* btnBuscaSERPRO;    //!< company lookup by CNPJ; hidden unless a company is being inserted
     fw::web::DBEdit* dbeCD_LOGRADOURO;
-    fw::web::Button* btnLogradouro;
+    fw::web::Button* btnLogradouro;     //!< "btnBuscaLogradouro": live while editing
     fw::web::DBEdit* dbeENDERECO;
     fw::web::DBEdit* dbeNUMERO;
     fw::web::DBEdit* dbeCOMPLEMENTO;
@@ -125,6 +125,8 @@ public:
     void EstabFormShow();
     void edEstabelecimentoExit();
     void edEstabelecimentoChange();
+    //! Another criterion typed or chosen: the matrícula box is cleared.
+    void OutroCriterio();
     void btnBuscaAvancadaClick();
     void cmbTipoChange();
     void dbeCNPJExit();

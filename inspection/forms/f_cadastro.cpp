@@ -458,7 +458,9 @@ void TfrmCadastro::btnSalvarClick() {
     PostaDataSet(r);
     const bool salvo = SalvarDados(dm(), DadosParaSalvar()) == 0;
     if (m_info.fecha_com_tag && Tag() != 0) {
-        if (salvo) Close();
+        if (!salvo) return;
+        if (m_info.avisa_ao_fechar) MostraMensagem(kSalvo, icInformacao);
+        Close();
         return;
     }
     if (salvo) {

@@ -87,6 +87,8 @@ struct CadastroInfo {
     //! With a non-zero Tag: Cancelar closes the form, and only a save that
     //! went through closes it (a refused one keeps the edit state).
     bool fecha_com_tag = false;
+    //! With fecha_com_tag: a save that went through says so before the form closes.
+    bool avisa_ao_fechar = false;
     std::string origem_layout;      //!< its stored default layout replaces the listing; empty: never
 };
 

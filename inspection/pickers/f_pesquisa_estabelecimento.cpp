@@ -29,6 +29,17 @@ TfrmPesq_Estabelecimento::TfrmPesq_Estabelecimento(Session& s)
     cmbCampo->SetName("cbPesquisa");
     cmbOpcao->SetName("cbOpcao");
     cmbCampo->OnChange.Connect(this, &TfrmPesq_Estabelecimento::cmbCampoChange);
+    OnShow.Connect(this, &TfrmPesq_Estabelecimento::ComecaVazio);
+}
+
+void TfrmPesq_Estabelecimento::ComecaVazio() {
+    cmbCampo->SetItemIndex(0, Fire::No);
+    cmbCampoChange();
+    cmbOpcao->SetItemIndex(0, Fire::No);
+    edConteudo->SetText("", Fire::No);
+    cdsPesquisa->Close();
+    pnRecNo->SetCaption("0/0");
+    btnOk->SetEnabled(false);
 }
 
 std::string TfrmPesq_Estabelecimento::ComandoPesquisa(fw::data::Params& params) const {

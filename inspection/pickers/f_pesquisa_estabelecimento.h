@@ -23,6 +23,10 @@ public:
 
 protected:
     void Ordena() override;
+
+private:
+    //! Each opening starts as designed: first field and option, no text, no result.
+    void ComecaVazio();
 };
 
 //! The session's establishment picker.

@@ -132,6 +132,7 @@ const CadastroInfo kCadastroVisitas{
     .insere_com_tag10 = false,
     .linhas_grid = 12,
     .fecha_com_tag = true,
+    .avisa_ao_fechar = true,
 };
 
 TfrmVisitas& frmVisitas(Session& s) { return s.FormInstance<TfrmVisitas>(); }
@@ -143,8 +144,8 @@ TfrmVisitas::TfrmVisitas(Session& s)
     CriaPesquisa();
     CriaEdicaoVisita();
     CriaDetalhes();
-    CriaImpressao();
     CriaFotos();
+    CriaImpressao();  // prints the photo page's datasets
     // A shared visit shows a ticked box.
     std::vector<GridColumn> colunas = dbgLista->Columns();
     for (GridColumn& c : colunas)
@@ -371,7 +372,7 @@ void TfrmVisitas::CriaImpressao() {
     m_pipelines.push_back(std::make_unique<fw::report::DataSetPipeline>(*dm(GetSession()).cdsCliente));
     repVisita->BindPipeline("Cab", *m_pipelines.back());
     // The visit's photos, as the photo page loads them.
-    m_pipelines.push_back(std::make_unique<fw::report::DataSetPipeline>(*dm(GetSession()).cdsImagem));
+    m_pipelines.push_back(std::make_unique<fw::report::DataSetPipeline>(*cdsFotoImagem));
     repVisita->BindPipeline("Imagem", *m_pipelines.back());
     // The measures grid's own rows, which no band of the template prints.
     m_pipelines.push_back(std::make_unique<fw::report::DataSetPipeline>(*Providencias->cds));
@@ -452,6 +453,17 @@ void TfrmVisitas::edNumeroKeyDown(int Key) {
 
 void TfrmVisitas::PreparaBuscaDoSalvo(const Value& chave, const Value&) {
     edNumero->SetText(chave.AsString(), Fire::No);
+}
+
+void TfrmVisitas::LocalizaSalvo(const Value& chave, const Value&) {
+    if (cdsLista->Active() && cdsLista->Locate("CD_VISITA", chave)) return;
+    // Left out by the list's search (another code, another period): the list
+    // searches for the saved visit itself, so that the page, the list and
+    // what "Imprimir" and "Anexar" act on are the same visit.
+    edNumero->SetText(chave.AsString(), Fire::No);
+    btnPesquisaClick();
+    if (cdsLista->Active() && cdsLista->Locate("CD_VISITA", chave)) return;
+    CarregaRegistro(chave);
 }
 
 void TfrmVisitas::CarregaRegistro(const Value& chave) {
@@ -557,7 +569,7 @@ void TfrmVisitas::AbreImpressao(const Value& cd_visita, const Value& cd_estabele
     // The photos: their descriptions in the main database, their contents in
     // the photo database; a failure leaves none.
     try {
-        CarregaFotosVisita(dm(), unidade, cd_visita);
+        CarregaFotosVisita(dm(), *cdsFotoAnexo, *cdsFotoImagem, unidade, cd_visita);
     } catch (const SessionEnded&) {
         throw;
     } catch (const std::exception& e) {

@@ -67,7 +67,10 @@ public:
     GradeDetalhe* Agentes;        //!< cdsVisProf: further agents of a shared visit
 
 
-    // ---- Photo page (dm.cdsAnexo: their rows of DOCUMENTO_ANEXO; dm.cdsImagem: ANEXOS) ----
+    // ---- Photo page (cdsFotoAnexo: their rows of DOCUMENTO_ANEXO; cdsFotoImagem: ANEXOS) ----
+    //! The page's own: what it holds pending stays whatever another screen
+    //! does with the session's attachment datasets meanwhile.
+    std::unique_ptr<fw::data::ClientDataSet> cdsFotoAnexo, cdsFotoImagem;
     fw::web::TabSheet* tsFotos;
     fw::web::Edit* edFotoVisita;
     fw::web::Edit* edFotoEstab;
@@ -109,6 +112,7 @@ protected:
     bool ValidaCampos() override;
     void AntesDeGravar(fw::data::ClientDataSet& registro) override;
     void PreparaBuscaDoSalvo(const fw::data::Value& chave, const fw::data::Value& descricao) override;
+    void LocalizaSalvo(const fw::data::Value& chave, const fw::data::Value& descricao) override;
     fw::web::Component* FocoInclusao() const override;
     fw::web::Component* FocoAlteracao() const override;
 
@@ -118,7 +122,7 @@ private:
     void CriaDetalhes();
     void CriaImpressao();
     void CriaFotos();
-    //! Loads the photos of the list's current visit into dm.cdsAnexo and dm.cdsImagem.
+    //! Loads the photos of the list's current visit into the page's datasets.
     void CarregaFotos();
     //! Applies pending photo changes, descriptions first.
     void GravaFotos();
@@ -136,9 +140,10 @@ private:
     std::vector<std::unique_ptr<fw::report::Pipeline>> m_pipelines;
 };
 
-//! A visit's photos: its rows of DOCUMENTO_ANEXO into dm.cdsAnexo and their
-//! contents (ANEXOS, photo database) into dm.cdsImagem.
-void CarregaFotosVisita(Tdm& d, const fw::data::Value& unidade, const fw::data::Value& visita);
+//! A visit's photos: its rows of DOCUMENTO_ANEXO into `anexos` and their
+//! contents (ANEXOS, photo database) into `fotos`, read through `d`'s runners.
+void CarregaFotosVisita(Tdm& d, fw::data::ClientDataSet& anexos, fw::data::ClientDataSet& fotos,
+                        const fw::data::Value& unidade, const fw::data::Value& visita);
 
 //! The session's instance (the tab's).
 TfrmVisitas& frmVisitas();

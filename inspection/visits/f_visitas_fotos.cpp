@@ -38,16 +38,16 @@ bool Editando(const ClientDataSet& d) {
 
 }  // namespace
 
-void CarregaFotosVisita(Tdm& d, const Value& unidade, const Value& visita) {
+void CarregaFotosVisita(Tdm& d, ClientDataSet& anexos, ClientDataSet& fotos_visita, const Value& unidade,
+                        const Value& visita) {
     TUniClientDataSet& runner = *d.cdsGet_Data;
     runner.Close();
     runner.SetCommandText(Classe<TDocumento_anexo>().Get_SQL(TipoBanco, 13));
     // The visit's code is kept as text by the attachment's statement.
     runner.Params() = fw::data::Params{{"CD_UNIDADE", Value(unidade.AsInteger())}, {"CD_VISITA", Value(visita.AsString())}};
-    runner.OpenSetDataTo(*d.cdsAnexo);
+    runner.OpenSetDataTo(anexos);
     // The keys are integers of our own rows, so the list is written into the statement.
     std::string ids;
-    ClientDataSet& anexos = *d.cdsAnexo;
     for (anexos.First(); !anexos.Eof(); anexos.Next()) {
         if (!ids.empty()) ids += ", ";
         ids += std::to_string(anexos.FieldByName("ID_ANEXO").AsInteger());
@@ -60,7 +60,7 @@ void CarregaFotosVisita(Tdm& d, const Value& unidade, const Value& visita) {
     fotos.Close();
     fotos.Params().Clear();
     fotos.SetCommandText(sql);
-    fotos.OpenSetDataTo(*d.cdsImagem);
+    fotos.OpenSetDataTo(fotos_visita);
 }
 
 void TfrmVisitas::CriaFotos() {
@@ -111,8 +111,23 @@ void TfrmVisitas::CriaFotos() {
     btnRemoverImagem->SetBounds(320, 80, 150, 28);
     btnRemoverImagem->OnClick.Connect(this, &TfrmVisitas::btnRemoverImagemClick);
 
-    Tdm& d = dm(GetSession());
-    dsImagem = std::make_unique<fw::data::DataSource>(d.cdsImagem);
+    // The shapes and first values of the session's attachment datasets; saved through their providers.
+    cdsFotoAnexo = std::make_unique<ClientDataSet>("cdsFotoAnexo");
+    cdsFotoImagem = std::make_unique<ClientDataSet>("cdsFotoImagem");
+    cdsFotoAnexo->BeforeOpen = [](ClientDataSet& a) {
+        TClasse_Base::AddFields(a);
+        Classe<TDocumento_anexo>().SetFieldsProperties(a);
+    };
+    cdsFotoAnexo->OnNewRecord = [](ClientDataSet& a) {
+        // A temporary key (0, -1, ...) that the provider replaces at the save.
+        a.FieldByName("ID_ANEXO").SetValue(Value(int64_t{-a.RecordCount()}));
+        if (fw::data::Field* f = a.FindField("DT_ANEXOU")) f->SetValue(Value(fw::data::Timestamp::Now().date));
+    };
+    cdsFotoImagem->BeforeOpen = [](ClientDataSet& i) {
+        TClasse_Base::AddFields(i);
+        Classe<TAnexos>().SetFieldsProperties(i);
+    };
+    dsImagem = std::make_unique<fw::data::DataSource>(cdsFotoImagem.get());
     dbgFotos = tsFotos->Add<DBGrid>();
     dbgFotos->SetName("dbgFotos");
     dbgFotos->SetTag(88);
@@ -148,8 +163,8 @@ void TfrmVisitas::CriaFotos() {
 }
 
 void TfrmVisitas::MostraFoto() {
-    if (pgcPrincipal->ActivePage() != tsFotos) return;  // the contents are shared with other screens
-    const ClientDataSet& img = *dm(GetSession()).cdsImagem;
+    if (pgcPrincipal->ActivePage() != tsFotos) return;
+    const ClientDataSet& img = *cdsFotoImagem;
     const bool tem = img.Active() && !img.IsEmpty();
     imgFoto->SetPicture(tem ? img.FieldByName("ANEXO").AsBytes() : std::vector<uint8_t>{});
     imgFoto->SetStretch(tem && img.FieldByName("AJUSTAR").AsString() == "S");
@@ -158,7 +173,8 @@ void TfrmVisitas::MostraFoto() {
 
 void TfrmVisitas::CarregaFotos() {
     try {
-        CarregaFotosVisita(dm(), cdsLista->FieldByName("CD_UNIDADE").Value(), cdsLista->FieldByName("CD_VISITA").Value());
+        CarregaFotosVisita(dm(), *cdsFotoAnexo, *cdsFotoImagem, cdsLista->FieldByName("CD_UNIDADE").Value(),
+                           cdsLista->FieldByName("CD_VISITA").Value());
     } catch (const SessionEnded&) {
         throw;
     } catch (const std::exception& e) {
@@ -169,12 +185,15 @@ void TfrmVisitas::CarregaFotos() {
 
 void TfrmVisitas::GravaFotos() {
     Tdm& d = dm();
-    ClientDataSet& anexos = *d.cdsAnexo;
-    ClientDataSet& fotos = *d.cdsImagem;
+    ClientDataSet& anexos = *cdsFotoAnexo;
+    ClientDataSet& fotos = *cdsFotoImagem;
     PostaDataSet(anexos);
     PostaDataSet(fotos);
     const bool pendente = (anexos.Active() && anexos.ChangeCount() > 0) || (fotos.Active() && fotos.ChangeCount() > 0);
-    if (pendente) SalvarDados(d, {&anexos, &fotos});
+    if (!pendente) return;
+    anexos.SetProvider(d.dspAnexo);
+    fotos.SetProvider(d.dspImagem);
+    SalvarDados(d, {&anexos, &fotos});
 }
 
 void TfrmVisitas::btnAnexarClick() {
@@ -194,9 +213,8 @@ void TfrmVisitas::btnAnexarClick() {
 }
 
 void TfrmVisitas::FotoRecebida(const std::string& nome, const std::string& caminho) {
-    Tdm& d = dm();
-    ClientDataSet& anexos = *d.cdsAnexo;
-    ClientDataSet& fotos = *d.cdsImagem;
+    ClientDataSet& anexos = *cdsFotoAnexo;
+    ClientDataSet& fotos = *cdsFotoImagem;
     try {
         GravaFotos();
     } catch (const SessionEnded&) {
@@ -245,9 +263,8 @@ void TfrmVisitas::FotoRecebida(const std::string& nome, const std::string& camin
 }
 
 void TfrmVisitas::btnRemoverImagemClick() {
-    Tdm& d = dm();
-    ClientDataSet& anexos = *d.cdsAnexo;
-    ClientDataSet& fotos = *d.cdsImagem;
+    ClientDataSet& anexos = *cdsFotoAnexo;
+    ClientDataSet& fotos = *cdsFotoImagem;
     if (!fotos.Active() || fotos.IsEmpty()) return;
     if (Editando(fotos)) fotos.Cancel();
     const Value id = fotos.FieldByName("ID_ANEXO").Value();

@@ -258,22 +258,26 @@ rep::Layout LayoutComprovanteVisita() {
         l.groups.push_back(std::move(g));
         return l.groups.back();
     };
+    // A memo that stretches moves nothing below it in its band, so each memo
+    // ends its band; the rest of its section follows in the next one.
     {
         Banda b(grupo("gVisita").header);
         Estabelecimento(b);
         b.Regua();
         b.Rotulo("lblVisita", "Visita:", 0, 60, true, 10);
         b.Desce(6);
-        const std::array<std::pair<const char*, const char*>, 4> visita{
+        const std::array<std::pair<const char*, const char*>, 4> campos{
             {{"Data:", "DT_VISITA"}, {"Hora:", "HR_VISITA"}, {"Origem/Motivo:", "OR_DESCRI"}, {"Agente:", "AGENTE"}}};
-        for (const auto& [rotulo, campo] : visita) {
+        for (const auto& [rotulo, campo] : campos) {
             b.Rotulo(std::string("lblVis") + campo, rotulo, 4, 40);
             b.Campo(std::string("dbtVis") + campo, "Visita", campo, 46, kLargura - 46);
             b.Desce();
         }
         b.Rotulo("lblRelato", "Situação constatada:", 4, 40);
         b.Campo("dbmRELATO", "Visita", "RELATO", 46, kLargura - 46, true);
-        b.Desce();
+    }
+    {
+        Banda b(grupo("gCompartilhada").header);
         b.Rotulo("lblCompartilhada", "Visita Compartilhada: ", 4, 40);
         b.Variavel(kVarCompartilhada, 46, 30);
         b.Desce();
@@ -288,9 +292,8 @@ rep::Layout LayoutComprovanteVisita() {
         b.Desce(6);
         b.Lista("subFinalidade", "Finalidade", "FI_DESCRI");
     }
-    rep::Group& proc = grupo("gProc");
     {
-        Banda b(proc.header);
+        Banda b(grupo("gProc").header);
         b.Rotulo("lblProcedimentos", "Procedimento(s) realizado(s):", 0, 80, true, 10);
         b.Desce(6);
         b.Lista("subProc", "Proc", "PR_DESCRI");
@@ -302,15 +305,14 @@ rep::Layout LayoutComprovanteVisita() {
         b.Lista("subProv", "Prov", "PV_DESCRI");
     }
     {
-        Banda b(l.groups.back().footer);
+        Banda b(l.groups.back().footer);  // gProc's
         b.Rotulo("lblConclusaoTexto", "Conclusão:", 4, 40);
         b.Campo("dbmCONSIDERACOES", "Visita", "CONSIDERACOES", 46, kLargura - 46, true);
-        b.Desce();
-        b.Regua();
     }
-    (void)proc;
-    rep::Band& final = NovaBanda(l, rep::BandKind::Summary, "Sumario");
-    Banda b(final);
+    // Printed last, in the footer of the visit's group: there the visit's row
+    // is still the current one (a summary comes after the last row).
+    Banda b(l.groups.front().footer);  // gVisita's
+    b.Regua();
     b.Rotulo("lblConsideracoes", "Considerações finais", 0, 80, true, 10);
     b.Desce(6);
     b.Rotulo("lblSituacao", "Situação Conclusiva do Local:", 4, 70);

@@ -168,6 +168,24 @@ TEST_F(DmTolvTest, NewEstablishmentWithDetailsGetsOneKeyInOneSave) {
         << log.AsString();
 }
 
+TEST_F(DmTolvTest, EverySaveOfAnEstablishmentLeavesItsDerivedFlagsRight) {
+    // Saved without activities: no complexity, exempt, at once.
+    NovoEstabelecimento(s, "PADARIA SEM ATIVIDADE", "");
+    ASSERT_EQ(SalvarDados(*s.dm, {s.tolv->cdsEstab}), 0);
+    const int64_t chave = s.tolv->cdsEstab->FieldByName("CD_ESTABELECIMENTO").AsInteger();
+    EXPECT_EQ(Flags(chave), "N--S");
+    // Flags out of step (written by another program) are set right by a save of the row alone.
+    Exec("UPDATE ZQ_ESTABELECIMENTO SET FLG_COMPLEXIDADE = 'A', FLG_LICENCA = 'S', FLG_ISENTO = NULL "
+         "WHERE CD_ESTABELECIMENTO = " + std::to_string(chave));
+    auto& e = *s.tolv->cdsEstab;
+    s.Carrega(e, Classe<TZq_estabelecimento>(), 2, {{"CD_ESTABELECIMENTO", chave}});
+    e.Edit();
+    e.FieldByName("NUMERO").SetAsString("12");
+    e.Post();
+    ASSERT_EQ(SalvarDados(*s.dm, {&e}), 0);
+    EXPECT_EQ(Flags(chave), "N--S");
+}
+
 TEST_F(DmTolvTest, DetailRowsOfAnExistingMasterKeepItsKeyAndNeverTakeAnEarlierSavesKey) {
     NovoEstabelecimento(s, "PADARIA NOVA", "");
     ASSERT_EQ(SalvarDados(*s.dm, {s.tolv->cdsEstab}), 0);
@@ -358,6 +376,9 @@ TEST_F(DmTolvTest, AFailingFlagUpdateFailsTheWholeSave) {
 
 TEST_F(DmTolvTest, DuplicateDocumentOfANewEstablishment) {
     Exec("UPDATE ZQ_ESTABELECIMENTO SET CNPJ = '' WHERE CD_ESTABELECIMENTO = 3");
+    // Alphanumeric CNPJs, one stored with its mask and one without.
+    Exec("UPDATE ZQ_ESTABELECIMENTO SET CNPJ = '12.ABC.345/01DE-35' WHERE CD_ESTABELECIMENTO = 4");
+    Exec("UPDATE ZQ_ESTABELECIMENTO SET CNPJ = 'a1b2c3d4e5f600' WHERE CD_ESTABELECIMENTO = 5");
     struct Caso {
         const char* pessoa;
         const char* cnpj;
@@ -368,6 +389,10 @@ TEST_F(DmTolvTest, DuplicateDocumentOfANewEstablishment) {
         {"J", "08.421.859/0001-86", nullptr, "SUPERMERCADO BOM PREÇO"},
         {"J", "08421859000186", nullptr, "SUPERMERCADO BOM PREÇO"},  // same document without its mask
         {"J", "11.222.333/0001-81", nullptr, nullptr},
+        {"J", "12ABC34501DE35", nullptr, "HOTEL PRINCESA DO SUL"},  // the letters count, not only the digits
+        {"J", "12.ABC.345/01DE-35", nullptr, "HOTEL PRINCESA DO SUL"},
+        {"J", "12.ABD.345/01DE-35", nullptr, nullptr},
+        {"J", "A1.B2C.3D4/E5F6-00", nullptr, "RESTAURANTE DO HOTEL"},  // stored unmasked, in lower case
         {"J", "", nullptr, nullptr},                    // another row has an empty CNPJ: still not a duplicate
         {"J", "  .   .   /    -  ", nullptr, nullptr},  // the empty mask
         {"F", "08.421.859/0001-86", "213.637.762-07", "ROSÂNGELA APARECIDA VILELA"},  // a person: CPF only

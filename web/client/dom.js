@@ -27,10 +27,14 @@ export function plainMask(mask) {
   return m.replace(/[!<>]/g, '');
 }
 
+// Masks separated by "|" are alternatives: the box starts with the first and
+// takes the next one when the text needs it (a phone of 10 or 11 digits).
 export function applyMask(input, mask) {
   const m = plainMask(mask);
   if (input._mask) { input._mask.remove?.(); input._mask = null; }
   if (!m || !window.Inputmask) return;
-  input._mask = new window.Inputmask({ mask: m, placeholder: '_', showMaskOnHover: false, clearIncomplete: false });
+  const alternativas = m.split('|');
+  input._mask = new window.Inputmask({ mask: alternativas.length > 1 ? alternativas : m, keepStatic: alternativas.length > 1,
+    placeholder: '_', showMaskOnHover: false, clearIncomplete: false });
   input._mask.mask(input);
 }

@@ -472,10 +472,8 @@ TEST_F(VisitaTest, PhotosAreAddedRemovedAndAppliedWhenGoingBackToTheVisits) {
     envia("nota.txt", {'x'});
     EXPECT_EQ(Mensagens(), std::vector<std::string>{
                                "O formato do arquivo escolhido não é suportado! \nEscolha arquivos JPG, JPEG ou PNG."});
-    Tdm* dp = nullptr;
-    s.Run([&] { dp = &dm(); });
-    Tdm& d = *dp;
-    EXPECT_EQ(d.cdsImagem->RecordCount(), 2);
+    ClientDataSet& imagens = *f.cdsFotoImagem;
+    EXPECT_EQ(imagens.RecordCount(), 2);
     EXPECT_NE(f.imgFoto->Url(), "");
     // The list shows each picture through its copy in the session's cache.
     ASSERT_EQ(f.dbgFotos->Rows().size(), 2u);
@@ -492,10 +490,10 @@ TEST_F(VisitaTest, PhotosAreAddedRemovedAndAppliedWhenGoingBackToTheVisits) {
     EXPECT_EQ(mostradas, enviadas);
 
     s.Run([&] {  // on the front's picture
-        for (d.cdsImagem->First(); d.cdsImagem->FieldByName("ANEXO").AsBytes() != png;) d.cdsImagem->Next();
+        for (imagens.First(); imagens.FieldByName("ANEXO").AsBytes() != png;) imagens.Next();
     });
     s.Click(f.btnRemoverImagem);
-    EXPECT_EQ(d.cdsImagem->RecordCount(), 1);
+    EXPECT_EQ(imagens.RecordCount(), 1);
     s.Click(f.btnVoltarVisitas);
     EXPECT_EQ(f.pgcPrincipal->ActivePage(), f.tsVisualizar);
     EXPECT_TRUE(f.btnIncluir->Enabled());
@@ -505,9 +503,9 @@ TEST_F(VisitaTest, PhotosAreAddedRemovedAndAppliedWhenGoingBackToTheVisits) {
     EXPECT_EQ(fotos[0][1].AsBytes(), jpeg);
 
     // The receipt finds them for its picture pipeline.
-    s.Run([&] { d.cdsImagem->Close(); });
+    s.Run([&] { imagens.Close(); });
     s.Click(f.btnImprimir);
-    EXPECT_EQ(d.cdsImagem->RecordCount(), 1);
+    EXPECT_EQ(imagens.RecordCount(), 1);
 }
 
 }  // namespace

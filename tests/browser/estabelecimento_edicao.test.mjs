@@ -1,0 +1,207 @@
+// The establishment register shows and saves what the user typed: the
+// phone box clears a short number and shows a saved one as stored; a CNPJ
+// takes all its 14 characters, a wrong check digit stops the save and the
+// same alphanumeric CNPJ is not saved twice; a new establishment without
+// activities is exempt at once; a search after a save uses the boxes as
+// they read; the address lookups work while editing; the establishment
+// picker opens empty each time.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, startBrowser } from './harness.mjs';
+import { entra, abre, enabled } from './modulo.mjs';
+
+let server, browser;
+before(async () => {
+  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const valor = (page, nome) => page.locator(`[data-name="${nome}"]`).first().inputValue();
+
+// Waits for the message, then answers every box that shows it (leaving a
+// box and pressing a button may both tell the same thing).
+const ok = async (page, texto) => {
+  const msg = page.getByText(texto, { exact: true });
+  await msg.first().waitFor();
+  while (await msg.count()) {
+    await page.getByRole('button', { name: 'OK', exact: true }).last().click();
+    await page.waitForTimeout(150);
+  }
+};
+
+// Types into a masked box as a user does: the old text selected and replaced.
+const digita = async (page, box, texto) => {
+  await box.click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(texto);
+};
+
+const cadastro = (page) => abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
+                                'frmEstabelecimento');
+
+// A new company: name, street by its code, number.
+const novo = async (page, form, nome) => {
+  await form.locator('[data-name="btnIncluir"]').click();
+  await page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
+  await form.locator('[data-name="dbeNOME_FANTASIA"]').fill(nome);
+  await form.locator('[data-name="dbeCD_LOGRADOURO"]').fill('1');
+  await form.locator('[data-name="dbeNUMERO"]').click();
+  await page.waitForFunction(() => document.querySelector('[data-name="dbeENDERECO"]').value === 'TIRADENTES');
+  await form.locator('[data-name="dbeNUMERO"]').fill('15');
+};
+
+test('a new establishment keeps its phone, CNPJ and flags as typed and derived', async () => {
+  const page = await entra(browser, server);
+  const form = await cadastro(page);
+  await novo(page, form, 'padaria alfanumérica');
+
+  // A phone of 1 to 7 digits is cleared when the box is left, on a new record too.
+  const tel = form.locator('[data-name="dbeTEL"]');
+  await digita(page, tel, '1234567');
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(() => document.querySelector('[data-name="dbeTEL"]').value === '');
+  // Eleven digits show as they are stored.
+  await digita(page, tel, '35999887766');
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(() => document.querySelector('[data-name="dbeTEL"]').value === '(35)99988-7766');
+
+  // Every character of an alphanumeric CNPJ is taken; a letter among the
+  // check digits makes it invalid, and the save says so instead of saving.
+  const cnpj = form.locator('[data-name="dbeCNPJ"]');
+  await digita(page, cnpj, '12ABC34501DEA5');
+  assert.equal(await cnpj.inputValue(), '12.ABC.345/01DE-A5');
+  await form.locator('[data-name="btnSalvar"]').click();
+  await ok(page, 'CNPJ inválido! Verifique.');
+  assert.equal(await form.locator('[data-name="btnSalvar"]').isDisabled(), false);
+  // A numeric CNPJ with a wrong check digit alike.
+  await digita(page, cnpj, '11222333000182');
+  await form.locator('[data-name="btnSalvar"]').click();
+  await ok(page, 'CNPJ inválido! Verifique.');
+  assert.equal(await form.locator('[data-name="btnSalvar"]').isDisabled(), false);
+
+  await digita(page, cnpj, '12ABC34501DE35');
+  await form.locator('[data-name="btnSalvar"]').click();
+  await ok(page, 'Registro salvo com sucesso!');
+  await page.waitForFunction(enabled, 'btnIncluir');
+  assert.equal(await valor(page, 'dbeCNPJ'), '12.ABC.345/01DE-35');
+  assert.equal(await valor(page, 'dbeTEL'), '(35)99988-7766');
+  const matricula = await valor(page, 'dbeCD_ESTABELECIMENTO');
+  assert.match(matricula, /^[1-9]\d*$/);
+  // No activity: exempt, as the save leaves it.
+  await form.locator('.tv-tab', { hasText: 'Outras Informações' }).click();
+  assert.equal(await form.locator('[data-name="ckIsento"] input').isChecked(), true);
+
+  // The list: the saved key is in "Matrícula"; a CNPJ typed afterwards is
+  // what the next search uses, and it stays in its box.
+  await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+  const lista = form.locator('[data-name="dbgLista"]');
+  await digita(page, form.locator('[data-name="edCNPJ"]'), '58069665000131');
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await lista.getByText('LIVRARIA CULTURA LAVRENSE', { exact: true }).waitFor();
+  assert.equal(await lista.locator('.tabulator-row').count(), 1);
+  assert.equal(await valor(page, 'edCNPJ'), '58.069.665/0001-31');
+  assert.equal(await valor(page, 'edEstabelecimento'), '');
+  // The exempt ones by that name: the new one is among them.
+  await digita(page, form.locator('[data-name="edCNPJ"]'), '');
+  await form.locator('[data-name="edNome"]').fill('padaria alfa');
+  await form.locator('[data-name="cmbCondicao"] select').selectOption({ label: 'Isento' });
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await lista.getByText('PADARIA ALFANUMÉRICA', { exact: true }).waitFor();
+
+  // The same CNPJ typed without its mask is the same company.
+  await novo(page, form, 'padaria repetida');
+  await digita(page, cnpj, '12ABC34501DE35');
+  await form.locator('[data-name="btnSalvar"]').click();
+  await ok(page, 'Já existe um(a) estabelecimento/pessoa [ PADARIA ALFANUMÉRICA ] cadastrado com o mesmo CNPJ/CPF!');
+  await form.locator('[data-name="btnCancelar"]').click();
+  await page.waitForFunction(enabled, 'btnIncluir');
+
+  // A stored phone of ten digits reads as stored too.
+  await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+  await form.locator('[data-name="cmbCondicao"] select').selectOption({ label: 'Todas' });
+  await form.locator('[data-name="edNome"]').fill('padaria alfa');
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await lista.getByText('PADARIA ALFANUMÉRICA', { exact: true }).dblclick();
+  await form.locator('[data-name="btnAlterar"]').click();
+  await page.waitForFunction(enabled, 'dbeTEL');
+  await digita(page, tel, '3538211234');
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(() => document.querySelector('[data-name="dbeTEL"]').value === '(35) 3821-1234');
+  await form.locator('[data-name="btnSalvar"]').click();
+  await ok(page, 'Registro salvo com sucesso!');
+  await page.waitForFunction(enabled, 'btnIncluir');
+  assert.equal(await valor(page, 'dbeTEL'), '(35) 3821-1234');
+  await page.close();
+});
+
+test('the address lookups work while editing; the picker opens empty', async () => {
+  const page = await entra(browser, server);
+  const form = await cadastro(page);
+  const lista = form.locator('[data-name="dbgLista"]');
+  await form.locator('[data-name="edNome"]').fill('hotel');
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await lista.getByText('HOTEL PRINCESA DO SUL', { exact: true }).dblclick();
+  for (const b of ['btnBuscaLogradouro', 'btnBuscaBairro', 'btnBuscaMunicipio'])
+    assert.equal(await form.locator(`[data-name="${b}"]`).isDisabled(), true, b);
+
+  await form.locator('[data-name="btnAlterar"]').click();
+  await page.waitForFunction(enabled, 'dbeCD_LOGRADOURO');
+  for (const b of ['btnBuscaLogradouro', 'btnBuscaBairro', 'btnBuscaMunicipio'])
+    assert.equal(await form.locator(`[data-name="${b}"]`).isDisabled(), false, b);
+  // The street picker: the street, its district and municipality come with it.
+  await form.locator('[data-name="btnBuscaLogradouro"]').click();
+  const ruas = page.locator('[data-name="frmPesq_Logradouro"]');
+  await ruas.locator('[data-name="edConteudo"]').fill('sete de set');
+  await ruas.locator('[data-name="btnPesquisa"]').click();
+  await ruas.locator('[data-name="dbgLista"]').getByText('SETE DE SETEMBRO', { exact: true }).first().dblclick();
+  await ruas.waitFor({ state: 'hidden' });
+  await page.waitForFunction(() => document.querySelector('[data-name="dbeENDERECO"]').value.includes('SETE DE SETEMBRO'));
+  assert.notEqual(await valor(page, 'dbeBAIRRO'), '');
+  // The district picker.
+  await form.locator('[data-name="btnBuscaBairro"]').click();
+  const bairros = page.locator('[data-name="frmPesq_Bairro"]');
+  await bairros.locator('[data-name="btnPesquisa"]').click();
+  await bairros.locator('[data-name="dbgLista"] .tabulator-row').first().dblclick();
+  await bairros.waitFor({ state: 'hidden' });
+  // The municipality lookup.
+  await form.locator('[data-name="btnBuscaMunicipio"]').click();
+  const municipios = page.locator('[data-name="frmPesquisa_Simples"]');
+  await municipios.locator('[data-name="edConteudo"]').fill('lavras');
+  await municipios.locator('[data-name="btnPesquisa"]').click();
+  await municipios.locator('[data-name="dbgLista"]').getByText('LAVRAS', { exact: true }).dblclick();
+  await municipios.waitFor({ state: 'hidden' });
+  assert.equal(await valor(page, 'dbeMUNICIPIO'), 'LAVRAS');
+  await form.locator('[data-name="btnCancelar"]').click();
+  await page.waitForFunction(enabled, 'btnIncluir');
+
+  // The picker, searched by company name containing a word, then closed...
+  await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+  const picker = page.locator('[data-name="frmPesq_Estabelecimento"]');
+  await form.locator('[data-name="btnBuscaAvancada"]').click();
+  await picker.locator('[data-name="cbPesquisa"] select').selectOption({ label: 'Razão Social' });
+  await picker.locator('[data-name="cbOpcao"] select').selectOption({ label: 'Contendo' });
+  await picker.locator('[data-name="edConteudo"]').fill('hotelaria');
+  await picker.locator('[data-name="btnPesquisa"]').click();
+  await picker.locator('[data-name="dbgLista"]').getByText('HOTEL PRINCESA DO SUL', { exact: true }).waitFor();
+  await picker.locator('[data-name="btnCancelar"]').click();
+  await picker.waitFor({ state: 'hidden' });
+  // ...opens again as designed: first field and option, no text, no rows.
+  await form.locator('[data-name="btnBuscaAvancada"]').click();
+  await picker.waitFor();
+  const escolhido = (nome) => picker.locator(`[data-name="${nome}"] select`)
+    .evaluate((s) => s.options[s.selectedIndex]?.text);
+  assert.equal(await escolhido('cbPesquisa'), 'Nome Fantasia');
+  assert.equal(await escolhido('cbOpcao'), 'Começando');
+  assert.equal(await picker.locator('[data-name="edConteudo"]').inputValue(), '');
+  assert.equal(await picker.locator('[data-name="dbgLista"] .tabulator-row').count(), 0);
+  assert.equal(await picker.locator('[data-name="btnOk"]').isDisabled(), true);
+  await picker.locator('[data-name="pnRecNo"]', { hasText: '0/0' }).waitFor();
+  await picker.locator('[data-name="btnCancelar"]').click();
+  await picker.waitFor({ state: 'hidden' });
+  await page.close();
+});
