@@ -87,6 +87,7 @@ test('calendar, day schedule, visit control, visit record and receipt', async ()
   await lookup.waitFor({ state: 'hidden' });
   await visita.locator('[data-name="dbgVisProd"]').getByText('INSPEÇÃO SANITÁRIA', { exact: true }).waitFor();
   await visita.locator('[data-name="btnSalvar"]').click();
+  await ok(page, 'Registro salvo com sucesso!');
   await page.locator('[data-name="frmVisitas"]').waitFor({ state: 'detached' });
   // Recorded now: no longer among the pending entries of agent 01 today.
   await lista.getByText('DISTRIBUIDORA DE BEBIDAS POPULAR').first().waitFor({ state: 'detached' });
