@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "common/mensagens.h"
+#include "common/referencias.h"
 #include "framework/data/errors.h"
 #include "framework/data/firebird/database.h"
 #include "framework/data/value.h"
@@ -140,6 +141,9 @@ std::optional<Traducao> TraduzErro(const std::exception& E) {
     // shown as the network failure is.
     if (const auto* db = dynamic_cast<const fw::data::fb::DatabaseError*>(&E); db && db->IsConnectionLost())
         return Erro(Junta({"Falha de conexão! ", CR, "Erro original:", M}));
+    // A merge or a direct statement refused by a reference reads as a refused save does.
+    if (dynamic_cast<const fw::data::fb::DatabaseError*>(&E))
+        if (auto referencia = MensagemDeReferencia(M)) return Traducao{std::move(*referencia), icAlerta};
     return OutroErro(M);
 }
 
@@ -161,10 +165,8 @@ Traducao TraduzErroAtualizacao(std::string_view Mensagem) {
                        "informando o problema abaixo.",
                        CR, CR, "Descrição: ", CR, CR, U}),
                 icErro};
-    if (Contem(U, "FK_"))
-        return {Junta({"Atenção!!! ", CR, CR, "Existem outros registros que dependem do que você está tentando alterar ou excluir...",
-                       CR, "A operação será cancelada.", CR, CR, " Erro de chave estrangeira:", CR, CR, U}),
-                icAlerta};
+    // A record in use, or one that names a record gone: where, not the engine's words.
+    if (auto referencia = MensagemDeReferencia(Mensagem)) return {std::move(*referencia), icAlerta};
     if (Contem(U, "UNIQUE INDEX") || Contem(U, "PK_"))
         return {Junta({"Atenção!!! ", CR, CR, "Violação de chave primária! Registro já existe...", CR, CR,
                        "A operação será cancelada.", CR, CR, U}),

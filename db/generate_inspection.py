@@ -431,7 +431,7 @@ def demo(w, args):
             ins.responsible(n, council, cbo)
 
     w.comment('Establishments and their activities')
-    # 1: the supermarket whose documents demo_main.sql attaches
+    # 1: the supermarket that owns the two demo documents (written below)
     ins.establishment(1, True, 'SUPERMERCADO BOM PREÇO', 'BOM PREÇO COMÉRCIO DE ALIMENTOS LTDA',
                       ['4711-3/02', '4722-9/01', '4721-1/02'], STREETS[0], NUMERO='312', FLG_ATIVO='S',
                       DT_CADASTRO='2016-04-11', EMAIL='bompreco@lavrasnet.com.br', CD_NATUREZA_JURIDICA=2062)
@@ -461,6 +461,14 @@ def demo(w, args):
 
     w.comment('Technicians of the establishments')
     ins.links()
+
+    w.comment('Two documents of establishment 1, their files in ANEXOS of the photo database under the same keys')
+    w.insert('DOCUMENTO_ANEXO', ['ID_ANEXO', 'DT_ANEXOU', 'ID_TIPO_ANEXO', 'NUMERO', 'PAGINA', 'VALOR', 'OBSERVACAO',
+                                 'FLAG_DIGITAL', 'CD_UNIDADE', 'CD_ESTABELECIMENTO'],
+             [1, '2024-03-12', 4, None, 1, None, 'Fachada do estabelecimento; vistoria de rotina', 'I', 2, 1])
+    w.insert('DOCUMENTO_ANEXO', ['ID_ANEXO', 'DT_ANEXOU', 'ID_TIPO_ANEXO', 'NUMERO', 'PAGINA', 'VALOR', 'OBSERVACAO',
+                                 'FLAG_DIGITAL', 'CD_UNIDADE', 'CD_ESTABELECIMENTO'],
+             [2, '2024-03-15', 1, '0457/2024', 1, Raw('185.40'), 'Alvará sanitário renovado; validade de um ano', 'P', 2, 1])
 
     w.comment('Schedule of the surveillance unit around the day the database is made')
     estab_codes = [e[0] for e in ins.estabs[:args.establishments]]

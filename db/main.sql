@@ -8,9 +8,8 @@
   table classes list) are created here. Where the type is not fixed by how
   the module uses a column it is marked "-- type inferred".
 
-  Keys: there are no foreign keys on purpose. The family's modules delete
-  and merge registry rows with plain statements and rely on none.
-  Inspection tables (ZQ_*) are created by their own script.
+  Keys: the foreign keys are declared by main_references.sql, once every
+  table exists. Inspection tables (ZQ_*) are created by their own script.
 */
 
 /* ------------------------------------------------------------------ */

@@ -896,6 +896,8 @@ void UnificaEstabelecimentos(fw::data::fb::Attachment& att, int64_t origem, int6
         {"ZQ_PRODUCAO", "UPDATE ZQ_PRODUCAO SET CD_ESTABELECIMENTO = :T WHERE CD_ESTABELECIMENTO = :S"},
         {"ZQ_SOLICITACOES", "UPDATE ZQ_SOLICITACOES SET CD_ESTABELECIMENTO = :T WHERE CD_ESTABELECIMENTO = :S"},
         {"ZQ_VISITAS", "UPDATE ZQ_VISITAS SET CD_ESTABELECIMENTO = :T WHERE CD_ESTABELECIMENTO = :S"},
+        // Its documents go with it: left behind they would name an establishment that is gone.
+        {"DOCUMENTO_ANEXO", "UPDATE DOCUMENTO_ANEXO SET CD_ESTABELECIMENTO = :T WHERE CD_ESTABELECIMENTO = :S"},
     };
     auto tr = att.StartTransaction();
     fw::data::Params p;

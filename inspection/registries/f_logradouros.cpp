@@ -334,6 +334,14 @@ bool TfrmLogradouros::LeCodigo(Edit* edit, const std::string& texto, int64_t& co
     return false;
 }
 
+void TfrmLogradouros::AntesDeGravar(ClientDataSet& r) {
+    // No district or municipality is null, never an empty code that names no row.
+    for (const char* campo : {"CD_BAIRRO", "CD_MUNICIPIO"}) {
+        fw::data::Field& f = r.FieldByName(campo);
+        if (!f.IsNull() && Trim(f.AsString()).empty()) f.Clear();
+    }
+}
+
 void TfrmLogradouros::Pesquisa(const std::string& texto) {
     std::string sql = Classe<TRuas>().Get_SQL(TipoBanco, 0);
     fw::data::Params p;

@@ -81,6 +81,7 @@ protected:
     void CarregaRegistro(const fw::data::Value& chave) override;
     bool ValidaCampos() override;
     void NovoRegistro(fw::data::ClientDataSet& registro) override;
+    void AntesDeGravar(fw::data::ClientDataSet& registro) override;
     fw::web::Component* FocoInclusao() const override;
     fw::web::Component* FocoAlteracao() const override;
     void RegistroSalvo() override;

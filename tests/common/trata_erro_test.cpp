@@ -97,17 +97,26 @@ TEST(TrataErro, UpdateAndPostErrors) {
         std::string mostrado;
     };
     const std::string fk =
-        "violation of FOREIGN KEY constraint \"FK_ZQ_AGENDA_1\" on table \"ZQ_AGENDA\"";
+        "violation of FOREIGN KEY constraint \"FK_ZQ_PRODUCAO_PROC\" on table \"ZQ_PRODUCAO\"\n-Foreign key references "
+        "are present for the record\n-Problematic key value is (\"PR_CODIGO\" = 5)";
     const std::string pk = "violation of PRIMARY or UNIQUE KEY constraint \"PK_ZQ_TBPROV\" on table \"ZQ_TBPROV\"";
     const CasoAtualizacao casos[] = {
         {"deadlock\nupdate conflicts with concurrent update", icErro,
          "Ocorreram problemas e o sistema será finalizado!\r\rTente novamente! Se persistir, entre em contato com seu "
          "representante ou suporte técnico, informando o problema abaixo.\r\rDescrição: \r\rDEADLOCK\nUPDATE CONFLICTS WITH "
          "CONCURRENT UPDATE"},
-        {fk, icAlerta,
-         "Atenção!!! \r\rExistem outros registros que dependem do que você está tentando alterar ou excluir...\rA operação "
-         "será cancelada.\r\r Erro de chave estrangeira:\r\rVIOLATION OF FOREIGN KEY CONSTRAINT \"FK_ZQ_AGENDA_1\" ON TABLE "
-         "\"ZQ_AGENDA\""},
+        // A record in use: where, never the engine's words.
+        {fk, icAlerta, "Este registro está em uso em Produção Diária e não pode ser excluído."},
+        {"violation of FOREIGN KEY constraint \"FK_ZQ_VISITAS_AGENDA\" on table \"ZQ_VISITAS\"\n-Foreign key "
+         "references are present for the record",
+         icAlerta, "Este registro está em uso em Registro de Visita e não pode ser excluído."},
+        {"violation of FOREIGN KEY constraint \"FK_OUTRO\" on table \"TABELA_DE_OUTRO_MODULO\"", icAlerta,
+         "Este registro está em uso em outro cadastro e não pode ser excluído."},
+        {"violation of FOREIGN KEY constraint \"FK_ZQ_PRODUCAO_PROC\" on table \"ZQ_PRODUCAO\"\n-Foreign key reference "
+         "target does not exist\n-Problematic key value is (\"CD_PROCEDIMENTO\" = 5)",
+         icAlerta,
+         "Um cadastro informado neste registro não existe mais (foi excluído por outro usuário).\rO registro não foi "
+         "gravado: verifique os dados e tente novamente."},
         {pk, icAlerta,
          "Atenção!!! \r\rViolação de chave primária! Registro já existe...\r\rA operação será cancelada.\r\rVIOLATION OF "
          "PRIMARY OR UNIQUE KEY CONSTRAINT \"PK_ZQ_TBPROV\" ON TABLE \"ZQ_TBPROV\""},
@@ -154,6 +163,20 @@ TEST(TrataErro, ShowsOneMessageInTheSession) {
     EXPECT_EQ(boxes[0]["text"], "O Campo \"X\" não foi encontrado na tabela cdsLista!\nSerá necessário atualizar o sistema.\n\n"
                                 "Caso a atualização não resolver, entre em contato com o seu Representante!");
     EXPECT_EQ(boxes[1]["icon"], "warning");
+}
+
+}  // namespace
+}  // namespace tolv
+
+namespace tolv {
+namespace {
+
+// A merge or a direct statement refused by a reference: the same words as a refused save.
+TEST(TrataErro, AStatementRefusedByAReferenceSaysWhereTheRecordIsInUse) {
+    const fw::data::fb::DatabaseError e(
+        "violation of FOREIGN KEY constraint \"FK_RUAS_BAIRRO\" on table \"RUAS\"\n-Foreign key references are present "
+        "for the record\n-Problematic key value is (\"CD_BAIRRO\" = '00013')");
+    EXPECT_EQ(TraduzErro(e), (Traducao{"Este registro está em uso em Logradouros e não pode ser excluído.", icAlerta}));
 }
 
 }  // namespace

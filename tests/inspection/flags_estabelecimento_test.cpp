@@ -52,7 +52,8 @@ std::unique_ptr<testing::TestDatabases> FlagsEstabelecimentoTest::s_dbs;
 TEST_F(FlagsEstabelecimentoTest, FollowTheActivities) {
     // Demo catalogue: 4711-3/02 licence, high; 5611-2/01 licence, medium;
     // 4723-7/00 and 9602-5/01 registration, basic; 4761-0/01 nothing, not
-    // classified; 9999-9/99 is not in the catalogue.
+    // classified; 9999-9/99 is in the catalogue with neither requirement nor
+    // complexity.
     struct Caso {
         std::vector<const char*> atividades;
         std::string esperado;  // complexity, licence, registration, exemption
@@ -63,9 +64,15 @@ TEST_F(FlagsEstabelecimentoTest, FollowTheActivities) {
         {{"9602-5/01"}, "B-S-"},
         {{"5611-2/01"}, "MS--"},
         {{"4761-0/01"}, "N--S"},               // complexity 0 only: exempt
-        {{"9999-9/99"}, "N--S"},               // unknown code adds to no count
+        {{"9999-9/99"}, "N--S"},               // a code without values adds to no count
         {{}, "N--S"},                          // no activity
     };
+    {
+        auto att = s_dbs->ConnectMain();
+        auto tr = att.StartTransaction();
+        fb::Execute(att, tr, "INSERT INTO ZQ_TBCNAE (CN_CODIGO, CN_DESCRI) VALUES ('9999-9/99', 'SEM VALORES')");
+        tr.Commit();
+    }
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.esperado);
         auto att = s_dbs->ConnectMain();

@@ -308,17 +308,18 @@ TEST_F(EstabelecimentoTest, DerivedFlagsFollowTheActivitiesAsTheyAreEdited) {
 }
 
 TEST_F(EstabelecimentoTest, DeletingRemovesTheDetailsBeforeTheMaster) {
-    s.Type(f.edEstabelecimento, "1");
+    // 301 is 1 typed again: nothing but its own details names it.
+    s.Type(f.edEstabelecimento, "301");
     s.Click(f.btnPesquisa);
-    ASSERT_GT(Conta("SELECT COUNT(*) FROM ZQ_ESTAB_CNAE WHERE CD_ESTABELECIMENTO = 1"), 0);
+    ASSERT_GT(Conta("SELECT COUNT(*) FROM ZQ_ESTAB_CNAE WHERE CD_ESTABELECIMENTO = 301"), 0);
     s.WillAnswer(fw::web::mrNo);
     s.Click(f.btnExcluir);
-    EXPECT_EQ(Flags(1).size(), 4u);
+    EXPECT_EQ(Flags(301).size(), 4u);
     s.WillAnswer(fw::web::mrYes);
     s.Click(f.btnExcluir);
-    EXPECT_EQ(Flags(1), "-");
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM ZQ_ESTAB_CNAE WHERE CD_ESTABELECIMENTO = 1"), 0);
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM ZQ_ESTAB_RESPONSAVEL WHERE CD_ESTABELECIMENTO = 1"), 0);
+    EXPECT_EQ(Flags(301), "-");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM ZQ_ESTAB_CNAE WHERE CD_ESTABELECIMENTO = 301"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM ZQ_ESTAB_RESPONSAVEL WHERE CD_ESTABELECIMENTO = 301"), 0);
 }
 
 TEST_F(EstabelecimentoTest, DocumentBoxesAreCheckedWhenLeftAndCancelReloadsTheRecord) {
@@ -386,6 +387,7 @@ TEST_F(UnificacaoEstabTest, MergeMovesEverythingToTheKeptOneInOneGo) {
     ExecMain("INSERT INTO ZQ_SOLICITACOES (CD_SOLICITACAO, CD_ESTABELECIMENTO) VALUES (9001, 2)");
     ExecMain("INSERT INTO ZQ_PRODUCAO (CD_UNIDADE, NPRODUCAO, DATA, CD_ESTABELECIMENTO, CD_PROCEDIMENTO, QTD) "
              "VALUES (1, 9001, CURRENT_DATE, 2, 1, 1)");
+    ExecMain("INSERT INTO DOCUMENTO_ANEXO (ID_ANEXO, CD_ESTABELECIMENTO) VALUES (9001, 2)");
     const int64_t producao_b = Conta("SELECT COUNT(*) FROM ZQ_PRODUCAO WHERE CD_ESTABELECIMENTO = 1");
     const int64_t producao_a = Conta("SELECT COUNT(*) FROM ZQ_PRODUCAO WHERE CD_ESTABELECIMENTO = 2");
 
@@ -415,10 +417,11 @@ TEST_F(UnificacaoEstabTest, MergeMovesEverythingToTheKeptOneInOneGo) {
     EXPECT_EQ(Mensagens().back(), "Unificação realizada com sucesso!");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM ZQ_ESTABELECIMENTO WHERE CD_ESTABELECIMENTO = 2"), 0);
     for (const char* t : {"ZQ_AGENDA_VISITA", "ZQ_SOLICITACOES", "ZQ_PRODUCAO", "ZQ_VISITAS", "ZQ_ESTAB_CNAE",
-                          "ZQ_ESTAB_RESPONSAVEL"})
+                          "ZQ_ESTAB_RESPONSAVEL", "DOCUMENTO_ANEXO"})
         EXPECT_EQ(Conta(std::string("SELECT COUNT(*) FROM ") + t + " WHERE CD_ESTABELECIMENTO = 2"), 0) << t;
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM ZQ_PRODUCAO WHERE CD_ESTABELECIMENTO = 1"), producao_b + producao_a);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM ZQ_AGENDA_VISITA WHERE CD_AGENDA = 9001 AND CD_ESTABELECIMENTO = 1"), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM DOCUMENTO_ANEXO WHERE ID_ANEXO = 9001 AND CD_ESTABELECIMENTO = 1"), 1);
     // The kept one keeps its own bread row; the books move to it.
     const auto pao = QueryMain("SELECT CD_CEVS FROM ZQ_ESTAB_CNAE WHERE CD_ESTABELECIMENTO = 1 AND CD_CNAE = '4721-1/02'");
     ASSERT_EQ(pao.rows.size(), 1u);

@@ -15,6 +15,7 @@ class ProducaoTest : public VisitasTest {
 protected:
     ProducaoTest() {
         ExecMain("DELETE FROM ZQ_PRODUCAO");
+        ExecMain("INSERT INTO ZQ_VISITAS (CD_UNIDADE, CD_VISITA, CD_ESTABELECIMENTO) VALUES (2, 555, 228)");
         Producao(7001, 2, "2031-05-02", 138, "01", 1, 3, "NULL");
         Producao(7002, 2, "2031-05-03", 228, "02", 2, 1, "555");  // from a visit
         Producao(7003, 3, "2031-05-03", 228, "02", 2, 1, "NULL");  // another unit
