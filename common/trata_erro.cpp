@@ -4,6 +4,7 @@
 
 #include "common/mensagens.h"
 #include "common/referencias.h"
+#include "framework/data/constraint.h"
 #include "framework/data/errors.h"
 #include "framework/data/firebird/database.h"
 #include "framework/data/value.h"
@@ -133,6 +134,8 @@ std::optional<Traducao> TraduzErro(const std::exception& E) {
     if (dynamic_cast<const fw::data::AbortError*>(&E) || dynamic_cast<const fw::web::SessionEnded*>(&E))
         return std::nullopt;
     const std::string M = E.what();
+    // A field's constraint carries the message meant for the user.
+    if (dynamic_cast<const fw::data::ConstraintError*>(&E)) return Traducao{M, icAlerta};
     if (dynamic_cast<const fw::data::DataSetError*>(&E)) return ErroDeDados(M);
     if (dynamic_cast<const fw::data::ConversionError*>(&E))
         return Erro(Junta({"Data ou número inválido! Verifique.", CR, CR, "O seguinte Erro Ocorreu:", M}));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "framework/data/constraint.h"
 #include "framework/data/data_source.h"
 
 namespace fw::data {
@@ -947,6 +948,17 @@ void ClientDataSet::DoPost() {
     for (const auto& f : m_fields) {
         if (f->IsDataField() && f->Required() && !f->ReadOnly() && m_buffer->cur[size_t(f->m_column)].IsNull())
             throw DataSetError("Field '" + f->DisplayName() + "' must have a value");
+    }
+    for (const auto& f : m_fields) {
+        if (f->CustomConstraint().empty()) continue;
+        const bool ok = SatisfiesConstraint(f->CustomConstraint(), [this](std::string_view nome) {
+            const Field* campo = FindField(nome);
+            if (!campo) throw std::invalid_argument("restrição cita um campo que não existe: " + std::string(nome));
+            return campo->Value();
+        });
+        if (!ok)
+            throw ConstraintError(f->ConstraintErrorMessage().empty() ? "Valor inválido no campo " + f->DisplayName() + "!"
+                                                                      : f->ConstraintErrorMessage());
     }
     Record* placed = nullptr;
     if (m_state == DataSetState::Insert) {

@@ -126,6 +126,7 @@ TEST_F(DmTest, SalvarDadosRetornoTriesEveryRecord) {
 
 TEST_F(DmTest, EachNewAttachmentGetsItsOwnKeyInBothDatabases) {
     ExecMain("INSERT INTO TIPO_ANEXO (ID_TIPO_ANEXO, DE_TIPO_ANEXO) VALUES (1, 'ALVARA')");
+    ExecMain("INSERT INTO ZQ_ESTABELECIMENTO (CD_ESTABELECIMENTO) VALUES (77)");
     ExecMain("INSERT INTO DOCUMENTO_ANEXO (ID_ANEXO) VALUES (40)");
     ClientDataSet& doc = *dm->cdsAnexo;
     ClientDataSet& img = *dm->cdsImagem;

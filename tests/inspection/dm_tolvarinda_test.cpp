@@ -325,7 +325,8 @@ TEST_F(DmTolvTest, DerivedFlagsFollowEachActivitySave) {
     ASSERT_EQ(SalvarDados(*s.dm, {s.tolv->cdsEstab}), 0);
     const int64_t estab = s.tolv->cdsEstab->FieldByName("CD_ESTABELECIMENTO").AsInteger();
     // Demo catalogue: 4711-3/02 licence, high; 5611-2/01 licence, medium;
-    // 4723-7/00 registration, basic; 4761-0/01 nothing; 9999-9/99 unknown.
+    // 4723-7/00 registration, basic; 4761-0/01 nothing; 9999-9/99 without values.
+    Exec("INSERT INTO ZQ_TBCNAE (CN_CODIGO, CN_DESCRI) VALUES ('9999-9/99', 'SEM VALORES')");
     struct Passo {
         std::vector<const char*> inclui;
         std::vector<const char*> exclui;
