@@ -30,8 +30,6 @@ constexpr Tela kTelas[] = {
     {"DOCUMENTO_ANEXO", "Documentos Anexados"},
     {"RUAS", "Logradouros"},
     {"REGIAO", "Bairros"},
-    {"CADSOCIAL", "Cadastro de Cidadãos"},
-    {"DOMICILIO", "Domicílios"},
 };
 
 //! The text between the quotes that follow `marca` in `texto`.

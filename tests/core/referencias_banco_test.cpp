@@ -60,7 +60,7 @@ std::string AdicionaReferencias(const std::string& banco) {
 TEST(ReferenciasBanco, AnExistingDatabaseGetsTheFreshOnesReferencesOnceItsOrphansAreMended) {
     const testing::TestDatabases nova;
     const std::set<std::string> esperadas = Referencias(nova.Paths().main);
-    ASSERT_EQ(esperadas.size(), 42u);
+    ASSERT_EQ(esperadas.size(), 38u);
     EXPECT_TRUE(esperadas.count("FK_ZQ_PRODUCAO_PROC: ZQ_PRODUCAO(CD_PROCEDIMENTO) -> PK_ZQ_TBPROC"));
     EXPECT_TRUE(esperadas.count("FK_ZQ_PRODUCAO_VISITA: ZQ_PRODUCAO(CD_UNIDADE, CD_VISITA) -> PK_ZQ_VISITAS"));
 

@@ -208,6 +208,8 @@ TEST_F(ZqTableClasses, DescriptionSearchComparesTheStoredText) {
 
 TEST_F(ZqTableClasses, ProductionWhoseProcedureIsGoneIsNotListed) {
     auto att = s_dbs->ConnectMain();
+    // A database the references were never added to may hold such rows.
+    att.ExecuteImmediate("ALTER TABLE ZQ_PRODUCAO DROP CONSTRAINT FK_ZQ_PRODUCAO_PROC");
     auto tr = att.StartTransaction();
     fb::Execute(att, tr,
                 "INSERT INTO ZQ_PRODUCAO (CD_UNIDADE, NPRODUCAO, DATA, CD_PROCEDIMENTO, QTD, CD_VISITA) "

@@ -237,6 +237,7 @@ TEST_F(ProvidenciasTest, CancelarDiscardsAndReloadsTheListRow) {
 }
 
 TEST_F(ProvidenciasTest, ExcluirAsksThenDeletesAndShowsTheNewLastRecord) {
+    ExecMain("DELETE FROM ZQ_VISITA_PROVIDENCIA WHERE CD_PROVIDENCIA = 5");  // in use, it could not go
     Pesquisa(f, "INTERDIÇÃO");
     s.Click(f.btnUltimo);
     s.WillAnswer(mrNo);

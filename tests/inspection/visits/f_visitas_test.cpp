@@ -46,6 +46,7 @@ class ControleDados : public VisitasTest {
 protected:
     ControleDados() {
         ExecMain("DELETE FROM ZQ_AGENDA_FINALIDADE");
+        ExecMain("UPDATE ZQ_VISITAS SET CD_AGENDA = NULL");
         ExecMain("DELETE FROM ZQ_AGENDA_VISITA");
         Agenda(901, 2, "2031-02-10", "01", "N", "138");
         Agenda(902, 3, "2031-02-11", "02", "", "138");  // pending, FLAG_OK null
