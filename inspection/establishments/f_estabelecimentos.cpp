@@ -214,13 +214,20 @@ ComandoPesquisaEstab MontaPesquisaEstabelecimento(const CriteriosEstabelecimento
     if (c.condicao > 0 && c.condicao < 4) condicao(kCondicoes[c.condicao]);
     if (c.complexidade > 0 && c.complexidade < 4) condicao(kComplexidades[c.complexidade]);
     if (c.situacao > 0 && c.situacao < 3) condicao(kSituacoes[c.situacao]);
+    // A document is stored with its mask or without it: both forms are found.
+    auto documento = [&](const char* coluna, const std::string& normal, std::string mascarado) {
+        const std::string sem = std::string(coluna) + "_SEM_MASCARA";
+        condicao(std::string("(") + coluna + " IN (:" + coluna + ", :" + sem + ")) ");
+        r.params.Set(coluna, Value(std::move(mascarado)));
+        r.params.Set(sem, Value(normal));
+    };
     if (!EmBranco(c.cpf)) {
-        condicao("(CPF = :CPF) ");
-        r.params.Set("CPF", Value(Trim(c.cpf)));
+        const std::string normal = SoNumeros(c.cpf);
+        documento("CPF", normal, normal.size() == 11 ? FormataCPFCNPJ(normal) : Trim(c.cpf));
     }
     if (!EmBranco(c.cnpj)) {
-        condicao("(CNPJ = :CNPJ) ");
-        r.params.Set("CNPJ", Value(Utf8Upper(Trim(c.cnpj))));
+        const std::string normal = SoCaracteresCNPJ(c.cnpj);
+        documento("CNPJ", normal, normal.size() == 14 ? FormataCPFCNPJ(normal) : Utf8Upper(Trim(c.cnpj)));
     }
     r.sql += " ORDER BY NOME_FANTASIA";
     return r;

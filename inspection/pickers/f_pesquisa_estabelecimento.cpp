@@ -54,8 +54,11 @@ std::string TfrmPesq_Estabelecimento::ComandoPesquisa(fw::data::Params& params) 
     if (!texto.empty()) {
         const int campo = cmbCampo->ItemIndex();
         if (campo == kCnpj) {
-            condicao(" (CNPJ = :CONTEUDO) ");
-            params.Set("CONTEUDO", texto);
+            // The whole CNPJ, stored with its mask or without it.
+            const std::string normal = SoCaracteresCNPJ(texto);
+            condicao(" (CNPJ IN (:CONTEUDO, :SEM_MASCARA)) ");
+            params.Set("CONTEUDO", normal.size() == 14 ? FormataCPFCNPJ(normal) : texto);
+            params.Set("SEM_MASCARA", normal);
         } else {
             condicao(" (" + Info().campos.at(campo == 1 ? 1 : 0).coluna + " LIKE :CONTEUDO ESCAPE '\\') ");
             params.Set("CONTEUDO", cmbOpcao->ItemIndex() == 1 ? "%" + LiteralLike(texto) + "%" : LiteralLike(texto) + "%");

@@ -40,14 +40,17 @@ TEST(PesquisaEstabelecimento, CriteriaBecomeBoundConditions) {
          {" WHERE (FLG_ISENTO = 'S')", " AND (FLG_COMPLEXIDADE = 'M')", " AND (FLG_ATIVO = 'N')"}, {}},
         {{.condicao = 3, .complexidade = 1, .situacao = 1},
          {" WHERE (FLG_CADASTRO = 'S')", " AND (FLG_COMPLEXIDADE = 'A')", " AND (FLG_ATIVO = 'S')"}, {}},
-        // Documents compare as stored, with their masks; a mask alone is no criterion.
+        // Documents are found stored with their masks or without; a mask alone is no criterion.
         {{.cpf = "317.066.907-97", .cnpj = "12.abc.345/0001-99"},
-         {" WHERE (CPF = :CPF)", " AND (CNPJ = :CNPJ)"},
-         {{"CPF", Value("317.066.907-97")}, {"CNPJ", Value("12.ABC.345/0001-99")}}},
+         {" WHERE (CPF IN (:CPF, :CPF_SEM_MASCARA))", " AND (CNPJ IN (:CNPJ, :CNPJ_SEM_MASCARA))"},
+         {{"CPF", Value("317.066.907-97")},
+          {"CPF_SEM_MASCARA", Value("31706690797")},
+          {"CNPJ", Value("12.ABC.345/0001-99")},
+          {"CNPJ_SEM_MASCARA", Value("12ABC345000199")}}},
         {{.cpf = "___.___.___-__", .cnpj = "  .   .   /    -  "}, {}, {}},
-        {{.nome = "BAR", .condicao = 2, .cnpj = "08.421.859/0001-86"},
-         {" WHERE (NOME_FANTASIA STARTING WITH", " AND (FLG_LICENCA = 'S')", " AND (CNPJ = :CNPJ)"},
-         {{"NOME", Value("BAR")}, {"CNPJ", Value("08.421.859/0001-86")}}},
+        {{.nome = "BAR", .condicao = 2, .cnpj = "08421859000186"},
+         {" WHERE (NOME_FANTASIA STARTING WITH", " AND (FLG_LICENCA = 'S')", " AND (CNPJ IN (:CNPJ, :CNPJ_SEM_MASCARA))"},
+         {{"NOME", Value("BAR")}, {"CNPJ", Value("08.421.859/0001-86")}, {"CNPJ_SEM_MASCARA", Value("08421859000186")}}},
     };
     for (const Caso& c : casos) {
         const ComandoPesquisaEstab r = MontaPesquisaEstabelecimento(c.criterios);
@@ -135,6 +138,11 @@ TEST_F(EstabelecimentoTest, SearchesOnEveryCriterionAndRefusesAMatriculaThatIsNo
 
     s.Type(f.edNome, "");
     s.Type(f.edCNPJ, "58.069.665/0001-31");
+    s.Click(f.btnPesquisa);
+    ASSERT_EQ(f.cdsLista->RecordCount(), 1);
+    EXPECT_EQ(f.cdsLista->FieldByName("CD_ESTABELECIMENTO").AsInteger(), 2);
+    // Stored without its mask, it is found all the same.
+    ExecMain("UPDATE ZQ_ESTABELECIMENTO SET CNPJ = '58069665000131' WHERE CD_ESTABELECIMENTO = 2");
     s.Click(f.btnPesquisa);
     ASSERT_EQ(f.cdsLista->RecordCount(), 1);
     EXPECT_EQ(f.cdsLista->FieldByName("CD_ESTABELECIMENTO").AsInteger(), 2);

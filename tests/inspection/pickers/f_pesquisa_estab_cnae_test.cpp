@@ -64,6 +64,7 @@ TEST_F(PesqEstabCnaeTest, EstablishmentsByNameCompanyOrWholeCnpj) {
         {1, 0, "hotelaria", {}},
         {2, 1, "58.069.665/0001-31", {"2"}},  // the option plays no part
         {2, 0, "58.069.665", {}},
+        {2, 0, "58069665000131", {"2"}},  // the same CNPJ typed without its mask
         {0, 1, "%", {}},
     };
     for (const Caso& c : casos) {
