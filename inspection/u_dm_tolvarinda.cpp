@@ -195,18 +195,30 @@ void TdmTolv::AdicionaTabelas() {
     dspAgeFin = detalhe("AgeFin", "ZQ_AGENDA_FINALIDADE", Classe<TZq_agenda_finalidade>(),
                         na_insercao([this](ClientDataSet& d) { ChaveDoMestre(d, "CD_AGENDA", m_agenda, "ZQ_AGENDA_VISITA"); }));
 
-    // A visit recorded from a schedule entry marks the entry recorded in the
-    // visit's own save: never one without the other.
-    auto auditoria_visita = dspVisita->AfterUpdateRecord;
-    dspVisita->AfterUpdateRecord = [this, auditoria_visita](fw::data::DataSetProvider& s, ClientDataSet& delta,
-                                                            UpdateKind kind) {
-        auditoria_visita(s, delta, kind);
+    // A visit recorded from a schedule entry claims the entry in the visit's
+    // own save, before the visit is written: the entry must still be there
+    // and not launched yet (another user may have deleted or launched it
+    // meanwhile), else nothing is saved.
+    auto chaves_visita = dspVisita->BeforeUpdateRecord;
+    dspVisita->BeforeUpdateRecord = [this, chaves_visita](fw::data::DataSetProvider& s, ClientDataSet& delta,
+                                                          UpdateKind kind, bool& aplicado) {
+        chaves_visita(s, delta, kind, aplicado);
         if (kind != UpdateKind::Insert) return;
         const Value agenda = delta.FieldByName("CD_AGENDA").NewValue();
         if (agenda.IsNull()) return;
         TransacaoDaGravacao("ZQ_VISITAS");
-        fb::Execute(dm.Conexao.Banco(), dm.uMM.TD, "UPDATE ZQ_AGENDA_VISITA SET FLAG_OK = 'S' WHERE CD_AGENDA = :CD_AGENDA",
-                    {{"CD_AGENDA", agenda}});
+        int64_t reservadas = 0;
+        try {
+            reservadas = fb::Execute(dm.Conexao.Banco(), dm.uMM.TD,
+                                     "UPDATE ZQ_AGENDA_VISITA SET FLAG_OK = 'S' WHERE CD_AGENDA = :CD_AGENDA "
+                                     "AND FLAG_OK IS DISTINCT FROM 'S'",
+                                     {{"CD_AGENDA", agenda}});
+        } catch (const fb::DatabaseError& e) {
+            // Another user's save holds the entry: his launch wins.
+            if (e.IsConnectionLost()) throw;
+            spdlog::info("agendamento {} disputado: {}", agenda.AsString(), e.what());
+        }
+        if (reservadas == 0) throw std::runtime_error(kAgendamentoIndisponivel);
     };
 
     // After an activity row's audit entry, the establishment's derived flags

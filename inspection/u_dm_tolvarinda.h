@@ -19,6 +19,10 @@
 
 namespace tolv {
 
+//! A visit's save refused because its schedule entry is gone or was launched by another user.
+inline constexpr const char* kAgendamentoIndisponivel =
+    "Este agendamento foi excluído ou já teve sua visita lançada por outro usuário.\rA visita não foi gravada.";
+
 class Tdm;
 class TProvedor;
 

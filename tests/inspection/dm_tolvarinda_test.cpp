@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/classe_base.h"
@@ -495,6 +497,61 @@ TEST_F(DmTolvTest, TwoSessionsOnOneRowLoseNothingButTheEarlierValueOfTheSameColu
     EXPECT_EQ(r.rows.at(0)[1].AsString(), "(035)3800-0000");
     EXPECT_EQ(r.rows.at(0)[2].AsString(), "b@exemplo.com");  // the later save wins
     EXPECT_EQ(Flags(1), "N--S");
+}
+
+}  // namespace
+}  // namespace tolv
+
+namespace tolv {
+namespace {
+
+// A visit launched from a schedule entry claims the entry in its own save:
+// an entry another user deleted or launched meanwhile refuses the visit.
+TEST_F(DmTolvTest, AVisitClaimsItsScheduleEntryOrIsNotSaved) {
+    Exec("INSERT INTO ZQ_AGENDA_VISITA (CD_AGENDA, CD_UNIDADE, CD_ESTABELECIMENTO, FLAG_OK) VALUES (9101, 7, 1, 'N')");
+    Exec("INSERT INTO ZQ_AGENDA_VISITA (CD_AGENDA, CD_UNIDADE, CD_ESTABELECIMENTO, FLAG_OK) VALUES (9102, 7, 1, 'N')");
+    Exec("INSERT INTO ZQ_AGENDA_VISITA (CD_AGENDA, CD_UNIDADE, CD_ESTABELECIMENTO) VALUES (9103, 7, 1)");
+    auto visita = [&](int64_t agenda) {
+        auto& v = *s.tolv->cdsVisita;
+        s.Carrega(v, Classe<TZq_visitas>(), 1);
+        v.Append();
+        v.FieldByName("CD_ESTABELECIMENTO").SetAsInteger(1);
+        v.FieldByName("CD_AGENTE").SetAsString("01");
+        v.FieldByName("CD_AGENDA").SetAsInteger(agenda);
+        v.Post();
+        s.erros.clear();
+        return SalvarDados(*s.dm, {&v});
+    };
+    auto visitas = [&](int64_t agenda) {
+        return Um("SELECT COUNT(*) FROM ZQ_VISITAS WHERE CD_AGENDA = :A", {{"A", agenda}}).AsInteger();
+    };
+
+    ASSERT_EQ(visita(9101), 0) << (s.erros.empty() ? "" : s.erros[0]);
+    EXPECT_EQ(Um("SELECT FLAG_OK FROM ZQ_AGENDA_VISITA WHERE CD_AGENDA = 9101").AsString(), "S");
+    // Launched again (a second user who opened it before the first saved).
+    EXPECT_EQ(visita(9101), 1);
+    EXPECT_EQ(s.erros, std::vector<std::string>{kAgendamentoIndisponivel});
+    EXPECT_EQ(visitas(9101), 1);
+    // Deleted by another user meanwhile.
+    Exec("DELETE FROM ZQ_AGENDA_VISITA WHERE CD_AGENDA = 9103");
+    EXPECT_EQ(visita(9103), 1);
+    EXPECT_EQ(s.erros, std::vector<std::string>{kAgendamentoIndisponivel});
+    EXPECT_EQ(visitas(9103), 0);
+
+    // Another user's save holds the entry while this one saves: it stays his.
+    {
+        auto att = dbs.ConnectMain();
+        auto outra = att.StartTransaction({.wait = false});
+        fb::Execute(att, outra, "UPDATE ZQ_AGENDA_VISITA SET FLAG_OK = 'S' WHERE CD_AGENDA = 9102");
+        std::thread t([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            outra.Commit();
+        });
+        EXPECT_EQ(visita(9102), 1);
+        t.join();
+    }
+    EXPECT_EQ(s.erros, std::vector<std::string>{kAgendamentoIndisponivel});
+    EXPECT_EQ(visitas(9102), 0);
 }
 
 }  // namespace
