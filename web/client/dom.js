@@ -34,7 +34,7 @@ export function applyMask(input, mask) {
   if (input._mask) { input._mask.remove?.(); input._mask = null; }
   if (!m || !window.Inputmask) return;
   const alternativas = m.split('|');
-  input._mask = new window.Inputmask({ mask: alternativas.length > 1 ? alternativas : m, keepStatic: alternativas.length > 1,
-    placeholder: '_', showMaskOnHover: false, clearIncomplete: false });
+  const forma = alternativas.length > 1 ? { mask: alternativas, keepStatic: true } : { mask: m };
+  input._mask = new window.Inputmask({ ...forma, placeholder: '_', showMaskOnHover: false, clearIncomplete: false });
   input._mask.mask(input);
 }
