@@ -703,10 +703,14 @@ std::string Tdm::DataHoraBanco2() {
 
 // ---- Event wiring and error hooks ---------------------------------------------------------
 
+bool Tdm::ModuloLigado(const fw::data::DataModule& m) {
+    const std::string nome = fw::util::AsciiUpper(m.Name());
+    return nome == "DM" || nome == "DMTOLV";
+}
+
 void Tdm::AtribuiEventosDspCds() {
     for (fw::data::DataModule* m : ModulosDaSessao()) {
-        const std::string nome = fw::util::AsciiUpper(m->Name());
-        if (nome != "DM" && nome != "DMTOLV") continue;
+        if (!ModuloLigado(*m)) continue;
         AtribuiEventosProvider(*m);
         AtribuiEventosCDS(*m);
     }
@@ -714,22 +718,32 @@ void Tdm::AtribuiEventosDspCds() {
 }
 
 void Tdm::AtribuiEventosProvider(fw::data::DataModule& Objeto) {
-    for (const auto& p : Objeto.Providers()) {
-        p->OnUpdateError = [this](fw::data::DataSetProvider& s, ClientDataSet& d, const fw::data::UpdateError& e,
-                                  UpdateKind k, fw::data::ResolverResponse& r) { dspUpdateError(s, d, e, k, r); };
-    }
+    for (const auto& p : Objeto.Providers()) AtribuiEventos(*p);
 }
 
 void Tdm::AtribuiEventosCDS(fw::data::DataModule& Objeto, bool formulario) {
-    for (const auto& ds : Objeto.DataSets()) {
-        if (ds->ProviderName().empty()) continue;
-        ds->OnPostError = [this](ClientDataSet& d, const std::exception& e, fw::data::DataAction& a) {
-            cdsPostError(d, e, a);
-        };
-        ds->OnReconcileError = [this](ClientDataSet& d, const fw::data::ReconcileError& e, UpdateKind k,
-                                      fw::data::ReconcileAction& a) { cdsReconcileError(d, e, k, a); };
-        if (!formulario) ds->BeforeApplyUpdates = [this](ClientDataSet& d) { cdsBeforeApplyUpdates(d); };
-    }
+    for (const auto& ds : Objeto.DataSets())
+        if (!ds->ProviderName().empty()) AtribuiEventos(*ds, formulario);
+}
+
+void Tdm::AtribuiEventos(fw::data::DataSetProvider& dsp) {
+    dsp.OnUpdateError = [this](fw::data::DataSetProvider& s, ClientDataSet& d, const fw::data::UpdateError& e,
+                               UpdateKind k, fw::data::ResolverResponse& r) { dspUpdateError(s, d, e, k, r); };
+}
+
+void Tdm::AtribuiEventos(ClientDataSet& ds, bool formulario) {
+    ds.OnPostError = [this](ClientDataSet& d, const std::exception& e, fw::data::DataAction& a) {
+        cdsPostError(d, e, a);
+    };
+    ds.OnReconcileError = [this](ClientDataSet& d, const fw::data::ReconcileError& e, UpdateKind k,
+                                 fw::data::ReconcileAction& a) { cdsReconcileError(d, e, k, a); };
+    if (!formulario) ds.BeforeApplyUpdates = [this](ClientDataSet& d) { cdsBeforeApplyUpdates(d); };
+}
+
+void Tdm::AtribuiEventosSeLigado(fw::data::DataModule& dono, fw::data::DataSetProvider* dsp, ClientDataSet* cds) {
+    if (!m_atribuiu_eventos || !ModuloLigado(dono)) return;
+    if (dsp) AtribuiEventos(*dsp);
+    if (cds && !cds->ProviderName().empty()) AtribuiEventos(*cds);
 }
 
 void Tdm::dspUpdateError(fw::data::DataSetProvider&, ClientDataSet&, const fw::data::UpdateError& E, UpdateKind,

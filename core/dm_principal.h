@@ -256,6 +256,16 @@ public:
     //! `formulario`: a form's datasets get only the post and reconcile hooks.
     void AtribuiEventosCDS(fw::data::DataModule& Objeto, bool formulario = false);
     bool AtribuiuEventos() const { return m_atribuiu_eventos; }
+    //! The hooks of one provider, and of one provider-bound client dataset.
+    void AtribuiEventos(fw::data::DataSetProvider& dsp);
+    void AtribuiEventos(fw::data::ClientDataSet& cds, bool formulario = false);
+    //! A provider or dataset added to "DM" or "DMTOLV" after the session's
+    //! wiring ran gets its hooks at once (the preferences and the wider
+    //! system's part are made on first use, after the first connect).
+    void AtribuiEventosSeLigado(fw::data::DataModule& dono, fw::data::DataSetProvider* dsp,
+                                fw::data::ClientDataSet* cds);
+    //! Whether a module's components are wired by this session's walk.
+    static bool ModuloLigado(const fw::data::DataModule& m);
 
     void dspUpdateError(fw::data::DataSetProvider& Sender, fw::data::ClientDataSet& DataSet,
                         const fw::data::UpdateError& E, fw::data::UpdateKind UpdateKind,

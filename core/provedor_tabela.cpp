@@ -30,6 +30,7 @@ TProvedor* AdicionaProvedorTabela(fw::data::DataModule& dono, Tdm& dm, ConexaoBa
         if (depois) depois(delta, kind);
         dm.Log(dm.uMM.US_LOGIN, tabela, delta, kind, &cnx);
     };
+    dm.AtribuiEventosSeLigado(dono, dsp, nullptr);
     return dsp;
 }
 
@@ -38,6 +39,7 @@ ParTabela AdicionaTabela(fw::data::DataModule& dono, Tdm& dm, ConexaoBanco& cnx,
     TProvedor* dsp = AdicionaProvedorTabela(dono, dm, cnx, t);
     if (!cds) cds = dono.AddDataSet("cds" + t.nome);
     cds->SetProviderName(dsp->Name());
+    dm.AtribuiEventosSeLigado(dono, nullptr, cds);
     return {cds, dsp};
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/preferencias.h"
 #include "tests/core/dm_fixture.h"
 
@@ -61,20 +63,47 @@ TEST_F(PreferenciasTest, WriteReadAndDefaults) {
     EXPECT_EQ(Gravadas(), "ESTABELECIMENTO_DOCS/DOC1=TRUE PESQ_RUAS/CAMPO=5 PESQ_RUAS/OPCAO=1 ");
 }
 
-TEST_F(PreferenciasTest, AFailedSaveClosesAndLosesTheChange) {
+//! A save that collides with a row another session stored meanwhile: it
+//! fails, the dataset is closed and the stored row stays; the failure
+//! reaches the data module's error hook (and so the user) exactly once.
+void FalhaAoGravar(TPreferencias& pref, const std::function<void(const std::string&)>& executa,
+                   const std::function<fw::data::DataPacket(const std::string&)>& consulta,
+                   const std::vector<std::string>& erros) {
     pref.CarregaPreferencias(7, "PESQ_CNAE");
-    // Another session stored the same option meanwhile: the insert collides.
-    ExecMain("INSERT INTO USUARIO_PREFERENCIA (CD_USUARIO, TELA, OPCAO, VALOR) VALUES (7, 'PESQ_CNAE', 'OPCAO', '4')");
+    executa("INSERT INTO USUARIO_PREFERENCIA (CD_USUARIO, TELA, OPCAO, VALOR) VALUES (7, 'PESQ_CNAE', 'OPCAO', '4')");
     pref.SetPreferencia("OPCAO", "1", "PESQ_CNAE", 7);
-    int erros = -1;
+    int falhas = -1;
     try {
-        erros = pref.GravaPreferencias();
+        falhas = pref.GravaPreferencias();
     } catch (const std::exception&) {
-        erros = 1;
+        falhas = 1;
     }
-    EXPECT_GT(erros, 0);
+    EXPECT_GT(falhas, 0);
     EXPECT_FALSE(pref.cdsPreferencia->Active());
-    EXPECT_EQ(Gravadas(), "PESQ_CNAE/OPCAO=4 ");
+    const auto r = consulta("SELECT VALOR FROM USUARIO_PREFERENCIA WHERE CD_USUARIO = 7 AND TELA = 'PESQ_CNAE'");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].AsString(), "4");
+    EXPECT_EQ(erros.size(), 1u) << ::testing::PrintToString(erros);
+}
+
+TEST_F(PreferenciasTest, AFailedSaveClosesLosesTheChangeAndIsShown) {
+    ASSERT_FALSE(dm->AtribuiuEventos());  // made before the first connect
+    FalhaAoGravar(
+        pref, [this](const std::string& sql) { ExecMain(sql); }, [this](const std::string& sql) { return QueryMain(sql); },
+        erros);
+}
+
+// The session makes its preferences on first use, after its first connect:
+// they get the same error hooks.
+class PreferenciasTardeTest : public DmTest {};
+
+TEST_F(PreferenciasTardeTest, AFailedSaveIsShownWhenMadeAfterTheFirstConnect) {
+    dm->ExecutarComando("DELETE FROM USUARIO_PREFERENCIA WHERE 1 = 0");  // the first connect
+    ASSERT_TRUE(dm->AtribuiuEventos());
+    TPreferencias pref(*dm);
+    FalhaAoGravar(
+        pref, [this](const std::string& sql) { ExecMain(sql); }, [this](const std::string& sql) { return QueryMain(sql); },
+        erros);
 }
 
 }  // namespace

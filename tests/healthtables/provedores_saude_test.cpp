@@ -235,5 +235,32 @@ TEST_F(ProvedoresSaude, EveryProviderNamesItsTable) {
     }
 }
 
+// The session makes the wider system's part on first use, after its first
+// connect: its providers and datasets get the session's error hooks all the
+// same, so a failed save is shown.
+class SaudeTardeTest : public DmTest {
+protected:
+    SaudeTardeTest() : DmTest(BasesModelo()) {}
+};
+
+TEST_F(SaudeTardeTest, PartMadeAfterTheFirstConnectShowsAFailedSave) {
+    dm->ExecutarComando("DELETE FROM NACIONALIDADE WHERE 1 = 0");  // the first connect
+    ASSERT_TRUE(dm->AtribuiuEventos());
+    TdmSaude saude(*dm);
+    for (const auto& p : dm->Providers()) EXPECT_TRUE(p->OnUpdateError) << p->Name();
+
+    ExecMain("INSERT INTO NACIONALIDADE (CD_NACIONALIDADE, DESCRICAO) VALUES ('999', 'OUTRA SESSAO')");
+    auto& c = *saude.cdsPais;
+    Carrega(c, Classe<TNacionalidade>(), 1);
+    c.Append();
+    c.FieldByName("CD_NACIONALIDADE").SetAsString("999");
+    c.FieldByName("DESCRICAO").SetAsString("REPETIDA");
+    c.Post();
+    EXPECT_GT(SalvarDados(*dm, {&c}), 0);  // found its provider by name, which refused the key
+    EXPECT_EQ(erros.size(), 1u) << ::testing::PrintToString(erros);
+    EXPECT_EQ(QueryMain("SELECT DESCRICAO FROM NACIONALIDADE WHERE CD_NACIONALIDADE = '999'").rows.at(0)[0].AsString(),
+              "OUTRA SESSAO");
+}
+
 }  // namespace
 }  // namespace tolv
