@@ -34,8 +34,8 @@ TfrmUploadLayout::TfrmUploadLayout(Session& s) : Form(s) {
 
 void TfrmUploadLayout::UniUploadCompleted(const std::string& nome, const std::string& caminho) {
     try {
-        // The browser's name is only a hint: a plain name inside the session's own folder.
-        const std::filesystem::path destino = GetSession().CacheFolder() / SafeBaseName(nome);
+        // `nome` is already a plain name: the copy stays inside the session's own folder.
+        const std::filesystem::path destino = GetSession().CacheFolder() / nome;
         std::filesystem::rename(caminho, destino);
         Arquivo = destino.string();
     } catch (const std::exception& e) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "framework/web/component.h"
+#include "framework/web/components/media.h"
 #include "framework/web/json_text.h"
 #include "framework/web/page_files.h"
 #include "framework/web/random_id.h"
@@ -296,10 +297,9 @@ void Application::HandleUpload(const HttpRequest& request, Reply reply) {
     std::string body = request.body;
     RunSerial(session, [session, original, body = std::move(body), reply = std::move(reply)] {
         if (session->Ended()) return reply(JsonError(410, "session ended"));
-        std::string safe;
-        for (char c : original) safe.push_back(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' ? c : '_');
-        if (safe.empty() || safe.front() == '.') safe = "_" + safe;
-        const std::string handle = "upload-" + RandomId().substr(0, 12) + "-" + safe.substr(0, 80);
+        // The name the browser gave, reduced once to a safe base name
+        // ("../../x.jpg" is "x.jpg"; "contrato..assinado.pdf" stays as it is).
+        const std::string handle = "upload-" + RandomId().substr(0, 12) + "-" + SafeBaseName(original);
         std::ofstream out(session->CacheFolder() / handle, std::ios::binary);
         out.write(body.data(), std::streamsize(body.size()));
         if (!out) return reply(JsonError(500, "not stored"));

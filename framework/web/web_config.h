@@ -23,6 +23,8 @@ struct ServerMessages {
     std::string restart = "Reiniciar Aplicação";
     std::string exception_heading = "Uma exceção ocorreu no aplicativo:";
     std::string file_too_large = "Arquivo grande demais.";
+    //! An upload whose file the session cannot find (or did not store).
+    std::string upload_refused = "O arquivo enviado não pôde ser recebido. Envie-o novamente.";
     //! Shown when an event's answer is later than `ajax_timeout`; the page
     //! keeps waiting for it, so nothing the server did is lost.
     std::string ajax_timeout =

@@ -281,24 +281,33 @@ void TfrmAnexar_Documento::EditaConteudo() {
 void TfrmAnexar_Documento::ArquivoRecebido(const std::string& nome, const std::string& caminho) {
     pcConteudo->SetActivePage(tsImagem, Fire::No);
     _ArquivoUpload.clear();
+    std::error_code ec;
     std::vector<uint8_t> bytes;
     try {
-        // The browser's name is only a hint: a plain name inside the session's own folder.
-        const std::filesystem::path copia = GetSession().CacheFolder() / SafeBaseName(nome);
-        std::filesystem::rename(caminho, copia);
-        _ArquivoUpload = copia.string();
-        bytes = LeArquivo(copia);
+        bytes = LeArquivo(caminho);
     } catch (const std::exception& e) {
         spdlog::warn("Upload de anexo: {}", e.what());
+        std::filesystem::remove(caminho, ec);
         MostraMensagem("Erro ao efetuar o upload.", icErro);
         return;
     }
     const Tipo tipo = TipoDoArquivo(nome, bytes);
     if (tipo == Tipo::Recusado || bytes.size() > size_t(kTamanhoMaximo)) {
-        // The attachment keeps what it had.
+        // Not kept, not even until the session ends; the attachment keeps what it had.
+        std::filesystem::remove(caminho, ec);
         MostraMensagem(kFormatoInvalido, icErro);
         return;
     }
+    // `nome` is already a plain name: the copy stays inside the session's own folder.
+    const std::filesystem::path copia = GetSession().CacheFolder() / nome;
+    std::filesystem::rename(caminho, copia, ec);
+    if (ec) {
+        spdlog::warn("Upload de anexo: {}", ec.message());
+        std::filesystem::remove(caminho, ec);
+        MostraMensagem("Erro ao efetuar o upload.", icErro);
+        return;
+    }
+    _ArquivoUpload = copia.string();
     Tdm& d = dm(GetSession());
     EditaDataSet(*d.cdsAnexo);
     d.cdsAnexo->FieldByName("FLAG_DIGITAL").SetAsString(tipo == Tipo::Pdf ? "P" : "I");

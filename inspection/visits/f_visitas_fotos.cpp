@@ -227,8 +227,8 @@ void TfrmVisitas::FotoRecebida(const std::string& nome, const std::string& camin
     _ArquivoUpload.clear();
     std::vector<uint8_t> bytes;
     try {
-        // The browser's name is only a hint: a plain name inside the session's own folder.
-        const std::filesystem::path copia = GetSession().CacheFolder() / SafeBaseName(nome);
+        // `nome` is already a plain name: the copy stays inside the session's own folder.
+        const std::filesystem::path copia = GetSession().CacheFolder() / nome;
         std::filesystem::rename(caminho, copia);
         _ArquivoUpload = copia.string();
         std::ifstream in(copia, std::ios::binary);
@@ -250,6 +250,9 @@ void TfrmVisitas::FotoRecebida(const std::string& nome, const std::string& camin
     if (!imagem) {
         fotos.Cancel();
         anexos.Cancel();
+        std::error_code ec;
+        std::filesystem::remove(_ArquivoUpload, ec);  // a refused file is not kept
+        _ArquivoUpload.clear();
         MostraMensagem(kFormatoInvalido, icErro);
         MostraFoto();
         return;

@@ -151,10 +151,20 @@ TEST(UploadDoFormulario, AFileOverTheControlsLimitIsRefusedWithAMessage) {
     EXPECT_EQ(fs::path(f.recebidos[0].second), s.Get().CacheFolder() / certo);
     EXPECT_TRUE(s.Sent().Messages().empty());
 
-    // Handles that leave the folder or were never stored are ignored.
-    for (const char* h : {"upload-../../x", "../upload-x", "/etc/passwd", "upload-nunca"})
+    // Handles that leave the folder or were never stored are refused, and told.
+    for (const char* h : {"upload-../../x", "../upload-x", "/etc/passwd", "upload-nunca"}) {
         EXPECT_EQ(s.Fire(f.upArquivo, "upload", {{"file", h}, {"name", "x"}}), 200) << h;
+        EXPECT_TRUE(s.Sent().HasMessage("O arquivo enviado não pôde ser recebido. Envie-o novamente.")) << h;
+    }
     EXPECT_EQ(f.recebidos.size(), 1u);
+
+    // A handle the server made is taken whatever dots its name has; the form
+    // gets the name reduced to a safe base name.
+    const std::string pontos = guarda("contrato..assinado.pdf", 10);
+    EXPECT_EQ(s.Fire(f.upArquivo, "upload", {{"file", pontos}, {"name", "../../contrato..assinado.pdf"}}), 200);
+    ASSERT_EQ(f.recebidos.size(), 2u);
+    EXPECT_EQ(f.recebidos[1].first, "contrato..assinado.pdf");
+    EXPECT_TRUE(s.Sent().Messages().empty());
 }
 
 }  // namespace

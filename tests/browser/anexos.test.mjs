@@ -83,3 +83,40 @@ test('uploads a picture, refuses another kind, captures a photograph and lists b
   await anexo.waitFor({ state: 'hidden' });
   await page.close();
 });
+
+// A PDF whose name has dots in a row is taken (the name the server made for
+// it is a plain one); a page that only mentions "%PDF-" is refused with the
+// format message, and so is a picture named with a path.
+test('names with dots are taken and each kind is told by its first bytes', async () => {
+  const page = await browser.context.newPage();
+  await page.goto(`${server.url}/anexos`);
+  await page.locator('[data-name="btnAnexos"]').click();
+  const lista = page.locator('[data-name="frmAnexos_Estabelecimento"]');
+  await lista.getByText('LIVRARIA CULTURA LAVRENSE').waitFor();
+  await lista.locator('[data-name="btnIncluir"]').click();
+  const anexo = page.locator('[data-name="frmAnexar_Documento"]');
+  await anexo.getByText('.: Anexando documentos').waitFor();
+  await escolheTipo(anexo, 'CONTRATO SOCIAL');
+  const input = anexo.locator('[data-name="btnArquivo"] input[type=file]');
+  const recusado = async () => {
+    await page.getByText('O formato do arquivo escolhido não é suportado!').waitFor();
+    await page.getByRole('button', { name: 'OK', exact: true }).click();
+  };
+
+  const html = `<html><head><title>x</title></head><body>${' '.repeat(300)}%PDF-1.4 citado</body></html>`;
+  await input.setInputFiles({ name: 'pagina.pdf', mimeType: 'application/pdf', buffer: Buffer.from(html) });
+  await recusado();
+
+  const pdf = '%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n';
+  await input.setInputFiles({ name: 'contrato..assinado.pdf', mimeType: 'application/pdf', buffer: Buffer.from(pdf) });
+  const frame = anexo.locator('[data-name="frmPDF"]');
+  await page.waitForFunction(() => /contrato\.\.assinado\.pdf/.test(document.querySelector('[data-name="frmPDF"] iframe')?.src || ''));
+  const src = await frame.locator('iframe').getAttribute('src');
+  const servido = await page.request.get(new URL(src, server.url).href);
+  assert.equal((await servido.body()).toString(), pdf);
+
+  await anexo.locator('[data-name="btnSalvar"]').click();
+  await anexo.waitFor({ state: 'hidden' });
+  await lista.locator('[data-name="dbgLista"]').getByText('CONTRATO SOCIAL').waitFor();
+  await page.close();
+});

@@ -28,9 +28,9 @@ TEST(Media, ContentTypeIsToldByTheBytes) {
         {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0}, "image/png"},
         {B("GIF89a...."), "image/gif"},
         {B("%PDF-1.7\n..."), "application/pdf"},
-        {B("\xEF\xBB\xBF%PDF-1.4\n"), "application/pdf"},  // a few bytes before the header
+        {B("\xEF\xBB\xBF%PDF-1.4\n"), ""},  // every signature is looked for at the start
         {B("PK\x03\x04 zip"), ""},
-        {B("<html>%PDF-"), "application/pdf"},
+        {B("<html>%PDF-"), ""},  // a page that only mentions it
         {{0xFF, 0xD8}, ""},
         {{}, ""},
         {B("plain text"), ""},

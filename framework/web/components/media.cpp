@@ -49,12 +49,9 @@ std::string ContentType(const std::vector<uint8_t>& b) {
     if (starts("\x89PNG\r\n\x1A\n")) return "image/png";
     if (starts("GIF87a") || starts("GIF89a")) return "image/gif";
     if (starts("BM") && b.size() > 14) return "image/bmp";
-    // A PDF may carry a few bytes before its header; readers look in the first kilobyte.
-    const size_t n = std::min<size_t>(b.size(), 1024);
-    static constexpr std::string_view kPdf = "%PDF-";
-    if (n >= kPdf.size() && std::search(b.begin(), b.begin() + std::ptrdiff_t(n), kPdf.begin(), kPdf.end(),
-                                        [](uint8_t x, char c) { return x == uint8_t(c); }) != b.begin() + std::ptrdiff_t(n))
-        return "application/pdf";
+    // At the start, as every other kind: a page that only mentions "%PDF-"
+    // (an HTML file, say) is not a PDF.
+    if (starts("%PDF-")) return "application/pdf";
     return "";
 }
 
@@ -171,21 +168,28 @@ void FileUpload::SetMaxSize(int bytes) { Change(m_max_size, bytes, kMaxSize); }
 void FileUpload::HandleClientEvent(std::string_view event, const Json& params) {
     if (event != "upload") return;
     Session* s = GetSession();
+    if (!s) return;
     const std::string handle = params.value("file", "");
-    // Only a file this session stored: one plain name inside its folder.
-    if (!s || handle.rfind("upload-", 0) != 0 || handle.find('/') != std::string::npos ||
-        handle.find('\\') != std::string::npos || handle.find("..") != std::string::npos)
+    // Only a file the server stored for this session: a name it made
+    // ("upload-" and a safe base name, dots included), plain, inside the
+    // session's folder. Anything else is told, never dropped silently.
+    if (handle.rfind("upload-", 0) != 0 || handle.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+        s->ShowMessage(s->App().Messages().upload_refused, MessageIcon::Warning);
         return;
+    }
     const auto path = s->CacheFolder() / handle;
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        s->ShowMessage(s->App().Messages().upload_refused, MessageIcon::Warning);
+        return;
+    }
     // The browser checks the size too, but only this check holds.
     if (m_max_size > 0 && std::filesystem::file_size(path, ec) > uintmax_t(m_max_size)) {
         std::filesystem::remove(path, ec);
         s->ShowMessage(s->App().Messages().file_too_large, MessageIcon::Warning);
         return;
     }
-    OnCompleted(params.value("name", ""), path.string());
+    OnCompleted(SafeBaseName(params.value("name", "")), path.string());
 }
 
 namespace {

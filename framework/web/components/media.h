@@ -137,7 +137,8 @@ public:
     int MaxSize() const { return m_max_size; }
     void SetMaxSize(int bytes);
 
-    //! A file arrived: the name it had and where it lies in the session's folder.
+    //! A file arrived: the name the browser gave it, already reduced to a
+    //! safe base name (SafeBaseName), and where it lies in the session's folder.
     Event<const std::string&, const std::string&> OnCompleted;
 
     bool AcceptsEvent(std::string_view event) const override { return event == "upload"; }

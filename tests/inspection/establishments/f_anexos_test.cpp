@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -48,12 +49,20 @@ protected:
         });
         return *lista;
     }
-    //! A file as the browser's upload leaves it, then the upload's event.
+    //! A file as the browser's upload leaves it (under a handle made as the
+    //! server makes it), then the upload's event.
     void Envia(const std::string& nome, const Bytes& conteudo) {
-        const std::string handle = "upload-teste" + std::to_string(++envios) + "-x";
+        const std::string handle = "upload-teste" + std::to_string(++envios) + "-" + fw::web::SafeBaseName(nome);
         std::ofstream(s.Get().CacheFolder() / handle, std::ios::binary)
             .write(reinterpret_cast<const char*>(conteudo.data()), std::streamsize(conteudo.size()));
         s.Fire(Anexo()->btnArquivo, "upload", {{"file", handle}, {"name", nome}});
+    }
+    //! The files in the session's folder.
+    std::vector<std::string> NaPasta() {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(s.Get().CacheFolder())) out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
     }
     void Tipo(int id) { s.SetValue(Anexo()->cbTipo, "ItemIndex", IndiceTipo(id)); }
     int IndiceTipo(int id) {
@@ -199,8 +208,10 @@ TEST_F(AnexosTest, BadFilesAreRefusedAndTheContentStays) {
         Bytes conteudo;
     };
     const std::string gif = "GIF89a\x01\x00\x01\x00";
+    const std::vector<std::string> antes = NaPasta();
     const Caso casos[] = {
         {"planilha.xls", Texto("col1;col2")},
+        {"pagina.pdf", Texto("<html><body>" + std::string(200, ' ') + "%PDF-1.4 citado na página</body></html>")},
         {"foto.gif", Texto(gif)},
         {"foto.png", Texto(gif)},                 // the name says picture, the content does not
         {"laudo.pdf", kPng},                      // a picture named as a PDF
@@ -213,6 +224,7 @@ TEST_F(AnexosTest, BadFilesAreRefusedAndTheContentStays) {
         SCOPED_TRACE(c.nome);
         Envia(c.nome, c.conteudo);
         EXPECT_EQ(Ultima(), formato);
+        EXPECT_EQ(NaPasta(), antes);  // nothing of it is kept, not until the session ends
     }
     // Over the largest size: the upload itself refuses it.
     Envia("grande.png", [] {
@@ -242,12 +254,22 @@ TEST_F(AnexosTest, TheBrowsersNameBecomesASafeBaseName) {
                           {"..\\..\\fora.png", "fora.png"},
                           {"C:\\Users\\ana\\Fotos\\fachada loja 1.PNG", "fachada_loja_1.PNG"},
                           {"..png", "png"},
+                          {"contrato..assinado.pdf", "contrato..assinado.pdf"},
+                          {"..\\..\\x..y.PNG", "x..y.PNG"},
                           {"relatório final.pdf", "relat_rio_final.pdf"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        const size_t mensagens = s.AllSent().Messages().size();
         Envia(c.nome, std::string(c.nome).ends_with("pdf") ? kPdf : kPng);
-        EXPECT_EQ(fs::path(Anexo()->_ArquivoUpload), pasta / c.esperado);
+        EXPECT_EQ(fs::path(Anexo()->_ArquivoUpload), pasta / c.esperado);  // taken, whatever dots the name has
         EXPECT_TRUE(fs::exists(pasta / c.esperado));
+        EXPECT_EQ(s.AllSent().Messages().size(), mensagens);
+    }
+    // A handle the server did not make is refused, and told.
+    for (const char* handle : {"../upload-x-fora.png", "upload-nao-existe.png", "outro-arquivo.png"}) {
+        SCOPED_TRACE(handle);
+        s.Fire(Anexo()->btnArquivo, "upload", {{"file", handle}, {"name", "fora.png"}});
+        EXPECT_EQ(Ultima(), "O arquivo enviado não pôde ser recebido. Envie-o novamente.");
     }
     EXPECT_FALSE(fs::exists(pasta.parent_path() / "fora.png"));
     EXPECT_FALSE(fs::exists("/etc/fora.png"));
