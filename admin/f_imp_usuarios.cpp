@@ -62,7 +62,7 @@ void TfimpUsuarios::BitLayoutClick() {
     Tdmr_usuarios relatorio(p);
     // The manager previews its layouts with these rows.
     relatorio.CarregaDados();
-    AbrirGerenciadorLayout(kOrigemUsuarios, lblTitulo->Caption(), relatorio.repUsuarios, relatorio.repUsuarios, this);
+    AbrirGerenciadorLayout(kOrigemUsuarios, lblTitulo->Caption(), relatorio.repUsuarios, relatorio.repUsuarios, *this);
 }
 
 void TfimpUsuarios::BitSairClick() { Close(); }

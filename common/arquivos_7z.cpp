@@ -3,7 +3,9 @@
 #include <spdlog/spdlog.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -33,24 +35,47 @@ fs::path NomeTemporario(const fs::path& destino) {
 //! Common switches: no progress lines, no questions, names never taken as wildcards.
 std::vector<std::string> Comando(std::string acao) { return {kPrograma, std::move(acao), "-bd", "-y", "-spd"}; }
 
-std::string PrimeiraLinhaErro(const std::string& saida) {
-    const size_t p = saida.find("ERROR:");
-    if (p == std::string::npos) return {};
-    const size_t fim = saida.find('\n', p);
-    return saida.substr(p, fim == std::string::npos ? std::string::npos : fim - p);
+//! The tool's error lines, for the log.
+std::string LinhasErro(const std::string& saida) {
+    std::string out;
+    size_t p = 0;
+    while (p < saida.size()) {
+        size_t fim = saida.find('\n', p);
+        if (fim == std::string::npos) fim = saida.size();
+        const std::string_view linha(saida.data() + p, fim - p);
+        if (linha.find("ERROR") != std::string_view::npos || linha.find("Error") != std::string_view::npos ||
+            linha.find("archive") != std::string_view::npos) {
+            if (!out.empty()) out += " | ";
+            out += linha;
+        }
+        p = fim + 1;
+    }
+    return out;
 }
 
-//! The reason a run of the program failed, for the user.
-std::string MotivoFalha(const fw::util::ProgramResult& r) {
-    if (!r.started) return "O programa de compactação (7zz) não está instalado no servidor.";
+bool Contem(const std::string& texto, std::string_view parte) {
+    const auto minuscula = [](unsigned char c) { return char(std::tolower(c)); };
+    std::string t(texto), q(parte);
+    std::transform(t.begin(), t.end(), t.begin(), minuscula);
+    std::transform(q.begin(), q.end(), q.begin(), minuscula);
+    return t.find(q) != std::string::npos;
+}
+
+//! The reason a run of the program on `arquivo` failed, for the user. The
+//! tool's own words name server paths: they go to the log only.
+std::string MotivoFalha(const fw::util::ProgramResult& r, std::string_view arquivo) {
+    if (!r.started) return "O programa de compactação não está instalado no servidor.";
+    spdlog::warn("7zz sobre {}: código {}{}: {}", arquivo, r.exit_code, r.timed_out ? " (tempo esgotado)" : "",
+                 LinhasErro(r.output));
     if (r.timed_out) return "A descompactação demorou demais e foi interrompida.";
-    if (r.output.find("Wrong password") != std::string::npos || r.output.find("password") != std::string::npos)
-        return "A senha do arquivo compactado não confere.";
-    if (r.output.find("Cannot open the file as archive") != std::string::npos ||
-        r.output.find("Can not open the file as archive") != std::string::npos)
-        return "O arquivo enviado não é um arquivo compactado válido.";
-    const std::string linha = PrimeiraLinhaErro(r.output);
-    return "Não foi possível descompactar o arquivo." + (linha.empty() ? std::string() : " " + linha);
+    if (Contem(r.output, "wrong password")) return "A senha do arquivo compactado não confere.";
+    // The tool's wordings for a damaged archive, then for a file that is none.
+    for (const char* dano : {"unexpected end of archive", "headers error", "data error", "crc failed",
+                             "there are data after the end of archive", "unsupported method"})
+        if (Contem(r.output, dano)) return "O arquivo compactado está danificado.";
+    for (const char* outro : {"can not open the file as", "cannot open the file as", "is not archive"})
+        if (Contem(r.output, outro)) return "O arquivo enviado não é um arquivo compactado válido.";
+    return "Não foi possível descompactar o arquivo.";
 }
 
 //! A member name that would land outside the target folder.
@@ -151,7 +176,7 @@ bool CompactaArquivos7z(const std::vector<std::string>& Arquivos, const std::str
         }
         const auto r = fw::util::RunProgram(args);
         if (!r.started || r.timed_out || r.exit_code != 0) {
-            spdlog::warn("Compactação de {} falhou: {}", Destino, MotivoFalha(r));
+            spdlog::warn("Compactação de {} falhou: {}", Destino, MotivoFalha(r, Destino));
             std::error_code ec;
             fs::remove(temporario, ec);
             return false;
@@ -177,7 +202,7 @@ std::optional<std::vector<MembroArquivo7z>> ListaArquivo7z(const std::string& Ar
         if (UsaSenha) lista.push_back("-p" + std::string(kSenhaArquivos7z));
         lista.insert(lista.end(), {"--", fs::absolute(Arquivo).string()});
         const auto r = fw::util::RunProgram(lista);
-        if (!r.started || r.timed_out || r.exit_code != 0) return falha(MotivoFalha(r));
+        if (!r.started || r.timed_out || r.exit_code != 0) return falha(MotivoFalha(r, Arquivo));
         std::vector<MembroArquivo7z> out;
         for (const Membro& m : Membros(r.output)) {
             const char tipo = TipoUnix(m.atributos);
@@ -186,7 +211,8 @@ std::optional<std::vector<MembroArquivo7z>> ListaArquivo7z(const std::string& Ar
         }
         return out;
     } catch (const std::exception& e) {
-        return falha(std::string("Não foi possível ler o arquivo compactado: ") + e.what());
+        spdlog::warn("Listagem de {}: {}", Arquivo, e.what());
+        return falha("Não foi possível ler o arquivo compactado.");
     }
 }
 
@@ -208,7 +234,7 @@ bool DescompactaArquivo7z(const std::string& Arquivo, const std::string& Pasta, 
         lista.insert(lista.end(), senha.begin(), senha.end());
         lista.insert(lista.end(), {"--", arquivo});
         const auto rl = fw::util::RunProgram(lista);
-        if (!rl.started || rl.timed_out || rl.exit_code != 0) return falha(MotivoFalha(rl));
+        if (!rl.started || rl.timed_out || rl.exit_code != 0) return falha(MotivoFalha(rl, Arquivo));
         for (const Membro& m : Membros(rl.output)) {
             if (ForaDaPasta(m.nome))
                 return falha("O arquivo compactado foi recusado: o item \"" + m.nome + "\" ficaria fora da pasta de destino.");
@@ -228,7 +254,7 @@ bool DescompactaArquivo7z(const std::string& Arquivo, const std::string& Pasta, 
         extrai.insert(extrai.end(), senha.begin(), senha.end());
         extrai.insert(extrai.end(), {"-o" + trabalho.caminho.string(), "--", arquivo});
         const auto rx = fw::util::RunProgram(extrai);
-        if (!rx.started || rx.timed_out || rx.exit_code != 0) return falha(MotivoFalha(rx));
+        if (!rx.started || rx.timed_out || rx.exit_code != 0) return falha(MotivoFalha(rx, Arquivo));
         for (const auto& e : fs::recursive_directory_iterator(trabalho.caminho)) {
             if (e.is_symlink() || (!e.is_regular_file() && !e.is_directory()))
                 return falha("O arquivo compactado foi recusado: o item \"" +
@@ -237,7 +263,8 @@ bool DescompactaArquivo7z(const std::string& Arquivo, const std::string& Pasta, 
         Junta(trabalho.caminho, pasta);
         return true;
     } catch (const std::exception& e) {
-        return falha(std::string("Não foi possível descompactar o arquivo: ") + e.what());
+        spdlog::warn("Descompactação de {}: {}", Arquivo, e.what());
+        return falha("Não foi possível descompactar o arquivo.");
     }
 }
 
@@ -259,14 +286,18 @@ void CompactaItens7z(const std::vector<std::string>& Itens, const std::string& D
         // Without a trailing delimiter a folder is stored under its own name.
         std::string texto = p.string();
         while (texto.size() > 1 && texto.back() == '/') texto.pop_back();
-        if (!fs::exists(texto)) throw std::runtime_error("Arquivo não encontrado: " + item);
+        if (!fs::exists(texto)) {
+            spdlog::warn("Compactação de {}: {} não encontrado", Destino, item);
+            throw std::runtime_error("Um dos arquivos a compactar não foi encontrado.");
+        }
         args.push_back(texto);
     }
     const auto r = fw::util::RunProgram(args);
     if (!r.started || r.timed_out || r.exit_code != 0) {
         std::error_code ec;
         fs::remove(temporario, ec);
-        throw std::runtime_error("Não foi possível compactar " + Destino + ": " + MotivoFalha(r));
+        MotivoFalha(r, Destino);  // the detail, to the log
+        throw std::runtime_error("Não foi possível compactar os arquivos.");
     }
     fs::rename(temporario, destino);
 }

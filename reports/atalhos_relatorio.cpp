@@ -13,8 +13,8 @@ void CarregarLayoutNome(TReportClass& REL, fw::report::Report& Relatorio, std::s
 }
 
 void AbrirGerenciadorLayout(TReportClass& REL, std::string_view Origem, std::string_view Nome,
-                            fw::report::Report& Relatorio, fw::report::Report& Original, fw::web::Form* Formulario) {
-    REL.Rel_AbrirGerenciadorLayout(Origem, Relatorio, Original, Nome, Formulario);
+                            fw::report::Report& Relatorio, fw::report::Report& Original, fw::web::Form& Formulario) {
+    REL.Rel_AbrirGerenciadorLayout(Origem, Relatorio, Original, Nome, &Formulario);
 }
 
 void GerarRelatorioImpressao(TReportClass& REL, std::string_view ArquivoNome, fw::report::Report& Relatorio) {

@@ -15,8 +15,7 @@ bool CarregarLayoutPadrao(TReportClass& REL, fw::report::Report& Relatorio, std:
 void CarregarLayoutNome(TReportClass& REL, fw::report::Report& Relatorio, std::string_view Nome);
 //! The layout manager of the origin; `Nome` is the manager's title.
 void AbrirGerenciadorLayout(TReportClass& REL, std::string_view Origem, std::string_view Nome,
-                            fw::report::Report& Relatorio, fw::report::Report& Original,
-                            fw::web::Form* Formulario = nullptr);
+                            fw::report::Report& Relatorio, fw::report::Report& Original, fw::web::Form& Formulario);
 //! Renders and shows the print; any failure that escapes is shown as
 //! "Erro, Não foi possível gerar a impressão do documento" and the caller goes on.
 void GerarRelatorioImpressao(TReportClass& REL, std::string_view ArquivoNome, fw::report::Report& Relatorio);

@@ -17,6 +17,7 @@
 #include "core/salvar_dados.h"
 #include "framework/util/text.h"
 #include "reports/f_upload_layout.h"
+#include "reports/motivos_relatorio.h"
 #include "reports/pacote_layout.h"
 #include "reports/sessao_relatorio.h"
 
@@ -278,22 +279,34 @@ void TfrmRelatorios::Excluir1Click() {
 
 void TfrmRelatorios::btnSairClick() { Close(); }
 
+void TfrmRelatorios::LayoutIlegivel(const fw::report::LoadResult& r) {
+    spdlog::warn("Layout de {} ilegível: {}", _Origem, r.message);
+    MostraMensagem("O layout não pôde ser lido.\n\n" + MotivoLayout(r), icErro);
+}
+
 void TfrmRelatorios::SalvaremArquivo1Click() {
     if (!_Relatorio) return;
-    {
-        if (!ListaVazia()) {
-            auto& c = *dm(GetSession()).cdsRelatorio;
-            const fw::report::LoadResult r = _Relatorio->LoadFrom(c.FieldByName("LAYOUT").AsString());
-            if (!r.Ok()) {
-                MostraMensagem("O layout não pôde ser lido: " + r.message, icErro);
-                return;
-            }
-            REL(GetSession()).Rel_SalvarLayoutArquivo(*_Relatorio, _DescricaoRelatorio,
-                                                      c.FieldByName("ORIGEM").AsString());
-        } else if (_FormRelatorio) {
-            // The report as the screen holds it: its design-time layout.
-            REL(GetSession()).Rel_SalvarLayoutArquivo(*_Relatorio, _DescricaoRelatorio, _FormRelatorio->Name());
+    std::string forma;
+    if (!ListaVazia()) {
+        auto& c = *dm(GetSession()).cdsRelatorio;
+        const fw::report::LoadResult r = _Relatorio->LoadFrom(c.FieldByName("LAYOUT").AsString());
+        if (!r.Ok()) {
+            LayoutIlegivel(r);
+            return;
         }
+        forma = c.FieldByName("ORIGEM").AsString();
+    } else {
+        // The report as the screen holds it (its design-time layout), under
+        // the screen's name; the origin when no screen was given.
+        forma = _FormRelatorio ? _FormRelatorio->Name() : _Origem;
+    }
+    try {
+        REL(GetSession()).Rel_SalvarLayoutArquivo(*_Relatorio, _DescricaoRelatorio, forma);
+    } catch (const fw::web::SessionEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        spdlog::warn("Exportação do layout de {}: {}", _Origem, e.what());
+        MostraMensagem("Não foi possível gerar o pacote do layout.", icErro);
     }
 }
 
@@ -364,7 +377,8 @@ void TfrmRelatorios::CarregardeArquivo1Click() {
     std::filesystem::create_directories(pasta, ec);
     std::string erro;
     if (const auto recusa = MotivoRecusa(pacote)) erro = *recusa;
-    else if (!DescompactaArquivo7z(pacote, pasta.string(), true, &erro) && erro.empty()) erro = "?";
+    else if (!DescompactaArquivo7z(pacote, pasta.string(), true, &erro) && erro.empty())
+        erro = "Não foi possível descompactar o arquivo.";
     if (!erro.empty()) {
         MostraMensagem("Erro ao importar o modelo!!!\n\n" + erro, icInformacao);
         return;
@@ -382,7 +396,7 @@ void TfrmRelatorios::CarregardeArquivo1Click() {
     const std::string forma = fw::util::AsciiUpper(cab.FORMNAME);
     const bool do_formulario = _FormRelatorio && forma == fw::util::AsciiUpper(_FormRelatorio->Name());
     if ((forma != fw::util::AsciiUpper(_Origem) && !do_formulario) ||
-        fw::util::AsciiUpper(cab.REPORTNAME) != fw::util::AsciiUpper(_Relatorio->Name())) {
+        fw::util::AsciiUpper(cab.REPORTNAME) != fw::util::AsciiUpper(NomeRelatorioPacote(*_Relatorio))) {
         MostraMensagem("Layout não pertence a este Relatório!!!", icAlerta);
         return;
     }
@@ -399,7 +413,14 @@ void TfrmRelatorios::CarregardeArquivo1Click() {
         }
         novo_nome = *r;
     }
-    const std::string salvo = REL(GetSession()).Rel_AtribuiMetodosLayout(*_Relatorio, _Relatorio->Name(), *modelo);
+    std::string salvo;
+    try {
+        salvo = REL(GetSession()).Rel_AtribuiMetodosLayout(*_Relatorio, NomeRelatorioPacote(*_Relatorio), *modelo);
+    } catch (const fw::web::SessionEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        spdlog::warn("Importação do layout de {}: {}", _Origem, e.what());
+    }
     if (salvo.empty()) {
         MostraMensagem(substituir ? "Erro ao carregar o modelo!!!" : "Erro ao importar modelo!!!", icInformacao);
         return;
@@ -461,7 +482,8 @@ void TfrmRelatorios::EditarTexto1Click() {
         if (!novo || *novo == texto) return;
         const fw::report::LoadResult r = fw::report::LoadLayout(*novo);
         if (!r.Ok()) {
-            MostraMensagem("O texto não é um layout válido: " + r.message, icErro);
+            spdlog::info("Texto de layout recusado ({}): {}", _Origem, r.message);
+            MostraMensagem("O texto não é um layout válido.\n\n" + MotivoLayout(r), icErro);
             texto = *novo;
             continue;
         }
@@ -484,7 +506,7 @@ void TfrmRelatorios::Visualizar1Click() {
     auto& c = *dm(GetSession()).cdsRelatorio;
     const fw::report::LoadResult r = _Relatorio->LoadFrom(c.FieldByName("LAYOUT").AsString());
     if (!r.Ok()) {
-        MostraMensagem("O layout não pôde ser lido: " + r.message, icErro);
+        LayoutIlegivel(r);
         return;
     }
     GerarRelatorioImpressao(_DescricaoRelatorio.empty() ? _Origem : _DescricaoRelatorio, *_Relatorio);

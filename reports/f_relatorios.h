@@ -71,6 +71,8 @@ private:
     //! The name a user gives in the prompt: nullopt when he gives up.
     std::optional<std::string> PedeNome(const std::string& rotulo, const std::string& invalido);
     bool ListaVazia() const;
+    //! Tells why the selected layout could not be read; the detail goes to the log.
+    void LayoutIlegivel(const fw::report::LoadResult& r);
     int Salva();
     //! GeraNomeLayout, its end replaced by a counter while the key is taken.
     std::string NomeLivre(const std::string& nome);

@@ -14,6 +14,10 @@ namespace fs = std::filesystem;
 using fw::data::FieldType;
 using fw::data::Value;
 
+std::string NomeRelatorioPacote(const fw::report::Report& relatorio) {
+    return relatorio.Name().empty() ? std::string("RELATORIO") : relatorio.Name();
+}
+
 std::string NomePacote(const fw::data::Time& agora) {
     int h = 0, m = 0, s = 0, ms = 0;
     agora.ToHms(h, m, s, ms);

@@ -33,6 +33,11 @@ inline constexpr uintmax_t kTamanhoMaximoPacote = 5'120'000;
 //! descriptions are far smaller; anything above is refused unopened).
 inline constexpr uintmax_t kTamanhoMaximoDescompactado = 64ull * 1024 * 1024;
 
+//! The report's name as a package gives it (REPORTNAME, and its member
+//! names upper-cased): the report component's name, "RELATORIO" for a
+//! report without one. The export and the import both take it from here.
+std::string NomeRelatorioPacote(const fw::report::Report& relatorio);
+
 //! "Report-hhmmss.zzz.7z" for a time of day.
 std::string NomePacote(const fw::data::Time& agora);
 

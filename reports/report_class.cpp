@@ -17,6 +17,7 @@
 #include "framework/report/dataset_pipeline.h"
 #include "framework/web/session.h"
 #include "reports/f_relatorios.h"
+#include "reports/motivos_relatorio.h"
 #include "framework/util/text.h"
 
 namespace tolv {
@@ -181,7 +182,8 @@ void TReportClass::Rel_GerarRelatorioImpressao(std::string_view ARQUIVONOME, rep
     } catch (const fw::web::SessionEnded&) {
         throw;
     } catch (const std::exception& e) {
-        MostraErro(MensagemErroImpressao(e.what()));
+        spdlog::warn("impressão de \"{}\" falhou: {}", ARQUIVONOME, e.what());
+        MostraErro(MensagemErroImpressao(MotivoImpressao(e)));
     }
 }
 
@@ -268,8 +270,11 @@ std::filesystem::path TReportClass::Rel_SalvarLayoutArquivo(rep::Report& RELATOR
     namespace fs = std::filesystem;
     using fw::data::FieldType;
     const std::string pacote = NomePacote(Agora().time);
-    m_dm.cdsUA();  // the designer is given the unit's header as a print would read it
-    const std::string relatorio = RELATORIO.Name().empty() ? std::string("RELATORIO") : RELATORIO.Name();
+    // The designer is given the headers as a print would read them, also
+    // before the session's first print.
+    m_dm.CarregaCliente();
+    m_dm.cdsUA();
+    const std::string relatorio = NomeRelatorioPacote(RELATORIO);
     const std::string RELATORIO_M = fw::util::AsciiUpper(relatorio);
     std::vector<std::string> arquivos;
     std::set<std::string> escritos;  // dataset files already written

@@ -47,7 +47,7 @@ struct DadosImpressao {
 //! The maker's line written into every PDF's properties and listing footers.
 inline constexpr std::string_view kAutorPdf = "Tolvarinda Sistemas de Saúde";
 
-//! "Não foi possível gerar a impressão do documento!" and the error text.
+//! "Não foi possível gerar a impressão do documento!" and the reason (MotivoImpressao).
 std::string MensagemErroImpressao(std::string_view erro);
 
 //! The file name (without folder and extension) a print title gives at a

@@ -46,7 +46,7 @@ void CarregarLayoutNome(fw::report::Report& Relatorio, std::string_view Nome) {
 }
 
 void AbrirGerenciadorLayout(std::string_view Origem, std::string_view Nome, fw::report::Report& Relatorio,
-                            fw::report::Report& Original, fw::web::Form* Formulario) {
+                            fw::report::Report& Original, fw::web::Form& Formulario) {
     AbrirGerenciadorLayout(REL(), Origem, Nome, Relatorio, Original, Formulario);
 }
 

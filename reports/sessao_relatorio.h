@@ -26,8 +26,10 @@ void MostraPrevia(fw::web::Session& s, const DadosImpressao& dados);
 
 bool CarregarLayoutPadrao(fw::report::Report& Relatorio, std::string_view Origem);
 void CarregarLayoutNome(fw::report::Report& Relatorio, std::string_view Nome);
+//! The layout manager of the origin for the screen (or page) that owns the
+//! report: its packages carry the screen's name when the origin has no layout.
 void AbrirGerenciadorLayout(std::string_view Origem, std::string_view Nome, fw::report::Report& Relatorio,
-                            fw::report::Report& Original, fw::web::Form* Formulario = nullptr);
+                            fw::report::Report& Original, fw::web::Form& Formulario);
 //! Never raises: a failure is shown as "Erro, Não foi possível gerar a impressão do documento".
 void GerarRelatorioImpressao(std::string_view ArquivoNome, fw::report::Report& Relatorio);
 

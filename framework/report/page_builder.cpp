@@ -107,7 +107,8 @@ PageBuilder::PageBuilder(const Layout& layout, const PipelineMap& pipelines, con
 Pipeline* PageBuilder::Lookup(std::string_view name) {
     auto it = m_pipelines.find(name);
     if (it == m_pipelines.end() || !it->second)
-        throw RenderError("pipeline \"" + std::string(name) + "\" is not bound to the report");
+        throw RenderError(RenderError::Kind::UnboundPipeline, std::string(name),
+                          "pipeline \"" + std::string(name) + "\" is not bound to the report");
     return it->second;
 }
 
@@ -628,7 +629,8 @@ void PageBuilder::RunDetail() {
 
 void PageBuilder::RunSubReport(const Component& sub) {
     if (sub.pipeline.empty())
-        throw RenderError("sub-report \"" + sub.name + "\" has no pipeline");
+        throw RenderError(RenderError::Kind::SubReportWithoutPipeline, sub.name,
+                          "sub-report \"" + sub.name + "\" has no pipeline");
     Scope scope;
     scope.pipeline = Lookup(sub.pipeline);
     CollectCalcs(sub.bands, scope.calcs);

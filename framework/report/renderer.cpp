@@ -27,13 +27,14 @@ public:
         std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
         int fd = mkstemp(pattern.data());
         if (fd < 0)
-            throw RenderError("cannot create " + target.string() + ": " + std::strerror(errno));
+            throw RenderError(RenderError::Kind::CannotWrite, target.string(),
+                              "cannot create " + target.string() + ": " + std::strerror(errno));
         m_path = pattern;
         m_file = fdopen(fd, "wb");
         if (!m_file) {
             ::close(fd);
             std::remove(m_path.c_str());
-            throw RenderError("cannot open " + m_path);
+            throw RenderError(RenderError::Kind::CannotWrite, m_target.string(), "cannot open " + m_path);
         }
     }
     ~TempFile() {
@@ -58,11 +59,13 @@ public:
         ok = std::fclose(m_file) == 0 && ok;
         m_file = nullptr;
         if (!ok)
-            throw RenderError("cannot write " + m_target.string() + ": " + std::strerror(errno));
+            throw RenderError(RenderError::Kind::CannotWrite, m_target.string(),
+                              "cannot write " + m_target.string() + ": " + std::strerror(errno));
         std::error_code ec;
         std::filesystem::rename(m_path, m_target, ec);
         if (ec)
-            throw RenderError("cannot write " + m_target.string() + ": " + ec.message());
+            throw RenderError(RenderError::Kind::CannotWrite, m_target.string(),
+                              "cannot write " + m_target.string() + ": " + ec.message());
         m_committed = true;
     }
 
@@ -214,7 +217,7 @@ RenderResult RenderPdf(const Layout& layout, const PipelineMap& pipelines, const
                        const RenderOptions& options, const std::filesystem::path& file) {
     const PageSetup& ps = layout.page;
     if (ps.PageWidth() <= ps.margin_left + ps.margin_right || ps.PageHeight() <= ps.margin_top + ps.margin_bottom)
-        throw RenderError("the page is smaller than its margins");
+        throw RenderError(RenderError::Kind::PageSmallerThanMargins, {}, "the page is smaller than its margins");
 
     TempFile out(file);
     PdfWriter pdf([&out](const char* data, size_t size) { return out.Write(data, size); });
@@ -229,7 +232,8 @@ RenderResult RenderPdf(const Layout& layout, const PipelineMap& pipelines, const
         result.page_count = static_cast<int>(plan.pages.size());
     }
     if (!pdf.Finish())
-        throw RenderError("cannot write " + file.string() + ": " + std::strerror(errno));
+        throw RenderError(RenderError::Kind::CannotWrite, file.string(),
+                          "cannot write " + file.string() + ": " + std::strerror(errno));
     out.Commit();
     result.unmatched_hooks = hooks.Unmatched(layout);
     return result;

@@ -34,9 +34,24 @@ struct RenderResult {
 };
 
 //! A render that could not complete: unbound pipeline, unwritable file, ...
+//! what() is the detail for the log; the kind and subject let the caller
+//! word it for its users.
 class RenderError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Kind {
+        UnboundPipeline,           //!< subject: the pipeline's name
+        SubReportWithoutPipeline,  //!< subject: the sub-report's name
+        PageSmallerThanMargins,
+        CannotWrite,               //!< subject: the file
+    };
+    RenderError(Kind kind, std::string subject, const std::string& detail)
+        : std::runtime_error(detail), m_kind(kind), m_subject(std::move(subject)) {}
+    Kind kind() const { return m_kind; }
+    const std::string& subject() const { return m_subject; }
+
+private:
+    Kind m_kind;
+    std::string m_subject;
 };
 
 RenderResult RenderPdf(const Layout& layout, const PipelineMap& pipelines, const Hooks& hooks,

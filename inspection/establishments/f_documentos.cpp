@@ -378,7 +378,7 @@ void TfrmDocumentos::btnImprimirClick() {
 void TfrmDocumentos::btnLayoutClick() {
     // Empty, so that the designer knows the fields.
     if (!cdsEstab->Active() || !cdsEstCna->Active() || !cdsResp->Active()) CarregaDados(Value(int64_t{0}));
-    AbrirGerenciadorLayout(kFicha, "Ficha Cadastral", repFichaCadastral, m_original);
+    AbrirGerenciadorLayout(kFicha, "Ficha Cadastral", repFichaCadastral, m_original, *this);
 }
 
 TfrmDocumentos& frmDocumentos(Session& s) { return s.FormInstance<TfrmDocumentos>(); }

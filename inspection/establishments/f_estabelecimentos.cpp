@@ -882,9 +882,10 @@ void TfrmEstabelecimento::mnLayoutClick() {
     desenho.list_pipeline = "Lista";
     fw::report::Report relatorio;
     fw::report::Report original;
+    relatorio.SetName("repListagem");
     relatorio.SetLayout(fw::report::BuildListingLayout(desenho));
     original.SetLayout(fw::report::BuildListingLayout(desenho));
-    AbrirGerenciadorLayout("LISESTAB", "Listagem", relatorio, original);
+    AbrirGerenciadorLayout("LISESTAB", "Listagem", relatorio, original, *this);
 }
 
 void UnificaEstabelecimentos(fw::data::fb::Attachment& att, int64_t origem, int64_t destino) {

@@ -116,7 +116,7 @@ void TfrmRelBase::btnLayoutClick() {
         cdsRel.SetTag(0);
         throw;
     }
-    AbrirGerenciadorLayout(m_info.origem, m_info.nome_gerenciador, repRel, repRel, this);
+    AbrirGerenciadorLayout(m_info.origem, m_info.nome_gerenciador, repRel, repRel, *this);
     cdsRel.SetTag(0);
     cdsRel.Close();
 }

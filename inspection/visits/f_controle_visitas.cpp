@@ -67,6 +67,7 @@ TfrmControle_Visitas::TfrmControle_Visitas(Session& s)
     SetCaption(".: Controle de Visitas   -   -   Visitas Agendadas");
     SetBounds(0, 0, 900, 560);
     CriaComponentes();
+    repFormulario->SetName("repFormulario");
     m_ppEstab = std::make_unique<fw::report::DataSetPipeline>(*cdsEstab);
     m_ppFinalidade = std::make_unique<fw::report::DataSetPipeline>(*cdsFinalidade);
     repFormulario->BindPipeline("Estab", *m_ppEstab);
@@ -295,7 +296,7 @@ void TfrmControle_Visitas::btnEmitirClick() {
 
 void TfrmControle_Visitas::btnLayoutClick() {
     fw::report::Report original(m_modelo);
-    AbrirGerenciadorLayout("VISFORM", "Controle de Visitas", *repFormulario, original);
+    AbrirGerenciadorLayout("VISFORM", "Controle de Visitas", *repFormulario, original, *this);
 }
 
 void TfrmControle_Visitas::btnEstabelecimentoClick() { PesquisaEstabelecimento(*edEstabelecimento); }

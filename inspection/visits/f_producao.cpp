@@ -216,8 +216,9 @@ void TfrmProducao::btnBuscaProcedimentoClick() {
 void TfrmProducao::btnLayoutClick() {
     if (cdsLista->Active()) cdsLista->CopyDataTo(*dm().cdsLista);
     fw::report::Report lista(fw::report::BuildListingLayout(Listagem().layout));
+    lista.SetName("repListagem");
     fw::report::Report original(lista.GetLayout());
-    AbrirGerenciadorLayout("LISPROD", "Listagem", lista, original);
+    AbrirGerenciadorLayout("LISPROD", "Listagem", lista, original, *this);
 }
 
 }  // namespace tolv

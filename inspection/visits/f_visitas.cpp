@@ -361,6 +361,7 @@ void TfrmVisitas::CriaDetalhes() {
 void TfrmVisitas::CriaImpressao() {
     m_modelo = LayoutComprovanteVisita();
     repVisita = std::make_unique<fw::report::Report>(m_modelo);
+    repVisita->SetName("repVisita");
     const std::pair<std::unique_ptr<ClientDataSet>*, const char*> dados[] = {
         {&cdsImpVisita, "Visita"}, {&cdsImpEstab, "Estab"},     {&cdsImpFinalidade, "Finalidade"},
         {&cdsImpProc, "Proc"},     {&cdsImpVisProf, "VisProf"}, {&cdsImpProv, "Prov"}};
@@ -605,7 +606,7 @@ void TfrmVisitas::btnImprimirVisitaClick() {
 void TfrmVisitas::btnLayoutClick() {
     AbreImpressao(Value(int64_t{0}), Value(int64_t{0}));
     fw::report::Report original(m_modelo);
-    AbrirGerenciadorLayout("COMPVIS", "Listagem Visitas", *repVisita, original);
+    AbrirGerenciadorLayout("COMPVIS", "Listagem Visitas", *repVisita, original, *this);
 }
 
 }  // namespace tolv

@@ -76,6 +76,48 @@ TEST(Arquivos7z, FailuresAnswerFalseWithAReason) {
     EXPECT_EQ(erro, "Arquivo compactado não encontrado.");
 }
 
+// Whatever the tool says about a broken archive, the reason given is ours:
+// Portuguese, and without the server's paths (the tool names the file).
+TEST(Arquivos7z, DamagedArchivesAreToldInPortugueseWithoutPaths) {
+    testing::TempFolder tmp;
+    const fs::path dir = tmp.Path();
+    Escreve(dir / "a.bin", std::string(20000, 'a') + std::string(20000, 'b'));
+    Escreve(dir / "b.txt", "b");
+    ASSERT_TRUE(CompactaArquivos7z({(dir / "a.bin").string(), (dir / "b.txt").string()}, (dir / "bom.7z").string(), true));
+    const std::string bom = Le(dir / "bom.7z");
+    auto altera = [&](size_t de, size_t ate) {
+        std::string s = bom;
+        for (size_t i = de; i < ate && i < s.size(); ++i) s[i] = char(~s[i]);
+        return s;
+    };
+    const std::string danificado = "O arquivo compactado está danificado.";
+    const std::string invalido = "O arquivo enviado não é um arquivo compactado válido.";
+    const struct {
+        const char* nome;
+        std::string conteudo;
+        std::string motivo;
+    } casos[] = {
+        {"metade.7z", bom.substr(0, bom.size() / 2), danificado},
+        {"cabeca.7z", bom.substr(0, 32), danificado},
+        {"fim.7z", altera(bom.size() - 60, bom.size() - 10), danificado},
+        {"assinatura.7z", altera(10, 11), invalido},
+        {"vazio.7z", "", invalido},
+        {"texto.7z", "isto não é um arquivo compactado", invalido},
+    };
+    for (const auto& c : casos) {
+        const fs::path arq = dir / "pacotes" / c.nome;
+        Escreve(arq, c.conteudo);
+        std::string erro;
+        EXPECT_FALSE(DescompactaArquivo7z(arq.string(), (dir / "saida").string(), true, &erro)) << c.nome;
+        EXPECT_EQ(erro, c.motivo) << c.nome;
+        EXPECT_EQ(erro.find(dir.string()), std::string::npos) << c.nome << ": " << erro;
+        EXPECT_EQ(erro.find('/'), std::string::npos) << c.nome << ": " << erro;
+        erro.clear();
+        EXPECT_FALSE(ListaArquivo7z(arq.string(), true, &erro)) << c.nome;
+        EXPECT_EQ(erro.find('/'), std::string::npos) << c.nome << ": " << erro;
+    }
+}
+
 TEST(Arquivos7z, HostileMembersAreRefusedBeforeWriting) {
     testing::TempFolder tmp;
     const fs::path dir = tmp.Path();

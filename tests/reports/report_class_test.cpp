@@ -149,19 +149,32 @@ TEST_F(ReportsTest, EmptyDataPrintsABlankDocument) {
 TEST_F(ReportsTest, AFailedRenderShowsItsMessageAndLeavesNoFile) {
     rep::Report tela(Simples("TELA", "x", "NaoLigado"));
     rel->Rel_GerarRelatorioImpressao("Falha", tela);
+    // The reason in the users' words, not the engine's.
     ASSERT_EQ(erros_mostrados.size(), 1u);
-    EXPECT_EQ(erros_mostrados[0].rfind("Não foi possível gerar a impressão do documento!\n\nErro: ", 0), 0u)
-        << erros_mostrados[0];
+    EXPECT_EQ(erros_mostrados[0], "Não foi possível gerar a impressão do documento!\n\nErro: O layout usa a fonte de "
+                                  "dados \"NaoLigado\", que este relatório não oferece.");
     EXPECT_TRUE(previas.empty());
     EXPECT_TRUE(Arquivos(cache).empty());
 
-    // An unwritable cache folder: the same message, nothing shown.
-    fs::remove_all(cache);
+    // Margins wider than the page, then an unwritable cache folder: the
+    // same kind of message, without the folder's path; nothing shown.
     rep::MemoryPipeline lista({"SITUACAO"});
+    rep::Report estreita(Simples("TELA", "x"));
+    estreita.BindPipeline("Lista", lista);
+    estreita.GetLayout().page.paper = rep::PaperKind::Custom;
+    estreita.GetLayout().page.width = 50;
+    estreita.GetLayout().page.margin_left = estreita.GetLayout().page.margin_right = 30;
+    rel->Rel_GerarRelatorioImpressao("Estreita", estreita);
+    ASSERT_EQ(erros_mostrados.size(), 2u);
+    EXPECT_EQ(erros_mostrados[1], "Não foi possível gerar a impressão do documento!\n\nErro: A página do layout é menor "
+                                  "que as suas margens.");
+    fs::remove_all(cache);
     rep::Report ok(Simples("TELA", "x"));
     ok.BindPipeline("Lista", lista);
     rel->Rel_GerarRelatorioImpressao("Sem pasta", ok);
-    EXPECT_EQ(erros_mostrados.size(), 2u);
+    ASSERT_EQ(erros_mostrados.size(), 3u);
+    EXPECT_EQ(erros_mostrados[2], "Não foi possível gerar a impressão do documento!\n\nErro: Não foi possível gravar o "
+                                  "documento no servidor.");
     EXPECT_TRUE(previas.empty());
 }
 
