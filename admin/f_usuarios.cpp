@@ -551,7 +551,11 @@ bool TfrmUsuarios::ValidaCampos() {
             return recusa("A Senha e a Confirmação da Senha são diferentes. Por favor redigite !", edSenha);
     }
     const std::string perfil = Trim(r.FieldByName("CD_PERFIL").AsString());
-    if (!inserindo && perfil.empty() && RetiraProprioAcesso(*editor, int(r.FieldByName("CODIGO").AsInteger()))) {
+    const int codigo = int(r.FieldByName("CODIGO").AsInteger());
+    // His own ticks, or a profile whose rights leave the users window out.
+    const bool retira = perfil.empty() ? RetiraProprioAcesso(*editor, codigo)
+                                       : PerfilRetiraProprioAcesso(codigo, TextoParaInteiro(perfil));
+    if (!inserindo && retira) {
         MostraMensagem(kSemAutoRemocao, icAlerta);
         return false;
     }

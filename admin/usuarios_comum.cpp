@@ -23,6 +23,13 @@ bool RetiraProprioAcesso(const TEditorPermissoes& editor, int titular) {
     return alguma && !editor.Concede(kAcaoUsuarios);
 }
 
+bool PerfilRetiraProprioAcesso(int usuario, int perfil) {
+    const int logado = TextoParaInteiro(uMM().US_CODIGO);
+    if (logado <= 0 || usuario != logado || perfil <= 0) return false;
+    // The profile's stored rights, as the menu will read them once he has it.
+    return !AcaoVisivel(LeDireitosMenu(dm(), perfil).direitos, kAcaoUsuarios, 0);
+}
+
 TfrmCadastroUsuario::TfrmCadastroUsuario(fw::web::Session& s, const CadastroInfo& info) : TfrmCadastro(s, info) {
     OnClose.Connect(this, &TfrmCadastroUsuario::AoFechar);
 }

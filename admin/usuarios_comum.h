@@ -32,6 +32,9 @@ inline constexpr const char* kEdicaoEmOutraJanela =
 //! user's own right to the users window away (no option ticked leaves him
 //! unrestricted).
 bool RetiraProprioAcesso(const TEditorPermissoes& editor, int titular);
+//! Whether giving user `usuario` the profile `perfil` would take the logged
+//! user's own right to the users window away.
+bool PerfilRetiraProprioAcesso(int usuario, int perfil);
 
 //! The registry window of users and profiles.
 class TfrmCadastroUsuario : public TfrmCadastro {

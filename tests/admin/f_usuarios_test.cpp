@@ -247,6 +247,29 @@ TEST_F(UsuariosTest, TheUserListPrintsTheLastSearchOnlyWhereTheReportSwitchAsks)
     EXPECT_EQ(previas.size(), 2u);
 }
 
+// Profile 6 leaves the users window out: the administrator may not give it to
+// himself; once it grants the window he may.
+TEST_F(UsuariosTest, AnAdministratorKeepsTheUsersWindowThroughHisProfileToo) {
+    auto& f = AbreJanela<TfrmUsuarios>("MENU");
+    s.Click(f.btnPesquisa);
+    s.Run([&] { ASSERT_TRUE(f.cdsLista->Locate("NOME", fw::data::Value("admin"))); });
+    s.Click(f.btnAlterar);
+    s.Run([&] { f.Registro().FieldByName("CD_PERFIL").SetValue(fw::data::Value(int64_t{6})); });
+    s.Click(f.btnSalvar);
+    EXPECT_EQ(Mensagens().back(), "Você não pode retirar o seu próprio acesso ao cadastro de usuários!");
+    EXPECT_TRUE(QueryMain("SELECT CD_PERFIL FROM USUARIOS WHERE CODIGO = 1").rows[0][0].IsNull());
+    s.Click(f.btnCancelar);
+
+    ExecMain("INSERT INTO PERMISSAO (CODIGO, OPCAO, MODULO, INC, ALT, EXC) VALUES (6, 'acUsuarios_Tolv', 'TOLV', 'S', "
+             "'S', 'S')");
+    s.Click(f.btnAlterar);
+    s.Run([&] { f.Registro().FieldByName("CD_PERFIL").SetValue(fw::data::Value(int64_t{6})); });
+    s.Click(f.btnSalvar);
+    EXPECT_EQ(Mensagens().back(), "Registro salvo com sucesso!");
+    EXPECT_EQ(QueryMain("SELECT CD_PERFIL FROM USUARIOS WHERE CODIGO = 1").rows[0][0].AsInteger(), 6);
+
+}
+
 TEST_F(UsuariosTest, AUserGivenAProfileLosesHisOwnRightsAndKeepsTheProfile) {
     auto& f = AbreJanela<TfrmUsuarios>("TOLV");
     s.Run([&] { ASSERT_TRUE(f.cdsLista->Locate("NOME", fw::data::Value("asouza"))); });
