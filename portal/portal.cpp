@@ -116,9 +116,9 @@ void RegistraPortal(TUniServerModule& servidor) {
         } catch (const fw::data::fb::DatabaseError& e) {
             // The server away (or the login refused): told once in the log,
             // and to the visitor in the module's own words.
-            estado.Falhou(banco, e.what());
-            const auto t = TraduzErro(e);
-            auto r = fw::web::HttpResponse::Text(503, t ? TextoMensagem(t->texto) : std::string(kPortalIndisponivel));
+            estado.Falhou(banco, MotivoDaFalha(e, config.database_user));
+            const bool conexao = e.IsConnectionLost() || e.IsLoginRefused();
+            auto r = fw::web::HttpResponse::Text(503, conexao ? TextoMensagem(FalhaDeConexao()) : std::string(kPortalIndisponivel));
             r.headers.emplace_back("Cache-Control", "no-store");
             return r;
         } catch (const std::exception& e) {

@@ -278,6 +278,10 @@ bool DatabaseError::IsConnectionLost() const {
     }
 }
 
+bool DatabaseError::IsLoginRefused() const {
+    return m_gds_code == isc_login || m_gds_code == isc_login_error || m_gds_code == isc_shutinprog;
+}
+
 bool DatabaseError::IsLockConflict() const {
     switch (m_gds_code) {
     case isc_lock_conflict:

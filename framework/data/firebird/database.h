@@ -29,6 +29,9 @@ public:
     const std::string& SqlState() const { return m_sql_state; }
     //! True when the connection itself is gone (server down, file lost, shut down).
     bool IsConnectionLost() const;
+    //! True when the server refused the login: a wrong user or password, or
+    //! a server shutting down (its security database already closed).
+    bool IsLoginRefused() const;
     //! True for update conflicts and lock time-outs.
     bool IsLockConflict() const;
     //! True for unique and primary key violations.
