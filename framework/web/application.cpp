@@ -363,9 +363,7 @@ HttpResponse Application::HandleSessionFile(const HttpRequest& request) {
     auto session = FindSession(sid);
     if (!session || !PlainFileName(name)) return HttpResponse::Text(404, "Não encontrado");
     if (!SecretsEqual(request.Cookie(kBrowserCookie), session->BrowserKey())) return HttpResponse::Text(403, "Proibido");
-    StaticFiles files(m_config.cache_root.empty() ? fs::temp_directory_path() / "tolvarinda-sessions" / sid
-                                                  : m_config.cache_root / sid,
-                      m_config.mime_types);
+    StaticFiles files(m_session_root / sid, m_config.mime_types);
     HttpRequest inner = request;
     inner.path = "/" + name;
     HttpResponse r = files.Serve(inner);

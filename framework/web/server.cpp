@@ -313,14 +313,16 @@ void LoadTls(ssl::context& ctx, const std::string& certificate, const std::strin
         asked = true;
         return std::string();
     });
+    // The key first: loaded after the certificate, one of another
+    // certificate would be refused as if it did not parse.
     boost::system::error_code ec;
-    ctx.use_certificate_chain_file(certificate, ec);
-    if (ec) throw std::runtime_error("certificado " + certificate + " ilegível: não é um certificado PEM válido");
     ctx.use_private_key_file(key, ssl::context::pem, ec);
     if (ec && asked)
         throw std::runtime_error("chave privada " + key +
                                  " protegida por senha: use uma chave sem senha, legível só pela conta do serviço");
     if (ec) throw std::runtime_error("chave privada " + key + " ilegível: não é uma chave PEM válida");
+    ctx.use_certificate_chain_file(certificate, ec);
+    if (ec) throw std::runtime_error("certificado " + certificate + " ilegível: não é um certificado PEM válido");
     if (SSL_CTX_check_private_key(ctx.native_handle()) != 1)
         throw std::runtime_error("chave privada " + key + " não corresponde ao certificado " + certificate);
 }

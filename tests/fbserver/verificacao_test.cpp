@@ -72,7 +72,7 @@ TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
          {"banco " + b.remotos.main + " inacessível: login do usuário TOLVARINDA recusado: "}},
         {"usuário sem os direitos", "SEMDIREITOS", "Sem-Direitos-1", "", 1,
          {"banco " + b.remotos.main + ": o usuário SEMDIREITOS não tem os direitos de que o módulo precisa",
-          "USUARIOS", "rode db/grant_module_user.sql"}},
+          "AGENTES", "rode db/grant_module_user.sql"}},
         {"SYSDBA", "SYSDBA", b.servidor.SysdbaPassword(), "", 0,
          {"aviso: o módulo entra nos bancos como SYSDBA", "verificação concluída: tudo certo"}},
         {"sem o arquivo", kUsuario, b.senha, "", 1, {"crítico: arquivo de configuração ", " não encontrado"}, true},

@@ -265,6 +265,7 @@ bool IsRemote(const std::string& database) {
 bool DatabaseError::IsConnectionLost() const {
     switch (m_gds_code) {
     case isc_network_error:
+    case isc_connect_reject:  // a server that gave no answer within the connect limit
     case isc_net_read_err:
     case isc_net_write_err:
     case isc_lost_db_connection:
