@@ -22,30 +22,11 @@
 #include "shell/main_module.h"
 #include "shell/preparo_bancos.h"
 #include "shell/programa.h"
+#include "shell/registro_log.h"
 #include "shell/server_module.h"
+#include "shell/verificacao_inicial.h"
 
 namespace {
-
-namespace fb = fw::data::fb;
-
-//! Opens each database once to log what it runs on. One that does not answer
-//! (its server not up yet, say) is logged and the program starts all the
-//! same: sessions connect when they need it. False when any failed.
-bool CheckDatabases(const tolv::Configuration& config, tolv::EstadoBancos& estado) {
-    bool all = true;
-    for (const auto* path : {&config.databases.main, &config.databases.log, &config.databases.photo}) {
-        try {
-            auto att = fb::Attachment::Connect(
-                {.database = *path, .user = config.database_user, .password = config.database_password});
-            estado.Conectou(*path);
-            spdlog::info("banco {} aberto (servidor {}, ODS {})", *path, att.ServerVersion(), att.OdsVersion());
-        } catch (const fb::DatabaseError& e) {
-            estado.Falhou(*path, e.what());
-            all = false;
-        }
-    }
-    return all;
-}
 
 bool IsDesign(const std::string& arg) {
     std::string up = arg;
@@ -57,7 +38,8 @@ bool IsDesign(const std::string& arg) {
 
 int main(int argc, char** argv) {
     // tolvarinda [design] [--check] [file.ini]: "design" (first) is the developer
-    // mode; --check stops once the databases were tried (1 when one failed).
+    // mode; --check stops once the configuration, the HTTPS files and the
+    // databases (login and rights) were checked: 1 when any failed.
     std::string ini = "tolvarinda.ini";
     std::string first = argc > 1 ? argv[1] : "";
     bool check_only = false;
@@ -70,12 +52,17 @@ int main(int argc, char** argv) {
         else
             ini = arg;
     }
+    tolv::IniciaLog();
     try {
         const auto config = tolv::LoadConfiguration(ini);
+        tolv::ConfiguraLog(config.log_level, config.log_file);
+        tolv::VerificaTls(config);
         tolv::PreparaBancos(config);
         if (check_only) {
             tolv::EstadoBancos estado;
-            return CheckDatabases(config, estado) ? 0 : 1;
+            const bool ok = tolv::VerificaBancos(config, estado);
+            spdlog::info(ok ? "verificação concluída: tudo certo" : "verificação concluída com falhas (veja acima)");
+            return ok ? 0 : 1;
         }
 
         // Stop on SIGINT/SIGTERM: blocked in every thread, waited for here.
@@ -92,7 +79,7 @@ int main(int argc, char** argv) {
                 "a pasta web {} não tem {} dos arquivos que as páginas carregam: {} (veja PastaWeb em [Servidor]; "
                 "cmake --install instala a pasta web completa, e num build o alvo web_vendor copia as bibliotecas)",
                 config.web_folder, falta.size(), fmt::join(falta, ", ")));
-        CheckDatabases(config, module.Estado());
+        tolv::VerificaBancos(config, module.Estado());
         tolv::RegistraShell(module);
         module.CriaRelatorio = [](fw::web::Session& s) {
             tolv::REL(s);  // made on the session's cache folder, with its messages and preview

@@ -51,6 +51,14 @@ std::string Junta(std::initializer_list<std::string_view> partes) {
 
 std::optional<Traducao> Erro(std::string texto) { return Traducao{std::move(texto), icErro}; }
 
+}  // namespace
+
+std::string FalhaDeConexao() {
+    return Junta({"Falha de conexão! ", CR, "Não foi possível acessar o banco de dados. Tente novamente em instantes."});
+}
+
+namespace {
+
 std::optional<Traducao> ErroDeDados(const std::string& M) {
     const std::string U = fw::util::AsciiUpper(M);
     if (Contem(U, "FIELD") && Contem(U, "NOT FOUND")) {
@@ -100,7 +108,7 @@ std::optional<Traducao> ErroDeDados(const std::string& M) {
                            "O valor deve estar entre  (", fw::util::TrimBlanks(Copy(M, g + 20, t - g - 20)), ")  e  (",
                            fw::util::TrimBlanks(Resto(M, t + 2)), ")"}));
     }
-    if (Contem(U, "UNABLE TO COMPLETE")) return Erro(Junta({"Falha de conexão! ", CR, "Erro original:", M}));
+    if (Contem(U, "UNABLE TO COMPLETE")) return Erro(FalhaDeConexao());
     if (M.empty()) return std::nullopt;
     return Erro("Ocorreu o seguinte erro: " + M);
 }
@@ -140,10 +148,11 @@ std::optional<Traducao> TraduzErro(const std::exception& E) {
     if (dynamic_cast<const fw::data::ConversionError*>(&E))
         return Erro(Junta({"Data ou número inválido! Verifique.", CR, CR, "O seguinte Erro Ocorreu:", M}));
     // The engine's own words for a lost connection vary with the way it was
-    // lost (server down, database shut down or gone): told by its code, and
-    // shown as the network failure is.
-    if (const auto* db = dynamic_cast<const fw::data::fb::DatabaseError*>(&E); db && db->IsConnectionLost())
-        return Erro(Junta({"Falha de conexão! ", CR, "Erro original:", M}));
+    // lost (server down, database shut down or gone, a login refused while
+    // the server stops): told by its code, and shown as the network failure is.
+    if (const auto* db = dynamic_cast<const fw::data::fb::DatabaseError*>(&E);
+        db && (db->IsConnectionLost() || db->IsLoginRefused()))
+        return Erro(FalhaDeConexao());
     // A merge or a direct statement refused by a reference reads as a refused save does.
     if (dynamic_cast<const fw::data::fb::DatabaseError*>(&E))
         if (auto referencia = MensagemDeReferencia(M)) return Traducao{std::move(*referencia), icAlerta};

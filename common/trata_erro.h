@@ -20,6 +20,10 @@ struct Traducao {
     bool operator==(const Traducao&) const = default;
 };
 
+//! What the user is told when a database cannot be reached or refuses the
+//! login. The server's own words go to the log (EstadoBancos), not to him.
+std::string FalhaDeConexao();
+
 //! What TrataErro shows for an exception; nothing for errors that are silent.
 std::optional<Traducao> TraduzErro(const std::exception& E);
 std::optional<Traducao> TraduzErro(std::exception_ptr E);

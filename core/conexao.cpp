@@ -25,6 +25,11 @@ std::string UmaLinha(std::string_view texto) {
 
 }  // namespace
 
+std::string MotivoDaFalha(const fw::data::fb::DatabaseError& e, std::string_view usuario) {
+    if (!e.IsLoginRefused()) return e.what();
+    return "login do usuário " + std::string(usuario) + " recusado: " + e.what();
+}
+
 void EstadoBancos::Falhou(const std::string& banco, std::string_view mensagem) {
     std::string texto = UmaLinha(mensagem);
     {
@@ -57,7 +62,7 @@ void ConexaoBanco::Open() {
     try {
         m_att = m_pool ? fw::data::fb::Attachment::Connect(m_params, *m_pool) : fw::data::fb::Attachment::Connect(m_params);
     } catch (const fw::data::fb::DatabaseError& e) {
-        if (m_estado) m_estado->Falhou(m_params.database, e.what());
+        if (m_estado) m_estado->Falhou(m_params.database, MotivoDaFalha(e, m_params.user));
         throw;
     }
     if (m_estado) m_estado->Conectou(m_params.database);

@@ -32,6 +32,10 @@ private:
     std::map<std::string, std::string> m_falhas;  //!< unreachable database -> the failure logged
 };
 
+//! What the log says of a failed connect: the server's words, and the user
+//! that tried when it was the login that was refused (never the password).
+std::string MotivoDaFalha(const fw::data::fb::DatabaseError& e, std::string_view usuario);
+
 class ConexaoBanco {
 public:
     explicit ConexaoBanco(std::string nome) : m_nome(std::move(nome)) {}

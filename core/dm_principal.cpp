@@ -204,6 +204,8 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
     CnxLog.Params().user = acesso.usuario_log;
     CnxLog.Params().password = acesso.senha_log;
     for (ConexaoBanco* c : {&Conexao, &CnxLog, &CnxFoto}) {
+        c->Params().connect_timeout_seconds = acesso.tempo_conexao;
+        c->Params().statement_timeout_seconds = acesso.tempo_comando;
         c->UsaPool(acesso.pool);
         c->UsaEstado(acesso.estado);
     }

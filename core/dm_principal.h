@@ -74,6 +74,9 @@ struct AcessoBancos {
     std::string senha;
     std::string usuario_log = "SYSDBA";
     std::string senha_log;
+    //! Longest waits for a database server, in seconds (0: none).
+    int tempo_conexao = 0;
+    int tempo_comando = 0;
     //! Attachments shared by the process's sessions; none: each connection has its own.
     fw::data::fb::AttachmentPool* pool = nullptr;
     //! Where connection failures and recoveries are told; none: nowhere.

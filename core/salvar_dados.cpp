@@ -24,7 +24,7 @@ void RollbackSave(Tdm& dm) {
         try {
             tr->Rollback();
         } catch (const std::exception& e) {
-            spdlog::warn("save rollback: {}", e.what());
+            spdlog::warn("desfazer a gravação: {}", e.what());
         }
     }
 }

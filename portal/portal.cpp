@@ -41,9 +41,13 @@ std::string CaminhoPortal(std::string caminho) {
 }  // namespace
 
 std::vector<UsuarioPortal> UsuariosDoPortal(const std::string& banco_principal, const std::string& usuario,
-                                            const std::string& senha) {
+                                            const std::string& senha, int tempo_conexao, int tempo_comando) {
     namespace fb = fw::data::fb;
-    auto att = fb::Attachment::Connect({.database = banco_principal, .user = usuario, .password = senha});
+    auto att = fb::Attachment::Connect({.database = banco_principal,
+                                        .user = usuario,
+                                        .password = senha,
+                                        .connect_timeout_seconds = tempo_conexao,
+                                        .statement_timeout_seconds = tempo_comando});
     auto tr = att.StartTransaction({.read_only = true});
     const auto dados = fb::Query(att, tr,
                                  "SELECT U.CODIGO, U.NOME, U.NOMECOMPLETO, U.DE_CARGO, U.CD_MEDICO, U.CD_PERFIL, U.CD_PROF, "
@@ -108,7 +112,8 @@ void RegistraPortal(TUniServerModule& servidor) {
         const std::string& banco = config.databases.main;
         try {
             const Criptos criptos(config.cipher_keys);
-            auto usuarios = UsuariosDoPortal(banco, config.database_user, config.database_password);
+            auto usuarios = UsuariosDoPortal(banco, config.database_user, config.database_password,
+                                             config.connect_timeout_seconds, config.statement_timeout_seconds);
             estado.Conectou(banco);
             auto r = fw::web::HttpResponse::Html(200, PaginaPortal(usuarios, config.databases, criptos));
             r.headers.emplace_back("Cache-Control", "no-store");
@@ -116,9 +121,9 @@ void RegistraPortal(TUniServerModule& servidor) {
         } catch (const fw::data::fb::DatabaseError& e) {
             // The server away (or the login refused): told once in the log,
             // and to the visitor in the module's own words.
-            estado.Falhou(banco, e.what());
-            const auto t = TraduzErro(e);
-            auto r = fw::web::HttpResponse::Text(503, t ? TextoMensagem(t->texto) : std::string(kPortalIndisponivel));
+            estado.Falhou(banco, MotivoDaFalha(e, config.database_user));
+            const bool conexao = e.IsConnectionLost() || e.IsLoginRefused();
+            auto r = fw::web::HttpResponse::Text(503, conexao ? TextoMensagem(FalhaDeConexao()) : std::string(kPortalIndisponivel));
             r.headers.emplace_back("Cache-Control", "no-store");
             return r;
         } catch (const std::exception& e) {

@@ -25,9 +25,11 @@ struct UsuarioPortal {
 };
 
 //! The users of the main database (profiles left out), by code; the
-//! login's user and password default to the embedded database's.
+//! login's user and password default to the embedded database's; the
+//! longest waits for a server in seconds (0: none).
 std::vector<UsuarioPortal> UsuariosDoPortal(const std::string& banco_principal, const std::string& usuario = "SYSDBA",
-                                            const std::string& senha = "");
+                                            const std::string& senha = "", int tempo_conexao = 0,
+                                            int tempo_comando = 0);
 
 //! The user's record with the three paths and his code in the cipher's
 //! binary form under criptoGeral's key.

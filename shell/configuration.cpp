@@ -1,5 +1,7 @@
 #include "shell/configuration.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -42,9 +44,24 @@ fs::path ProgramFiles() {
     return fs::exists(installed / "web", ec) ? installed : program;
 }
 
+//! A whole number of seconds, 0 or more.
+int Segundos(const fw::util::IniFile& ini, const char* secao, const char* chave, int padrao) {
+    const int n = ini.GetInt(secao, chave, padrao);
+    if (n < 0) throw std::runtime_error(std::string("[") + secao + "] " + chave + " não pode ser negativo");
+    return n;
+}
+
 }  // namespace
 
+const std::vector<std::string>& NiveisLog() {
+    static const std::vector<std::string> niveis = {"debug", "info", "aviso", "erro"};
+    return niveis;
+}
+
 Configuration LoadConfiguration(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec))
+        throw std::runtime_error("arquivo de configuração " + fs::absolute(path).string() + " não encontrado");
     const auto ini = fw::util::IniFile::Load(path, "TOLV");
     const fs::path base = fs::absolute(fs::path(path)).parent_path();
     const fs::path files = ProgramFiles();
@@ -60,6 +77,7 @@ Configuration LoadConfiguration(const std::string& path) {
         throw std::runtime_error("[Servidor] Certificado e ChavePrivada vão juntos");
     c.web_folder = Resolve(base, ini.Get("Servidor", "PastaWeb", (files / "web").string()));
     c.threads = ini.GetInt("Servidor", "Threads", 0);
+    c.secure_cookie = ini.GetBool("Servidor", "CookieSeguro", false);
 
     c.data_folder = Resolve(base, ini.Get("Dados", "Pasta", "data"));
     c.schema_folder = Resolve(base, ini.Get("Dados", "Esquema", (files / "db").string()));
@@ -79,6 +97,8 @@ Configuration LoadConfiguration(const std::string& path) {
         throw std::runtime_error("[Dados] Usuario e Senha são obrigatórios com bancos num servidor Firebird: "
                                  "use um usuário próprio do módulo, com os direitos nos três bancos");
     if (!usuario.empty()) c.database_user = usuario;
+    c.connect_timeout_seconds = Segundos(ini, "Dados", "TempoLimiteConexao", c.connect_timeout_seconds);
+    c.statement_timeout_seconds = Segundos(ini, "Dados", "TempoLimiteComando", c.statement_timeout_seconds);
 
     c.cache_folder = Resolve(base, ini.Get("Sessao", "PastaCache", (data / "cache").string()));
     c.session_timeout_minutes = ini.GetInt("Sessao", "TempoLimiteMinutos", 30);
@@ -100,6 +120,13 @@ Configuration LoadConfiguration(const std::string& path) {
     c.postcode_service = ini.Get("Servicos", "Cep");
     c.company_service = ini.Get("Servicos", "Cnpj");
     c.document_service = ini.Get("Servicos", "Documentos");
+
+    c.log_level = fw::util::TrimBlanks(ini.Get("Log", "Nivel", c.log_level));
+    for (char& ch : c.log_level) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    const auto& niveis = NiveisLog();
+    if (std::find(niveis.begin(), niveis.end(), c.log_level) == niveis.end())
+        throw std::runtime_error("[Log] Nivel deve ser debug, info, aviso ou erro: " + c.log_level);
+    c.log_file = Resolve(base, ini.Get("Log", "Arquivo"));
 
     c.developer_mode = ini.GetBool("Desenvolvimento", "Ativo", false);
     return c;

@@ -18,6 +18,9 @@ struct Configuration {
     std::string tls_private_key;
     std::string web_folder;          //!< static files of the browser side
     int threads = 0;                 //!< 0: one per processor
+    //! The session cookie marked Secure without a certificate here: HTTPS
+    //! ends at a proxy in front (its X-Forwarded-Proto does the same).
+    bool secure_cookie = false;
 
     // [Dados]
     std::string data_folder;         //!< embedded databases and the engine's private root
@@ -29,6 +32,11 @@ struct Configuration {
     //! any password; a server needs the site's own user and password.
     std::string database_user = "SYSDBA";
     std::string database_password;
+    //! The longest wait for a database server, in seconds (0: no limit): a
+    //! connect, and each statement, fetch or commit. A server that stops
+    //! answering costs a user this long, then the connection message.
+    int connect_timeout_seconds = 15;
+    int statement_timeout_seconds = 120;
 
     // [Sessao]
     std::string cache_folder;        //!< one sub-folder per session
@@ -42,14 +50,21 @@ struct Configuration {
     std::string company_service;
     std::string document_service;
 
+    // [Log]
+    std::string log_level = "info";  //!< debug, info, aviso or erro
+    std::string log_file;            //!< empty: the standard error only
+
     bool developer_mode = false;
 };
 
-//! Reads the file (a missing file gives the defaults) and resolves relative
-//! paths against the file's folder. Throws std::runtime_error on bad values,
+//! Reads the file and resolves relative paths against the file's folder.
+//! Throws std::runtime_error on a missing or unreadable file, on bad values,
 //! on a missing or empty cipher key (there is no default for those) and on a
 //! database server named without the user and password to log in with.
 //! No message names the password.
 Configuration LoadConfiguration(const std::string& path);
+
+//! The values [Log] Nivel takes, most detailed first.
+const std::vector<std::string>& NiveisLog();
 
 }  // namespace tolv

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "core/consulta_runner.h"
+#include "core/dm_principal.h"
 #include "shell/dm_conexao.h"
 #include "shell/main_module.h"
 #include "shell/server_module.h"
@@ -37,6 +39,16 @@ bool Recusa(fw::web::Session& s, std::string_view texto, std::string_view motivo
     spdlog::warn("sessão {}: entrega recusada ({})", s.Id().substr(0, 8), motivo);
     s.Terminate(std::string(texto));
     return false;
+}
+
+//! Whether the code names a row of USUARIOS in the handed-over main database.
+//! A database that cannot be read raises (the user is told it is away).
+bool UsuarioCadastrado(fw::web::Session& s, const std::string& codigo) {
+    bool existe = false;
+    Consulta(*dm(s).cdsGet_Values, "SELECT CODIGO FROM USUARIOS WHERE CODIGO = :CODIGO",
+             {{"CODIGO", fw::data::Value(std::stoi(codigo))}},
+             [&](fw::data::ClientDataSet& cds) { existe = !cds.IsEmpty(); });
+    return existe;
 }
 
 }  // namespace
@@ -107,10 +119,20 @@ bool EfetuaEntrega(fw::web::Session& s) {
         mm.CAM_BANCO = banco;
         mm.CAM_LOG = log;
         mm.CAM_FOTOS = fotos;
-        return true;
     } catch (const std::exception& e) {
         return Recusa(s, kRecusaEntrega, e.what());
     }
+    // The portal hands over only its users: a code with no row of its own
+    // would have no permission rows, and so every menu.
+    if (!design && !UsuarioCadastrado(s, mm.US_CODIGO)) {
+        const std::string codigo = mm.US_CODIGO;
+        for (std::string* campo : {&mm.US_LOGIN, &mm.US_NOME, &mm.US_CARGO, &mm.US_CODIGO, &mm.US_CODIGO_CRIP,
+                                   &mm.CAM_BANCO, &mm.CAM_LOG, &mm.CAM_FOTOS})
+            campo->clear();
+        dm(s).Conexao.Close();
+        return Recusa(s, kRecusaEntrega, "usuário " + codigo + " não cadastrado em USUARIOS");
+    }
+    return true;
 }
 
 }  // namespace tolv

@@ -390,7 +390,7 @@ void TMainForm::ActionList1Execute(Acao& Action, bool& Handled) {
     // The menu hides what the user may not open; whoever reaches an action
     // another way is checked against the same rights.
     if (!m_admitido || !AcaoVisivel(m_direitos, Action.Name(), Action.Tag())) {
-        spdlog::warn("user {} refused action {}", uMM(GetSession()).US_CODIGO, Action.Name());
+        spdlog::warn("usuário {}: ação {} recusada", uMM(GetSession()).US_CODIGO, Action.Name());
         Handled = true;
         return;
     }

@@ -95,8 +95,10 @@ bool PermiteOperacao(std::string_view Acao, OperacaoCadastro op) {
                          : op == OperacaoCadastro::Alterar ? direitos->alterar
                                                            : direitos->excluir;
     if (!permite)
-        spdlog::warn("user {} refused {} in {}", mm.US_CODIGO,
-                     op == OperacaoCadastro::Incluir ? "insert" : op == OperacaoCadastro::Alterar ? "change" : "delete",
+        spdlog::warn("usuário {}: {} recusada em {}", mm.US_CODIGO,
+                     op == OperacaoCadastro::Incluir   ? "inclusão"
+                     : op == OperacaoCadastro::Alterar ? "alteração"
+                                                       : "exclusão",
                      Acao);
     return permite;
 }

@@ -40,6 +40,7 @@ fw::web::WebConfig WebDaConfiguracao(const Configuration& c) {
     if (!c.cache_folder.empty()) w.cache_root = c.cache_folder;
     w.tls_certificate = c.tls_certificate;
     w.tls_key = c.tls_private_key;
+    w.secure_cookie = c.secure_cookie;
     w.threads = c.threads;
     w.session_timeout = std::chrono::minutes(c.session_timeout_minutes);
     w.max_requests = 500;
@@ -95,6 +96,8 @@ AcessoBancos TUniServerModule::AcessoDaConfiguracao(const Configuration& config)
     AcessoBancos a;
     a.usuario = a.usuario_log = config.database_user;
     a.senha = a.senha_log = config.database_password;
+    a.tempo_conexao = config.connect_timeout_seconds;
+    a.tempo_comando = config.statement_timeout_seconds;
     return a;
 }
 

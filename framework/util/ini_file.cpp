@@ -42,13 +42,13 @@ IniFile IniFile::Parse(const std::string& text, std::string env_prefix) {
             continue;
         if (line.front() == '[') {
             if (line.back() != ']')
-                throw std::runtime_error("line " + std::to_string(number) + ": unclosed section name");
+                throw std::runtime_error("linha " + std::to_string(number) + ": nome de seção sem ']'");
             section = fw::util::TrimBlanks(line.substr(1, line.size() - 2));
             continue;
         }
         auto eq = line.find('=');
         if (eq == std::string::npos)
-            throw std::runtime_error("line " + std::to_string(number) + ": expected Key=Value");
+            throw std::runtime_error("linha " + std::to_string(number) + ": esperava Chave=Valor");
         ini.m_values[KeyOf(section, fw::util::TrimBlanks(line.substr(0, eq)))] = fw::util::TrimBlanks(line.substr(eq + 1));
     }
     return ini;
@@ -81,7 +81,7 @@ int IniFile::GetInt(const std::string& section, const std::string& key, int fall
             throw std::invalid_argument(*v);
         return n;
     } catch (const std::exception&) {
-        throw std::runtime_error("[" + section + "] " + key + ": not a whole number: " + *v);
+        throw std::runtime_error("[" + section + "] " + key + ": não é um número inteiro: " + *v);
     }
 }
 
@@ -94,7 +94,7 @@ bool IniFile::GetBool(const std::string& section, const std::string& key, bool f
         return true;
     if (u == "0" || u == "N" || u == "NAO" || u == "NÃO" || u == "FALSE" || u == "NO")
         return false;
-    throw std::runtime_error("[" + section + "] " + key + ": expected 1 or 0: " + *v);
+    throw std::runtime_error("[" + section + "] " + key + ": esperava 1 ou 0: " + *v);
 }
 
 void IniFile::Set(const std::string& section, const std::string& key, std::string value) {

@@ -3,6 +3,12 @@
 #include <malloc.h>
 #include <spdlog/spdlog.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <deque>
 #include <fstream>
 
@@ -19,6 +25,13 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kBrowserCookie = "tolv_bk";
 constexpr size_t kEndedMemory = 20000;  // ended sessions whose text is kept for late posts
+
+//! "https" in any case, as a proxy that ended TLS forwards it.
+bool ForwardedHttps(const HttpRequest& request) {
+    std::string proto = request.Header("x-forwarded-proto");
+    for (char& c : proto) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return proto == "https";
+}
 
 bool IsHexId(const std::string& s) {
     if (s.size() != 32) return false;
@@ -53,10 +66,42 @@ WebConfig WithDefaults(WebConfig config) {
 }
 }  // namespace
 
-Application::Application(WebConfig config)
-    : m_config(WithDefaults(std::move(config))), m_static(m_config.web_root, m_config.mime_types) {}
+namespace {
+//! A process's folder holds its sessions' folders; a process killed before
+//! it could remove them leaves its folder behind, removed by the next start
+//! that finds its process gone (and the session folders of older versions,
+//! which sat directly below the root).
+void RemoveStaleSessionFolders(const fs::path& root) {
+    std::error_code ec;
+    size_t removed = 0;
+    for (const auto& entry : fs::directory_iterator(root, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_directory(ec)) continue;
+        bool stale = IsHexId(name);
+        if (!stale && !name.empty() && name.size() < 10 &&
+            std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            const pid_t pid = pid_t(std::stol(name));
+            stale = pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH;
+        }
+        if (stale && fs::remove_all(entry.path(), ec) != static_cast<std::uintmax_t>(-1) && !ec) ++removed;
+    }
+    if (removed) spdlog::info("{} pasta(s) de sessão deixada(s) por processos encerrados removida(s) de {}", removed, root.string());
+}
+}  // namespace
 
-Application::~Application() { EndAllSessions(); }
+Application::Application(WebConfig config)
+    : m_config(WithDefaults(std::move(config))), m_static(m_config.web_root, m_config.mime_types) {
+    const fs::path root =
+        m_config.cache_root.empty() ? fs::temp_directory_path() / "tolvarinda-sessions" : m_config.cache_root;
+    RemoveStaleSessionFolders(root);
+    m_session_root = root / std::to_string(getpid());
+}
+
+Application::~Application() {
+    EndAllSessions();
+    std::error_code ec;
+    fs::remove(m_session_root, ec);  // only when empty: another application of this process may use it
+}
 
 void Application::SetEntry(std::string path, EntryHandler start) {
     m_entry_path = std::move(path);
@@ -121,7 +166,7 @@ void Application::Enqueue(const std::shared_ptr<SessionSlot>& slot, std::functio
         try {
             next();
         } catch (const std::exception& e) {
-            spdlog::error("session {}: {}", slot->session->Id(), e.what());
+            spdlog::error("sessão {}: {}", slot->session->Id().substr(0, 8), e.what());
         }
     }
 }
@@ -244,7 +289,8 @@ void Application::HandleEntry(const HttpRequest& request, Reply reply) {
     r.headers.emplace_back("Cache-Control", "no-store");
     if (new_key) {
         std::string cookie = std::string(kBrowserCookie) + "=" + key + "; Path=/; HttpOnly; SameSite=Strict";
-        if (!m_config.tls_certificate.empty()) cookie += "; Secure";
+        if (!m_config.tls_certificate.empty() || m_config.secure_cookie || ForwardedHttps(request))
+            cookie += "; Secure";
         r.headers.emplace_back("Set-Cookie", cookie);
     }
     reply(std::move(r));
@@ -317,9 +363,7 @@ HttpResponse Application::HandleSessionFile(const HttpRequest& request) {
     auto session = FindSession(sid);
     if (!session || !PlainFileName(name)) return HttpResponse::Text(404, "Não encontrado");
     if (!SecretsEqual(request.Cookie(kBrowserCookie), session->BrowserKey())) return HttpResponse::Text(403, "Proibido");
-    StaticFiles files(m_config.cache_root.empty() ? fs::temp_directory_path() / "tolvarinda-sessions" / sid
-                                                  : m_config.cache_root / sid,
-                      m_config.mime_types);
+    StaticFiles files(m_session_root / sid, m_config.mime_types);
     HttpRequest inner = request;
     inner.path = "/" + name;
     HttpResponse r = files.Serve(inner);

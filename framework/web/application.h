@@ -30,6 +30,8 @@ public:
     ~Application();
 
     WebConfig& Config() { return m_config; }
+    //! This process's folder of session folders (below the cache root).
+    const std::filesystem::path& SessionRoot() const { return m_session_root; }
     const ServerMessages& Messages() const { return m_config.messages; }
 
     //! A GET of `path` opens a new session (one per browser tab) and answers its
@@ -96,6 +98,7 @@ private:
     void Enqueue(const std::shared_ptr<SessionSlot>& slot, std::function<void()> job);
 
     WebConfig m_config;
+    std::filesystem::path m_session_root;
     StaticFiles m_static;
     StackPool m_stacks{2 * 1024 * 1024};  //!< reserved, pages taken as touched
     std::string m_entry_path;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <charconv>
 #include <deque>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -298,6 +299,34 @@ private:
     bool m_head = false;
 };
 
+//! Loads the files into `ctx`; the messages name the file and the cause.
+void LoadTls(ssl::context& ctx, const std::string& certificate, const std::string& key) {
+    for (const auto& [file, what] : {std::pair{certificate, "certificado"}, std::pair{key, "chave privada"}}) {
+        std::ifstream in(file);
+        if (!in)
+            throw std::runtime_error(std::string(what) + " " + file + " não encontrado ou sem permissão de leitura");
+    }
+    // A key under a passphrase would make OpenSSL ask on the terminal,
+    // which a service has not: no passphrase is given, and it is said so.
+    bool asked = false;
+    ctx.set_password_callback([&asked](std::size_t, ssl::context::password_purpose) {
+        asked = true;
+        return std::string();
+    });
+    // The key first: loaded after the certificate, one of another
+    // certificate would be refused as if it did not parse.
+    boost::system::error_code ec;
+    ctx.use_private_key_file(key, ssl::context::pem, ec);
+    if (ec && asked)
+        throw std::runtime_error("chave privada " + key +
+                                 " protegida por senha: use uma chave sem senha, legível só pela conta do serviço");
+    if (ec) throw std::runtime_error("chave privada " + key + " ilegível: não é uma chave PEM válida");
+    ctx.use_certificate_chain_file(certificate, ec);
+    if (ec) throw std::runtime_error("certificado " + certificate + " ilegível: não é um certificado PEM válido");
+    if (SSL_CTX_check_private_key(ctx.native_handle()) != 1)
+        throw std::runtime_error("chave privada " + key + " não corresponde ao certificado " + certificate);
+}
+
 void NameThread(std::thread& t, const std::string& name) {
     pthread_setname_np(t.native_handle(), name.substr(0, 15).c_str());
 }
@@ -349,7 +378,7 @@ struct Server::Impl {
             if (ec) return;
             net::post(*workers, [this] {
                 const size_t n = app.SweepIdleSessions();
-                if (n) spdlog::info("{} idle session(s) ended", n);
+                if (n) spdlog::info("{} sessão(ões) ociosa(s) encerrada(s)", n);
                 app.ReturnFreedMemory();
             });
             Sweep();
@@ -373,6 +402,11 @@ struct Server::Impl {
     bool stopped = false;
 };
 
+void CheckTlsFiles(const std::string& certificate, const std::string& key) {
+    ssl::context ctx(ssl::context::tls_server);
+    LoadTls(ctx, certificate, key);
+}
+
 Server::Server(Application& app) : m_impl(std::make_unique<Impl>(app)) {}
 
 Server::~Server() { Stop(); }
@@ -383,8 +417,7 @@ void Server::Start() {
     if (!cfg.tls_certificate.empty()) {
         d.ssl_ctx.set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 | ssl::context::no_sslv3 |
                               ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 | ssl::context::single_dh_use);
-        d.ssl_ctx.use_certificate_chain_file(cfg.tls_certificate);
-        d.ssl_ctx.use_private_key_file(cfg.tls_key, ssl::context::pem);
+        LoadTls(d.ssl_ctx, cfg.tls_certificate, cfg.tls_key);
         d.tls = true;
     }
     int n = cfg.threads > 0 ? cfg.threads : int(std::thread::hardware_concurrency());
@@ -412,7 +445,7 @@ void Server::Start() {
         NameThread(d.threads.back(), "tolv-io-" + std::to_string(i));
     }
     d.started = true;
-    spdlog::info("serving on {}:{}{} ({} threads)", cfg.address, d.port, d.tls ? " (TLS)" : "", n);
+    spdlog::info("servindo em {}:{}{} ({} threads)", cfg.address, d.port, d.tls ? " (TLS)" : "", n);
 }
 
 uint16_t Server::Port() const { return m_impl->port; }

@@ -8,10 +8,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace fw::web {
 
 class Application;
+
+//! Loads a PEM certificate chain and private key as the server does, or
+//! throws std::runtime_error naming the file and the cause: missing or
+//! unreadable, not PEM, a key protected by a passphrase (never asked for on
+//! the terminal), a key that is not the certificate's.
+void CheckTlsFiles(const std::string& certificate, const std::string& key);
 
 class Server {
 public:

@@ -256,9 +256,7 @@ void Session::Terminate(std::string text) {
 
 const std::filesystem::path& Session::CacheFolder() {
     if (m_cache_folder.empty()) {
-        std::filesystem::path root = m_app.Config().cache_root;
-        if (root.empty()) root = std::filesystem::temp_directory_path() / "tolvarinda-sessions";
-        m_cache_folder = root / m_id;
+        m_cache_folder = m_app.SessionRoot() / m_id;
         std::filesystem::create_directories(m_cache_folder);
     }
     return m_cache_folder;
@@ -400,8 +398,9 @@ Json Session::HandlePost(const Json& body) {
         const char* why = WhyInoperable(*component, event != "close");
         if (!why) why = component->RefusesPart(event, params);
         if (why) {
-            spdlog::warn("session {}: refused {} on {} '{}' #{}: {}", m_id.substr(0, 8), event, component->Kind(),
-                         component->Name(), target, why);
+            spdlog::log(m_refused++ ? spdlog::level::debug : spdlog::level::warn,
+                        "sessão {}: evento {} recusado em {} '{}' #{}: {}", m_id.substr(0, 8), event, component->Kind(),
+                        component->Name(), target, why);
             throw ProtocolError(422, std::string("not operable: ") + why);
         }
     }
@@ -473,24 +472,24 @@ void Session::ForgetDialog(uint32_t id) { std::erase(m_open_dialogs, id); }
 const char* Session::WhyInoperable(const Component& target, bool need_enabled, bool dialogs_block) const {
     const Component* root = &target;
     for (const Component* c = &target; c; c = c->Parent()) {
-        if (!c->Visible()) return "hidden";
-        if (need_enabled && !c->Enabled()) return "disabled";
-        if (c != &target && !c->ShowsChildren()) return "on a page not shown";
-        if (auto* f = dynamic_cast<const Form*>(c); f && !f->Showing()) return "form not shown";
+        if (!c->Visible()) return "oculto";
+        if (need_enabled && !c->Enabled()) return "desabilitado";
+        if (c != &target && !c->ShowsChildren()) return "numa página não mostrada";
+        if (auto* f = dynamic_cast<const Form*>(c); f && !f->Showing()) return "janela não mostrada";
         root = c;
     }
     const auto* window = dynamic_cast<const Form*>(root);
-    if (!window) return "not on a form";
+    if (!window) return "fora de uma janela";
     // The topmost open dialog takes every event; only its own answers and,
     // for a modal form, its own controls get past it.
     for (auto it = m_open_dialogs.rbegin(); it != m_open_dialogs.rend(); ++it) {
         const auto* modal = dynamic_cast<const Form*>(FindById(*it));
         if (!modal) {
-            if (dialogs_block) return "beneath a message box";
+            if (dialogs_block) return "sob uma caixa de mensagem";
             continue;
         }
         if (window == modal || window->ShowOrder() > modal->ShowOrder()) return nullptr;
-        return "beneath a modal form";
+        return "sob uma janela modal";
     }
     return nullptr;
 }
@@ -500,20 +499,20 @@ void Session::DropInoperableValues(std::vector<std::pair<Component*, Json>>& upd
         auto& [c, props] = update;
         // A box that opened after the user typed does not lose his text.
         const char* why = WhyInoperable(*c, true, false);
-        if (!why && !c->TakesClientValues()) why = "read-only";
+        if (!why && !c->TakesClientValues()) why = "somente leitura";
         if (!why) {
             for (auto it = props.begin(); it != props.end();) {
                 if (c->TakesClientValue(it.key(), it.value())) {
                     ++it;
                     continue;
                 }
-                spdlog::info("session {}: ignored {} for {} '{}' #{}: not a choice shown", m_id.substr(0, 8), it.key(),
+                spdlog::debug("sessão {}: {} ignorado em {} '{}' #{}: não é uma opção mostrada", m_id.substr(0, 8), it.key(),
                              c->Kind(), c->Name(), c->Id());
                 it = props.erase(it);
             }
             return props.empty();
         }
-        spdlog::info("session {}: ignored values for {} '{}' #{}: {}", m_id.substr(0, 8), c->Kind(), c->Name(), c->Id(),
+        spdlog::debug("sessão {}: valores ignorados em {} '{}' #{}: {}", m_id.substr(0, 8), c->Kind(), c->Name(), c->Id(),
                      why);
         return true;
     });
@@ -543,7 +542,7 @@ void Session::End() {
         try {
             m_app.OnSessionEnd(*this);
         } catch (const std::exception& e) {
-            spdlog::warn("session end hook: {}", e.what());
+            spdlog::warn("sessão {}: fim da sessão: {}", m_id.substr(0, 8), e.what());
         }
     }
     m_ending = true;
@@ -566,7 +565,7 @@ void Session::End() {
     if (!m_cache_folder.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(m_cache_folder, ec);
-        if (ec) spdlog::warn("session folder {} not removed: {}", m_cache_folder.string(), ec.message());
+        if (ec) spdlog::warn("pasta da sessão {} não removida: {}", m_cache_folder.string(), ec.message());
     }
 }
 

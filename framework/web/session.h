@@ -227,6 +227,9 @@ private:
     std::vector<std::unique_ptr<Task>> m_waiting;              //!< suspended handlers, outermost first
     Task* m_running = nullptr;                                 //!< handler on its own stack now
     int64_t m_last_seq = 0;
+    //! Events refused so far: the first is a warning, the rest debug lines
+    //! (a stale page clicking on, or a forger trying, would fill the log).
+    int m_refused = 0;
     std::atomic<bool> m_started{false};                        //!< read by the idle sweep too
     bool m_terminating = false;
     std::string m_terminate_text;

@@ -39,6 +39,10 @@ struct WebConfig {
     std::filesystem::path cache_root;         //!< one folder per session below it
     std::string tls_certificate;              //!< PEM chain; empty: plain HTTP
     std::string tls_key;                      //!< PEM private key
+    //! The browser cookie marked Secure without a certificate here (HTTPS
+    //! ends at a proxy in front); a request the proxy forwards with
+    //! "X-Forwarded-Proto: https" gets it marked too.
+    bool secure_cookie = false;
     int threads = 0;                          //!< connections' threads; 0: one per core
     int workers = 0;                          //!< threads for work that may block (events, routes); 0: 2 per connection thread, at least 4
     std::chrono::seconds session_timeout{1800};

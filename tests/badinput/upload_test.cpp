@@ -4,6 +4,7 @@
 // own folder, and nothing is ever written outside it. A form's smaller limit
 // holds on the server too.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,10 @@ protected:
             if (e.is_regular_file()) out.insert(fs::relative(e.path(), srv.pasta.Path()).string());
         return out;
     }
-    fs::path PastaDe(const Aba& aba) const { return fs::path(srv.config.cache_folder) / aba.sessao; }
+    //! Sessions' folders sit in this process's folder of the cache.
+    fs::path PastaDe(const Aba& aba) const {
+        return fs::path(srv.config.cache_folder) / std::to_string(getpid()) / aba.sessao;
+    }
 
     ServidorReal srv;
     Aba a{srv.Porta()};
@@ -97,7 +101,7 @@ TEST_F(Upload, NamesWithPathsStayInsideTheSessionsFolder) {
     // Everything lies in a's folder, nothing anywhere else.
     for (const std::string& f : Arquivos())
         if (!antes.count(f)) {
-            EXPECT_TRUE(f.starts_with("cache/" + a.sessao + "/")) << f;
+            EXPECT_TRUE(f.starts_with("cache/" + std::to_string(getpid()) + "/" + a.sessao + "/")) << f;
         }
     EXPECT_FALSE(fs::exists(srv.pasta.Path().parent_path() / "fora.txt"));
     EXPECT_FALSE(fs::exists("/tmp/fora.txt"));

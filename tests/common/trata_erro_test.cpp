@@ -18,6 +18,10 @@ using fw::data::DataSetError;
 constexpr const char* kAtualizar =
     "Será necessário atualizar o sistema.\r\rCaso a atualização não resolver, entre em contato com o seu Representante!";
 
+// The engine's words stay in the log.
+constexpr const char* kFalhaDeConexao =
+    "Falha de conexão! \rNão foi possível acessar o banco de dados. Tente novamente em instantes.";
+
 std::string Com(const std::string& a, const char* b = kAtualizar) { return a + b; }
 
 enum class Tipo { Dados, Conversao, Outro };
@@ -68,8 +72,7 @@ TEST(TrataErro, DatabaseAndProgramErrors) {
         {Tipo::Dados, "Invalid input value", "Conteúdo inválido informado! Favor corrigir"},
         {Tipo::Dados, "15 is not a valid value for field 'IDADE'. The allowed range is 0 to 9",
          "O valor informado (15) é inválido!\rO valor deve estar entre  (0)  e  (9)"},
-        {Tipo::Dados, "Unable to complete network request to host \"srv\"",
-         "Falha de conexão! \rErro original:Unable to complete network request to host \"srv\""},
+        {Tipo::Dados, "Unable to complete network request to host \"srv\"", kFalhaDeConexao},
         {Tipo::Dados, "Tudo parou", "Ocorreu o seguinte erro: Tudo parou"},
         {Tipo::Dados, "", std::nullopt},
         {Tipo::Conversao, "'abc' is not a valid integer value",
@@ -83,6 +86,26 @@ TEST(TrataErro, DatabaseAndProgramErrors) {
         {Tipo::Outro, "", "O seguinte erro ocorreu.\rErro:"},
     };
     for (const Caso& c : casos) EXPECT_EQ(Traduz(c.tipo, c.mensagem), c.mostrado) << c.mensagem;
+}
+
+TEST(TrataErro, AServerAwayOrRefusingTheLoginIsAConnectionFailureInPortuguese) {
+    struct CasoServidor {
+        int64_t codigo;
+        const char* mensagem;
+    };
+    const CasoServidor casos[] = {
+        {335544721, "Unable to complete network request to host \"127.0.0.1\".\n-Failed to establish a connection."},
+        {335544726, "Error reading data from the connection."},
+        {335544528, "database /srv/x.fdb shutdown"},
+        // A server stopping the orderly way refuses logins for a while.
+        {335545106, "Error occurred during login, please check server firebird.log for details"},
+        {335544472, "Your user name and password are not defined. Ask your database administrator to set up a Firebird login."},
+    };
+    for (const auto& c : casos) {
+        const auto t = TraduzErro(fw::data::fb::DatabaseError(c.mensagem, -902, c.codigo));
+        ASSERT_TRUE(t) << c.mensagem;
+        EXPECT_EQ(t->texto, kFalhaDeConexao) << c.mensagem;
+    }
 }
 
 TEST(TrataErro, SilentExceptions) {

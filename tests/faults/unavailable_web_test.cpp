@@ -26,7 +26,7 @@ using fw::web::Json;
 
 namespace fb = fw::data::fb;
 
-constexpr const char* kFalha = "Falha de conexão! \nErro original:";
+constexpr const char* kFalha = "Falha de conexão! \nNão foi possível acessar o banco de dados.";
 constexpr const char* kSalvo = "Registro salvo com sucesso!";
 
 //! What one user action brought back: every message box shown, in order.

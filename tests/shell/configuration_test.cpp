@@ -26,6 +26,24 @@ TEST(Configuration, DefaultsResolveBesideTheFile) {
     EXPECT_EQ(c.databases.main, dir.File("data/tolvarinda.fdb"));
     EXPECT_EQ(c.allowed_database_locations.size(), 3u);
     EXPECT_EQ(c.session_timeout_minutes, 30);
+    EXPECT_EQ(c.connect_timeout_seconds, 15);
+    EXPECT_EQ(c.statement_timeout_seconds, 120);
+    EXPECT_EQ(c.log_level, "info");
+    EXPECT_EQ(c.log_file, "");
+    EXPECT_FALSE(c.secure_cookie);
+}
+
+TEST(Configuration, LogTimeOutsAndCookie) {
+    TempFolder dir;
+    const auto c = LoadConfiguration(Write(dir, kCifra +
+                                                    "[Log]\nNivel=Aviso\nArquivo=log/tolvarinda.log\n"
+                                                    "[Dados]\nTempoLimiteConexao=5\nTempoLimiteComando=0\n"
+                                                    "[Servidor]\nCookieSeguro=1\n"));
+    EXPECT_EQ(c.log_level, "aviso");
+    EXPECT_EQ(c.log_file, dir.File("log/tolvarinda.log"));
+    EXPECT_EQ(c.connect_timeout_seconds, 5);
+    EXPECT_EQ(c.statement_timeout_seconds, 0);
+    EXPECT_TRUE(c.secure_cookie);
 }
 
 TEST(Configuration, ServerPathsKeptAndEnvironmentOverrides) {
@@ -89,7 +107,9 @@ TEST(Configuration, DatabaseLogin) {
 
 TEST(Configuration, BadValuesAreRefused) {
     for (const char* text : {"[Servidor]\nPorta=abc\n", "[Servidor]\nPorta=70000\n", "[Servidor]\nCertificado=a.pem\n",
-                             "[Sessao]\nTempoLimiteMinutos=0\n", "[Dados\n", "sem igual\n"}) {
+                             "[Sessao]\nTempoLimiteMinutos=0\n", "[Dados\n", "sem igual\n",
+                             "[Dados]\nTempoLimiteComando=-1\n", "[Dados]\nTempoLimiteConexao=x\n", "[Log]\nNivel=tudo\n",
+                             "[Servidor]\nCookieSeguro=talvez\n"}) {
         TempFolder dir;
         EXPECT_THROW(LoadConfiguration(Write(dir, kCifra + text)), std::runtime_error) << text;
     }
@@ -105,12 +125,12 @@ TEST(Configuration, CipherKeysAreRequired) {
         EXPECT_EQ(c.cipher_keys.Web, "ABCDEF");
     }
     {
-        TempFolder dir;  // no file at all: there is no default key
+        TempFolder dir;  // no file at all: told as missing, not as its first empty value
         try {
             LoadConfiguration(dir.File("missing.ini"));
-            ADD_FAILURE() << "a configuration without keys was accepted";
+            ADD_FAILURE() << "a missing file was accepted";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("[Cifra] a chave Geral"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()), "arquivo de configuração " + dir.File("missing.ini") + " não encontrado");
         }
     }
     for (const std::string key : {"Geral", "Quorvant", "Saude", "Web"}) {

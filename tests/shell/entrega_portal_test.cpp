@@ -3,7 +3,12 @@
 // text, at once, with nothing of the main page run after it.
 #include <gtest/gtest.h>
 
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "shell/dm_conexao.h"
 #include "shell/entrega_portal.h"
@@ -80,6 +85,7 @@ TEST_F(EntregaPortal, AnythingButAUsableRecordGetsTheShortText) {
         {"CODIGO decimal", Entrega(Registro("2.5", "mfernandes"))},
         {"CODIGO vazio", Entrega(Registro("", "mfernandes"))},
         {"CODIGO zero", Entrega(Registro("0", "mfernandes"))},
+        {"CODIGO sem usuário", Entrega(Registro("999999", "mfernandes"))},
         {"CODIGO com SQL", Entrega(Registro("2 OR 1=1", "mfernandes"))},
         {"CODIGO enorme", Entrega(Registro("99999999999999999999", "mfernandes"))},
         {"banco não permitido", Entrega(outro_banco)},
@@ -88,6 +94,17 @@ TEST_F(EntregaPortal, AnythingButAUsableRecordGetsTheShortText) {
     };
     for (const auto& [caso, user] : casos) EsperaRecusa({{"user", user}}, kCurta, caso);
     EXPECT_TRUE(Logs().empty());
+}
+
+TEST_F(EntregaPortal, ACodeWithNoUserIsRefusedWithOneLogLine) {
+    std::ostringstream texto;
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(texto);
+    spdlog::default_logger()->sinks().push_back(sink);
+    EsperaRecusa({{"user", Entrega(Registro("999999", "fantasma"))}}, kCurta, "999999");
+    spdlog::default_logger()->sinks().pop_back();
+    const std::string log = texto.str();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find("entrega recusada (usuário 999999 não cadastrado"), std::string::npos) << log;
 }
 
 TEST_F(EntregaPortal, AdmitsTheFirstRecordWithTrimmedKeysAndValues) {

@@ -1,10 +1,12 @@
 #include "tests/support/firebird_server.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -74,6 +76,7 @@ FirebirdServer::FirebirdServer(std::string sysdba_password) : m_password(std::mo
 }
 
 FirebirdServer::~FirebirdServer() {
+    Thaw();
     try {
         Script("kill");
     } catch (...) {
@@ -94,7 +97,21 @@ std::string FirebirdServer::Script(const std::string& command) const {
 
 void FirebirdServer::Start() { Script("start"); }
 void FirebirdServer::Stop() { Script("stop"); }
-void FirebirdServer::Kill() { Script("kill"); }
+void FirebirdServer::Kill() {
+    Thaw();  // a stopped process ends only once it runs again
+    Script("kill");
+}
+
+namespace {
+void Signal(const std::filesystem::path& root, int signal) {
+    std::ifstream in(root / "firebird.pid");
+    pid_t pid = 0;
+    if (in >> pid && pid > 0) kill(pid, signal);
+}
+}  // namespace
+
+void FirebirdServer::Freeze() { Signal(m_root.Path(), SIGSTOP); }
+void FirebirdServer::Thaw() { Signal(m_root.Path(), SIGCONT); }
 
 std::string FirebirdServer::Database(const std::filesystem::path& file) const {
     return "127.0.0.1/" + std::to_string(m_port) + ":" + std::filesystem::absolute(file).string();

@@ -27,6 +27,11 @@ public:
     void Stop();
     //! Ends it at once, as a crash would.
     void Kill();
+    //! Stops its process without ending it (SIGSTOP): connections stay
+    //! open and nothing answers, as with a hung server or dropped packets.
+    //! Thaw lets it go on.
+    void Freeze();
+    void Thaw();
 
     uint16_t Port() const { return m_port; }
     const std::string& SysdbaPassword() const { return m_password; }

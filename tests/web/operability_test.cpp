@@ -3,6 +3,10 @@
 // the page hides, greys out or covers with a dialog is refused whatever the
 // browser posts.
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <sstream>
 
 #include "framework/web/controls.h"
 #include "framework/web/test_session.h"
@@ -120,6 +124,31 @@ TEST(Operability, EventsForWhatTheUserCannotOperateAreRefusedBeforeAnythingRuns)
         EXPECT_EQ(s.Click(f.botao), 200);
         EXPECT_EQ(f.clicks, 1);
     }
+}
+
+TEST(Operability, ASessionsRefusalsAreOneWarningThenDebugLines) {
+    std::ostringstream texto;
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(texto);
+    sink->set_pattern("%l %v");
+    spdlog::default_logger()->sinks().push_back(sink);
+    const auto nivel = spdlog::default_logger()->level();
+    spdlog::default_logger()->set_level(spdlog::level::debug);
+    TestSession s;
+    auto& f = s.Open<Janela>();
+    s.Run([&] { f.botao->SetVisible(false); });
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(s.Click(f.botao), 422);
+    spdlog::default_logger()->set_level(nivel);
+    spdlog::default_logger()->sinks().pop_back();
+    const std::string log = texto.str();
+    size_t avisos = 0, debug = 0;
+    std::istringstream in(log);
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("warning sessão ", 0) == 0) ++avisos;
+        if (l.rfind("debug sessão ", 0) == 0) ++debug;
+    }
+    EXPECT_EQ(avisos, 1u) << log;
+    EXPECT_EQ(debug, 49u) << log;
+    EXPECT_NE(log.find("evento click recusado em"), std::string::npos) << log;
 }
 
 TEST(Operability, WhatLiesBeneathAnOpenDialogIsRefusedButTheDialogItselfAnswers) {

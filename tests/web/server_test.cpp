@@ -2,6 +2,8 @@
 // folder, the entry URL, event posts that need the session's cookie and
 // token, and the texts of expired and ended sessions.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <future>
 #include <zlib.h>
@@ -209,6 +211,44 @@ TEST_F(ServerTest, IdleSessionsExpireAndTheirCacheFolderGoes) {
     auto r = PostEvent(p, {{"seq", 2}, {"event", "start"}}, p.cookie);
     EXPECT_EQ(r.status, 410);
     EXPECT_EQ(Json::parse(r.body)["message"], "Sessão inválida... tempo da sessão expirou.");
+}
+
+TEST_F(ServerTest, TheCookieIsSecureBehindAProxyThatEndsHttps) {
+    const auto cookie = [&](std::map<std::string, std::string> headers) {
+        return Request(m_port, "GET", "/modulo?user=ana", "", headers).headers["set-cookie"];
+    };
+    EXPECT_EQ(cookie({}).find("Secure"), std::string::npos);
+    EXPECT_EQ(cookie({{"X-Forwarded-Proto", "http"}}).find("Secure"), std::string::npos);
+    EXPECT_NE(cookie({{"X-Forwarded-Proto", "https"}}).find("; Secure"), std::string::npos);
+    EXPECT_NE(cookie({{"X-Forwarded-Proto", "HTTPS"}}).find("; Secure"), std::string::npos);
+    m_app->Config().secure_cookie = true;  // [Servidor] CookieSeguro
+    EXPECT_NE(cookie({}).find("; Secure"), std::string::npos);
+}
+
+TEST(SessionFolders, AKilledProcesssFoldersGoAtTheNextStart) {
+    const fs::path root = fs::temp_directory_path() / ("tolv-pastas-" + RandomId().substr(0, 10));
+    // A process that ended (its id taken by a child that was reaped), this
+    // process's own, one of a process still running, and an older version's.
+    const pid_t morto = fork();
+    if (morto == 0) _exit(0);
+    waitpid(morto, nullptr, 0);
+    const fs::path deixada = root / std::to_string(morto) / RandomId();
+    const fs::path viva = root / "1" / RandomId();
+    const fs::path antiga = root / RandomId();
+    for (const auto& p : {deixada, viva, antiga}) {
+        fs::create_directories(p);
+        std::ofstream(p / "upload.bin") << "x";
+    }
+    {
+        WebConfig cfg;
+        cfg.cache_root = root;
+        Application app(cfg);
+        EXPECT_FALSE(fs::exists(deixada.parent_path()));
+        EXPECT_FALSE(fs::exists(antiga));
+        EXPECT_TRUE(fs::exists(viva));
+        EXPECT_EQ(app.SessionRoot(), root / std::to_string(getpid()));
+    }
+    fs::remove_all(root);
 }
 
 TEST_F(ServerTest, PagesNeverStartedAreEndedSoon) {

@@ -19,6 +19,7 @@
 
 #include "framework/data/firebird/embedded_files.h"
 #include "framework/data/firebird/sql_text.h"
+#include "framework/data/firebird/wait_limit.h"
 
 namespace fw::data::fb {
 
@@ -264,6 +265,7 @@ bool IsRemote(const std::string& database) {
 bool DatabaseError::IsConnectionLost() const {
     switch (m_gds_code) {
     case isc_network_error:
+    case isc_connect_reject:  // a server that gave no answer within the connect limit
     case isc_net_read_err:
     case isc_net_write_err:
     case isc_lost_db_connection:
@@ -276,6 +278,10 @@ bool DatabaseError::IsConnectionLost() const {
     default:
         return false;
     }
+}
+
+bool DatabaseError::IsLoginRefused() const {
+    return m_gds_code == isc_login || m_gds_code == isc_login_error || m_gds_code == isc_shutinprog;
 }
 
 bool DatabaseError::IsLockConflict() const {
@@ -406,6 +412,8 @@ void FillConnectBlock(Xpb& dpb, const ConnectParams& p) {
         dpb.String(isc_dpb_sql_role_name, p.role);
     dpb.String(isc_dpb_lc_ctype, "UTF8");
     dpb.Int(isc_dpb_sql_dialect, 3);
+    if (IsRemote(p.database) && p.connect_timeout_seconds > 0)
+        dpb.String(isc_dpb_config, "ConnectionTimeout = " + std::to_string(p.connect_timeout_seconds));
 }
 
 enum class OpenMode { Attach, Create };
@@ -509,8 +517,12 @@ struct Physical {
     IAttachment* att = nullptr;
     ITransaction* reader = nullptr;
     std::shared_ptr<StatementCache> statements;  //!< made on first use
+    std::string database;
+    int wait_limit = 0;  //!< seconds a call on a server may take; 0: no limit
 
     //! Ends both; a dead connection can't, so then only our references go.
+    //! Not bounded: a successful detach frees the attachment a watch would
+    //! name, and after a call cut off at its limit it returns at once.
     void Detach() {
         if (statements) {
             statements->Clear();  // while the attachment is there to free them
@@ -520,6 +532,31 @@ struct Physical {
         EndOrRelease(att, [](IAttachment& a, Status& st) { a.detach(&st); });
     }
 };
+
+//! Runs one call on the attachment within its wait limit; a call cut off
+//! there fails as the lost connection it now is, saying why.
+template <class F>
+decltype(auto) Bounded(const Physical& p, F&& call) {
+    detail::WaitLimit limit(p.att, p.wait_limit);
+    try {
+        return call();
+    } catch (const DatabaseError&) {
+        if (limit.Expired())
+            throw DatabaseError("o servidor não respondeu em " + std::to_string(limit.Seconds()) +
+                                    " s; a conexão com " + p.database + " foi encerrada",
+                                -902, isc_network_error);
+        throw;
+    }
+}
+
+//! A new engine attachment with what its calls need to know.
+Physical Open(const ConnectParams& params, int cache_pages = 0) {
+    Physical p;
+    p.att = Attach(params, cache_pages);
+    p.database = params.database;
+    p.wait_limit = IsRemote(params.database) ? params.statement_timeout_seconds : 0;
+    return p;
+}
 
 }  // namespace
 
@@ -555,12 +592,15 @@ struct AttachmentPool::Impl {
                 it->second.pop_back();
             }
             Status st;
-            p.att->ping(&st);
+            {
+                detail::WaitLimit limit(p.att, p.wait_limit);
+                p.att->ping(&st);
+            }
             if (!st.Failed())
                 return p;
             p.Detach();
         }
-        Physical p{Attach(params, limits.cache_pages)};
+        Physical p = Open(params, limits.cache_pages);
         std::lock_guard lock(mutex);
         ++made;
         return p;
@@ -693,6 +733,8 @@ public:
         }
         return *this;
     }
+    //! What the attachment's calls need to know (its wait limit).
+    const Physical& Phys() const { return *m_physical; }
     //! The engine attachment; gone when its connection was closed meanwhile.
     IAttachment* Att() const {
         if (!m_physical->att)
@@ -707,8 +749,11 @@ public:
             tpb.Tag(isc_tpb_rec_version);
             tpb.Tag(isc_tpb_read);
             Status st;
-            m_physical->reader = Att()->startTransaction(&st, tpb.Length(), tpb.Buffer());
-            st.Check();
+            m_physical->reader = Bounded(*m_physical, [&] {
+                ITransaction* t = Att()->startTransaction(&st, tpb.Length(), tpb.Buffer());
+                st.Check();
+                return t;
+            });
         }
         return m_physical->reader;
     }
@@ -776,7 +821,7 @@ struct Transaction::Impl {
 Attachment Attachment::Connect(const ConnectParams& params) {
     Attachment a;
     a.m = std::make_shared<Impl>();
-    a.m->physical.att = Attach(params);
+    a.m->physical = Open(params);
     a.m->database = params.database;
     a.m->open = true;
     return a;
@@ -841,8 +886,10 @@ void Attachment::ExecuteImmediate(std::string_view sql) {
     // Mostly definitions (scripts): statements kept prepared are not trusted after it.
     tr.m->lease.DefinitionsChanged();
     Status st;
-    tr.m->lease.Att()->execute(&st, tr.m->tra, 0, text.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
-    st.Check();
+    Bounded(tr.m->lease.Phys(), [&] {
+        tr.m->lease.Att()->execute(&st, tr.m->tra, 0, text.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
+        st.Check();
+    });
     tr.Commit();
 }
 
@@ -888,8 +935,11 @@ Transaction Attachment::StartTransaction(const TransactionOptions& options) {
     tpb.Tag(options.read_only ? isc_tpb_read : isc_tpb_write);
     Lease lease(m);
     Status st;
-    ITransaction* tra = lease.Att()->startTransaction(&st, tpb.Length(), tpb.Buffer());
-    st.Check();
+    ITransaction* tra = Bounded(lease.Phys(), [&] {
+        ITransaction* t = lease.Att()->startTransaction(&st, tpb.Length(), tpb.Buffer());
+        st.Check();
+        return t;
+    });
     Transaction t;
     t.m = std::make_unique<Transaction::Impl>();
     t.m->tra = tra;
@@ -915,8 +965,10 @@ void Transaction::Commit() {
     if (m->lent)
         return m->Ended();
     Status st;
-    m->tra->commit(&st);
-    st.Check();
+    Bounded(m->lease.Phys(), [&] {
+        m->tra->commit(&st);
+        st.Check();
+    });
     m->Ended();
 }
 
@@ -926,8 +978,10 @@ void Transaction::Prepare() {
     if (m->lent)
         return;
     Status st;
-    m->tra->prepare(&st, 0, nullptr);
-    st.Check();
+    Bounded(m->lease.Phys(), [&] {
+        m->tra->prepare(&st, 0, nullptr);
+        st.Check();
+    });
 }
 
 void Transaction::CommitRetaining() {
@@ -936,8 +990,10 @@ void Transaction::CommitRetaining() {
     if (m->lent)
         return;
     Status st;
-    m->tra->commitRetaining(&st);
-    st.Check();
+    Bounded(m->lease.Phys(), [&] {
+        m->tra->commitRetaining(&st);
+        st.Check();
+    });
 }
 
 void Transaction::Rollback() {
@@ -946,7 +1002,10 @@ void Transaction::Rollback() {
     if (m->lent)
         return m->Ended();
     Status st;
-    m->tra->rollback(&st);
+    {
+        detail::WaitLimit limit(m->lease.Phys().att, m->lease.Phys().wait_limit);
+        m->tra->rollback(&st);
+    }
     ITransaction* tra = m->tra;
     m->Ended();
     if (st.Failed()) {
@@ -988,8 +1047,11 @@ struct Statement::Impl {
             if (std::find(p->unique_names.begin(), p->unique_names.end(), n) == p->unique_names.end())
                 p->unique_names.push_back(n);
         Status st;
-        p->stmt = lease.Att()->prepare(&st, Tra(), 0, parsed.text.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
-        st.Check();
+        p->stmt = Bounded(lease.Phys(), [&] {
+            IStatement* s = lease.Att()->prepare(&st, Tra(), 0, parsed.text.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+            st.Check();
+            return s;
+        });
         const unsigned type = p->stmt->getType(&st);
         st.Check();
         if (type == isc_info_sql_stmt_ddl)
@@ -1127,6 +1189,14 @@ struct Statement::Impl {
     }
 
     ISC_QUAD WriteBlob(const Value& v) {
+        return Bounded(lease.Phys(), [&] { return WriteBlobData(v); });
+    }
+
+    std::string ReadBlob(const ISC_QUAD& id) {
+        return Bounded(lease.Phys(), [&] { return ReadBlobData(id); });
+    }
+
+    ISC_QUAD WriteBlobData(const Value& v) {
         std::string data = v.Type() == ValueType::Bytes ? std::string(v.Get<Bytes>().begin(), v.Get<Bytes>().end())
                                                         : v.AsString();
         ISC_QUAD id{};
@@ -1147,7 +1217,7 @@ struct Statement::Impl {
         return id;
     }
 
-    std::string ReadBlob(const ISC_QUAD& id) {
+    std::string ReadBlobData(const ISC_QUAD& id) {
         Status st;
         IBlob* blob = lease.Att()->openBlob(&st, Tra(), const_cast<ISC_QUAD*>(&id), 0, nullptr);
         st.Check();
@@ -1279,9 +1349,11 @@ int64_t Statement::Execute(const Params& params, Row* returning) {
     IMessageMetadata* in_meta = m->BindInput(params);
     Status st;
     IMessageMetadata* out_meta = m->Out().columns.empty() ? nullptr : m->Out().meta;
-    m->prepared->stmt->execute(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, out_meta,
-                     out_meta ? m->out_buffer.data() : nullptr);
-    st.Check();
+    Bounded(m->lease.Phys(), [&] {
+        m->prepared->stmt->execute(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, out_meta,
+                                   out_meta ? m->out_buffer.data() : nullptr);
+        st.Check();
+    });
     if (returning && out_meta) {
         returning->clear();
         for (size_t i = 0; i < m->Out().columns.size(); ++i)
@@ -1298,8 +1370,12 @@ void Statement::Open(const Params& params) {
     m->failed = true;  // until it went through
     IMessageMetadata* in_meta = m->BindInput(params);
     Status st;
-    m->cursor = m->prepared->stmt->openCursor(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, m->Out().meta, 0);
-    st.Check();
+    m->cursor = Bounded(m->lease.Phys(), [&] {
+        IResultSet* c =
+            m->prepared->stmt->openCursor(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, m->Out().meta, 0);
+        st.Check();
+        return c;
+    });
     m->failed = false;
 }
 
@@ -1308,14 +1384,17 @@ bool Statement::Fetch(Row& row) {
         throw DatabaseError("cursor is not open");
     Status st;
     m->failed = true;  // until it went through
-    int r = m->cursor->fetchNext(&st, m->out_buffer.data());
+    const int r = Bounded(m->lease.Phys(), [&] {
+        const int got = m->cursor->fetchNext(&st, m->out_buffer.data());
+        if (got != IStatus::RESULT_NO_DATA && got != IStatus::RESULT_OK)
+            st.Throw();
+        return got;
+    });
     if (r == IStatus::RESULT_NO_DATA) {
         m->CloseCursor();
         m->failed = false;
         return false;
     }
-    if (r != IStatus::RESULT_OK)
-        st.Throw();
     const size_t n = m->Out().columns.size();
     row.clear();
     row.reserve(n);

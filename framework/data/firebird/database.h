@@ -29,6 +29,9 @@ public:
     const std::string& SqlState() const { return m_sql_state; }
     //! True when the connection itself is gone (server down, file lost, shut down).
     bool IsConnectionLost() const;
+    //! True when the server refused the login: a wrong user or password, or
+    //! a server shutting down (its security database already closed).
+    bool IsLoginRefused() const;
     //! True for update conflicts and lock time-outs.
     bool IsLockConflict() const;
     //! True for unique and primary key violations.
@@ -60,6 +63,12 @@ struct ConnectParams {
     std::string user = "SYSDBA";
     std::string password;        //!< none: embedded databases need none
     std::string role;
+    //! A server's longest wait, in seconds (0: no limit; embedded files have
+    //! none): to connect, and for each call on the attachment after (a
+    //! statement, a fetch, a commit). Past it the connection is closed from
+    //! this side and the call fails as a lost connection.
+    int connect_timeout_seconds = 0;
+    int statement_timeout_seconds = 0;
 };
 
 enum class Isolation { ReadCommitted, Snapshot };

@@ -108,14 +108,14 @@ const char* Grid::RefusesPart(std::string_view event, const Json& params) const 
     if (event != "select" && event != "dblclick" && event != "edit") return nullptr;
     const auto row = params.find("row");
     if (row == params.end()) return event == "edit" ? "no row" : nullptr;
-    if (!row->is_number_integer()) return "bad row";
+    if (!row->is_number_integer()) return "linha inválida";
     const int64_t r = row->get<int64_t>();
-    if (r < -1 || r >= RowCount() || (event == "edit" && r < 0)) return "no such row";
+    if (r < -1 || r >= RowCount() || (event == "edit" && r < 0)) return "linha inexistente";
     if (event == "edit") {
-        if (ReadOnly() || !m_editable) return "grid not editable";
+        if (ReadOnly() || !m_editable) return "grade não editável";
         const std::string field = params.value("field", "");
         const auto col = std::find_if(m_columns.begin(), m_columns.end(), [&](const auto& c) { return c.field == field; });
-        if (col == m_columns.end() || col->read_only) return "read-only or unknown column";
+        if (col == m_columns.end() || col->read_only) return "coluna somente leitura ou desconhecida";
     }
     return nullptr;
 }

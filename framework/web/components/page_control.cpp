@@ -95,7 +95,7 @@ bool TabSheet::ShowsChildren() const {
 const char* TabSheet::RefusesPart(std::string_view event, const Json&) const {
     if (event != "close") return nullptr;
     const PageControl* pages = Pages();
-    if (!m_closable || !m_tab_visible || !pages || !pages->TabsVisible()) return "tab shows no close button";
+    if (!m_closable || !m_tab_visible || !pages || !pages->TabsVisible()) return "aba sem botão de fechar";
     return nullptr;
 }
 

@@ -51,7 +51,7 @@ bool Tree::NodeReachable(int id) const {
 const char* Tree::RefusesPart(std::string_view event, const Json& params) const {
     if (event != "click") return nullptr;
     const auto node = params.find("node");
-    if (node == params.end() || !node->is_number_integer()) return "no node";
+    if (node == params.end() || !node->is_number_integer()) return "nó ausente";
     return NodeReachable(node->get<int>()) ? nullptr : "node hidden, disabled or missing";
 }
 

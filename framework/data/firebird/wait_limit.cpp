@@ -1,0 +1,107 @@
+#include "framework/data/firebird/wait_limit.h"
+
+#include <ibase.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace fw::data::fb::detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+//! The calls being watched, and the thread that ends those past their limit.
+class Watcher {
+public:
+    static Watcher& Instance() {
+        static Watcher w;
+        return w;
+    }
+
+    uint64_t Watch(Firebird::IAttachment* att, int seconds) {
+        std::lock_guard lock(m_mutex);
+        if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
+        const uint64_t id = ++m_last;
+        m_watched.emplace(id, Entry{Clock::now() + std::chrono::seconds(seconds), att, false});
+        m_wake.notify_one();
+        return id;
+    }
+
+    //! Ends the watch; true when it had expired. Waits for a cancel under
+    //! way, so the attachment is not released under it.
+    bool Unwatch(uint64_t id) {
+        std::lock_guard lock(m_mutex);
+        auto it = m_watched.find(id);
+        if (it == m_watched.end()) return false;
+        const bool expired = it->second.expired;
+        m_watched.erase(it);
+        return expired;
+    }
+
+    ~Watcher() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+            m_wake.notify_one();
+        }
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+private:
+    struct Entry {
+        Clock::time_point deadline;
+        Firebird::IAttachment* att;
+        bool expired;
+    };
+
+    void Run() {
+        std::unique_lock lock(m_mutex);
+        while (!m_stop) {
+            auto next = Clock::time_point::max();
+            for (const auto& [id, e] : m_watched)
+                if (!e.expired && e.deadline < next) next = e.deadline;
+            if (next == Clock::time_point::max())
+                m_wake.wait(lock);
+            else
+                m_wake.wait_until(lock, next);
+            const auto now = Clock::now();
+            for (auto& [id, e] : m_watched) {
+                if (e.expired || e.deadline > now) continue;
+                e.expired = true;
+                Firebird::IStatus* status = Firebird::fb_get_master_interface()->getStatus();
+                Firebird::CheckStatusWrapper st(status);
+                e.att->cancelOperation(&st, fb_cancel_abort);
+                status->dispose();
+            }
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<uint64_t, Entry> m_watched;
+    uint64_t m_last = 0;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+}  // namespace
+
+WaitLimit::WaitLimit(Firebird::IAttachment* att, int seconds) : m_seconds(seconds) {
+    if (att && seconds > 0) m_id = Watcher::Instance().Watch(att, seconds);
+}
+
+WaitLimit::~WaitLimit() { Expired(); }
+
+bool WaitLimit::Expired() {
+    if (m_id) {
+        m_expired = Watcher::Instance().Unwatch(m_id);
+        m_id = 0;
+    }
+    return m_expired;
+}
+
+}  // namespace fw::data::fb::detail

@@ -1,0 +1,90 @@
+#include "shell/verificacao_inicial.h"
+
+#include <spdlog/spdlog.h>
+
+#include "framework/util/text.h"
+#include "framework/web/server.h"
+
+namespace tolv {
+
+namespace fb = fw::data::fb;
+
+namespace {
+
+// What db/grant_module_user.sql grants, object by object; the owner of an
+// object has every right on it already.
+constexpr const char* kFaltantes =
+    "SELECT TRIM(R.RDB$RELATION_NAME) FROM RDB$RELATIONS R "
+    "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$OWNER_NAME <> CURRENT_USER AND "
+    "(SELECT COUNT(DISTINCT P.RDB$PRIVILEGE) FROM RDB$USER_PRIVILEGES P WHERE P.RDB$RELATION_NAME = R.RDB$RELATION_NAME "
+    "AND P.RDB$OBJECT_TYPE = 0 AND P.RDB$FIELD_NAME IS NULL AND P.RDB$USER IN (CURRENT_USER, 'PUBLIC') "
+    "AND P.RDB$PRIVILEGE IN ('S', 'I', 'U', 'D')) < 4 "
+    "UNION ALL "
+    "SELECT 'procedimento ' || TRIM(R.RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES R "
+    "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$OWNER_NAME <> CURRENT_USER AND NOT EXISTS "
+    "(SELECT 1 FROM RDB$USER_PRIVILEGES P WHERE P.RDB$RELATION_NAME = R.RDB$PROCEDURE_NAME AND P.RDB$OBJECT_TYPE = 5 "
+    "AND P.RDB$USER IN (CURRENT_USER, 'PUBLIC') AND P.RDB$PRIVILEGE = 'X') "
+    "UNION ALL "
+    "SELECT 'gerador ' || TRIM(R.RDB$GENERATOR_NAME) FROM RDB$GENERATORS R "
+    "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) IN (0, 6) AND R.RDB$OWNER_NAME <> CURRENT_USER AND NOT EXISTS "
+    "(SELECT 1 FROM RDB$USER_PRIVILEGES P WHERE P.RDB$RELATION_NAME = R.RDB$GENERATOR_NAME AND P.RDB$OBJECT_TYPE = 14 "
+    "AND P.RDB$USER IN (CURRENT_USER, 'PUBLIC') AND P.RDB$PRIVILEGE = 'G') "
+    "ORDER BY 1";
+
+//! The first few names, and how many more.
+std::string Resumo(const std::vector<std::string>& nomes) {
+    constexpr size_t kMostrados = 8;
+    std::string out;
+    for (size_t i = 0; i < nomes.size() && i < kMostrados; ++i) out += (i ? ", " : "") + nomes[i];
+    if (nomes.size() > kMostrados) out += " e mais " + std::to_string(nomes.size() - kMostrados);
+    return out;
+}
+
+bool EhSysdba(const std::string& usuario) { return fw::util::AsciiUpper(fw::util::TrimBlanks(usuario)) == "SYSDBA"; }
+
+}  // namespace
+
+std::vector<std::string> DireitosFaltantes(fb::Attachment& att) {
+    auto tr = att.StartTransaction({.read_only = true});
+    std::vector<std::string> out;
+    if (EhSysdba(fb::Query(att, tr, "SELECT CURRENT_USER FROM RDB$DATABASE").rows.at(0)[0].AsString())) return out;
+    for (const auto& r : fb::Query(att, tr, kFaltantes).rows) out.push_back(r[0].AsString());
+    return out;
+}
+
+bool VerificaBancos(const Configuration& config, EstadoBancos& estado) {
+    const DatabasePaths& d = config.databases;
+    const bool servidor = IsServerPath(d.main) || IsServerPath(d.log) || IsServerPath(d.photo);
+    if (servidor && EhSysdba(config.database_user))
+        spdlog::warn("o módulo entra nos bancos como SYSDBA: crie um usuário próprio com os direitos de "
+                     "db/grant_module_user.sql e ponha-o em [Dados] Usuario");
+    bool todos = true;
+    for (const std::string* banco : {&d.main, &d.log, &d.photo}) {
+        try {
+            auto att = fb::Attachment::Connect({.database = *banco,
+                                                .user = config.database_user,
+                                                .password = config.database_password,
+                                                .connect_timeout_seconds = config.connect_timeout_seconds,
+                                                .statement_timeout_seconds = config.statement_timeout_seconds});
+            estado.Conectou(*banco);
+            spdlog::info("banco {} aberto (servidor {}, ODS {})", *banco, att.ServerVersion(), att.OdsVersion());
+            const auto faltam = DireitosFaltantes(att);
+            if (!faltam.empty()) {
+                spdlog::error("banco {}: o usuário {} não tem os direitos de que o módulo precisa em {} objeto(s): {}; "
+                              "rode db/grant_module_user.sql nesse banco",
+                              *banco, config.database_user, faltam.size(), Resumo(faltam));
+                todos = false;
+            }
+        } catch (const fb::DatabaseError& e) {
+            estado.Falhou(*banco, MotivoDaFalha(e, config.database_user));
+            todos = false;
+        }
+    }
+    return todos;
+}
+
+void VerificaTls(const Configuration& config) {
+    if (!config.tls_certificate.empty()) fw::web::CheckTlsFiles(config.tls_certificate, config.tls_private_key);
+}
+
+}  // namespace tolv

@@ -1,0 +1,27 @@
+#pragma once
+// What the program checks before it serves (and all that `--check` does):
+// each database answers to the configured login and grants what the module
+// needs, the login is not SYSDBA on a server, and the HTTPS files load.
+// Every problem is one log line naming what to mend.
+
+#include "core/conexao.h"
+#include "shell/configuration.h"
+
+namespace tolv {
+
+//! Opens each database once and logs what it runs on; a database that does
+//! not answer, refuses the login or lacks a right of the module's user is
+//! logged (and told to `estado`). False when any failed.
+bool VerificaBancos(const Configuration& config, EstadoBancos& estado);
+
+//! The objects of the open database the user lacks a right on that the
+//! module needs (tables: read and write; procedures: execute; generators:
+//! use), as "TABELA", "procedimento P", "gerador G"; empty for SYSDBA and the
+//! owner of each object.
+std::vector<std::string> DireitosFaltantes(fw::data::fb::Attachment& att);
+
+//! Loads the certificate and private key as the server will, or throws
+//! std::runtime_error naming the file and the cause; nothing without them.
+void VerificaTls(const Configuration& config);
+
+}  // namespace tolv

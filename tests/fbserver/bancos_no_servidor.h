@@ -1,0 +1,184 @@
+#pragma once
+// The module's three databases on a private Firebird server, as the README
+// sets a site up (the module's own user TOLVARINDA with the rights of
+// db/grant_module_user.sql), and the real program run on them.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/cripto.h"
+#include "core/database_files.h"
+#include "portal/portal.h"
+#include "tests/support/firebird_server.h"
+
+extern char** environ;
+
+namespace tolv {
+
+namespace fb = fw::data::fb;
+using testing::FirebirdServer;
+using testing::TempFolder;
+
+inline constexpr const char* kUsuario = "TOLVARINDA";
+inline const ChavesCifra kChaves{"#$%&", "TOLVDEMO", "saude", "WEBDEM"};
+
+inline std::string Aleatoria(const std::string& prefixo) {
+    std::random_device rd;
+    return prefixo + std::to_string(rd() % 1000000) + "x" + std::to_string(rd() % 1000000);
+}
+
+inline std::string LeArquivo(const std::string& caminho) {
+    std::ifstream in(caminho, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline size_t Ocorrencias(const std::string& texto, const std::string& trecho) {
+    size_t n = 0;
+    for (size_t p = texto.find(trecho); p != std::string::npos; p = texto.find(trecho, p + 1)) ++n;
+    return n;
+}
+
+//! A server holding the module's three databases with the demo data, and
+//! the module's own user with the rights the grant script gives.
+struct BancosNoServidor {
+    BancosNoServidor() : servidor(Aleatoria("Sys-Teste-")) {
+        // Made by the embedded engine (quicker), then only ever opened by the server.
+        remotos = {servidor.Database(arquivos.Paths().main), servidor.Database(arquivos.Paths().log),
+                   servidor.Database(arquivos.Paths().photo)};
+        const std::string concede = LeArquivo(testing::SchemaDir() + "/grant_module_user.sql");
+        std::string sysdba = servidor.SysdbaPassword();
+        for (size_t p = 0; (p = sysdba.find('\'', p)) != std::string::npos; p += 2) sysdba.insert(p, "'");
+        std::string script = "CREATE USER " + std::string(kUsuario) + " PASSWORD '" + senha + "';\nCOMMIT;\n" + concede;
+        for (const std::string* outro : {&remotos.log, &remotos.photo})
+            script += "CONNECT '" + *outro + "' USER 'SYSDBA' PASSWORD '" + sysdba + "';\n" + concede;
+        FirebirdServer::Isql(remotos.main, "SYSDBA", servidor.SysdbaPassword(), script);
+    }
+
+    fb::Attachment Conecta(const std::string& banco) const {
+        return fb::Attachment::Connect({.database = banco, .user = kUsuario, .password = senha});
+    }
+    fw::data::DataPacket Consulta(const std::string& banco, const std::string& sql, const fw::data::Params& p = {}) const {
+        auto att = Conecta(banco);
+        auto tr = att.StartTransaction();
+        return fb::Query(att, tr, sql, p);
+    }
+    //! The hand-over the portal sends for a demo user, naming the server's databases.
+    std::string Entrega(const std::string& codigo) const {
+        const Criptos criptos(kChaves);
+        for (const UsuarioPortal& u : UsuariosDoPortal(remotos.main, kUsuario, senha))
+            if (u.codigo == codigo) return ParametroEntrega(RegistroEntrega(u, remotos, criptos), criptos);
+        ADD_FAILURE() << "no demo user " << codigo;
+        return "";
+    }
+
+    testing::TestDatabases arquivos;  // outlives the server that opens them
+    FirebirdServer servidor;
+    std::string senha = Aleatoria("Modulo-");
+    DatabasePaths remotos;
+};
+
+//! What the program logs while it lives.
+class CapturaLog {
+public:
+    CapturaLog() : m_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(m_texto)) {
+        spdlog::default_logger()->sinks().push_back(m_sink);
+    }
+    ~CapturaLog() {
+        auto& sinks = spdlog::default_logger()->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_sink), sinks.end());
+    }
+    std::string Texto() {
+        m_sink->flush();
+        return m_texto.str();
+    }
+
+private:
+    std::ostringstream m_texto;
+    std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
+};
+
+//! A free loopback port (free when asked; the program takes it at once).
+inline uint16_t PortaLivre() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+//! The program run as a site runs it, its output in a file.
+class Programa {
+public:
+    Programa(const std::string& ini, const std::string& saida, const std::vector<std::string>& ambiente,
+             const std::vector<std::string>& argumentos = {})
+        : m_saida(saida) {
+        posix_spawn_file_actions_t acoes;
+        posix_spawn_file_actions_init(&acoes);
+        posix_spawn_file_actions_addopen(&acoes, 1, saida.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&acoes, 1, 2);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.insert(env.end(), ambiente.begin(), ambiente.end());
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::vector<std::string> args = {TOLV_PROGRAM};
+        args.insert(args.end(), argumentos.begin(), argumentos.end());
+        args.push_back(ini);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&m_pid, args[0].c_str(), &acoes, nullptr, argv.data(), envp.data()), 0);
+        posix_spawn_file_actions_destroy(&acoes);
+    }
+    ~Programa() { Para(); }
+    //! SIGTERM, then its exit status.
+    int Para() {
+        if (m_pid <= 0) return m_status;
+        kill(m_pid, SIGTERM);
+        int st = 0;
+        waitpid(m_pid, &st, 0);
+        m_pid = 0;
+        m_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return m_status;
+    }
+    //! Waits for it to end by itself; its exit status.
+    int Espera() {
+        if (m_pid <= 0) return m_status;
+        int st = 0;
+        waitpid(m_pid, &st, 0);
+        m_pid = 0;
+        m_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return m_status;
+    }
+    bool Vivo() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+    std::string Saida() const { return LeArquivo(m_saida); }
+
+private:
+    std::string m_saida;
+    pid_t m_pid = 0;
+    int m_status = -1;
+};
+
+
+}  // namespace tolv

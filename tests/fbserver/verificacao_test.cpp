@@ -1,0 +1,191 @@
+// Start-up as a site's administrator meets it: `tolvarinda --check` against a
+// private Firebird server, case by case (the login, the module user's
+// rights, SYSDBA, the ini file, the HTTPS files), each failure one log line
+// that names what to mend; the log's line format, level and file. And a
+// server that stops answering: every wait is bounded by the ini's limits.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+
+#include "framework/web/test_session.h"
+#include "inspection/registries/f_providencias.h"
+#include "shell/main_module.h"
+#include "shell/programa.h"
+#include "shell/server_module.h"
+#include "tests/fbserver/bancos_no_servidor.h"
+
+namespace tolv {
+namespace {
+
+using Relogio = std::chrono::steady_clock;
+
+//! The ini of a site on the server, with `mais` appended (the password comes from the environment).
+std::string EscreveIni(const TempFolder& dir, const BancosNoServidor& b, const std::string& usuario, const std::string& mais) {
+    const std::string ini = dir.File("tolvarinda.ini");
+    std::ofstream(ini) << "[Dados]\nPasta=" << dir.File("data") << "\nPrincipal=" << b.remotos.main
+                       << "\nLog=" << b.remotos.log << "\nFotos=" << b.remotos.photo
+                       << "\nCriarDemonstracao=0\nUsuario=" << usuario << "\nSenha=\n"
+                       << "[Cifra]\nGeral=#$%&\nQuorvant=TOLVDEMO\nSaude=saude\nWeb=WEBDEM\n"
+                       << mais;
+    return ini;
+}
+
+std::string Openssl(const std::vector<std::string>& argumentos) {
+    std::vector<std::string> argv = {"openssl"};
+    argv.insert(argv.end(), argumentos.begin(), argumentos.end());
+    int status = 0;
+    const std::string saida = testing::RunProgram(argv, {}, status);
+    EXPECT_EQ(status, 0) << saida;
+    return saida;
+}
+
+TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
+    BancosNoServidor b;
+    FirebirdServer::Isql(b.remotos.main, "SYSDBA", b.servidor.SysdbaPassword(),
+                         "CREATE USER SEMDIREITOS PASSWORD 'Sem-Direitos-1';\nCOMMIT;\n");
+    TempFolder tls;
+    const std::string cert = tls.File("cert.pem"), chave = tls.File("chave.pem");
+    Openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", chave, "-out", cert, "-days", "2", "-subj",
+             "/CN=localhost"});
+    const std::string cert_senha = tls.File("cert_senha.pem"), chave_senha = tls.File("chave_senha.pem");
+    Openssl({"req", "-x509", "-newkey", "rsa:2048", "-keyout", chave_senha, "-out", cert_senha, "-days", "2", "-subj",
+             "/CN=localhost", "-passout", "pass:Segredo-1"});
+    const std::string chave_lixo = tls.File("lixo.pem");
+    std::ofstream(chave_lixo) << "-----BEGIN PRIVATE KEY-----\nnão é uma chave\n-----END PRIVATE KEY-----\n";
+    const std::string ausente = tls.File("ausente.pem");
+    const auto https = [](const std::string& c, const std::string& k) {
+        return "[Servidor]\nCertificado=" + c + "\nChavePrivada=" + k + "\n";
+    };
+
+    struct Caso {
+        const char* nome;
+        std::string usuario, senha, mais;
+        int saida;
+        std::vector<std::string> diz;
+        bool sem_ini = false;
+    };
+    const Caso casos[] = {
+        {"tudo certo", kUsuario, b.senha, "", 0, {"verificação concluída: tudo certo", "banco " + b.remotos.photo + " aberto"}},
+        {"com HTTPS", kUsuario, b.senha, https(cert, chave), 0, {"verificação concluída: tudo certo"}},
+        {"senha errada", kUsuario, "Errada-1", "", 1,
+         {"banco " + b.remotos.main + " inacessível: login do usuário TOLVARINDA recusado: "}},
+        {"usuário sem os direitos", "SEMDIREITOS", "Sem-Direitos-1", "", 1,
+         {"banco " + b.remotos.main + ": o usuário SEMDIREITOS não tem os direitos de que o módulo precisa",
+          "AGENTES", "rode db/grant_module_user.sql"}},
+        {"SYSDBA", "SYSDBA", b.servidor.SysdbaPassword(), "", 0,
+         {"aviso: o módulo entra nos bancos como SYSDBA", "verificação concluída: tudo certo"}},
+        {"sem o arquivo", kUsuario, b.senha, "", 1, {"crítico: arquivo de configuração ", " não encontrado"}, true},
+        {"certificado ausente", kUsuario, b.senha, https(ausente, chave), 1,
+         {"certificado " + ausente + " não encontrado ou sem permissão de leitura"}},
+        {"chave ausente", kUsuario, b.senha, https(cert, ausente), 1,
+         {"chave privada " + ausente + " não encontrado ou sem permissão de leitura"}},
+        {"chave ilegível", kUsuario, b.senha, https(cert, chave_lixo), 1,
+         {"chave privada " + chave_lixo + " ilegível: não é uma chave PEM válida"}},
+        {"chave com senha", kUsuario, b.senha, https(cert_senha, chave_senha), 1,
+         {"chave privada " + chave_senha + " protegida por senha"}},
+        {"chave de outro certificado", kUsuario, b.senha, https(cert_senha, chave), 1,
+         {"chave privada " + chave + " não corresponde ao certificado " + cert_senha}},
+    };
+    // date, time with milliseconds, zone, [process id], level in Portuguese
+    const std::regex linha(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [+-]\d\d:\d\d \[(\d+)\] (debug|info|aviso|erro|crítico): .+)");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TempFolder dir;
+        const std::string ini = c.sem_ini ? dir.File("tolvarinda.ini") : EscreveIni(dir, b, c.usuario, c.mais);
+        int status = -1;
+        const std::string saida =
+            testing::RunProgram({TOLV_PROGRAM, "--check", ini}, {"TOLV_DADOS_SENHA=" + c.senha}, status);
+        EXPECT_EQ(status, c.saida) << saida;
+        for (const std::string& trecho : c.diz) EXPECT_NE(saida.find(trecho), std::string::npos) << trecho << "\n" << saida;
+        EXPECT_EQ(saida.find(c.senha), std::string::npos) << saida;
+        EXPECT_EQ(saida.find("Enter PEM pass phrase"), std::string::npos) << saida;
+        std::istringstream in(saida);
+        for (std::string l; std::getline(in, l);) {
+            std::smatch m;
+            EXPECT_TRUE(std::regex_match(l, m, linha)) << l;
+        }
+    }
+}
+
+TEST(Verificacao, TheLogKeepsItsLevelAndGoesToItsFile) {
+    BancosNoServidor b;
+    TempFolder dir;
+    const std::string arquivo = dir.File("log/tolvarinda.log");
+    const std::string ini = EscreveIni(dir, b, "SYSDBA", "[Log]\nNivel=aviso\nArquivo=" + arquivo + "\n");
+    int status = -1;
+    const std::string saida =
+        testing::RunProgram({TOLV_PROGRAM, "--check", ini}, {"TOLV_DADOS_SENHA=" + b.servidor.SysdbaPassword()}, status);
+    EXPECT_EQ(status, 0) << saida;
+    const std::string gravado = LeArquivo(arquivo);
+    EXPECT_EQ(gravado, saida);  // the same lines in both places
+    EXPECT_NE(gravado.find("aviso: o módulo entra nos bancos como SYSDBA"), std::string::npos) << gravado;
+    EXPECT_EQ(gravado.find("info:"), std::string::npos) << gravado;  // below the level set
+}
+
+TEST(Verificacao, AFrozenServerHoldsNoWaitPastItsLimit) {
+    BancosNoServidor b;
+    CapturaLog log;
+    const fb::ConnectParams params{.database = b.remotos.main,
+                                   .user = kUsuario,
+                                   .password = b.senha,
+                                   .connect_timeout_seconds = 2,
+                                   .statement_timeout_seconds = 2};
+    auto att = fb::Attachment::Connect(params);
+    b.servidor.Freeze();
+
+    // A statement on an open attachment: cut off at its limit, as a lost connection.
+    auto inicio = Relogio::now();
+    try {
+        auto tr = att.StartTransaction();
+        fb::Query(att, tr, "SELECT COUNT(*) FROM USUARIOS");
+        ADD_FAILURE() << "a frozen server answered";
+    } catch (const fb::DatabaseError& e) {
+        EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+        EXPECT_NE(std::string(e.what()).find("o servidor não respondeu em 2 s"), std::string::npos) << e.what();
+    }
+    EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(10));
+
+    // A new connection gives up at its own limit.
+    inicio = Relogio::now();
+    EXPECT_THROW(fb::Attachment::Connect(params), fb::DatabaseError);
+    EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(10));
+
+    // Through the module: the user gets the connection message, the log one line.
+    b.servidor.Thaw();
+    TempFolder dir;
+    Configuration config;
+    config.port = 0;
+    config.cache_folder = dir.File("cache");
+    config.databases = b.remotos;
+    config.allowed_database_locations = {b.remotos.main, b.remotos.log, b.remotos.photo};
+    config.cipher_keys = kChaves;
+    config.database_user = kUsuario;
+    config.database_password = b.senha;
+    config.connect_timeout_seconds = 2;
+    config.statement_timeout_seconds = 2;
+    TUniServerModule modulo(config);
+    RegistraShell(modulo);
+    fw::web::TestSession s(modulo.App(), {{"user", b.Entrega("1")}});
+    s.Start();
+    ASSERT_FALSE(s.Get().Terminating());
+    TfrmProvidencias* f = nullptr;
+    s.Run([&] {
+        f = &s.Get().FormInstance<TfrmProvidencias>();
+        f->Show();
+    });
+    b.servidor.Freeze();
+    inicio = Relogio::now();
+    s.Click(f->btnPesquisa);
+    const auto mensagens = s.Sent().Messages();
+    EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(15));
+    ASSERT_FALSE(mensagens.empty());
+    EXPECT_EQ(mensagens.back().rfind("Falha de conexão!", 0), 0u) << mensagens.back();
+    s.Click(f->btnPesquisa);
+    const std::string texto = log.Texto();
+    EXPECT_EQ(Ocorrencias(texto, "banco " + b.remotos.main + " inacessível: "), 1u) << texto;
+    b.servidor.Thaw();
+}
+
+}  // namespace
+}  // namespace tolv
