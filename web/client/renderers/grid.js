@@ -2,7 +2,7 @@
 // selects, double-clicks, reports keys and edits cells. Cell texts are
 // plain text. It is one Tab stop that shows its current row; the arrows move
 // that row, Enter on it acts as a double click where the form listens.
-import { el, plainMask, REPORTED_KEYS } from '../dom.js';
+import { el, REPORTED_KEYS } from '../dom.js';
 import { Base } from './base.js';
 
 const LANG = {
@@ -79,8 +79,6 @@ export class GridRenderer extends Base {
         formatterParams: c.picture_height > 0 ? { height: c.picture_height, alt: c.title || '' } : undefined,
         tooltip: c.hint_field ? this.hintOf(c.hint_field) : undefined,
         editor: this.props.Editable && !c.read_only && !c.tick ? 'input' : false,
-        // The editor's mask: digits where it says 9, its other characters put in as typed past.
-        editorParams: c.edit_mask ? { mask: plainMask(c.edit_mask), maskAutoFill: true, maskLetterChar: 'A', maskNumberChar: '9', maskWildcardChar: '*' } : undefined,
         cssClass: this.props.SortField === c.field ? (this.props.SortAscending === false ? 'tv-sort-desc' : 'tv-sort-asc') : '',
       })),
     });
