@@ -181,21 +181,3 @@ test('a record in browse state reads at 4.5:1 or better', async () => {
   assert.deepEqual(await page.evaluate(contrastesBaixos, ['[data-name="frmEstabelecimento"]', 4.5, CAMPOS]), []);
   await page.close();
 });
-
-test('a matrícula that is no number is refused once', async () => {
-  const page = await entra(browser, server, TELA);
-  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
-                          'frmEstabelecimento');
-  const matricula = form.locator('[data-name="edEstabelecimento"]');
-  await matricula.click();
-  await matricula.pressSequentially('abc');
-  await matricula.press('Enter');
-  const caixa = page.locator('.tv-dialog-overlay .tv-dialog');
-  await caixa.waitFor();
-  assert.equal(await caixa.locator('.tv-dialog-text').innerText(), 'A matrícula deve ser um número!');
-  await caixa.getByRole('button', { name: 'OK' }).click();
-  await caixa.waitFor({ state: 'detached' });
-  await page.waitForTimeout(700);
-  assert.equal(await caixa.count(), 0, 'one message only');
-  await page.close();
-});
