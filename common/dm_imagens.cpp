@@ -3,12 +3,13 @@
 namespace tolv {
 
 namespace {
-// The icons the forms pick by index; 6 is "cancel" and 25 "ok" (unit chooser),
-// 13 "search" (search buttons).
+// The icons the forms pick by index: 1 "new" (Inserir), 2 "edit", 3 "search"
+// (search and view buttons), 4 "delete", 5 "print", 6 "cancel" (Cancelar,
+// Fechar), 13 "search" (the small search buttons), 25 "ok".
 const std::vector<std::string> kIcones16 = {
-    "new",    "edit",   "delete", "print",  "save",    "undo",  "cancel", "exit",  "first",
-    "prior",  "next",   "last",   "refresh", "search", "clear", "add",    "remove", "select",
-    "camera", "attach", "calendar", "user", "key",     "lock",  "report", "ok",     "help",
+    "exit",    "new",  "edit",   "search", "delete",   "print", "cancel", "save", "undo",
+    "first",   "prior", "next",  "last",   "search",   "clear", "add",    "remove", "select",
+    "camera",  "attach", "calendar", "user", "key",    "lock",  "report", "ok",     "help",
 };
 }  // namespace
 

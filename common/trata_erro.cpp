@@ -113,6 +113,39 @@ std::optional<Traducao> ErroDeDados(const std::string& M) {
     return Erro("Ocorreu o seguinte erro: " + M);
 }
 
+//! At most `n` characters of a text the user typed, "…" marking a cut.
+std::string Trecho(std::string_view texto, size_t n) {
+    size_t i = 0;
+    for (size_t k = 0; i < texto.size() && k < n; ++k) {
+        ++i;
+        while (i < texto.size() && (static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80) ++i;
+    }
+    return i < texto.size() ? std::string(texto.substr(0, i)) + "…" : std::string(texto);
+}
+
+//! The data layer's conversion failure ("[<field>: ]'<text>' is not a valid
+//! <kind>") in Portuguese, naming the field and quoting a short piece of the
+//! text; anything else becomes a plain "Conteúdo inválido".
+std::string ConversaoEmPortugues(std::string_view M) {
+    static constexpr std::pair<std::string_view, std::string_view> kTipos[] = {
+        {"integer value", "um número inteiro válido"}, {"floating point value", "um número válido"},
+        {"date", "uma data válida"},                   {"time", "uma hora válida"},
+        {"timestamp", "uma data e hora válida"},       {"number", "um número válido"},
+    };
+    std::string campo;
+    const size_t aspas = M.find('\'');
+    if (aspas != std::string_view::npos && aspas >= 2 && M.substr(aspas - 2, 2) == ": ") campo = std::string(M.substr(0, aspas - 2));
+    const size_t fim = M.rfind("' is not a valid ");
+    if (aspas == std::string_view::npos || fim == std::string_view::npos || fim < aspas)
+        return campo.empty() ? "Conteúdo inválido." : "Conteúdo inválido em \"" + campo + "\".";
+    const std::string_view tipo = M.substr(fim + 17);
+    std::string_view descricao = "um valor válido";
+    for (const auto& [en, pt] : kTipos)
+        if (tipo == en) descricao = pt;
+    const std::string texto = "\"" + Trecho(M.substr(aspas + 1, fim - aspas - 1), 20) + "\" não é " + std::string(descricao);
+    return campo.empty() ? texto + "." : "Campo \"" + campo + "\": " + texto + ".";
+}
+
 std::string CampoNaoEncontrado(const std::string& nome) {
     return Junta({"O Campo \"", nome, "\" não foi encontrado na tabela! ", CR, kAtualizar});
 }
@@ -146,7 +179,7 @@ std::optional<Traducao> TraduzErro(const std::exception& E) {
     if (dynamic_cast<const fw::data::ConstraintError*>(&E)) return Traducao{M, icAlerta};
     if (dynamic_cast<const fw::data::DataSetError*>(&E)) return ErroDeDados(M);
     if (dynamic_cast<const fw::data::ConversionError*>(&E))
-        return Erro(Junta({"Data ou número inválido! Verifique.", CR, CR, "O seguinte Erro Ocorreu:", M}));
+        return Erro(Junta({"Data ou número inválido! Verifique.", CR, CR, ConversaoEmPortugues(M)}));
     // The engine's own words for a lost connection vary with the way it was
     // lost (server down, database shut down or gone, a login refused while
     // the server stops): told by its code, and shown as the network failure is.

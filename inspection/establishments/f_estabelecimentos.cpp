@@ -600,6 +600,7 @@ void TfrmEstabelecimento::LimpaCriterios() {
 void TfrmEstabelecimento::Pesquisa(const std::string&) {
     const ComandoPesquisaEstab c = MontaPesquisaEstabelecimento(Criterios());
     if (!c.erro.empty()) {
+        if (c.erro != kDataInvalida) m_matricula_recusada = Trim(edEstabelecimento->Text());
         MostraMensagem(c.erro, icAlerta);
         (c.erro == kDataInvalida ? static_cast<Component*>(edCadastro) : edEstabelecimento)->SetFocus();
         return;
@@ -609,7 +610,10 @@ void TfrmEstabelecimento::Pesquisa(const std::string&) {
 }
 
 void TfrmEstabelecimento::edEstabelecimentoExit() {
-    if (Trim(edEstabelecimento->Text()).empty()) return;
+    const std::string matricula = Trim(edEstabelecimento->Text());
+    // A matrícula already refused is not refused again as the focus leaves
+    // the box for the message about it.
+    if (matricula.empty() || matricula == m_matricula_recusada) return;
     btnPesquisaClick();
 }
 
@@ -621,6 +625,7 @@ void TfrmEstabelecimento::OutroCriterio() {
 }
 
 void TfrmEstabelecimento::edEstabelecimentoChange() {
+    m_matricula_recusada.clear();
     if (m_mesmo_texto) return;
     cdsLista->Close();
     pnNavegar->SetVisible(false);

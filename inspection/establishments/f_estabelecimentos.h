@@ -178,6 +178,7 @@ private:
 
     std::vector<std::unique_ptr<fw::data::DataSource>> m_listas;  //!< of the lookup combos
     bool m_mesmo_texto = false;  //!< edEstabelecimento's text set by the form itself
+    std::string m_matricula_recusada;  //!< the matrícula the last search refused
 };
 
 //! The session's establishment registry.

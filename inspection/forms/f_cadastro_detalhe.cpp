@@ -144,7 +144,12 @@ GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Comp
     g.cds->BeforePost = [&g](ClientDataSet& linha) {
         if (g.ValidaLinha) g.ValidaLinha(g, linha);
     };
-    g.cds->AfterOpen = [&g](ClientDataSet&) {
+    g.cds->AfterOpen = [&g](ClientDataSet& linhas) {
+        // A field known only by its column name takes its grid title, so a
+        // message about it names what the user sees.
+        for (const ColunaDetalhe& c : g.info.colunas)
+            if (fw::data::Field* f = linhas.FindField(c.campo); f && f->DisplayLabel() == f->Name() && !c.titulo.empty())
+                f->SetDisplayLabel(c.titulo);
         if (g.Aberto) g.Aberto(g);
     };
     m_detalhes.push_back(std::move(grade));

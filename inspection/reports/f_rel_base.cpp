@@ -10,6 +10,7 @@
 #include "common/prepara_formulario.h"
 #include "common/sql_helpers.h"
 #include "common/text_helpers.h"
+#include "common/codigos_digitados.h"
 #include "common/valida_campo_lookup.h"
 #include "core/dm_principal.h"
 #include "inspection/pickers/f_pesquisa_estabelecimento.h"
@@ -23,6 +24,7 @@ namespace rep = fw::report;
 namespace {
 
 constexpr int kAlturaBotoes = 44;
+constexpr int kDigitosCodigo = 9;  // an INTEGER key: nine digits never overflow it
 
 std::string TextoData(const fw::data::Date& d) {
     int a = 0, m = 0, dia = 0;
@@ -135,7 +137,7 @@ void TfrmRelBase::CriaPeriodo(int top) {
 
 void TfrmRelBase::CriaEstabelecimento(int top) {
     Rotulo("Estabelecimento", 12, top);
-    edEstabelecimento = Campo("edEstabelecimento", 140, top - 4, 70);
+    edEstabelecimento = Campo("edEstabelecimento", 140, top - 4, 70, kDigitosCodigo);
     edEstabelecimento->OnExit.Connect(this, &TfrmRelBase::edEstabelecimentoExit);
     btnBusca_Estab = Busca("btnBusca_Estab", 212, top - 4);
     btnBusca_Estab->OnClick.Connect(this, &TfrmRelBase::btnBusca_EstabClick);
@@ -144,7 +146,7 @@ void TfrmRelBase::CriaEstabelecimento(int top) {
 
 void TfrmRelBase::CriaOrigem(int top) {
     Rotulo("Origem/Motivo", 12, top);
-    edOrigem = Campo("edOrigem", 140, top - 4, 70);
+    edOrigem = Campo("edOrigem", 140, top - 4, 70, kDigitosCodigo);
     edOrigem->OnExit.Connect(this, &TfrmRelBase::edOrigemExit);
     btnBusca_Origem = Busca("btnBusca_Origem", 212, top - 4);
     btnBusca_Origem->OnClick.Connect(this, &TfrmRelBase::btnBusca_OrigemClick);
@@ -153,8 +155,7 @@ void TfrmRelBase::CriaOrigem(int top) {
 
 void TfrmRelBase::CriaAgente(int top) {
     Rotulo("Agente", 12, top);
-    edAgente = Campo("edAgente", 140, top - 4, 70);
-    edAgente->SetMaxLength(2);
+    edAgente = Campo("edAgente", 140, top - 4, 70, 2);
     edAgente->OnExit.Connect(this, &TfrmRelBase::edAgenteExit);
     btnBusca_Agente = Busca("btnBusca_Agente", 212, top - 4);
     btnBusca_Agente->OnClick.Connect(this, &TfrmRelBase::btnBusca_AgenteClick);
@@ -163,7 +164,7 @@ void TfrmRelBase::CriaAgente(int top) {
 
 void TfrmRelBase::CriaProcedimento(int top) {
     Rotulo("Procedimento", 12, top);
-    edProcedimento = Campo("edProcedimento", 140, top - 4, 70);
+    edProcedimento = Campo("edProcedimento", 140, top - 4, 70, kDigitosCodigo);
     edProcedimento->OnExit.Connect(this, &TfrmRelBase::edProcedimentoExit);
     btnBusca_Procedimento = Busca("btnBusca_Procedimento", 212, top - 4);
     btnBusca_Procedimento->OnClick.Connect(this, &TfrmRelBase::btnBusca_ProcedimentoClick);
@@ -172,7 +173,7 @@ void TfrmRelBase::CriaProcedimento(int top) {
 
 void TfrmRelBase::CriaCnae(int top) {
     Rotulo("Atividade Econômica", 12, top);
-    edCnae = Campo("edCnae", 140, top - 4, 70);
+    edCnae = Campo("edCnae", 140, top - 4, 70, 9);
     edCnae->OnExit.Connect(this, &TfrmRelBase::edCnaeExit);
     btnBusca_CNAE = Busca("btnBusca_CNAE", 212, top - 4);
     btnBusca_CNAE->OnClick.Connect(this, &TfrmRelBase::btnBusca_CNAEClick);
@@ -180,17 +181,17 @@ void TfrmRelBase::CriaCnae(int top) {
 }
 
 void TfrmRelBase::edEstabelecimentoExit() {
-    BuscaDescricao("ZQ_ESTABELECIMENTO", "CD_ESTABELECIMENTO", "NOME_FANTASIA", *edEstabelecimento,
+    BuscaDescricaoNumerica("ZQ_ESTABELECIMENTO", "CD_ESTABELECIMENTO", "NOME_FANTASIA", *edEstabelecimento,
                    lblEstabelecimento, "Estabelecimento não encontrado");
 }
 void TfrmRelBase::edOrigemExit() {
-    BuscaDescricao("ZQ_TBVIOR", "OR_CODIGO", "OR_DESCRI", *edOrigem, lblOrigem, "Origem/Motivo não encontrado");
+    BuscaDescricaoNumerica("ZQ_TBVIOR", "OR_CODIGO", "OR_DESCRI", *edOrigem, lblOrigem, "Origem/Motivo não encontrado");
 }
 void TfrmRelBase::edAgenteExit() {
     BuscaDescricao("AGENTES", "CD_AGENTE", "NOME", *edAgente, lblAgente, "Agente não encontrado");
 }
 void TfrmRelBase::edProcedimentoExit() {
-    BuscaDescricao("ZQ_TBPROC", "PR_CODIGO", "PR_DESCRI", *edProcedimento, lblProcedimento,
+    BuscaDescricaoNumerica("ZQ_TBPROC", "PR_CODIGO", "PR_DESCRI", *edProcedimento, lblProcedimento,
                    "Procedimento não encontrado");
 }
 void TfrmRelBase::edCnaeExit() {
@@ -271,15 +272,16 @@ Label* TfrmRelBase::Rotulo(const std::string& texto, int left, int top, int widt
     return l;
 }
 
-Edit* TfrmRelBase::Campo(const std::string& nome, int left, int top, int width) {
+Edit* TfrmRelBase::Campo(const std::string& nome, int left, int top, int width, int tamanho) {
     Edit* e = Add<Edit>();
     e->SetName(nome);
+    e->SetMaxLength(tamanho);
     e->SetBounds(left, top, width, 24);
     return e;
 }
 
 Edit* TfrmRelBase::CampoData(const std::string& nome, int left, int top) {
-    Edit* e = Campo(nome, left, top, 96);
+    Edit* e = Campo(nome, left, top, 96, 10);
     e->SetEditMask("99/99/9999");
     return e;
 }

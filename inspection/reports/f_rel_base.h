@@ -127,7 +127,8 @@ protected:
 
     // Criteria controls, laid out from the top of the dialog.
     fw::web::Label* Rotulo(const std::string& texto, int left, int top, int width = 120);
-    fw::web::Edit* Campo(const std::string& nome, int left, int top, int width);
+    //! A code or text box taking at most `tamanho` characters (0: no limit).
+    fw::web::Edit* Campo(const std::string& nome, int left, int top, int width, int tamanho = 0);
     //! A date edit (dd/mm/yyyy).
     fw::web::Edit* CampoData(const std::string& nome, int left, int top);
     //! A read-only description box beside a code edit.

@@ -65,6 +65,8 @@ TfrmRel_Estabelecimentos::TfrmRel_Estabelecimentos(Session& s)
     linha("Logradouro", 20, "edLogradouro", "btnBusca_Logradouro", "edNomeLogradouro", edLogradouro,
           btnBusca_Logradouro, edNomeLogradouro);
     linha("Bairro", 52, "edBairro", "btnBusca_Bairro", "edNomeBairro", edBairro, btnBusca_Bairro, edNomeBairro);
+    edLogradouro->SetMaxLength(9);  // an INTEGER key: nine digits never overflow it
+    edBairro->SetMaxLength(5);
     edLogradouro->OnExit.Connect(this, &TfrmRel_Estabelecimentos::edLogradouroExit);
     edBairro->OnExit.Connect(this, &TfrmRel_Estabelecimentos::edBairroExit);
     btnBusca_Logradouro->OnClick.Connect(this, &TfrmRel_Estabelecimentos::btnBusca_LogradouroClick);
@@ -107,6 +109,10 @@ void TfrmRel_Estabelecimentos::edLogradouroExit() {
         edNomeLogradouro->SetText("");
         return;
     }
+    // An unknown code is asked about once: leaving the box again with the
+    // same code does not ask again.
+    if (codigo == m_logradouro_recusado) return;
+    m_logradouro_recusado.clear();
     // A code that is not a number is not a street either.
     int64_t numero = -1;
     const auto [fim, erro] = std::from_chars(codigo.data(), codigo.data() + codigo.size(), numero);
@@ -127,6 +133,8 @@ void TfrmRel_Estabelecimentos::edLogradouroExit() {
             return;
         }
     }
+    m_logradouro_recusado = codigo;
+    edNomeLogradouro->SetText("");
     if (ConfirmaMensagem("Logradouro não existe!\rDeseja consultar ?") == mrYes)
         btnBusca_LogradouroClick();
     else

@@ -21,6 +21,7 @@ public:
     fw::web::Button* btnBusca_Bairro;
 
     void edLogradouroExit();
+    std::string m_logradouro_recusado;  //!< the unknown street code already asked about
     void edBairroExit();
     void btnBusca_LogradouroClick();
     void btnBusca_BairroClick();

@@ -4,6 +4,8 @@
 //  - axe-core runs on every screen that appears (a window, a message box, a
 //    tab page, an opened menu) and once more when the page closes: a critical
 //    or serious violation of WCAG 2.1 A/AA fails the test;
+//  - every icon a screen asks for (a "tv-ico-*" or "tv-icon-*" class) is
+//    drawn: one with no picture from the style sheets fails the test;
 //  - `await server.stop()` fails when the server exits non-zero or its
 //    output holds a sanitizer report.
 // A test gets all of this by opening pages with `browser.context.newPage()`
@@ -123,6 +125,39 @@ function axeWatch() {
   };
 }
 
+// Runs in every page: each screen's icons are drawn. An icon is asked for by
+// a class "tv-ico-<name>" (buttons) or "tv-icon-<name>" (message boxes); one
+// the style sheets give no picture (background, mask or generated text) is
+// an empty square to the user.
+function iconWatch() {
+  if (window.top !== window || location.protocol === 'about:') return;
+  const ICON = /^tv-ico-|^tv-icon-(?!only$)/;
+  const drawn = (e) => {
+    const s = getComputedStyle(e);
+    if (s.backgroundImage !== 'none' || (s.maskImage || s.webkitMaskImage || 'none') !== 'none') return true;
+    return ['::before', '::after'].some((p) => !['none', 'normal', '""', "''"].includes(getComputedStyle(e, p).content));
+  };
+  const check = () => {
+    const bad = [];
+    for (const e of document.querySelectorAll('[class*="tv-ico"]')) {
+      const names = [...e.classList].filter((c) => ICON.test(c));
+      if (!names.length || !e.getClientRects().length || drawn(e)) continue;
+      const owner = e.closest('[data-name]');
+      bad.push(`${names.join(' ')}${owner ? ` in [data-name="${owner.dataset.name}"]` : ''}`);
+    }
+    if (bad.length) window.__tolvIconReport([...new Set(bad)]);
+  };
+  let timer = null;
+  const schedule = () => { clearTimeout(timer); timer = setTimeout(check, 150); };
+  const watch = () => {
+    new MutationObserver(schedule).observe(document.documentElement,
+      { subtree: true, childList: true, attributes: true, attributeFilter: ['class', 'hidden'] });
+    schedule();
+  };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watch); else watch();
+  window.__tolvIconSettle = () => { clearTimeout(timer); check(); };
+}
+
 export async function startBrowser(extraArgs = []) {
   const profile = mkdtempSync(join(tmpdir(), 'tolv-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
@@ -138,8 +173,12 @@ export async function startBrowser(extraArgs = []) {
   };
   await context.addInitScript({ path: AXE_SOURCE });
   await context.addInitScript(axeWatch);
+  await context.addInitScript(iconWatch);
   await context.exposeBinding('__tolvAxeReport', ({ page }, violations) => {
     for (const v of violations) note(page, `axe ${v.impact} ${v.id} (${v.help}) at ${page.url()}:\n    ${v.nodes.join('\n    ')}`);
+  });
+  await context.exposeBinding('__tolvIconReport', ({ page }, icons) => {
+    for (const i of icons) note(page, `icon not drawn: ${i} at ${page.url()}`);
   });
   const check = async (page) => {
     const list = findings.get(page) || [];
@@ -154,7 +193,9 @@ export async function startBrowser(extraArgs = []) {
     const close = page.close.bind(page);
     page.close = async (options) => {
       if (!page.isClosed()) {
-        try { await page.evaluate(() => window.__tolvAxeSettle?.()); } catch (e) { /* navigating or gone */ }
+        try {
+          await page.evaluate(async () => { window.__tolvIconSettle?.(); await window.__tolvAxeSettle?.(); });
+        } catch (e) { /* navigating or gone */ }
       }
       await close(options);
       await check(page);

@@ -69,3 +69,80 @@ test('prints every report of the menu into the preview', async () => {
   }
   await page.close();
 });
+
+// The message boxes on the page, read and answered with their first button
+// (OK) until none is left; returns their texts.
+const mensagens = async (page, espera = 700) => {
+  const textos = [];
+  const caixa = page.locator('.tv-dialog-overlay .tv-dialog');
+  for (;;) {
+    try {
+      await caixa.first().waitFor({ timeout: espera });
+    } catch (e) {
+      return textos;
+    }
+    textos.push(await caixa.first().locator('.tv-dialog-text').innerText());
+    await caixa.first().getByRole('button').first().click();
+    await caixa.first().waitFor({ state: 'detached', timeout: 5000 }).catch(() => {});
+  }
+};
+
+test('the report dialogs take what their fields hold and answer a wrong code once, in Portuguese', async () => {
+  const page = await entra(browser, server);
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+  await page.getByRole('menuitem', { name: '04. Relatórios' }).click();
+  await page.getByRole('menuitem', { name: '04.01. Estabelecimentos' }).click();
+  const form = page.locator('[data-name="frmRel_Estabelecimentos"]');
+  await form.waitFor();
+  const caixa = (nome) => form.locator(`input[data-name="${nome}"], [data-name="${nome}"] input`).first();
+  const sai = async (nome, texto) => {
+    await caixa(nome).click();
+    await caixa(nome).pressSequentially(texto);
+    await caixa(nome).press('Tab');
+  };
+
+  // A code longer than the column stops at its length; not found, said once, in the clerk's words.
+  await sai('edCnae', "' OR 1=1 --");
+  assert.equal(await caixa('edCnae').inputValue(), '');
+  assert.deepEqual(await mensagens(page), ['Atividade Econômica não encontrada']);
+  // A code that is no number: one message, no engine text.
+  await sai('edEstabelecimento', 'abc');
+  assert.deepEqual(await mensagens(page), ['Estabelecimento não encontrado']);
+  // A whole document pasted into a code box: the box keeps nine digits, the message quotes nothing long.
+  await page.evaluate((t) => navigator.clipboard.writeText(t), '9'.repeat(100000));
+  await caixa('edEstabelecimento').click();
+  await page.keyboard.press('Control+V');
+  assert.equal(await caixa('edEstabelecimento').inputValue(), '999999999');
+  await caixa('edEstabelecimento').press('Tab');
+  const longa = await mensagens(page);
+  assert.equal(longa.length, 1);
+  assert.ok(longa[0].length < 200, longa[0].slice(0, 300));
+
+  // An unknown street is asked about once, not every time the focus leaves its box.
+  await sai('edLogradouro', '99999');
+  const pergunta = page.locator('.tv-dialog', { hasText: 'Logradouro não existe!' });
+  await pergunta.waitFor();
+  await pergunta.getByRole('button', { name: 'Não' }).click();
+  await pergunta.waitFor({ state: 'detached' });
+  await caixa('edLogradouro').press('Tab');
+  await caixa('edLogradouro').click();
+  await caixa('edLogradouro').press('Tab');
+  assert.deepEqual(await mensagens(page), []);
+  await form.locator('[data-name="btnSair"]').click();
+  await form.waitFor({ state: 'detached' });
+
+  // A whole document pasted into a date box: the mask takes its first digits, the page does not fail.
+  await page.getByRole('menuitem', { name: '04. Relatórios' }).click();
+  await page.getByRole('menuitem', { name: '04.02. Estabelecimentos por Visitas' }).click();
+  const visitas = page.locator('[data-name="frmRel_EstabelecimentosVisitas"]');
+  await visitas.waitFor();
+  const data = visitas.locator('input[data-name="edData1"], [data-name="edData1"] input').first();
+  await page.evaluate((t) => navigator.clipboard.writeText(t), '1'.repeat(100000));
+  await data.click();
+  await data.press('Control+a');
+  await page.keyboard.press('Control+V');
+  assert.equal(await data.inputValue(), '11/11/1111');
+  await visitas.locator('[data-name="btnSair"]').click();
+  await visitas.waitFor({ state: 'detached' });
+  await page.close();
+});

@@ -27,11 +27,30 @@ export function plainMask(mask) {
   return m.replace(/[!<>]/g, '');
 }
 
+// A paste into a masked box gives the mask library no more than the mask
+// holds: it works through a pasted text one character at a time, and a long
+// one (a whole document) overflows its stack.
+function clipPaste(ev) {
+  const input = ev.currentTarget;
+  const room = input._maskLength || 0;
+  const text = ev.clipboardData?.getData('text/plain') ?? '';
+  if (ev.tvClipped || !room || text.length <= room) return;
+  ev.preventDefault();
+  ev.stopImmediatePropagation();
+  const data = new DataTransfer();
+  data.setData('text/plain', text.slice(0, room));
+  const again = new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true });
+  again.tvClipped = true;
+  input.dispatchEvent(again);
+}
+
 // Masks separated by "|" are alternatives: the box starts with the first and
 // takes the next one when the text needs it (a phone of 10 or 11 digits).
 export function applyMask(input, mask) {
   const m = plainMask(mask);
   if (input._mask) { input._mask.remove?.(); input._mask = null; }
+  input._maskLength = Math.max(0, ...m.split('|').map((a) => a.replace(/\\(.)/g, '$1').length));
+  if (!input._clipsPaste) { input.addEventListener('paste', clipPaste, true); input._clipsPaste = true; }
   if (!m || !window.Inputmask) return;
   const alternativas = m.split('|');
   const forma = alternativas.length > 1 ? { mask: alternativas, keepStatic: true } : { mask: m };

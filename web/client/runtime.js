@@ -8,6 +8,12 @@ import { el } from './dom.js';
 import { tabStops, firstStop, cycle, focusable, shown } from './focus.js';
 import { nameControls } from './names.js';
 
+// Where the focus goes back to: a grid's cell editor is gone once its cell is
+// left (or the grid redrawn), so the grid itself stands for it.
+function holderOf(e) {
+  return (e.closest('.tabulator-cell') && e.closest('.tv-grid-table')) || e;
+}
+
 export class Runtime {
   constructor(sessionId, token, messages, { ajaxTimeout = 0 } = {}) {
     this.sessionId = sessionId;
@@ -132,7 +138,7 @@ export class Runtime {
   // focus fell to the page (its control was disabled or hidden).
   focusHolder() {
     const a = document.activeElement;
-    if (a && a !== document.body && a.closest('.tv-form')) return a;
+    if (a && a !== document.body && a.closest('.tv-form')) return holderOf(a);
     return this.lastFocused;
   }
 
@@ -209,7 +215,7 @@ export class Runtime {
       this.focusForm(top);
       return;
     }
-    if (t.closest && t.closest('.tv-form')) this.lastFocused = t;
+    if (t.closest && t.closest('.tv-form')) this.lastFocused = holderOf(t);
   }
 
   applyOne(c) {

@@ -1,6 +1,7 @@
 #include "framework/web/components/data_link.h"
 
 #include "framework/data/field.h"
+#include "framework/data/value.h"
 
 namespace fw::web {
 
@@ -61,6 +62,13 @@ void FieldLink::Write(const std::function<void(fw::data::Field&)>& fn) {
     m_writing = true;
     try {
         fn(*f);
+    } catch (const fw::data::ConversionError& e) {
+        // A text that is not the field's type: the message names the field
+        // by its caption (a field without one is not named by its column).
+        m_writing = false;
+        m_changed();
+        if (f->DisplayLabel() == f->Name()) throw;
+        throw fw::data::ConversionError(f->DisplayLabel() + ": " + e.what());
     } catch (...) {
         m_writing = false;
         m_changed();  // show the field's value again

@@ -2,6 +2,7 @@
 
 #include "framework/data/client_dataset.h"
 #include "framework/data/field.h"
+#include "framework/data/value.h"
 
 namespace fw::web {
 
@@ -168,7 +169,18 @@ void DBGrid::CellEdited(int row, const std::string& field, const std::string& te
         ds->SetRecNo(row + 1);
     }
     if (ds->State() == fw::data::DataSetState::Browse) ds->Edit();
-    f->SetText(text);
+    try {
+        f->SetText(text);
+    } catch (const fw::data::ConversionError& e) {
+        // Named by the column's title, as the user sees it.
+        std::string titulo = f->DisplayLabel() == f->Name() ? std::string() : f->DisplayLabel();
+        for (const GridColumn& c : Columns())
+            if (c.field == field && !c.title.empty()) titulo = c.title;
+        MarkDirty(kRows);  // the cell shows the field's value again
+        m_stale = true;
+        if (titulo.empty()) throw;
+        throw fw::data::ConversionError(titulo + ": " + e.what());
+    }
     OnCellEdited(row, field, text);
 }
 

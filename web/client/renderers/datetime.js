@@ -1,4 +1,6 @@
 // Date and time entry: a masked field with a calendar drop-down for dates.
+// The calendar closes with Escape, a click outside it, or when its field
+// leaves the screen (another tab or window brought forward).
 import { el, applyMask } from '../dom.js';
 import { Base } from './base.js';
 
@@ -38,11 +40,13 @@ export class DateTimeRenderer extends Base {
     const kind = this.props.DateKind || 'date';
     applyMask(this.input, this.props.EditMask || MASKS[kind]);
     this.trigger.hidden = kind === 'time';
-    if (this.picker) { this.picker.destroy(); this.picker = null; }
+    if (this.picker) { this.unwatchOpen(); this.picker.destroy(); this.picker = null; }
     if (kind !== 'time' && window.AirDatepicker) {
       this.picker = new window.AirDatepicker(this.input, {
         locale: { ...PT_BR, firstDay: this.props.FirstDayOfWeek || 0 },
         autoClose: true, showEvent: '', dateFormat: 'dd/MM/yyyy',
+        onShow: (done) => { if (!done) this.watchOpen(); },
+        onHide: (done) => { if (!done) this.unwatchOpen(); },
         onSelect: ({ formattedDate }) => {
           if (!formattedDate) return;
           const time = kind === 'datetime' ? (this.input.value.slice(11) || '00:00:00') : '';
@@ -53,6 +57,30 @@ export class DateTimeRenderer extends Base {
       });
     }
   }
+  watchOpen() {
+    this.unwatchOpen();
+    const picker = this.picker;
+    const close = () => { if (picker.visible) picker.hide(); };
+    const onDown = (ev) => {
+      if (!picker.$datepicker.contains(ev.target) && !this.el.contains(ev.target)) close();
+    };
+    const onKey = (ev) => {
+      if (ev.key !== 'Escape') return;
+      ev.preventDefault();
+      ev.stopPropagation();
+      close();
+    };
+    const seen = new IntersectionObserver((entries) => { if (entries.some((e) => !e.isIntersecting)) close(); });
+    seen.observe(this.el);
+    document.addEventListener('pointerdown', onDown, true);
+    document.addEventListener('keydown', onKey, true);
+    this.unwatch = () => {
+      seen.disconnect();
+      document.removeEventListener('pointerdown', onDown, true);
+      document.removeEventListener('keydown', onKey, true);
+    };
+  }
+  unwatchOpen() { if (this.unwatch) { this.unwatch(); this.unwatch = null; } }
   set(name, value) {
     switch (name) {
       case 'Text': if (this.input.value !== value) this.input.value = value || ''; break;
@@ -60,5 +88,5 @@ export class DateTimeRenderer extends Base {
       default: super.set(name, value);
     }
   }
-  destroy() { if (this.picker) this.picker.destroy(); }
+  destroy() { this.unwatchOpen(); if (this.picker) this.picker.destroy(); }
 }

@@ -1,7 +1,9 @@
 // Page control with tab sheets; a closable tab asks the server before it goes.
 // The tab list is one Tab stop (the active tab); the arrows, Home and End
 // move along the tabs and choose them, Delete closes a closable one. The
-// close button sits beside its tab, for the mouse.
+// close button sits beside its tab, for the mouse. Tabs wider than the bar
+// scroll: arrows at its ends, the wheel, and the chosen tab is always
+// brought into sight, with its close button.
 import { el, setText } from '../dom.js';
 import { Base } from './base.js';
 
@@ -12,13 +14,29 @@ export class PageControlRenderer extends Base {
     const e = el('div', 'tv-pagecontrol');
     this.bar = el('div', 'tv-tabbar', e);
     this.bar.setAttribute('role', 'tablist');
+    this.bar.addEventListener('wheel', (ev) => {
+      if (this.bar.scrollWidth <= this.bar.clientWidth) return;
+      ev.preventDefault();
+      this.bar.scrollLeft += ev.deltaY || ev.deltaX;
+    }, { passive: false });
+    this.scrollers = ['tv-tab-scroll-left', 'tv-tab-scroll-right'].map((cls, i) => {
+      const b = el('button', 'tv-tab-scroll ' + cls, this.bar);
+      b.type = 'button';
+      b.tabIndex = -1;
+      b.hidden = true;
+      b.setAttribute('aria-hidden', 'true');
+      setText(b, i ? '›' : '‹');
+      b.addEventListener('click', () => { this.bar.scrollLeft += (i ? 1 : -1) * Math.max(80, this.bar.clientWidth * 0.6); });
+      return b;
+    });
     this.content = el('div', 'tv-pages', e);
     return e;
   }
   addChild(r) {
     this.content.appendChild(r.el);
     if (r.kind !== 'tabsheet') return;
-    const chip = el('div', 'tv-tab', this.bar);
+    const chip = el('div', 'tv-tab');
+    this.bar.insertBefore(chip, this.scrollers[1]);
     const tab = el('span', 'tv-tab-text', chip);
     tab.setAttribute('role', 'tab');
     tab.id = 'tv-tab-' + (++tabCount);
@@ -87,8 +105,29 @@ export class PageControlRenderer extends Base {
     });
     const first = this.sheets().find((s) => s.tab && !s.tab.hidden);
     if (first && !this.sheets().some((s) => s.tabFocus && s.tabFocus.tabIndex === 0)) first.tabFocus.tabIndex = 0;
+    this.revealActive(true);
+  }
+  // Arrows only when the tabs overflow; the chosen tab scrolled into sight
+  // when it changes or the bar's width does (not on every redraw, so the
+  // arrows' scrolling stays).
+  revealActive(force) {
+    const width = this.bar.clientWidth;
+    const active = this.props.ActivePageIndex ?? -1;
+    if (!force && width === this.shownWidth && active === this.shownActive) return;
+    this.shownWidth = width;
+    this.shownActive = active;
+    const [left, right] = this.scrollers;
+    const over = this.bar.scrollWidth - (left.hidden ? 0 : left.offsetWidth + right.offsetWidth) > width + 1;
+    left.hidden = right.hidden = !over;
+    const tab = this.sheets()[active]?.tab;
+    if (!tab || tab.hidden || !width) return;
+    const bar = this.bar.getBoundingClientRect(), t = tab.getBoundingClientRect();
+    const from = bar.left + (over ? left.offsetWidth : 0), to = bar.right - (over ? right.offsetWidth : 0);
+    if (t.left < from) this.bar.scrollLeft -= from - t.left;
+    else if (t.right > to) this.bar.scrollLeft += t.right - to;
   }
   layoutChildren() {
+    this.revealActive(false);
     const W = this.content.clientWidth, H = this.content.clientHeight;
     for (const c of this.children) {
       const s = c.el.style;
@@ -105,7 +144,7 @@ export class PageControlRenderer extends Base {
       if (form && this.created) this.rt.planForm(form);
       return;
     }
-    if (name === 'TabsVisible') { this.bar.hidden = value === false; return; }
+    if (name === 'TabsVisible') { this.bar.hidden = value === false; this.revealActive(true); return; }
     super.set(name, value);
   }
 }
