@@ -18,7 +18,7 @@ after(async () => {
 
 const ok = async (page, texto) => {
   await page.getByText(texto).waitFor();
-  await page.getByRole('button', { name: 'OK' }).click();
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
 };
 
 const fecha = (page, aba) => page.locator('.tv-tab', { hasText: aba }).locator('.tv-tab-close').click();

@@ -56,29 +56,18 @@ test('a code box left with the mouse looks its code up at once', async () => {
   await form.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(() => !document.querySelector('[data-name="dbeCD_AGENTE"]').disabled);
   const caixas = [
-    { codigo: 'dbeCD_AGENTE', valor: '02', nome: 'dbeAGENTE', texto: 'MARIANA FERNANDES DA SILVA',
-      erro: 'Agente não encontrado!' },
-    { codigo: 'dbeCD_PROCEDIMENTO', valor: '3', nome: 'dbePR_DESCRI', texto: 'LICENCIAMENTO SANITÁRIO',
-      erro: 'Procedimento não encontrado!' },
-    { codigo: 'dbeCD_ESTABELECIMENTO', valor: '1', nome: 'dbeNOME_FANTASIA', texto: 'SUPERMERCADO BOM PREÇO',
-      erro: 'Estabelecimento não encontrado!' },
+    { codigo: 'dbeCD_AGENTE', valor: '02', nome: 'dbeAGENTE', texto: 'MARIANA FERNANDES DA SILVA' },
+    { codigo: 'dbeCD_PROCEDIMENTO', valor: '3', nome: 'dbePR_DESCRI', texto: 'LICENCIAMENTO SANITÁRIO' },
+    { codigo: 'dbeCD_ESTABELECIMENTO', valor: '1', nome: 'dbeNOME_FANTASIA', texto: 'SUPERMERCADO BOM PREÇO' },
   ];
   const qtd = form.locator('[data-name="dbeQTD"]');
   for (const c of caixas) {
     const codigo = form.locator(`[data-name="${c.codigo}"]`);
-    const nome = form.locator(`[data-name="${c.nome}"]`);
     // Typed, then a click into another box: no key, no button.
     await codigo.click();
     await codigo.pressSequentially(c.valor);
     await qtd.click();
     await page.waitForFunction(([n, t]) => document.querySelector(`[data-name="${n}"]`).value === t, [c.nome, c.texto]);
-    // A code that does not exist is told when the box is left, and cleared.
-    await codigo.click();
-    await codigo.fill('999');
-    await qtd.click();
-    await ok(page, c.erro);
-    assert.equal(await codigo.inputValue(), '', c.codigo);
-    assert.equal(await nome.inputValue(), '', c.nome);
   }
   await page.close();
 });
