@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
+#include "common/cadastro_novo.h"
 #include "common/dm_imagens.h"
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
@@ -222,8 +223,7 @@ void TfrmPesquisa_Simples::btnnovoClick() {
         return;
     }
     Form& cadastro = Classe_Novo->instancia(s);
-    cadastro.SetTag(10);
-    cadastro.ShowModal();
+    AbreCadastroNovo(cadastro);
     btnPesquisaClick();
 }
 

@@ -95,6 +95,15 @@ void TFormManager::TabClose(TabSheet* Tab, bool& AllowClose) {
     for (auto it = FFormToTab.begin(); it != FFormToTab.end(); ++it) {
         if (it->second != Tab) continue;
         Form* f = it->first;
+        // The form may keep its tab (an edit the user chose not to drop).
+        bool pode = true;
+        f->OnCloseQuery(pode);
+        if (!pode) {
+            AllowClose = false;
+            return;
+        }
+        it = FFormToTab.find(f);  // the question waited: the map may have changed
+        if (it == FFormToTab.end()) break;
         FFormToTab.erase(it);
         FFormCache.erase(f->Name());
         f->Hide();

@@ -241,6 +241,7 @@ void TMainForm::CriaComponentes() {
     menuLateral->SetName("menuLateral");
     menuLateral->SetAlign(Align::Client);
     menuLateral->OnNodeClick.Connect(this, &TMainForm::menuLateralClick);
+    menuLateral->SetSingleExpand(true);  // a group clicked opens alone
 
     pnPrincipal = Painel(this, "pnPrincipal", Align::Client, 0);
     pnBase_Menu_Topo = Painel(pnPrincipal, "pnBase_Menu_Topo", Align::Top, 60);

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "common/arquivos_cache.h"
+#include "common/cadastro_novo.h"
 #include "common/dataset_helpers.h"
 #include "common/dm_imagens.h"
 #include "common/dm_lista_sessao.h"
@@ -366,8 +367,7 @@ void TfrmAnexar_Documento::btnNovoTipoClick() {
         MostraMensagem("O Cadastro de Tipos de Documento Anexo já está aberto. Feche-o e tente novamente!", icInformacao);
         return;
     }
-    tipos.SetTag(10);
-    tipos.ShowModal();
+    AbreCadastroNovo(tipos);
     CarregaTipos();
 }
 

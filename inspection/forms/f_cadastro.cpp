@@ -29,6 +29,7 @@ constexpr int kAlturaPagina = 400;  // a page of pgcPrincipal below its tabs
 constexpr const char* kNenhumSelecionado = "Nenhum registro foi selecionado!";
 constexpr const char* kImpossivelIncluir = "Impossível incluir registro!";
 constexpr const char* kSalvo = "Registro salvo com sucesso!";
+constexpr const char* kPerguntaDescartar = "Há alterações não salvas nesta tela. Deseja fechá-la e descartar as alterações?";
 
 Button* BotaoBarra(Component* pai, const char* nome, const char* legenda, int esquerda, int ordem) {
     auto* b = pai->Add<Button>(legenda);
@@ -67,6 +68,7 @@ TfrmCadastro::TfrmCadastro(Session& s, const CadastroInfo& info)
     cdsLista->AfterScroll = [this](ClientDataSet&) { cdsListaAfterScroll(); };
     CriaComponentes();
     OnShow.Connect(this, &TfrmCadastro::UniFormShow);
+    OnCloseQuery.Connect(this, &TfrmCadastro::UniFormCloseQuery);
 }
 
 TfrmCadastro::~TfrmCadastro() {
@@ -238,6 +240,8 @@ void TfrmCadastro::Guarda(const std::string& mensagem, const std::function<void(
 // ---- Show ------------------------------------------------------------------------------
 
 void TfrmCadastro::UniFormShow() {
+    // An edit left behind (a window closed while inserting) is not shown again.
+    if (EmEdicao()) DescartaEdicao();
     if (!m_info.acao.empty()) AplicaPermissaoBotoes(*this, m_info.acao);
     PreparaFormulario(*this, "", true, true);
     pnNavegar->SetVisible(false);
@@ -372,6 +376,7 @@ void TfrmCadastro::btnIncluirClick() {
         Registro().Append();
         NovoRegistro(Registro());
         HabilitaEdicao(*this);
+        m_editando = true;
         pnNavegar->SetVisible(false);
         pgcPrincipal->SetActivePage(tsCadastro);
         EdicaoIniciada(true);
@@ -392,6 +397,7 @@ void TfrmCadastro::btnAlterarClick() {
         if (!PermiteOperacao(m_info.acao, OperacaoCadastro::Alterar)) return;
         Registro().Edit();
         HabilitaEdicao(*this);
+        m_editando = true;
         pnNavegar->SetVisible(false);
         pgcPrincipal->SetActivePage(tsCadastro);
         for (size_t i = 0; i < edits.size(); ++i)
@@ -457,6 +463,7 @@ void TfrmCadastro::btnSalvarClick() {
     AntesDeGravar(r);
     PostaDataSet(r);
     const bool salvo = SalvarDados(dm(), DadosParaSalvar()) == 0;
+    if (salvo) m_editando = false;
     if (m_info.fecha_com_tag && Tag() != 0) {
         if (!salvo) return;
         if (m_info.avisa_ao_fechar) MostraMensagem(kSalvo, icInformacao);
@@ -494,11 +501,28 @@ void TfrmCadastro::LocalizaSalvo(const Value& chave, const Value& descricao) {
 }
 
 void TfrmCadastro::btnCancelarClick() {
-    FechaRegistro();
     if (m_info.fecha_com_tag && Tag() != 0) {
+        FechaRegistro();
         Close();
         return;
     }
+    DescartaEdicao();
+}
+
+bool TfrmCadastro::EmEdicao() const { return m_editando && btnSalvar->Enabled(); }
+
+void TfrmCadastro::UniFormCloseQuery(bool& CanClose) {
+    if (!EmEdicao()) return;
+    if (ConfirmaMensagem(kPerguntaDescartar, mtConfirmation, mbYes | mbNo, 0) != mrYes) {
+        CanClose = false;
+        return;
+    }
+    DescartaEdicao();
+}
+
+void TfrmCadastro::DescartaEdicao() {
+    m_editando = false;
+    FechaRegistro();
     pgcPrincipal->SetActivePage(tsCadastro);
     DesabilitaEdicao(*this);
     if (!cdsLista->Active()) {

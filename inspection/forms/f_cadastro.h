@@ -159,6 +159,7 @@ public:
     void btnCancelarClick();
     void btnImprimirClick();
     void btnSairClick();
+    void UniFormCloseQuery(bool& CanClose);
 
 protected:
     // ---- Steps a registry may do differently ----
@@ -208,6 +209,12 @@ protected:
     //! shared with another one takes it back; false (message shown) stops.
     virtual bool AssumeRegistro() { return true; }
 
+    //! Inserir or Alterar left an edit that Salvar can still save.
+    bool EmEdicao() const;
+    //! Drops the edit: browsing again, the list's record shown (Cancelar
+    //! without closing the window).
+    void DescartaEdicao();
+
     //! Runs `sql` (parameters set by `parametros`) into cdsLista. A text no
     //! row can hold finds nothing. When `literal` holds "%" or "_", LIKE took
     //! them as wildcards: only the rows whose `coluna` contains `literal` as
@@ -230,6 +237,7 @@ private:
     const CadastroInfo& m_info;
     std::unique_ptr<fw::data::ClientDataSet> m_lista;  //!< cdsLista
     std::unique_ptr<fw::data::ClientDataSet> m_busca;  //!< a search result before its literal check
+    bool m_editando = false;  //!< Inserir or Alterar went through; no save or cancel since
 };
 
 //! The search parameter of a search text: "%" + the text upper-cased and trimmed + "%".

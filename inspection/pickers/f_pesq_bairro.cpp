@@ -1,5 +1,6 @@
 #include "inspection/pickers/f_pesq_bairro.h"
 
+#include "common/cadastro_novo.h"
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
 #include "inspection/registries/f_bairros.h"
@@ -39,8 +40,7 @@ bool TfrmPesq_Bairro::AbreCadastro() {
         MostraMensagem("O Cadastro de Bairros já está aberto. Feche-o e tente novamente!", icInformacao);
         return false;
     }
-    cadastro.SetTag(10);
-    cadastro.ShowModal();
+    AbreCadastroNovo(cadastro);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "inspection/pickers/f_pesq_logradouro.h"
 
+#include "common/cadastro_novo.h"
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
 #include "inspection/registries/f_logradouros.h"
@@ -34,8 +35,7 @@ bool TfrmPesq_Logradouro::AbreCadastro() {
         return false;
     }
     if (!PermiteIncluirLogradouro()) return false;
-    cadastro.SetTag(10);
-    cadastro.ShowModal();
+    AbreCadastroNovo(cadastro);
     return true;
 }
 

@@ -12,7 +12,8 @@ TfrmRel_Atividade_Estabelecimento::TfrmRel_Atividade_Estabelecimento(fw::web::Se
                    .origem = "ZQ_ATIV_EST",
                    .titulo = "Rel_Atividades_Estabelecimento",
                    .nome_gerenciador = "Atividades Estabelecimento",
-                   .altura = 160},
+                   .altura = 160,
+                   .prepara = false},
                   DesenhoAtividadeEstabelecimento()) {
     CriaEstabelecimento(20);
     Rotulo("Ordem de Impressão", 12, 56);

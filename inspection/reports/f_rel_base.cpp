@@ -49,6 +49,8 @@ TfrmRelBase::TfrmRelBase(Session& s, InfoRelatorio info, rep::Layout desenho)
     SetBorderStyle(BorderStyle::Single);
     SetWidth(m_info.largura);
     SetHeight(m_info.altura);
+    // Enter to the next field, Ctrl+Up back, as on the main page.
+    SetKeyNavigation({.enabled = true, .prior = {kKeyUp, true}, .cycle = false});
     repRel.SetName("repRel");
     repRel.BindPipeline("Rel", ppRel);
     ppCab = std::make_unique<rep::DataSetPipeline>(*dm(s).cdsCliente);
@@ -79,6 +81,7 @@ TfrmRelBase::TfrmRelBase(Session& s, InfoRelatorio info, rep::Layout desenho)
 TfrmRelBase::~TfrmRelBase() = default;
 
 void TfrmRelBase::UniFormShow() {
+    if (m_info.prepara) PreparaFormulario(*this, "", true, true);
     m_modelo = repRel.GetLayout();
     AoMostrar();
 }

@@ -37,6 +37,7 @@ struct InfoRelatorio {
     int altura = 300;
     bool mascara = true;           //!< "Aguarde ..." while printing
     bool fecha_apos_imprimir = true;
+    bool prepara = true;           //!< prepared at show (keys, looks, date masks)
 };
 
 class TfrmRelBase : public fw::web::Form {

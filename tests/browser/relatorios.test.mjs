@@ -146,3 +146,30 @@ test('the report dialogs take what their fields hold and answer a wrong code onc
   await visitas.waitFor({ state: 'detached' });
   await page.close();
 });
+
+test('Enter moves from the period to the next field in the report dialogs', async () => {
+  const page = await entra(browser, server);
+  const focado = () => page.evaluate(() => {
+    const e = document.activeElement;
+    return e && e.tagName === 'INPUT' ? e.closest('[data-name]')?.dataset.name ?? '' : '';
+  });
+  for (const r of relatorios.filter((x) => x.periodo && x.form !== 'frmRel_EstabelecimentosVisitas')) {
+    await page.getByRole('menuitem', { name: '04. Relatórios' }).click();
+    for (const m of r.menu) await page.getByRole('menuitem', { name: m }).click();
+    const form = page.locator(`[data-name="${r.form}"]`);
+    await form.waitFor();
+    // The dialog puts the focus on its first field.
+    await page.waitForFunction(() => document.activeElement?.tagName === 'INPUT');
+    const primeiro = await focado();
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((de) => {
+      const e = document.activeElement;
+      return e && e.tagName === 'INPUT' && e.closest('[data-name]')?.dataset.name !== de;
+    }, primeiro, { timeout: 3000 }).catch(() => {});
+    const segundo = await focado();
+    assert.ok(segundo && segundo !== primeiro, `${r.form}: Enter left the focus on ${primeiro}`);
+    await form.locator('[data-name="btnSair"]').click();
+    await form.waitFor({ state: 'detached' });
+  }
+  await page.close();
+});

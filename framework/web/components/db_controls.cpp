@@ -19,7 +19,13 @@ bool SameText(const std::string& a, const std::string& b) {
 }
 }  // namespace
 
+bool DataBound::FieldReacts() const {
+    const fw::data::Field* f = m_link.Field();
+    return f && (f->OnChange || f->OnValidate || f->OnSetText);
+}
+
 void DBEdit::DataChange() {
+    RefreshListen();  // the field may have come with a new dataset
     fw::data::Field* f = this->Field();
     SetText(f ? f->Text() : std::string(), Fire::No);
     if (f && EditMask().empty() && !f->EditMask().empty()) SetEditMask(f->EditMask());
@@ -36,7 +42,13 @@ void DBEdit::ClientValueApplied(std::string_view prop) {
     if (prop == "Text") UpdateData();
 }
 
+void DBEdit::CollectListen(std::vector<std::string>& out) const {
+    Edit::CollectListen(out);
+    if (FieldReacts() && !OnChange.Connected()) out.push_back("change");
+}
+
 void DBMemo::DataChange() {
+    RefreshListen();
     fw::data::Field* f = this->Field();
     SetText(f ? f->AsString() : std::string(), Fire::No);
 }
@@ -51,7 +63,13 @@ void DBMemo::ClientValueApplied(std::string_view prop) {
     if (prop == "Text") UpdateData();
 }
 
+void DBMemo::CollectListen(std::vector<std::string>& out) const {
+    Memo::CollectListen(out);
+    if (FieldReacts() && !OnChange.Connected()) out.push_back("change");
+}
+
 void DBNumberEdit::DataChange() {
+    RefreshListen();
     fw::data::Field* f = this->Field();
     if (!f || f->IsNull())
         SetBlank(true, Fire::No);
@@ -73,6 +91,11 @@ void DBNumberEdit::UpdateData() {
 
 void DBNumberEdit::ClientValueApplied(std::string_view prop) {
     if (prop == "Value" || prop == "Blank") UpdateData();
+}
+
+void DBNumberEdit::CollectListen(std::vector<std::string>& out) const {
+    NumberEdit::CollectListen(out);
+    if (FieldReacts() && !OnChange.Connected()) out.push_back("change");
 }
 
 void DBCheckBox::SetValues(std::string checked, std::string unchecked) {

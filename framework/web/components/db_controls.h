@@ -34,6 +34,10 @@ public:
     virtual void UpdateData() = 0;
 
 protected:
+    //! The field reacts to a value (a code looked up, a text reworked): the
+    //! control then sends what was typed as soon as it is left, by any means.
+    bool FieldReacts() const;
+
     FieldLink m_link;
 };
 
@@ -45,6 +49,7 @@ public:
 
 protected:
     void ClientValueApplied(std::string_view prop) override;
+    void CollectListen(std::vector<std::string>& out) const override;
 };
 
 class DBMemo : public Memo, public DataBound {
@@ -55,6 +60,7 @@ public:
 
 protected:
     void ClientValueApplied(std::string_view prop) override;
+    void CollectListen(std::vector<std::string>& out) const override;
 };
 
 class DBNumberEdit : public NumberEdit, public DataBound {
@@ -65,6 +71,7 @@ public:
 
 protected:
     void ClientValueApplied(std::string_view prop) override;
+    void CollectListen(std::vector<std::string>& out) const override;
 };
 
 class DBCheckBox : public CheckBox, public DataBound {

@@ -155,6 +155,9 @@ void DBGrid::SortRequested(const std::string& field, bool ascending) {
 }
 
 void DBGrid::CellEdited(int row, const std::string& field, const std::string& text) {
+    // The rows are built again and compared with what the browser shows now,
+    // even when the field refuses the text or comes back to its old value.
+    DataChanged();
     auto* ds = m_link.DataSet();
     if (!ds || !ds->Active() || row < 0 || row >= RowsShown(*ds)) return;
     auto* f = ds->FindField(field);

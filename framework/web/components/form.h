@@ -81,6 +81,9 @@ public:
     Event<> OnCreate;
     Event<> OnShow;
     Event<CloseAction&> OnClose;
+    //! Asked by whoever closes the form from outside (the close button of
+    //! the tab it sits in): false keeps it open. May wait on a dialog.
+    Event<bool&> OnCloseQuery;
 
     bool AcceptsEvent(std::string_view event) const override;
     void HandleClientEvent(std::string_view event, const Json& params) override;

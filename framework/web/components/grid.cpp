@@ -91,7 +91,12 @@ void Grid::HandleClientEvent(std::string_view event, const Json& params) {
         (event == "keydown" ? OnKeyDown : OnKeyPress)(key->get<int>());
     } else if (event == "edit") {
         if (row < 0 || row >= RowCount()) return;
-        CellEdited(row, params.value("field", ""), params.value("text", ""));
+        const std::string field = params.value("field", "");
+        const std::string text = params.value("text", "");
+        // The cell shows what was typed: what the server makes of it (a code
+        // refused and cleared, a text in upper case) is then a change to send.
+        NoteTyped(row, field, text);
+        CellEdited(row, field, text);
     } else if (event == "cellclick") {
         if (row < 0 || row >= RowCount()) return;
         const std::string field = params.value("field", "");
@@ -138,12 +143,19 @@ void Grid::SortRequested(const std::string& field, bool ascending) {
     SetRowsQuiet(std::move(rows));
 }
 
+void Grid::NoteTyped(int row, const std::string& field, const std::string& text) {
+    size_t col = 0;
+    while (col < m_columns.size() && m_columns[col].field != field) ++col;
+    if (col == m_columns.size() || m_columns[col].read_only) return;
+    auto& cells = m_rows[size_t(row)];
+    if (cells.size() <= col) cells.resize(col + 1);
+    cells[col] = text;
+}
+
 void Grid::CellEdited(int row, const std::string& field, const std::string& text) {
     size_t col = 0;
     while (col < m_columns.size() && m_columns[col].field != field) ++col;
     if (col == m_columns.size() || m_columns[col].read_only) return;
-    if (m_rows[size_t(row)].size() <= col) m_rows[size_t(row)].resize(col + 1);
-    m_rows[size_t(row)][col] = text;
     OnCellEdited(row, field, text);
 }
 

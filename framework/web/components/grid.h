@@ -119,6 +119,9 @@ protected:
     void SetRowsQuiet(std::vector<std::vector<std::string>> rows);
 
 private:
+    //! Takes a typed text into the rows as the browser shows them.
+    void NoteTyped(int row, const std::string& field, const std::string& text);
+
     std::vector<GridColumn> m_columns;
     std::vector<std::vector<std::string>> m_rows;
     int m_row = -1;

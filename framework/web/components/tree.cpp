@@ -7,6 +7,7 @@ const PropertyTable& Tree::ClassProperties() {
         PropertyTable t(Component::ClassProperties());
         t.Add(kNodes, "Nodes", &Tree::Nodes, &Tree::SetNodes, kToClient);
         t.Add(kSelected, "Selected", &Tree::Selected, &Tree::SetSelected, kToClient, 0);
+        t.Add(kSingleExpand, "SingleExpand", &Tree::SingleExpand, &Tree::SetSingleExpand, kToClient, false);
         return t;
     }();
     return table;

@@ -22,7 +22,7 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(TreeNode, id, parent, text, icon
 
 class Tree : public Component {
 public:
-    enum Prop { kNodes = Component::kPropCount, kSelected, kPropCount };
+    enum Prop { kNodes = Component::kPropCount, kSelected, kSingleExpand, kPropCount };
 
     Tree() = default;
     const char* Kind() const override { return "tree"; }
@@ -42,6 +42,9 @@ public:
     void Clear();
     int Selected() const { return m_selected; }
     void SetSelected(int id);
+    //! A group clicked opens alone, with all its nodes; the others close.
+    bool SingleExpand() const { return m_single_expand; }
+    void SetSingleExpand(bool v) { Change(m_single_expand, v, kSingleExpand); }
 
     //! A node was clicked.
     Event<const TreeNode&> OnNodeClick;
@@ -54,6 +57,7 @@ private:
     std::vector<TreeNode> m_nodes;
     int m_selected = 0;
     int m_next = 0;
+    bool m_single_expand = false;
 };
 
 }  // namespace fw::web

@@ -79,6 +79,8 @@ export class GridRenderer extends Base {
         formatterParams: c.picture_height > 0 ? { height: c.picture_height, alt: c.title || '' } : undefined,
         tooltip: c.hint_field ? this.hintOf(c.hint_field) : undefined,
         editor: this.props.Editable && !c.read_only && !c.tick ? 'input' : false,
+        // The box typed into is named by its column.
+        editorParams: { elementAttributes: { 'aria-label': c.title || c.field } },
         cssClass: this.props.SortField === c.field ? (this.props.SortAscending === false ? 'tv-sort-desc' : 'tv-sort-asc') : '',
       })),
     });

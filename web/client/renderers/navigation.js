@@ -62,17 +62,30 @@ export class TreeRenderer extends Base {
     }
   }
   find(id) { return id == null ? null : this.items.find((x) => x.n.id === id); }
+  // A group chosen opens or closes; in a tree that keeps one branch open it
+  // opens alone: every other branch closes and its own nodes all open.
   activate(item) {
     const n = item.n;
-    if (item.hasKids) {
+    if (item.hasKids && this.props.SingleExpand) {
       this.touched = true;
-      if (item.open) this.expanded.delete(n.id); else this.expanded.add(n.id);
+      const nodes = this.props.Nodes || [];
+      this.expanded = new Set();
+      for (let up = item; up; up = up.up) this.expanded.add(up.n.id);
+      const open = (id) => { for (const c of nodes) if (c.parent === id) { this.expanded.add(c.id); open(c.id); } };
+      open(n.id);
       this.render();
+    } else if (item.hasKids) {
+      this.toggle(item);
     } else if (n.enabled !== false && this.usable()) {
       this.props.Selected = n.id;
       this.render();
       this.post('click', { node: n.id });
     }
+  }
+  toggle(item) {
+    this.touched = true;
+    if (item.open) this.expanded.delete(item.n.id); else this.expanded.add(item.n.id);
+    this.render();
   }
   moveTo(item) {
     if (!item) return;
@@ -92,11 +105,11 @@ export class TreeRenderer extends Base {
       case 'Home': this.moveTo(this.items[0]); break;
       case 'End': this.moveTo(this.items[this.items.length - 1]); break;
       case 'ArrowRight':
-        if (item.hasKids && !item.open) this.activate(item);
+        if (item.hasKids && !item.open) this.toggle(item);
         else if (item.hasKids) this.moveTo(this.items[i + 1]);
         break;
       case 'ArrowLeft':
-        if (item.hasKids && item.open) this.activate(item);
+        if (item.hasKids && item.open) this.toggle(item);
         else this.moveTo(item.up);
         break;
       case 'Enter': case ' ': this.activate(item); break;
@@ -109,6 +122,7 @@ export class TreeRenderer extends Base {
   focusTarget() { return null; }
   set(name, value) {
     if (name === 'Nodes' || name === 'Selected') { if (this.created) this.render(); return; }
+    if (name === 'SingleExpand') return;
     super.set(name, value);
   }
 }

@@ -1,0 +1,73 @@
+// What the page shows is what the server holds, typing as a user types:
+// a code a detail grid refuses leaves its cell empty, and a code box left
+// with the mouse looks its code up at once.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, startBrowser } from './harness.mjs';
+import { entra, abre } from './modulo.mjs';
+
+let server, browser;
+before(async () => {
+  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const ok = async (page, texto) => {
+  await page.getByText(texto).waitFor();
+  await page.getByRole('button', { name: 'OK' }).click();
+};
+
+test('a code the server refuses in a detail grid leaves the cell empty', async () => {
+  const page = await entra(browser, server);
+  const form = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
+  await form.locator('[data-name="btnIncluir"]').click();
+  await page.waitForFunction(() => !document.querySelector('[data-name="btnIncluirVisFin"]').disabled);
+  // "Incluir" adds a row and offers the lookup; the user types instead.
+  await form.locator('[data-name="btnIncluirVisFin"]').click();
+  const lookup = page.locator('[data-name="frmPesquisa_Simples"]');
+  await lookup.locator('[data-name="btncancel"]').click();
+  await lookup.waitFor({ state: 'hidden' });
+  const linha = form.locator('[data-name="dbgVisFin"] .tabulator-row').first();
+  const codigo = linha.locator('.tabulator-cell').nth(0);
+  const descricao = linha.locator('.tabulator-cell').nth(1);
+  const digita = async (texto) => {
+    await codigo.click();
+    await codigo.locator('input').fill(texto);
+    await codigo.locator('input').press('Enter');
+  };
+  await digita('999');
+  await ok(page, 'Finalidade não encontrada!');
+  await page.waitForFunction((e) => e.textContent.trim() === '', await codigo.elementHandle());
+  assert.equal((await descricao.textContent()).trim(), '');
+  // A code that exists stays, with its description.
+  await digita('2');
+  await descricao.filter({ hasText: 'LIBERAÇÃO DE ALVARÁ' }).waitFor();
+  assert.equal((await codigo.textContent()).trim(), '2');
+  await page.close();
+});
+
+test('a code box left with the mouse looks its code up at once', async () => {
+  const page = await entra(browser, server);
+  const form = await abre(page, ['02. Lançamentos', '02.01. Produção Diária'], 'Produção Diária', 'frmProducao');
+  await form.locator('[data-name="btnIncluir"]').click();
+  await page.waitForFunction(() => !document.querySelector('[data-name="dbeCD_AGENTE"]').disabled);
+  const caixas = [
+    { codigo: 'dbeCD_AGENTE', valor: '02', nome: 'dbeAGENTE', texto: 'MARIANA FERNANDES DA SILVA' },
+    { codigo: 'dbeCD_PROCEDIMENTO', valor: '3', nome: 'dbePR_DESCRI', texto: 'LICENCIAMENTO SANITÁRIO' },
+    { codigo: 'dbeCD_ESTABELECIMENTO', valor: '1', nome: 'dbeNOME_FANTASIA', texto: 'SUPERMERCADO BOM PREÇO' },
+  ];
+  const qtd = form.locator('[data-name="dbeQTD"]');
+  for (const c of caixas) {
+    const codigo = form.locator(`[data-name="${c.codigo}"]`);
+    // Typed, then a click into another box: no key, no button.
+    await codigo.click();
+    await codigo.pressSequentially(c.valor);
+    await qtd.click();
+    await page.waitForFunction(([n, t]) => document.querySelector(`[data-name="${n}"]`).value === t, [c.nome, c.texto]);
+  }
+  await page.close();
+});
