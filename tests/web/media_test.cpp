@@ -49,6 +49,7 @@ TEST(Media, BrowserFileNamesBecomePlainSafeNames) {
         {"..\\..\\boot.ini", "boot.ini"},
         {"C:\\fotos\\fachada 1.JPG", "fachada_1.JPG"},
         {".oculto.pdf", "oculto.pdf"},
+        {"..png", "arquivo.png"},
         {"...", "arquivo"},
         {"", "arquivo"},
         {"a/", "arquivo"},

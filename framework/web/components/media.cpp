@@ -64,7 +64,10 @@ std::string SafeBaseName(std::string_view name) {
         else if (c == '.' || c == '-' || c == '_') out += c;
         else if (!out.empty() && out.back() != '_') out += '_';
     }
-    while (!out.empty() && out.front() == '.') out.erase(out.begin());
+    const size_t dots = out.find_first_not_of('.');
+    if (dots == std::string::npos) return "arquivo";
+    // "..png" keeps its kind: only the dots before a name are dropped.
+    out = out.find('.', dots) == std::string::npos && dots > 0 ? "arquivo." + out.substr(dots) : out.substr(dots);
     if (out.size() > 100) out.erase(0, out.size() - 100);  // the end keeps the extension
     while (!out.empty() && out.front() == '.') out.erase(out.begin());
     return out.empty() ? "arquivo" : out;

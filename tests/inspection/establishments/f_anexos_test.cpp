@@ -253,7 +253,7 @@ TEST_F(AnexosTest, TheBrowsersNameBecomesASafeBaseName) {
     const Caso casos[] = {{"../../../etc/fora.png", "fora.png"},
                           {"..\\..\\fora.png", "fora.png"},
                           {"C:\\Users\\ana\\Fotos\\fachada loja 1.PNG", "fachada_loja_1.PNG"},
-                          {"..png", "png"},
+                          {"..png", "arquivo.png"},
                           {"contrato..assinado.pdf", "contrato..assinado.pdf"},
                           {"..\\..\\x..y.PNG", "x..y.PNG"},
                           {"relatório final.pdf", "relat_rio_final.pdf"}};
