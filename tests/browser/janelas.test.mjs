@@ -120,7 +120,7 @@ test('the pickers show their groups below the title bar and their options whole'
     for (const c of await grupo.locator('.tv-c:visible').all()) assert.ok(dentro(await caixa(c), await caixa(grupo)), g);
   }
   await cnae.locator('[data-name="edPesquisa"]').click({ timeout: 5000 });
-  await cnae.locator('[data-name="edPesquisa"]').fill('livros');
+  await cnae.locator('[data-name="edPesquisa"]').fill('comércio varejista de liv');
   await cnae.locator('[data-name="btnPesquisa"]').click();
   await cnae.locator('[data-name="dbgLista"]').getByText('COMÉRCIO VAREJISTA DE LIVROS').waitFor();
   await cnae.locator('[data-name="btnCancelar"]').click();
