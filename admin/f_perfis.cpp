@@ -63,6 +63,7 @@ TfrmPerfis::TfrmPerfis(Session& s) : TfrmCadastroUsuario(s, kCadastroPerfis) {
     editor = std::make_unique<TEditorPermissoes>(*tsPermissoes);
     dbgLista->OnRowStyle = &CorDoPerfil;
     DBEdit* cor = EditDoCampo("COR_GRID");
+    cor->AddCssClass("caixa-cor");  // the colour itself, not its stored name
     btnBusca_Cor = pnDetalhes->Add<Button>();
     btnBusca_Cor->SetName("btnBusca_Cor");
     btnBusca_Cor->SetTag(55);
@@ -76,6 +77,7 @@ TfrmPerfis::TfrmPerfis(Session& s) : TfrmCadastroUsuario(s, kCadastroPerfis) {
 void TfrmPerfis::PerfisFormShow() {
     btnIncluir->SetVisible(Principal());
     btnExcluir->SetVisible(Principal());
+    OrganizaBotoes(*this);  // the buttons left close up
     if (Menu && Acoes) editor->ConstroiLista(*Menu, *Acoes);
     DesabilitaEdicao(*this);
 }

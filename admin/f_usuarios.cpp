@@ -100,6 +100,7 @@ const CadastroInfo kCadastroUsuarios{
 TfrmUsuarios::TfrmUsuarios(Session& s)
     : TfrmCadastroUsuario(s, kCadastroUsuarios), m_perfis(std::make_unique<ClientDataSet>("cdsLisPerf")) {
     Tdm& d = dm(s);
+    TamanhoJanela(Width(), Height() + 150);  // the details, then the permission pages below them
     btnBloquear = UniPanel1->Add<Button>("Bloquear Senha");
     btnBloquear->SetName("btnBloquear");
     btnBloquear->SetHint("Força o usuário a trocar sua senha no próximo login");
@@ -108,6 +109,7 @@ TfrmUsuarios::TfrmUsuarios(Session& s)
 
     edNome->SetCharCase(CharCase::Lower);
     edNome->SetWidth(300);
+    edNome->SetAnchors(akLeft | akTop);  // "Mostrar" stands beside it
     auto* mostrar = tsVisualizar->Add<Label>("Mostrar");
     mostrar->SetName("lblFiltro");
     mostrar->SetBounds(316, 8, 140, 16);
@@ -189,12 +191,13 @@ TfrmUsuarios::TfrmUsuarios(Session& s)
 
     pgcPermissoes = tsCadastro->Add<PageControl>();
     pgcPermissoes->SetName("pgcPermissoes");
-    pgcPermissoes->SetBounds(8, 284, 568, 250);
+    // Below the details (8 + 280), down to the page's bottom.
+    pgcPermissoes->SetBounds(8, 296, 568, tsCadastro->Height() - 296 - 8);
     pgcPermissoes->SetAnchors(akLeft | akTop | akRight | akBottom);
     auto pagina = [&](const char* nome, const char* titulo) {
         TabSheet* t = pgcPermissoes->AddPage(titulo);
         t->SetName(nome);
-        t->SetBounds(0, 0, 564, 224);
+        t->SetBounds(0, 0, 564, pgcPermissoes->Height() - 28);
         return t;
     };
     tsUnidades = pagina("tsUnidades", " Unidades Acessíveis ");
@@ -354,6 +357,7 @@ void TfrmUsuarios::UsuariosFormShow() {
     pgcPermissoes->SetActivePage(tsUnidades, Fire::No);
     const bool principal = Principal();
     for (Component* c : std::initializer_list<Component*>{btnIncluir, btnExcluir, chAtivo}) c->SetVisible(principal);
+    OrganizaBotoes(*this);  // the buttons left close up
     tsUnidades->SetTabVisible(principal);
     if (!principal) pgcPermissoes->SetActivePage(tsPermissoes, Fire::No);
     MostraSenha(principal);

@@ -51,11 +51,11 @@ TfrmPesquisa_Simples::TfrmPesquisa_Simples(Session& s) : Form(s) {
     cmbOpcao->SetItems({"Começando com", "Contendo"});
     cmbOpcao->SetItemIndex(0, Fire::No);
     cmbOpcao->SetTabStop(false);
-    cmbOpcao->SetBounds(10, 26, 130, 26);
+    cmbOpcao->SetBounds(10, 26, 150, 26);
     edConteudo = UniPanel3->Add<Edit>();
     edConteudo->SetName("edConteudo");
     edConteudo->SetCharCase(CharCase::Upper);
-    edConteudo->SetBounds(146, 26, 318, 26);
+    edConteudo->SetBounds(166, 26, 298, 26);
     edConteudo->SetHint("Conteúdo a pesquisar");
     edConteudo->OnKeyDown.Connect(this, &TfrmPesquisa_Simples::edConteudoKeyDown);
     btnPesquisa = UniPanel3->Add<Button>("Pesquisa");

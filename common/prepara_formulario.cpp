@@ -466,7 +466,9 @@ int TamanhoPaginaGrid(int altura, int tamanho_atual, bool Reduz) {
 }
 
 void AjustaPaginacaoGrid(Grid& Grid, bool Reduz) {
-    // A grid laid out by its container has no height of its own yet.
+    // The height the browser gives the grid decides, on show and on every
+    // resize; the design height gives the page size until then.
+    Grid.SetPageFit({.on = true, .reduce = Reduz ? 3 : 0});
     if (Grid.Height() <= 0) return;
     const int n = TamanhoPaginaGrid(Grid.Height(), Grid.PageSize(), Reduz);
     if (n >= 1) Grid.SetPageSize(n);

@@ -65,8 +65,13 @@ TEditorPermissoes::TEditorPermissoes(Component& pagina)
     dbgPermissoes->SetTag(9);
     dbgPermissoes->SetReadOnly(true);
     dbgPermissoes->SetLoadMask("Carregando dados ...");
-    dbgPermissoes->SetPageSize(6);  // paged, so its rows never become a region reached only by scrolling
-    dbgPermissoes->SetBounds(4, 4, 560, 200);
+    // Paged (a scrolling list would be a region the keyboard cannot reach),
+    // as many rows a page as its height takes.
+    dbgPermissoes->SetPageFit({.on = true});
+    // The grid fills the page above its two buttons, which keep to the page's bottom.
+    const int largura = pagina.Width() > 0 ? pagina.Width() : 564;
+    const int altura = pagina.Height() > 0 ? pagina.Height() : 224;
+    dbgPermissoes->SetBounds(4, 4, largura - 8, altura - 42);
     dbgPermissoes->SetAnchors(akLeft | akTop | akRight | akBottom);
     auto tick = [](const char* campo, const char* titulo) {
         GridColumn c{campo, titulo, 60, "center"};
@@ -79,20 +84,32 @@ TEditorPermissoes::TEditorPermissoes(Component& pagina)
     acao.read_only = true;
     acao.wrap = true;  // a deep option's path is long: shown whole
     acao.sortable = false;
-    dbgPermissoes->SetColumns({tick("PERMISSAO", " ..."), acao, tick("INCLUIR", "Incluir"), tick("ALTERAR", "Alterar"),
-                               tick("EXCLUIR", "Excluir")});
+    // The rights to insert, change and delete are shown for maintenance screens only.
+    auto direito = [&](const char* campo, const char* titulo) {
+        GridColumn c = tick(campo, titulo);
+        c.tick_blank_when_empty = true;
+        return c;
+    };
+    dbgPermissoes->SetColumns({tick("PERMISSAO", " ..."), acao, direito("INCLUIR", "Incluir"),
+                               direito("ALTERAR", "Alterar"), direito("EXCLUIR", "Excluir")});
+    dbgPermissoes->OnCellText = [](const ClientDataSet& lista, int registro,
+                                   const std::string& campo) -> std::optional<std::string> {
+        if (campo != "INCLUIR" && campo != "ALTERAR" && campo != "EXCLUIR") return std::nullopt;
+        if (DBGrid::RecordValue(lista, registro, "MANUTENCAO").AsString() == "S") return std::nullopt;
+        return std::string();
+    };
     dbgPermissoes->SetDataSource(m_ds.get());
     dbgPermissoes->OnCellClick.Connect([this](int linha, const std::string& coluna) { dbgPermissoesCellClick(linha, coluna); });
     btnTodasAcoes = pagina.Add<Button>("Todas");
     btnTodasAcoes->SetName("btnTodasAcoes");
     btnTodasAcoes->SetTag(55);
-    btnTodasAcoes->SetBounds(4, 208, 80, 26);
+    btnTodasAcoes->SetBounds(4, altura - 32, 80, 26);
     btnTodasAcoes->SetAnchors(akLeft | akBottom);
     btnTodasAcoes->OnClick.Connect([this] { btnTodasAcoesClick(); });
     btnNenhumaAcao = pagina.Add<Button>("Nenhuma");
     btnNenhumaAcao->SetName("btnNenhumaAcao");
     btnNenhumaAcao->SetTag(55);
-    btnNenhumaAcao->SetBounds(88, 208, 80, 26);
+    btnNenhumaAcao->SetBounds(88, altura - 32, 80, 26);
     btnNenhumaAcao->SetAnchors(akLeft | akBottom);
     btnNenhumaAcao->OnClick.Connect([this] { btnNenhumaAcaoClick(); });
 }

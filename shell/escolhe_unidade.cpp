@@ -33,12 +33,12 @@ TfrmEscolhe_Unidade::TfrmEscolhe_Unidade(Session& s) : Form(s) {
     grpLocalizar->SetBounds(8, 4, 560, 56);
     edCodigo = grpLocalizar->Add<Edit>();
     edCodigo->SetName("edCodigo");
-    edCodigo->SetBounds(10, 2, 84, 24);
+    edCodigo->SetBounds(10, 22, 84, 24);
     edCodigo->SetHint("Código");
     edCodigo->OnChange.Connect(this, &TfrmEscolhe_Unidade::edCodigoChange);
     edNome = grpLocalizar->Add<Edit>();
     edNome->SetName("edNome");
-    edNome->SetBounds(100, 2, 449, 24);
+    edNome->SetBounds(100, 22, 449, 24);
     edNome->SetHint("Nome");
     edNome->OnChange.Connect(this, &TfrmEscolhe_Unidade::edNomeChange);
 

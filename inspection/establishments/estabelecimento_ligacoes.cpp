@@ -28,6 +28,8 @@ void MostraImportacaoCnpj(TfrmEstabelecimento& frm) {
     s.ReleaseForm(dialogo);
 }
 
+bool PesquisaCnpjLigada(Session& s) { return TfrmEstabelecimento_Importar_Novo::ServicosDaSessao(s).Ligado(); }
+
 void MostraDocumentos(TfrmEstabelecimento& frm, const fw::data::Value& codigo) {
     TfrmDocumentos& f = frmDocumentos(frm.GetSession());
     f.edEstabelecimentos->SetText(codigo.AsString(), Fire::No);

@@ -6,6 +6,7 @@
 
 #include "framework/data/data_packet.h"
 #include "framework/data/value.h"
+#include "framework/web/session.h"
 
 namespace tolv {
 
@@ -13,6 +14,8 @@ class TfrmEstabelecimento;
 
 //! "Buscar na Base Nacional": fills the establishment being inserted.
 void MostraImportacaoCnpj(TfrmEstabelecimento& frm);
+//! Whether the company lookup has a service to ask (its button is offered only then).
+bool PesquisaCnpjLigada(fw::web::Session& s);
 //! "Documentos e Ficha Cadastral" for the establishment `codigo`.
 void MostraDocumentos(TfrmEstabelecimento& frm, const fw::data::Value& codigo);
 //! "Anexos" of the establishment `codigo`, whose row (statement 2) is `estab`.

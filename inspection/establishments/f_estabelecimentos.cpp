@@ -53,18 +53,18 @@ const CadastroInfo kCadastroEstabelecimento{
     .chave = "CD_ESTABELECIMENTO",
     .descricao = "NOME_FANTASIA",
     .rotulo_pesquisa = "Nome/Nome Fantasia",
-    // Sized to share the page's width: a grid wider than its page would scroll sideways.
-    .colunas = {{"CD_ESTABELECIMENTO", "Matrícula", 0, 20},
+    // Short columns as wide as their content; the names and the address share the rest.
+    .colunas = {{"CD_ESTABELECIMENTO", "Matrícula", 76, 20},
                 {"NOME_FANTASIA", "Nome/Nome Fantasia", 0, 70},
-                {"DT_CADASTRO", "Cadastro"},
-                {"FLG_ISENTO", "Isento"},
-                {"FLG_CADASTRO", "Cadastro"},
-                {"FLG_LICENCA", "Licença"},
+                {"DT_CADASTRO", "Cadastro", 84},
+                {"FLG_ISENTO", "Isento", 56, 0, true},
+                {"FLG_CADASTRO", "Exige Cadastro", 104, 0, true},
+                {"FLG_LICENCA", "Exige Licença", 98, 0, true},
                 {"RAZAO_SOCIAL", "Razão Social", 0, 70},
-                {"COMPLEXIDADE", "Complexidade"},
-                {"ENDERECO", "Endereço"},
-                {"NUMERO", "Número"},
-                {"TEL", "Telefone", 0, 30}},
+                {"COMPLEXIDADE", "Complexidade", 100},
+                {"ENDERECO", "Endereço", 0},
+                {"NUMERO", "Número", 64},
+                {"TEL", "Telefone", 112, 30}},
     .pergunta_exclusao = "Deseja excluir o estabelecimento ",
     .colunas_listagem = {{"CD_ESTABELECIMENTO", "Código", 0, 20},
                          {"NOME_FANTASIA", "Nome/Nome Fantasia"},
@@ -577,6 +577,7 @@ void TfrmEstabelecimento::EstabFormShow() {
     carrega(Classe<TZq_tbesnj>(), *cdsLisNat);
     // A merge deletes an establishment: only for those who may delete.
     btnUnificar->SetVisible(btnExcluir->Visible());
+    OrganizaBotoes(*this);  // the buttons left close up
 }
 
 CriteriosEstabelecimento TfrmEstabelecimento::Criterios() const {
@@ -656,7 +657,8 @@ void TfrmEstabelecimento::MostraPorTipo() {
     const bool ativo = r.Active() && (!r.IsEmpty() || r.State() == DataSetState::Insert);
     const std::string tipo = ativo ? r.FieldByName("FLG_FISICA_JURIDICA").AsString() : std::string();
     ckMEI->SetVisible(tipo != "F");
-    btnBuscaSERPRO->SetVisible(ativo && tipo == "J" && r.State() == DataSetState::Insert);
+    btnBuscaSERPRO->SetVisible(ativo && tipo == "J" && r.State() == DataSetState::Insert &&
+                               PesquisaCnpjLigada(GetSession()));
 }
 
 void TfrmEstabelecimento::cmbTipoChange() { MostraPorTipo(); }

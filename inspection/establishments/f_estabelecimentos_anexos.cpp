@@ -60,8 +60,7 @@ TfrmAnexos_Estabelecimento::TfrmAnexos_Estabelecimento(Session& s) : Form(s) {
     grpEstabelecimento->SetHeight(66);
     edEstabelecimento = grpEstabelecimento->Add<Edit>();
     edEstabelecimento->SetName("edEstabelecimento");
-    // Inside the box's frame (below its caption), where nothing covers it.
-    edEstabelecimento->SetBounds(10, 2, 90, 26);
+    edEstabelecimento->SetBounds(10, 24, 90, 26);
     edEstabelecimento->SetTag(3);  // a filter: live while browsing
     edEstabelecimento->OnExit.Connect(this, &TfrmAnexos_Estabelecimento::edEstabelecimentoExit);
     edEstabelecimento->OnChange.Connect(this, &TfrmAnexos_Estabelecimento::edEstabelecimentoChange);
@@ -72,11 +71,11 @@ TfrmAnexos_Estabelecimento::TfrmAnexos_Estabelecimento(Session& s) : Form(s) {
     btnBuscaEstab->SetTag(88);  // also while browsing
     btnBuscaEstab->SetHint("Localizar estabelecimento");
     btnBuscaEstab->SetIcon(dmImg().UniImageIcon16.Icone(3));
-    btnBuscaEstab->SetBounds(104, 2, 28, 26);
+    btnBuscaEstab->SetBounds(104, 24, 28, 26);
     btnBuscaEstab->OnClick.Connect(this, &TfrmAnexos_Estabelecimento::btnBuscaEstabClick);
     lblNomeFantasia = grpEstabelecimento->Add<Label>("");
     lblNomeFantasia->SetName("lblNomeFantasia");
-    lblNomeFantasia->SetBounds(142, 6, 560, 18);
+    lblNomeFantasia->SetBounds(142, 28, 560, 18);
 
     pnBotoes = Add<Panel>();
     pnBotoes->SetName("pnBotoes");

@@ -22,8 +22,7 @@ namespace {
 
 constexpr const char* kFalhaServicos = "Não foi possível buscar informações do CNPJ! Tente novamente mais tarde!";
 constexpr const char* kDesligado =
-    "A pesquisa de CNPJ não está configurada. Informe os endereços dos serviços em [Servicos] Cnpj "
-    "do arquivo de configuração.";
+    "A pesquisa de empresas pela internet não está disponível. Preencha os dados da empresa.";
 
 std::string SemBarraFinal(std::string s) {
     s = Trim(s);
@@ -65,9 +64,9 @@ ServicosCnpj LeServicosCnpj(std::string_view configuracao) {
 TfrmEstabelecimento_Importar_Novo::TfrmEstabelecimento_Importar_Novo(Session& s) : Form(s) {
     SetName("frmEstabelecimento_Importar_Novo");
     SetCaption(kCaption);
-    SetBounds(0, 0, 640, 430);
+    SetBounds(0, 0, 640, 470);
     SetBorderStyle(BorderStyle::Single);
-    if (const TUniServerModule* servidor = uMM(s).Servidor) Servicos = LeServicosCnpj(servidor->Config().company_service);
+    Servicos = ServicosDaSessao(s);
 
     auto* topo = Add<Panel>();
     topo->SetName("pnCNPJ");
@@ -120,6 +119,11 @@ TfrmEstabelecimento_Importar_Novo::TfrmEstabelecimento_Importar_Novo(Session& s)
     btnCancelar->SetModalResult(mrCancel);
 }
 
+ServicosCnpj TfrmEstabelecimento_Importar_Novo::ServicosDaSessao(Session& s) {
+    const TUniServerModule* servidor = uMM(s).Servidor;
+    return servidor ? LeServicosCnpj(servidor->Config().company_service) : ServicosCnpj{};
+}
+
 Edit* TfrmEstabelecimento_Importar_Novo::Caixa(Component* pai, const char* nome, const char* rotulo, int x, int y,
                                                int largura) {
     auto* l = pai->Add<Label>(rotulo);
@@ -137,13 +141,10 @@ void TfrmEstabelecimento_Importar_Novo::edCNPJChange() {
     if (f != edCNPJ->Text()) edCNPJ->SetText(f, Fire::No);
 }
 
+// Leaving the box only tidies a valid number: the clerk hears of an invalid
+// one once, when he asks for the search (leaving for "Cancelar" says nothing).
 void TfrmEstabelecimento_Importar_Novo::edCNPJExit() {
-    if (edCNPJ->Text().empty()) return;
-    if (!ValidaCNPJ(SoCaracteresCNPJ(edCNPJ->Text()))) {
-        MostraMensagem("CNPJ Inválido!", icAlerta);
-        edCNPJ->SetFocus();
-        return;
-    }
+    if (edCNPJ->Text().empty() || !ValidaCNPJ(SoCaracteresCNPJ(edCNPJ->Text()))) return;
     edCNPJ->SetText(FormataCPFCNPJ(edCNPJ->Text()), Fire::No);
 }
 
@@ -182,13 +183,18 @@ void TfrmEstabelecimento_Importar_Novo::MostraDados(const DadosEmpresa& d) {
 }
 
 void TfrmEstabelecimento_Importar_Novo::btnPesquisarClick() {
-    if (!Servicos.Ligado()) {
-        MostraMensagem(kDesligado, icInformacao);
-        return;
-    }
     const std::string cnpj = SoCaracteresCNPJ(edCNPJ->Text());
     if (cnpj.empty()) {
         MostraMensagem("Digite um CNPJ válido!", icInformacao);
+        return;
+    }
+    if (!ValidaCNPJ(cnpj)) {
+        MostraMensagem("CNPJ Inválido!", icAlerta);
+        edCNPJ->SetFocus();
+        return;
+    }
+    if (!Servicos.Ligado()) {
+        MostraMensagem(kDesligado, icInformacao);
         return;
     }
     try {

@@ -28,6 +28,8 @@ public:
     static constexpr const char* kCaption = ".: Pesquisa de Empresas na Base Nacional do SERPRO ::..";
 
     explicit TfrmEstabelecimento_Importar_Novo(fw::web::Session& s);
+    //! The services the session's configuration names.
+    static ServicosCnpj ServicosDaSessao(fw::web::Session& s);
 
     void btnPesquisarClick();
     //! Copies the result into the master being inserted; nothing when the

@@ -193,13 +193,35 @@ void TfrmCadastro::CriaLista() {
     dbgLista->SetDataSource(dsLista.get());
     dbgLista->SetReadOnly(true);
     dbgLista->SetLoadMask("Carregando dados ...");
-    for (const ColunaCadastro& c : m_info.colunas) dbgLista->AddColumn(c.campo, c.titulo, c.largura);
+    for (const ColunaCadastro& c : m_info.colunas) {
+        GridColumn& g = dbgLista->AddColumn(c.campo, c.titulo, c.largura);
+        if (c.marca) {
+            g.tick = true;
+            g.align = "center";
+        }
+    }
     dbgLista->SetPageSize(m_info.linhas_grid);
-    // Fits the design's page size: 60 pixels of title and pager, 25 a row.
-    dbgLista->SetBounds(8, 58, kLargura - 20, 60 + 25 * m_info.linhas_grid);
+    // Fills the page; its page size follows its height (AjustaPaginacaoGrid).
+    dbgLista->SetBounds(8, 58, kLargura - 20, kAlturaPagina - 58 - 8);
     dbgLista->SetAnchors(akLeft | akTop | akRight | akBottom);
     dbgLista->OnDblClick.Connect(this, &TfrmCadastro::dbgListaDblClick);
     if (m_info.ordena) dbgLista->OnColumnSort.Connect(this, &TfrmCadastro::dbgListaColumnSort);
+}
+
+void TfrmCadastro::TamanhoJanela(int largura, int altura) {
+    const int dw = largura - Width(), dh = altura - Height();
+    SetBounds(Left(), Top(), largura, altura);
+    for (Component* c : std::initializer_list<Component*>{UniPanel1, UniPanel2}) c->SetWidth(c->Width() + dw);
+    for (Component* c : std::initializer_list<Component*>{pnPrincipal, pgcPrincipal, tsCadastro, tsVisualizar})
+        c->SetBounds(c->Left(), c->Top(), c->Width() + dw, c->Height() + dh);
+    for (Component* pai : std::initializer_list<Component*>{UniPanel2, tsCadastro, tsVisualizar}) {
+        const int h = pai == UniPanel2 ? 0 : dh;
+        for (Component* c : pai->Children()) {
+            const int a = c->Anchors();
+            if (a & akRight) (a & akLeft) ? c->SetWidth(c->Width() + dw) : c->SetLeft(c->Left() + dw);
+            if (a & akBottom) (a & akTop) ? c->SetHeight(c->Height() + h) : c->SetTop(c->Top() + h);
+        }
+    }
 }
 
 ClientDataSet& TfrmCadastro::Registro() const { return *dsRegistro->DataSet(); }

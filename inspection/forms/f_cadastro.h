@@ -50,6 +50,7 @@ struct ColunaCadastro {
     std::string titulo;      //!< "Código"
     int largura = 0;         //!< grid pixels; 0 fits
     double largura_mm = 0;   //!< listing millimetres; 0 shares what is left
+    bool marca = false;      //!< "S" shown as a ticked box, anything else as an empty one
 };
 
 //! A field the save refuses while blank (trimmed), with its message.
@@ -162,6 +163,10 @@ public:
     void UniFormCloseQuery(bool& CanClose);
 
 protected:
+    //! A window designed larger than the template: the pages, bars and the
+    //! template's anchored controls grow with it, keeping their distances.
+    void TamanhoJanela(int largura, int altura);
+
     // ---- Steps a registry may do differently ----
     //! Runs the search into cdsLista: statement `sql_pesquisa` with
     //! "%" + the text + "%" when there is a text, else statement 0.

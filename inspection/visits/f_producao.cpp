@@ -69,7 +69,7 @@ TfrmProducao& frmProducao(Session& s) { return s.FormInstance<TfrmProducao>(); }
 TfrmProducao& frmProducao() { return frmProducao(SessaoAtual()); }
 
 TfrmProducao::TfrmProducao(Session& s) : TfrmCadastro(s, kCadastroProducao) {
-    SetBounds(0, 0, kLargura, 505);
+    TamanhoJanela(kLargura, 505);
     CriaPesquisa();
     CriaEdicaoProducao();
     OnShow.Connect(this, &TfrmProducao::UniFormShowProducao);

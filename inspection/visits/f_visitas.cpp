@@ -140,7 +140,7 @@ TfrmVisitas& frmVisitas() { return frmVisitas(SessaoAtual()); }
 
 TfrmVisitas::TfrmVisitas(Session& s)
     : TfrmCadastroDetalhe(s, kCadastroVisitas) {
-    SetBounds(0, 0, kLargura, 560);
+    TamanhoJanela(kLargura, 560);
     CriaPesquisa();
     CriaEdicaoVisita();
     CriaDetalhes();

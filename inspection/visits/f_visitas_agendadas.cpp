@@ -76,6 +76,9 @@ TfrmVisitas_Agendadas& frmVisitas_Agendadas() { return frmVisitas_Agendadas(Sess
 
 TfrmVisitas_Agendadas::TfrmVisitas_Agendadas(Session& s)
     : TfrmCadastroDetalhe(s, kCadastroVisitasAgendadas) {
+    // A window (its title bar takes from the template's height) whose details
+    // end with the purposes' grid: taller pages.
+    TamanhoJanela(Width(), Height() + 60);
     CriaCabecalho();
     CriaEdicaoAgenda();
 
@@ -111,7 +114,7 @@ void TfrmVisitas_Agendadas::CriaCabecalho() {
 void TfrmVisitas_Agendadas::CriaEdicaoAgenda() {
     ClientDataSet& r = Registro();
     (void)r;
-    pnDetalhes->SetBounds(8, 8, 568, 380);
+    pnDetalhes->SetBounds(8, 8, 568, 404);
     CamposEdicao campos(*pnDetalhes, dsRegistro.get());
 
     campos.Rotulo("lblDT_VISITA", "Data e Hora da Visita", 12, 8);

@@ -6,6 +6,9 @@
 //    or serious violation of WCAG 2.1 A/AA fails the test;
 //  - every icon a screen asks for (a "tv-ico-*" or "tv-icon-*" class) is
 //    drawn: one with no picture from the style sheets fails the test;
+//  - the layout check (layout_check.mjs) runs with it on the window on top:
+//    controls out of the mouse's reach, outside their window or group,
+//    overlapping, captions cut or a grid's pager out of sight fail the test;
 //  - `await server.stop()` fails when the server exits non-zero or its
 //    output holds a sanitizer report.
 // A test gets all of this by opening pages with `browser.context.newPage()`
@@ -16,6 +19,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createRequire } from 'node:module';
+import { layoutCheck } from './layout_check.mjs';
 
 const modules = process.env.NODE_PATH || 'node_modules';
 const require = createRequire(import.meta.url);
@@ -71,6 +75,8 @@ function axeWatch() {
           new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))),
           new Promise((r) => setTimeout(r, 1000)),
         ]);
+        // Findings as texts: axe-core's critical and serious violations, then
+        // the layout check's (layout_check.mjs).
         const check = async () => {
           await still();
           const result = await window.axe.run(document, {
@@ -78,26 +84,21 @@ function axeWatch() {
             resultTypes: ['violations'],
             iframes: false,
           });
-          return result.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious');
+          const axeFound = result.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious')
+            .flatMap((v) => v.nodes.slice(0, 4).map((n) =>
+              `axe ${v.impact} ${v.id} (${v.help}) at ${location.href}:\n    ${n.target.join(' ')}: ${n.html.slice(0, 160)} ${n.failureSummary || ''}`));
+          return [...axeFound, ...(window.__tolvLayoutCheck ? window.__tolvLayoutCheck() : [])];
         };
-        const key = (v, n) => `${v.id} ${n.target.join(' ')}`;
         let bad = await check();
         if (bad.length) {
-          // An answer can add a screen while axe runs, before the runtime's
-          // next frame names its fields: only what a second, later check
-          // still finds is a finding.
+          // An answer can add a screen while the checks run, before the
+          // runtime's next frame names and lays out its fields: only what a
+          // second, later check still finds is a finding.
           await new Promise((r) => setTimeout(r, 250));
-          const seen = new Set(bad.flatMap((v) => v.nodes.map((n) => key(v, n))));
-          bad = (await check())
-            .map((v) => ({ ...v, nodes: v.nodes.filter((n) => seen.has(key(v, n))) }))
-            .filter((v) => v.nodes.length);
+          const seen = new Set(bad);
+          bad = (await check()).filter((t) => seen.has(t));
         }
-        if (bad.length) {
-          await window.__tolvAxeReport(bad.map((v) => ({
-            id: v.id, impact: v.impact, help: v.help,
-            nodes: v.nodes.slice(0, 4).map((n) => `${n.target.join(' ')}: ${n.html.slice(0, 160)} ${n.failureSummary || ''}`),
-          })));
-        }
+        if (bad.length) await window.__tolvReport(bad);
       } catch (e) {
         // The page changed under the check; the next screen checks again.
       }
@@ -158,7 +159,7 @@ function iconWatch() {
   window.__tolvIconSettle = () => { clearTimeout(timer); check(); };
 }
 
-export async function startBrowser(extraArgs = []) {
+export async function startBrowser(extraArgs = [], { layout = true } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'tolv-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.TOLV_CHROMIUM || '/usr/bin/chromium',
@@ -172,10 +173,11 @@ export async function startBrowser(extraArgs = []) {
     findings.get(page).push(text);
   };
   await context.addInitScript({ path: AXE_SOURCE });
+  if (layout) await context.addInitScript(layoutCheck);
   await context.addInitScript(axeWatch);
   await context.addInitScript(iconWatch);
-  await context.exposeBinding('__tolvAxeReport', ({ page }, violations) => {
-    for (const v of violations) note(page, `axe ${v.impact} ${v.id} (${v.help}) at ${page.url()}:\n    ${v.nodes.join('\n    ')}`);
+  await context.exposeBinding('__tolvReport', ({ page }, texts) => {
+    for (const t of texts) note(page, t);
   });
   await context.exposeBinding('__tolvIconReport', ({ page }, icons) => {
     for (const i of icons) note(page, `icon not drawn: ${i} at ${page.url()}`);

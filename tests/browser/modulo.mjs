@@ -26,3 +26,25 @@ export async function abre(page, menus, aba, nome) {
 // For page.waitForFunction: the named control exists and is enabled.
 export const enabled = (name) =>
   document.querySelector(`[data-name="${name}"]`) && !document.querySelector(`[data-name="${name}"]`).disabled;
+
+// Any demo user through the portal: one with more units picks the first.
+export async function entraComo(browser, server, login, viewport) {
+  const page = await browser.context.newPage();
+  page.on('dialog', (d) => d.dismiss());
+  if (viewport) await page.setViewportSize(viewport);
+  await page.goto(`${server.url}/`);
+  await page.locator(`a[data-usuario="${login}"]`).click();
+  const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
+  const main = page.locator('[data-name="dbtNOMEFANTASIA"]').filter({ hasText: /\S/ });
+  await Promise.race([chooser.waitFor(), main.waitFor()]);
+  if (await chooser.isVisible()) {
+    await chooser.locator('.tabulator-row').first().click();
+    await chooser.locator('[data-name="btnok"]').click();
+    await chooser.waitFor({ state: 'hidden' });
+  }
+  await main.waitFor();
+  return page;
+}
+
+// The screen size of the module's users.
+export const TELA = { width: 1366, height: 768 };

@@ -3,6 +3,7 @@
 // far open as the program opens them; the other tab actions open small
 // stand-in forms here.
 // Prints "PORT <n>" once listening and serves until its input closes.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -58,6 +59,8 @@ int main() {
     tolv::testing::ServicoFalso cnpj;
     cnpj.Responde("/v1/cnpj/11222333000181", {.corpo = tolv::kRespostaA});
     config.company_service = cnpj.Endereco();
+    // TOLV_SEM_CNPJ: the company lookup off, as where no service is configured.
+    if (std::getenv("TOLV_SEM_CNPJ")) config.company_service.clear();
 
     tolv::TUniServerModule module(config);
     tolv::RegistraShell(module);

@@ -18,7 +18,10 @@ export function layoutChildren(node) {
   // A form smaller than its design size lays out at that size and scrolls.
   const min = node.minContentSize ? node.minContentSize() : { w: 0, h: 0 };
   const W = Math.max(box.clientWidth, min.w), H = Math.max(box.clientHeight, min.h);
-  const r = { l: 0, t: 0, w: W, h: H };
+  // Aligned children keep clear of a container's own band (a group box's caption).
+  const pad = node.alignInset ? node.alignInset() : { l: 0, t: 0, r: 0, b: 0 };
+  const r = { l: pad.l, t: pad.t, w: Math.max(0, W - pad.l - pad.r), h: Math.max(0, H - pad.t - pad.b) };
+  box._tvArea = { w: W, h: H };  // the area its children were given (read by the tests' layout check)
   const kids = node.children.filter((c) => c.props.Visible !== false && !c.unmanaged);
   const byAlign = (a) => kids.filter((c) => (c.props.Align || 'none') === a);
   for (const align of ORDER) {

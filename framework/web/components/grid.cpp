@@ -18,6 +18,7 @@ const PropertyTable& Grid::ClassProperties() {
         t.Add(kSortField, "SortField", &Grid::SortField, &Grid::SetSortField, kToClient, "");
         t.Add(kSortAscending, "SortAscending", &Grid::SortAscending, &Grid::SetSortAscending, kToClient, true);
         t.Add(kRowStyles, "RowStyles", &Grid::RowStyles, &Grid::SetRowStyles, kToClient, Json::array());
+        t.Add(kPageFit, "PageFit", &Grid::PageFit, &Grid::SetPageFit, kToClient, Json(GridPageFit{}));
         return t;
     }();
     return table;
@@ -58,6 +59,7 @@ void Grid::SetRowStyles(std::vector<GridRowStyle> styles) { Change(m_row_styles,
 
 void Grid::SetMultiSelect(bool v) { Change(m_multi_select, v, kMultiSelect); }
 void Grid::SetPageSize(int n) { Change(m_page_size, n, kPageSize); }
+void Grid::SetPageFit(GridPageFit fit) { Change(m_page_fit, fit, kPageFit); }
 void Grid::SetEditable(bool v) { Change(m_editable, v, kEditable); }
 void Grid::SetLoadMask(std::string text) { Change(m_load_mask, std::move(text), kLoadMask); }
 void Grid::SetSort(std::string field, bool ascending) {

@@ -22,6 +22,8 @@ struct GridColumn {
     //! Shown as a tick box, ticked when the cell holds "S"; a click on it is
     //! reported to OnCellClick.
     bool tick = false;
+    //! With `tick`: an empty cell shows no box at all (a right the row has not).
+    bool tick_blank_when_empty = false;
     //! Long texts go on over more lines instead of being cut.
     bool wrap = false;
     //! Above 0, the cell holds a picture's address (a file URL of the
@@ -33,7 +35,7 @@ struct GridColumn {
     std::string hint_field;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridColumn, field, title, width, align, visible, read_only, sortable, tick,
-                                                wrap, picture_height, swatch, hint_field)
+                                                tick_blank_when_empty, wrap, picture_height, swatch, hint_field)
 
 //! Colours of one row (CSS colours); empty: the grid's own.
 struct GridRowStyle {
@@ -43,11 +45,21 @@ struct GridRowStyle {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridRowStyle, color, background)
 
+//! A page size the browser takes from the grid's height each time it lays
+//! the grid out (shown, resized): round((height - 60) / 25) rows, one more
+//! when the design's page size is 16 or more, `reduce` fewer; at least one.
+struct GridPageFit {
+    bool on = false;
+    int reduce = 0;
+    bool operator==(const GridPageFit&) const = default;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridPageFit, on, reduce)
+
 class Grid : public Component {
 public:
     enum Prop {
         kColumns = Component::kPropCount, kRows, kRow, kSelectedRows, kMultiSelect, kPageSize, kEditable,
-        kLoadMask, kSortField, kSortAscending, kRowStyles, kPropCount
+        kLoadMask, kSortField, kSortAscending, kRowStyles, kPageFit, kPropCount
     };
 
     Grid() = default;
@@ -76,6 +88,9 @@ public:
     //! Rows per browser page; 0: no paging.
     int PageSize() const { return m_page_size; }
     void SetPageSize(int n);
+    //! The page size follows the grid's height in the browser (see GridPageFit).
+    const GridPageFit& PageFit() const { return m_page_fit; }
+    void SetPageFit(GridPageFit fit);
     bool Editable() const { return m_editable; }
     void SetEditable(bool v);
     //! Shown over the grid while it waits for the server (sorting, say).
@@ -129,6 +144,7 @@ private:
     std::vector<GridRowStyle> m_row_styles;
     bool m_multi_select = false;
     int m_page_size = 25;
+    GridPageFit m_page_fit;
     bool m_editable = false;
     std::string m_load_mask;
     std::string m_sort_field;

@@ -135,19 +135,23 @@ TEST_F(ImportaCnpjTest, OffWithoutAddressesAndAnEmptyNumberIsRefused) {
     EXPECT_EQ(UltimaMensagem(), "Digite um CNPJ válido!");
     s.Run([&] { f->Servicos = {}; });
     Pesquisa();
-    EXPECT_NE(UltimaMensagem().find("[Servicos] Cnpj"), std::string::npos) << UltimaMensagem();
+    EXPECT_EQ(UltimaMensagem(), "A pesquisa de empresas pela internet não está disponível. Preencha os dados da empresa.");
     EXPECT_TRUE(a.Pedidos().empty());
     EXPECT_TRUE(b.Pedidos().empty());
 }
 
-TEST_F(ImportaCnpjTest, TheCnpjBoxIsFormattedAndCheckedOnLeaving) {
+TEST_F(ImportaCnpjTest, TheCnpjBoxIsFormattedOnLeavingAndCheckedOnSearch) {
     Mostra();
     s.Type(f->edCNPJ, kCnpj);
     s.Fire(f->edCNPJ, "change");
     EXPECT_EQ(f->edCNPJ->Text(), "11.222.333/0001-81");
+    // Leaving an invalid number says nothing (the clerk may be on his way to "Cancelar").
     s.Type(f->edCNPJ, "11.222.333/0001-82");
     s.Fire(f->edCNPJ, "exit");
+    EXPECT_TRUE(s.Sent().Messages().empty());
+    Pesquisa("11.222.333/0001-82");
     EXPECT_EQ(UltimaMensagem(), "CNPJ Inválido!");
+    EXPECT_TRUE(a.Pedidos().empty());
     s.Type(f->edCNPJ, "");
     s.Fire(f->edCNPJ, "exit");
     EXPECT_TRUE(s.Sent().Messages().empty());

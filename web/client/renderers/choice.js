@@ -88,6 +88,8 @@ export class CheckRenderer extends Base {
   set(name, value) {
     if (name === 'Caption') { setText(this.caption, value); return; }
     if (name === 'Checked') { this.input.checked = !!value; return; }
+    // A box drawn more than a line high takes its caption over more lines.
+    if (name === 'Height') this.el.classList.toggle('tv-wrap', value > 30);
     super.set(name, value);
   }
 }

@@ -54,7 +54,7 @@ export class GridRenderer extends Base {
       this.host.replaceChildren(this.tableEl);
     }
     const multi = !!this.props.MultiSelect;
-    const pageSize = this.props.PageSize ?? 25;
+    const pageSize = this.pageSize();
     this.ready = false;
     const table = new window.Tabulator(this.tableEl, {
       height: '100%',
@@ -76,7 +76,7 @@ export class GridRenderer extends Base {
         hozAlign: c.align || 'left',
         headerSort: false,
         formatter: formatterOf(c),
-        formatterParams: c.picture_height > 0 ? { height: c.picture_height, alt: c.title || '' } : undefined,
+        formatterParams: c.picture_height > 0 ? { height: c.picture_height, alt: c.title || '' } : c.tick ? { blank: !!c.tick_blank_when_empty } : undefined,
         tooltip: c.hint_field ? this.hintOf(c.hint_field) : undefined,
         editor: this.props.Editable && !c.read_only && !c.tick ? 'input' : false,
         // The box typed into is named by its column.
@@ -99,6 +99,7 @@ export class GridRenderer extends Base {
         this.table.redraw();
       }
       this.showCurrent();
+      if (this.props.PageFit?.on) this.rt.relayout();  // the page size follows the height it is given
     });
     this.table.on('rowClick', (e, row) => this.pick(row.getData()._i));
     this.table.on('cellClick', (e, cell) => {
@@ -195,8 +196,8 @@ export class GridRenderer extends Base {
       r.getElement().setAttribute('aria-selected', on ? 'true' : 'false');
     }
     const row = this.props.Row ?? -1;
-    if (row >= 0 && this.props.PageSize > 0) {
-      const page = Math.floor(row / this.props.PageSize) + 1;
+    if (row >= 0 && this.pageSize() > 0) {
+      const page = Math.floor(row / this.pageSize()) + 1;
       if (this.table.getPage() !== page) this.table.setPage(page).then(() => this.showCurrent()).catch(() => {});
     }
     if (this.props.MultiSelect) {
@@ -220,16 +221,42 @@ export class GridRenderer extends Base {
       case 'RowStyles':
         if (this.table && this.ready) for (const r of this.table.getRows()) this.paint(r);
         break;
-      case 'Columns': case 'MultiSelect': case 'PageSize': case 'Editable': case 'SortField': case 'SortAscending':
+      case 'PageSize': case 'PageFit': this.fitted = undefined; this.make(); this.rt.relayout(); break;
+      case 'Columns': case 'MultiSelect': case 'Editable': case 'SortField': case 'SortAscending':
         this.make(); break;
       case 'Enabled': super.set(name, value); this.el.classList.toggle('tv-disabled', value === false); break;
       default: super.set(name, value);
     }
   }
 
-  // Only a grid on the screen is redrawn (one in a hidden page has no size).
+  // Rows a page: the server's, or as many as the grid's height takes when
+  // the server asks for that (PageFit).
+  pageSize() { return this.fitted ?? this.props.PageSize ?? 25; }
+
+  // The page size for the grid's height: about 25 pixels a row after 60 of
+  // titles and pager (halves to even), one more for designs of 16 rows or
+  // more, the asked reduction fewer.
+  fitRows() {
+    const fit = this.props.PageFit;
+    const design = this.props.PageSize ?? 25;
+    if (!fit || !fit.on || design <= 0) return null;
+    const x = (this.el.clientHeight - 60) / 25;
+    let n = Math.floor(x);
+    if (x - n > 0.5 || (x - n === 0.5 && n % 2 === 1)) n += 1;
+    if (Math.max(1, design) >= 16) n += 1;
+    return Math.max(1, n - (fit.reduce || 0));
+  }
+
+  // Only a grid on the screen is laid out (one in a hidden page has no size).
   layoutChildren() {
-    if (this.table && this.ready && this.host.isConnected && this.host.getClientRects().length) this.table.redraw();
+    if (!this.table || !this.ready || !this.host.isConnected || !this.host.getClientRects().length) return;
+    const n = this.fitRows();
+    if (n && n !== this.pageSize()) {
+      this.fitted = n;
+      this.table.setPageSize(n);
+      this.showCurrent();
+    }
+    this.table.redraw();
   }
   nameTarget() { return this.host; }
   destroy() { if (this.table) this.table.destroy(); }
@@ -276,9 +303,12 @@ function swatchCell(cell) {
   return '';
 }
 
-// A tick box for "S", an empty one otherwise; the text itself is not shown.
-function tickCell(cell) {
-  const on = cell.getValue() === 'S';
+// A tick box for "S", an empty one otherwise (nothing for an empty cell of a
+// column that asks so); the text itself is not shown.
+function tickCell(cell, params) {
+  const value = cell.getValue();
+  if (params && params.blank && (value == null || value === '')) return '';
+  const on = value === 'S';
   const e = document.createElement('span');
   e.className = 'tv-tick' + (on ? ' tv-tick-on' : '');
   e.setAttribute('role', 'checkbox');

@@ -25,6 +25,9 @@ export class GroupBoxRenderer extends Base {
     this.content = el('div', 'tv-groupbox-body', e);
     return e;
   }
+  // Children at Left/Top are placed from the box's top edge; aligned ones
+  // fill what the caption and the border leave.
+  alignInset() { return { l: 2, t: 17, r: 2, b: 2 }; }
   set(name, value) {
     if (name === 'Caption') { setText(this.legend, value); return; }
     super.set(name, value);
