@@ -2,7 +2,8 @@
 // above a field, or just left of it on the same line, names it. A field no
 // label names shares the label of the field just left of it on its line (a
 // description shown beside its code), else is named by its hint (a
-// tooltip), else by the caption of the group box around it.
+// tooltip), else by the caption of the group box around it. A read-only
+// memo nothing else names (a message's text) takes its window's title.
 
 const NAMED = new Set(['edit', 'memo', 'number', 'combo', 'datetime', 'check', 'grid', 'upload']);
 let labelCount = 0;
@@ -37,8 +38,9 @@ function captionId(group) {
   return legend.id;
 }
 
-export function nameControls(node, groupCaption = null) {
+export function nameControls(node, groupCaption = null, windowTitle = null) {
   if (!node || node.props.Visible === false || !node.el.getClientRects().length) return;
+  if (node.kind === 'form' && !node.parent) windowTitle = node.props.Caption || null;
   const labels = node.children.filter((c) => c.kind === 'label' && c.props.Visible !== false && (c.props.Caption || '').trim());
   const fields = node.children.filter((c) => NAMED.has(c.kind) && c.props.Visible !== false);
   const labelled = new Map();   // field -> id of the label naming it
@@ -68,7 +70,11 @@ export function nameControls(node, groupCaption = null) {
       } else if (target.hasAttribute('aria-labelledby')) {
         target.removeAttribute('aria-labelledby');
       }
+      const titled = !by && c.kind === 'memo' && c.props.ReadOnly && !c.props.Hint && windowTitle;
+      if (titled) target.setAttribute('aria-label', windowTitle);
+      else if (target.dataset.titled) target.removeAttribute('aria-label');
+      if (titled) target.dataset.titled = '1'; else delete target.dataset.titled;
     }
-    if (c.children.length) nameControls(c, c.kind === 'groupbox' ? captionId(c) || groupCaption : groupCaption);
+    if (c.children.length) nameControls(c, c.kind === 'groupbox' ? captionId(c) || groupCaption : groupCaption, windowTitle);
   }
 }
