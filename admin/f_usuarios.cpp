@@ -100,7 +100,9 @@ const CadastroInfo kCadastroUsuarios{
 TfrmUsuarios::TfrmUsuarios(Session& s)
     : TfrmCadastroUsuario(s, kCadastroUsuarios), m_perfis(std::make_unique<ClientDataSet>("cdsLisPerf")) {
     Tdm& d = dm(s);
-    TamanhoJanela(Width(), Height() + 150);  // the details, then the permission pages below them
+    // The details, then the permission pages below them; wide enough for a
+    // profile's whole name in its box.
+    TamanhoJanela(Width() + 60, Height() + 150);
     btnBloquear = UniPanel1->Add<Button>("Bloquear Senha");
     btnBloquear->SetName("btnBloquear");
     btnBloquear->SetHint("Força o usuário a trocar sua senha no próximo login");
@@ -129,7 +131,7 @@ TfrmUsuarios::TfrmUsuarios(Session& s)
     // The second column of the details: activity, password and profile.
     auto* extra = tsCadastro->Add<Panel>();
     extra->SetName("pnSenha");
-    extra->SetBounds(400, 8, 176, 268);
+    extra->SetBounds(400, 8, 236, 268);
     chAtivo = extra->Add<CheckBox>("Ativo");
     chAtivo->SetName("chAtivo");
     chAtivo->SetBounds(8, 8, 120, 20);
@@ -137,14 +139,14 @@ TfrmUsuarios::TfrmUsuarios(Session& s)
     auto rotulo = [&](const char* nome, const char* texto, int topo) {
         auto* l = extra->Add<Label>(texto);
         l->SetName(nome);
-        l->SetBounds(8, topo, 160, 16);
+        l->SetBounds(8, topo, 220, 16);
         return l;
     };
     auto senha = [&](const char* nome, int topo) {
         auto* e = extra->Add<Edit>();
         e->SetName(nome);
         e->SetPassword(true);
-        e->SetBounds(8, topo, 160, 24);
+        e->SetBounds(8, topo, 220, 24);
         return e;
     };
     lblSenha = rotulo("lblSenha", "Senha", 34);
@@ -160,19 +162,19 @@ TfrmUsuarios::TfrmUsuarios(Session& s)
     dblCD_PERFIL->SetListSource(m_ds_perfis.get());
     dblCD_PERFIL->SetKeyField("CODIGO");
     dblCD_PERFIL->SetListField("NOME");
-    dblCD_PERFIL->SetBounds(8, 148, 130, 24);
+    dblCD_PERFIL->SetBounds(8, 148, 190, 24);
     dblCD_PERFIL->OnChange.Connect(this, &TfrmUsuarios::dblCD_PERFILChange);
     btnRemoverPerfil = extra->Add<Button>("X");
     btnRemoverPerfil->SetName("btnRemoverPerfil");
     btnRemoverPerfil->SetTag(55);
     btnRemoverPerfil->SetHint("Remover o perfil");
-    btnRemoverPerfil->SetBounds(142, 148, 26, 24);
+    btnRemoverPerfil->SetBounds(202, 148, 26, 24);
     btnRemoverPerfil->OnClick.Connect(this, &TfrmUsuarios::btnRemoverPerfilClick);
     chPublicarRel = extra->Add<DBCheckBox>("Habilitar publicação de relatórios para o Controle Interno");
     chPublicarRel->SetName("chPERMITE_PUBLICAR_REL");
     chPublicarRel->SetDataSource(dsRegistro.get());
     chPublicarRel->SetDataField("PERMITE_PUBLICAR_REL");
-    chPublicarRel->SetBounds(8, 182, 160, 48);
+    chPublicarRel->SetBounds(8, 182, 220, 48);
 
     // The colour square before the columns, its tooltip's text hidden after them.
     std::vector<GridColumn> colunas = dbgLista->Columns();

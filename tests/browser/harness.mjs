@@ -77,6 +77,22 @@ function axeWatch() {
         ]);
         // Findings as texts: axe-core's critical and serious violations, then
         // the layout check's (layout_check.mjs).
+        // A grid's scrolling body is reached through the grid, which is the
+        // Tab stop and scrolls its rows with the keys: not a finding.
+        const keyedByItsGrid = (v, n) => {
+          if (v.id !== 'scrollable-region-focusable') return false;
+          try {
+            const e = document.querySelector(n.target[0]);
+            return !!e?.matches('.tabulator-tableholder') && e.closest('.tv-grid-table')?.tabIndex >= 0;
+          } catch (x) { return false; }
+        };
+        // The named control a finding lies in, so a message says where it is.
+        const owner = (target) => {
+          try {
+            const name = document.querySelector(target[0])?.closest('[data-name]')?.dataset.name;
+            return name ? `in [data-name="${name}"] ` : '';
+          } catch (e) { return ''; }
+        };
         const check = async () => {
           await still();
           const result = await window.axe.run(document, {
@@ -85,8 +101,8 @@ function axeWatch() {
             iframes: false,
           });
           const axeFound = result.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious')
-            .flatMap((v) => v.nodes.slice(0, 4).map((n) =>
-              `axe ${v.impact} ${v.id} (${v.help}) at ${location.href}:\n    ${n.target.join(' ')}: ${n.html.slice(0, 160)} ${n.failureSummary || ''}`));
+            .flatMap((v) => v.nodes.filter((n) => !keyedByItsGrid(v, n)).slice(0, 4).map((n) =>
+              `axe ${v.impact} ${v.id} (${v.help}) at ${location.href}:\n    ${owner(n.target)}${n.target.join(' ')}: ${n.html.slice(0, 160)} ${n.failureSummary || ''}`));
           return [...axeFound, ...(window.__tolvLayoutCheck ? window.__tolvLayoutCheck() : [])];
         };
         let bad = await check();

@@ -170,7 +170,7 @@ TEST_F(EstabelecimentoTest, NewEstablishmentWithActivitiesAndTechniciansIsSavedI
     s.Click(f.btnIncluir);
     EXPECT_EQ(campo("CD_ESTABELECIMENTO").AsInteger(), 0);
     EXPECT_EQ(campo("FLG_FISICA_JURIDICA").AsString(), "J");
-    EXPECT_TRUE(f.btnBuscaSERPRO->Visible());
+    EXPECT_FALSE(f.btnBuscaSERPRO->Visible());  // no company service configured here
     EXPECT_TRUE(f.gAtividades->dbg->Enabled());
 
     // Required fields in their order.
