@@ -36,8 +36,11 @@ void EstadoBancos::Falhou(const std::string& banco, std::string_view mensagem) {
         std::lock_guard lock(m_mutex);
         auto [it, nova] = m_falhas.try_emplace(banco, texto);
         if (!nova) {
+            // One error line per outage; a new cause within it is a detail.
             if (it->second == texto) return;
             it->second = texto;
+            spdlog::debug("banco {} ainda inacessível: {}", banco, texto);
+            return;
         }
     }
     spdlog::error("banco {} inacessível: {}", banco, texto);

@@ -93,7 +93,15 @@ function axeWatch() {
             return name ? `in [data-name="${name}"] ` : '';
           } catch (e) { return ''; }
         };
+        // Waits (up to five seconds) for the runtime to have no event at the
+        // server and no layout pending: a screen half answered is not judged.
+        const idle = async () => {
+          for (const end = Date.now() + 5000; document.documentElement.hasAttribute('data-tv-busy') && Date.now() < end;) {
+            await new Promise((r) => setTimeout(r, 50));
+          }
+        };
         const check = async () => {
+          await idle();
           await still();
           const result = await window.axe.run(document, {
             runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },

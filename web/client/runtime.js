@@ -61,6 +61,7 @@ export class Runtime {
     if (this.inFlight || this.queue.length === 0 || this.ended) return;
     const item = this.queue.shift();
     this.inFlight = item;
+    this.noteBusy();
     const values = {};
     for (const [id, v] of this.values) if (this.components.has(id)) values[id] = v;
     this.values.clear();
@@ -87,6 +88,7 @@ export class Runtime {
       });
     } catch (e) {
       this.inFlight = null;
+      this.noteBusy();
       dialogs.showEnded(this, this.messages.unavailable || this.messages.connectionError);
       return;
     } finally {
@@ -96,6 +98,7 @@ export class Runtime {
     let data = null;
     try { data = await response.json(); } catch (e) { data = null; }
     this.inFlight = null;
+    this.noteBusy();
     if (response.status === 200 && data) {
       this.apply(data.commands || []);
     } else if (response.status === 410 || response.status === 403) {
@@ -328,6 +331,7 @@ export class Runtime {
     if (then) (this.afterLayout ||= []).push(then);
     if (this.layoutPending) return;
     this.layoutPending = true;
+    this.noteBusy();
     requestAnimationFrame(() => {
       this.layoutPending = false;
       for (const w of this.windows) layoutTree(w);
@@ -335,7 +339,15 @@ export class Runtime {
       const after = this.afterLayout || [];
       this.afterLayout = null;
       for (const fn of after) fn();
+      this.noteBusy();
     });
+  }
+
+  // The page carries "data-tv-busy" while an event waits for the server or
+  // a layout is pending: what it shows then is not final.
+  noteBusy() {
+    const busy = !!(this.inFlight || this.queue.length || this.layoutPending);
+    document.documentElement.toggleAttribute('data-tv-busy', busy);
   }
 
   // Enter and Escape press the default and cancel buttons of the top form;
