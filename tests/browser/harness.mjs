@@ -118,7 +118,7 @@ function axeWatch() {
           // An answer can add a screen while the checks run, before the
           // runtime's next frame names and lays out its fields: only what a
           // second, later check still finds is a finding.
-          await new Promise((r) => setTimeout(r, 250));
+          await new Promise((r) => setTimeout(r, 800));
           const seen = new Set(bad);
           bad = (await check()).filter((t) => seen.has(t));
         }

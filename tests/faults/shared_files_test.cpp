@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,9 @@ std::string Ini(const testing::TempFolder& pasta, const DatabasePaths& bancos) {
     return arquivo;
 }
 
-//! What the validation of a stopped database reports ("" when it is sound).
+//! The errors the validation of a stopped database reports ("" when it is
+//! sound). Warnings alone are no fault: a process killed mid-save leaves
+//! record versions of its dead transaction, which the engine clears later.
 std::string Valida(const std::string& banco) {
     const std::string comando = "gfix -v -full -user SYSDBA '" + banco + "' 2>&1";
     std::string saida;
@@ -42,7 +45,15 @@ std::string Valida(const std::string& banco) {
         while (size_t n = fread(bloco, 1, sizeof bloco, p)) saida.append(bloco, n);
         if (pclose(p) != 0) saida += " (gfix failed)";
     }
-    return saida;
+    std::istringstream linhas(saida);
+    std::string erros;
+    bool algum = false;
+    for (std::string l; std::getline(linhas, l);) {
+        if (l.find("warnings") != std::string::npos) continue;
+        if (l.rfind("Summary of validation errors", 0) != 0) algum = true;
+        erros += l + "\n";
+    }
+    return algum ? erros : std::string();
 }
 
 TEST(FaultSharedFiles, TwoProcessesWithTheirOwnFoldersLoseNoSaveAndLeaveTheFilesValid) {

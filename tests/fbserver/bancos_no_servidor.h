@@ -23,6 +23,7 @@
 #include "common/cripto.h"
 #include "core/database_files.h"
 #include "portal/portal.h"
+#include "shell/configuration.h"
 #include "tests/support/firebird_server.h"
 
 extern char** environ;
@@ -85,6 +86,19 @@ struct BancosNoServidor {
             if (u.codigo == codigo) return ParametroEntrega(RegistroEntrega(u, remotos, criptos), criptos);
         ADD_FAILURE() << "no demo user " << codigo;
         return "";
+    }
+
+    //! The program's settings for these databases, its files under `pasta`.
+    Configuration Configuracao(const TempFolder& pasta) const {
+        Configuration config;
+        config.port = 0;
+        config.cache_folder = pasta.File("cache");
+        config.databases = remotos;
+        config.allowed_database_locations = {remotos.main, remotos.log, remotos.photo};
+        config.cipher_keys = kChaves;
+        config.database_user = kUsuario;
+        config.database_password = senha;
+        return config;
     }
 
     testing::TestDatabases arquivos;  // outlives the server that opens them

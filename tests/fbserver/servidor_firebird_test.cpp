@@ -33,14 +33,7 @@ TEST(ServidorFirebird, EntersSavesAndReadsBackAcrossAServerRestart) {
     BancosNoServidor b;
     CapturaLog log;
     TempFolder dir;
-    Configuration config;
-    config.port = 0;
-    config.cache_folder = dir.File("cache");
-    config.databases = b.remotos;
-    config.allowed_database_locations = {b.remotos.main, b.remotos.log, b.remotos.photo};
-    config.cipher_keys = kChaves;
-    config.database_user = kUsuario;
-    config.database_password = b.senha;
+    Configuration config = b.Configuracao(dir);
     TUniServerModule modulo(config);
     RegistraShell(modulo);
 

@@ -154,14 +154,7 @@ TEST(Verificacao, AFrozenServerHoldsNoWaitPastItsLimit) {
     // Through the module: the user gets the connection message, the log one line.
     b.servidor.Thaw();
     TempFolder dir;
-    Configuration config;
-    config.port = 0;
-    config.cache_folder = dir.File("cache");
-    config.databases = b.remotos;
-    config.allowed_database_locations = {b.remotos.main, b.remotos.log, b.remotos.photo};
-    config.cipher_keys = kChaves;
-    config.database_user = kUsuario;
-    config.database_password = b.senha;
+    Configuration config = b.Configuracao(dir);
     config.connect_timeout_seconds = 2;
     config.statement_timeout_seconds = 2;
     TUniServerModule modulo(config);
