@@ -14,14 +14,6 @@ endfunction()
 # library that only passes its dependencies on.
 function(tolv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
-  # At -O3 GCC 12 reports uninitialised reads and frees of non-heap objects
-  # inside the variant of Value and in libstdc++ that are not there, and a
-  # memcmp bound inside libstdc++'s std::equal (stl_algobase.h) that cannot
-  # be reached. They stay warnings, so a packager's Release build is not
-  # stopped by them; every other warning stops it, and the tests' build keeps
-  # all of them errors.
-  target_compile_options(${target} PRIVATE
-    $<$<CONFIG:Release,MinSizeRel>:-Wno-error=maybe-uninitialized -Wno-error=free-nonheap-object -Wno-error=stringop-overread>)
   if(TOLV_SANITIZE)
     # The sanitizers' instrumentation makes GCC 12 see uninitialised reads
     # inside libstdc++ and Boost that are not there.
