@@ -25,7 +25,7 @@ after(async () => {
   rmSync(prefix, { recursive: true, force: true });
 });
 
-test('the install puts every part in its place and the unit names them', () => {
+test('the install puts every part in its place and the unit names them', (t) => {
   for (const f of ['bin/tolvarinda', 'share/tolvarinda/web/client/main.js',
     'share/tolvarinda/web/vendor/tabulator/tabulator.min.js', 'share/tolvarinda/db/main.sql',
     'share/tolvarinda/db/photo_health.sql', 'share/tolvarinda/tolvarinda.ini.exemplo',
@@ -37,7 +37,10 @@ test('the install puts every part in its place and the unit names them', () => {
   for (const line of [/^EnvironmentFile=/m, /^LimitNOFILE=\d+$/m, /^Restart=on-failure$/m]) assert.match(unit, line);
   const analyze = spawnSync('systemd-analyze', ['verify', join(prefix, 'lib/systemd/system/tolvarinda.service')],
     { encoding: 'utf8' });
-  if (analyze.error?.code === 'ENOENT') return;  // no systemd on this machine
+  if (analyze.error?.code === 'ENOENT') {  // scripts/setup installs it; a machine without it checks the rest
+    t.skip('systemd-analyze is missing: the unit is not verified');
+    return;
+  }
   // The account is the site's to make; anything else is a fault of the unit.
   const faults = (analyze.stderr + analyze.stdout).split('\n')
     .filter((l) => l.trim() && !/User|Group|tolvarinda\.ini|not-found|Failed to create|Cannot add dependency/.test(l));
