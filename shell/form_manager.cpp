@@ -31,8 +31,12 @@ void TFormManager::ShowForm(Form& Formulario, const std::string& Titulo, int Ima
         Formulario.SetColor(kCinzaClaro);
         Formulario.AddCssClass("sem-borda");
         Formulario.SetFreeOnClose(true);
-        if (m_ligados.insert(&Formulario).second) {
+        std::erase_if(m_ligados, [](const auto& ligado) { return !ligado.second->alive; });
+        if (!m_ligados.count(&Formulario)) {
             // Heard once per form; ends with the manager.
+            auto vida = std::make_shared<fw::web::detail::ConnectionState>();
+            Formulario.Track(vida);  // ends alive with the form
+            m_ligados.emplace(&Formulario, std::move(vida));
             std::weak_ptr<bool> vivo = m_vivo;
             Form* f = &Formulario;
             Formulario.OnClose.Connect([this, vivo, f](fw::web::CloseAction& action) {

@@ -7,7 +7,6 @@
 
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "framework/web/components/form.h"
@@ -45,7 +44,9 @@ private:
     fw::web::PageControl* FPageControl;
     std::map<std::string, fw::web::Form*> FFormCache;           //!< by form name
     std::map<fw::web::Form*, fw::web::TabSheet*> FFormToTab;
-    std::set<fw::web::Form*> m_ligados;                         //!< forms whose close event we hear
+    //! Forms whose close event we hear, each with its liveness: a freed
+    //! form's address may come back for a new form, which needs its own hook.
+    std::map<const fw::web::Form*, std::shared_ptr<const fw::web::detail::ConnectionState>> m_ligados;
     std::shared_ptr<bool> m_vivo = std::make_shared<bool>(true);  //!< ends the forms' hooks with the manager
 };
 

@@ -398,6 +398,33 @@ TEST_F(ModuloTeste, ReadyMenuWrapsAndTheHelpersResizeAndCloseATab) {
     EXPECT_EQ(p.pgcFrame->PageCount(), 2);
 }
 
+// A hosted form that later closed on its own (shown by a lookup, say) is
+// freed; the next one the menu makes, often at the same address, still has
+// its tab closed when it closes itself, and stays alive to be shown again.
+TEST_F(ModuloTeste, AFormMadeAfterItsForerunnerWasFreedStillLeavesItsTabWhenItCloses) {
+    servidor->RegistraAba("acEstabelecimento", [](Session& s) -> Form& { return s.FormInstance<TfrmAba<0>>(); });
+    auto s = AbreUsuario("1", "admin");
+    TMainForm& p = Pagina(*s);
+    for (int vez = 0; vez < 3; ++vez) {
+        SCOPED_TRACE(vez);
+        s->Click(p.ItemMenu("mn0101_Estabelecimentos"));
+        ASSERT_EQ(p.pgcFrame->PageCount(), 2);
+        // The tab's button detaches the form; closed again unhosted, it is freed.
+        s->Fire(p.pgcFrame->Page(1), "close");
+        ASSERT_EQ(p.pgcFrame->PageCount(), 1);
+        s->Run([&] { s->Get().FormInstance<TfrmAba<0>>().Close(); });
+
+        s->Click(p.ItemMenu("mn0101_Estabelecimentos"));
+        ASSERT_EQ(p.pgcFrame->PageCount(), 2);
+        Form* nova = &s->Get().FormInstance<TfrmAba<0>>();
+        s->Run([&] { nova->Close(); });
+        EXPECT_EQ(p.pgcFrame->PageCount(), 1);
+        EXPECT_EQ(p.FM()->FormDe("frmAba0"), nullptr);
+        EXPECT_EQ(&s->Get().FormInstance<TfrmAba<0>>(), nova);  // detached, not freed
+        s->Run([&] { nova->Close(); });  // unhosted now: freed
+    }
+}
+
 // ---- Sessions --------------------------------------------------------------------------------
 
 TEST_F(ModuloTeste, SessionsShareNothing) {
