@@ -1,7 +1,8 @@
 # `cmake --install build [--prefix P]`: the program in P/bin, its web files
 # (with the browser libraries) and db/ scripts in P/share/tolvarinda, where it
 # finds them by default, the example settings beside them and the systemd unit
-# in P/lib/systemd/system, its paths those of this install.
+# in P/lib/systemd/system, its paths those of this install (the settings in
+# /etc/tolvarinda when P is /usr or /usr/local, else in P/etc/tolvarinda).
 include(GNUInstallDirs)
 
 # A build's program finds the same folders beside itself.
@@ -18,7 +19,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/deploy/tolvarinda.ini.exemplo DESTINATION ${CM
 install(CODE "
   set(TOLV_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
   set(TOLV_SYSCONFDIR \"\${CMAKE_INSTALL_PREFIX}/etc\")
-  if(CMAKE_INSTALL_PREFIX STREQUAL \"/usr\")
+  # A system-wide install reads its settings from /etc/tolvarinda.
+  if(CMAKE_INSTALL_PREFIX MATCHES \"^/usr(/local)?/?\$\")
     set(TOLV_SYSCONFDIR /etc)
   endif()
   configure_file(${CMAKE_SOURCE_DIR}/deploy/tolvarinda.service.in

@@ -48,6 +48,17 @@ test('the install puts every part in its place and the unit names them', (t) => 
   assert.equal(analyze.status, 0, analyze.stderr);
 });
 
+test('a system-wide install reads its settings from /etc', () => {
+  // DESTDIR stages an install for /usr/local as a package would.
+  const stage = join(prefix, 'stage');
+  execFileSync(process.env.TOLV_CMAKE, ['--install', process.env.TOLV_BUILD_DIR, '--prefix', '/usr/local'],
+    { env: { ...process.env, DESTDIR: stage }, stdio: 'ignore' });
+  const unit = readFileSync(join(stage, 'usr/local/lib/systemd/system/tolvarinda.service'), 'utf8');
+  assert.match(unit, /^ExecStart=\/usr\/local\/bin\/tolvarinda \/etc\/tolvarinda\/tolvarinda\.ini$/m);
+  assert.match(unit, /^EnvironmentFile=-\/etc\/tolvarinda\/tolvarinda\.env$/m);
+  rmSync(stage, { recursive: true, force: true });
+});
+
 test('the installed program serves the portal and the main page from its own files', async () => {
   // The example settings of a site, with a trial's embedded demo databases.
   const etc = join(prefix, 'etc/tolvarinda');
