@@ -829,15 +829,17 @@ void TfrmEstabelecimento::btnMunicipioClick() {
 
 // ---- Document boxes ----------------------------------------------------------------------------
 
+// The warning waits for its answer: a click that left the box (on "Salvar",
+// say) lands on the open message and is dropped, so one error is told once.
 void TfrmEstabelecimento::dbeCNPJExit() {
     if (DocumentoValido(dbeCNPJ->Text(), true)) return;
-    MostraMensagem("CNPJ inválido! Verifique.", icErro);
+    ConfirmaMensagem("CNPJ inválido! Verifique.", mtError, mbOk);
     dbeCNPJ->SetFocus();
 }
 
 void TfrmEstabelecimento::dbeCPFExit() {
     if (DocumentoValido(dbeCPF->Text(), false)) return;
-    MostraMensagem("CPF inválido! Verifique.", icErro);
+    ConfirmaMensagem("CPF inválido! Verifique.", mtError, mbOk);
     dbeCPF->SetFocus();
 }
 
