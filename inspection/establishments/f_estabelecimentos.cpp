@@ -83,11 +83,11 @@ const DetalheInfo kDetalheAtividades{
     .provedor = [](Session& s) -> TProvedor& { return *dmTolv(s).dspEstCna; },
     .mestre = {"CD_ESTABELECIMENTO"},
     .titulo = "     Atividades Econômicas realizadas pelo Estabelecimento",
-    .colunas = {{"CD_CNAE", "CNAE", 90},
+    .colunas = {{"CD_CNAE", "CNAE", 90, false, "9999-9/99"},
                 {"CN_DESCRI", "Descrição", 0, true},
                 {"CN_COMPLE", "Cpx", 40, true},
-                {"CD_CEVS", "CEVS", 190},
-                {"DT_VALIDADE", "Validade", 90}},
+                {"CD_CEVS", "CEVS", 190, false, "999999999-999-999999-9-9"},
+                {"DT_VALIDADE", "Validade", 90, false, "99/99/9999"}},
     .rotulo_busca = "[F2] - CNAE",
 };
 
