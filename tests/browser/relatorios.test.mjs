@@ -127,7 +127,8 @@ test('the report dialogs take what their fields hold and answer a wrong code onc
 
   // A code longer than the column stops at its length; not found, said once, in the clerk's words.
   await sai('edCnae', "' OR 1=1 --");
-  assert.equal(await caixa('edCnae').inputValue(), '');
+  // The server's answer clears the box (and brings the message).
+  await page.waitForFunction(() => document.querySelector('[data-name="edCnae"] input, input[data-name="edCnae"]')?.value === '');
   assert.deepEqual(await mensagens(page), ['Atividade Econômica não encontrada']);
   // A code that is no number: one message, no engine text.
   await sai('edEstabelecimento', 'abc');
