@@ -83,11 +83,11 @@ const DetalheInfo kDetalheAtividades{
     .provedor = [](Session& s) -> TProvedor& { return *dmTolv(s).dspEstCna; },
     .mestre = {"CD_ESTABELECIMENTO"},
     .titulo = "     Atividades Econômicas realizadas pelo Estabelecimento",
-    .colunas = {{"CD_CNAE", "CNAE", 90},
+    .colunas = {{"CD_CNAE", "CNAE", 90, false, "9999-9/99"},
                 {"CN_DESCRI", "Descrição", 0, true},
                 {"CN_COMPLE", "Cpx", 40, true},
-                {"CD_CEVS", "CEVS", 190},
-                {"DT_VALIDADE", "Validade", 90}},
+                {"CD_CEVS", "CEVS", 190, false, "999999999-999-999999-9-9"},
+                {"DT_VALIDADE", "Validade", 90, false, "99/99/9999"}},
     .rotulo_busca = "[F2] - CNAE",
 };
 
@@ -829,15 +829,17 @@ void TfrmEstabelecimento::btnMunicipioClick() {
 
 // ---- Document boxes ----------------------------------------------------------------------------
 
+// The warning waits for its answer: a click that left the box (on "Salvar",
+// say) lands on the open message and is dropped, so one error is told once.
 void TfrmEstabelecimento::dbeCNPJExit() {
     if (DocumentoValido(dbeCNPJ->Text(), true)) return;
-    MostraMensagem("CNPJ inválido! Verifique.", icErro);
+    ConfirmaMensagem("CNPJ inválido! Verifique.", mtError, mbOk);
     dbeCNPJ->SetFocus();
 }
 
 void TfrmEstabelecimento::dbeCPFExit() {
     if (DocumentoValido(dbeCPF->Text(), false)) return;
-    MostraMensagem("CPF inválido! Verifique.", icErro);
+    ConfirmaMensagem("CPF inválido! Verifique.", mtError, mbOk);
     dbeCPF->SetFocus();
 }
 

@@ -127,6 +127,7 @@ GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Comp
         GridColumn& col = g.dbg->AddColumn(c.campo, c.titulo, c.largura);
         col.read_only = c.leitura;
         col.sortable = false;
+        col.edit_mask = c.mascara;
     }
     g.dbg->SetDataSource(g.ds.get());
 

@@ -44,6 +44,7 @@ struct ColunaDetalhe {
     std::string titulo;     //!< "CNAE"
     int largura = 0;        //!< pixels; 0 fits
     bool leitura = false;   //!< shown only (descriptions of the code)
+    std::string mascara;    //!< the cell editor's mask, "" for free text
 };
 
 //! What one detail grid is.

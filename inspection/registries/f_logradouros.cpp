@@ -151,7 +151,7 @@ std::optional<RespostaCEP> LeRespostaCEP(std::string_view resposta) {
 }
 
 TfrmLogradouros::TfrmLogradouros(Session& s) : TfrmCadastro(s, kCadastroLogradouros) {
-    SetWidth(kLargura);
+    TamanhoJanela(kLargura, Height());
     if (const TUniServerModule* servidor = uMM(s).Servidor) ServicoCep = servidor->Config().postcode_service;
 
     // ---- Edit page: the template's edits in rows ----
@@ -216,7 +216,7 @@ TfrmLogradouros::TfrmLogradouros(Session& s) : TfrmCadastro(s, kCadastroLogradou
     dblCD_TIPOLOGR->SetDataSource(dsRegistro.get());
     dblCD_TIPOLOGR->SetDataField("CD_TIPOLOGR");
     dblCD_TIPOLOGR->SetBounds(210, 26, 150, 24);
-    pnDetalhes->SetHeight(260);
+    pnDetalhes->SetHeight(290);  // its title bar takes a row above the fields
 
     EditDoCampo("SEGMENTO")->OnExit.Connect(this, &TfrmLogradouros::dbeSEGMENTOExit);
     EditDoCampo("AREA")->OnExit.Connect(this, &TfrmLogradouros::dbeAREAExit);

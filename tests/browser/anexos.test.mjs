@@ -85,11 +85,9 @@ test('uploads a picture, refuses another kind, captures a photograph and lists b
 });
 
 // A PDF whose name has dots in a row is taken (the name the server made for
-// it is a plain one); a page that only mentions "%PDF-" is refused with the
-// format message, and so is a picture named with a path.
-// Skipped: after the refused page, the PDF chosen next is not shown in the
-// window yet (the server takes it: AnexosTest.TheBrowsersNameBecomesASafeBaseName).
-test.skip('names with dots are taken and each kind is told by its first bytes', async () => {
+// it is a plain one) and shown; a page that only mentions "%PDF-" is refused
+// with the format message.
+test('names with dots are taken and each kind is told by its first bytes', async () => {
   const page = await browser.context.newPage();
   await page.goto(`${server.url}/anexos`);
   await page.locator('[data-name="btnAnexos"]').click();
@@ -111,15 +109,17 @@ test.skip('names with dots are taken and each kind is told by its first bytes', 
 
   const pdf = '%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n';
   await input.setInputFiles({ name: 'contrato..assinado.pdf', mimeType: 'application/pdf', buffer: Buffer.from(pdf) });
-  const frame = anexo.locator('[data-name="frmPDF"]');
-  // Accepted: the window shows it (from a copy named by its content).
-  await page.waitForFunction(() => /\.pdf/i.test(document.querySelector('[data-name="frmPDF"] iframe')?.src || ''));
-  const src = await frame.locator('iframe').getAttribute('src');
+  // Accepted: the window shows it, its frame on the file the server kept.
+  const frame = anexo.locator('iframe[data-name="frmPDF"]');
+  await frame.and(page.locator('[src*=".pdf"]')).waitFor();
+  assert.equal(await frame.isVisible(), true);
+  const src = await frame.getAttribute('src');
   const servido = await page.request.get(new URL(src, server.url).href);
   assert.equal((await servido.body()).toString(), pdf);
 
   await anexo.locator('[data-name="btnSalvar"]').click();
   await anexo.waitFor({ state: 'hidden' });
-  await lista.locator('[data-name="dbgLista"]').getByText('CONTRATO SOCIAL').waitFor();
+  // Listed beside the contract the first test saved.
+  await lista.locator('[data-name="dbgLista"]').getByText('CONTRATO SOCIAL').nth(1).waitFor();
   await page.close();
 });

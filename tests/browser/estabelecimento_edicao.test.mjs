@@ -22,15 +22,19 @@ after(async () => {
 
 const valor = (page, nome) => page.locator(`[data-name="${nome}"]`).first().inputValue();
 
-// Waits for the message, then answers every box that shows it (leaving a
-// box and pressing a button may both tell the same thing).
+// Waits for the message and answers it.
 const ok = async (page, texto) => {
-  const msg = page.getByText(texto, { exact: true });
-  await msg.first().waitFor();
-  while (await msg.count()) {
-    await page.getByRole('button', { name: 'OK', exact: true }).last().click();
-    await page.waitForTimeout(150);
-  }
+  await page.getByText(texto, { exact: true }).waitFor();
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+};
+
+// One error, one message: a box left with a wrong value and a button clicked
+// at once tell it once; the focus goes back to the box.
+const umaMensagem = async (page, texto, caixa) => {
+  await ok(page, texto);
+  await page.waitForFunction((n) => document.activeElement?.closest('[data-name]')?.dataset.name === n, caixa);
+  await page.waitForTimeout(600);  // what the click might still bring
+  assert.equal(await page.locator('.tv-dialog-overlay').count(), 0, 'a second message for the same error');
 };
 
 // Types into a masked box as a user does: the old text selected and replaced.
@@ -76,12 +80,12 @@ test('a new establishment keeps its phone, CNPJ and flags as typed and derived',
   await digita(page, cnpj, '12ABC34501DEA5');
   assert.equal(await cnpj.inputValue(), '12.ABC.345/01DE-A5');
   await form.locator('[data-name="btnSalvar"]').click();
-  await ok(page, 'CNPJ inválido! Verifique.');
+  await umaMensagem(page, 'CNPJ inválido! Verifique.', 'dbeCNPJ');
   assert.equal(await form.locator('[data-name="btnSalvar"]').isDisabled(), false);
   // A numeric CNPJ with a wrong check digit alike.
   await digita(page, cnpj, '11222333000182');
   await form.locator('[data-name="btnSalvar"]').click();
-  await ok(page, 'CNPJ inválido! Verifique.');
+  await umaMensagem(page, 'CNPJ inválido! Verifique.', 'dbeCNPJ');
   assert.equal(await form.locator('[data-name="btnSalvar"]').isDisabled(), false);
 
   await digita(page, cnpj, '12ABC34501DE35');

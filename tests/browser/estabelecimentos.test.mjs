@@ -158,3 +158,56 @@ test('attaches an uploaded picture and a camera photograph to the selected estab
   await lista.waitFor({ state: 'hidden' });
   await page.close();
 });
+
+test('the activities grid masks the CEVS and validity it edits, names a wrong date once and keeps the focus in the form', async () => {
+  const page = await entra(browser, server);
+  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
+                          'frmEstabelecimento');
+  await form.locator('[data-name="btnIncluir"]').click();
+  await page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
+  await form.locator('.tv-tab', { hasText: 'Atividades Econômicas' }).click();
+  await form.locator('[data-name="btnIncluirEstCna"]').click();
+  const cnae = page.locator('[data-name="frmPesq_CNAE"]');
+  await cnae.locator('[data-name="edPesquisa"]').fill('comércio varejista de liv');
+  await cnae.locator('[data-name="btnPesquisa"]').click();
+  await cnae.locator('[data-name="dbgLista"]').getByText('COMÉRCIO VAREJISTA DE LIVROS', { exact: true }).dblclick();
+  await cnae.waitFor({ state: 'hidden' });
+  const linha = form.locator('[data-name="dbgEstCna"] .tabulator-row', { hasText: '4761-0/01' });
+  const celula = (i) => linha.locator(`.tabulator-cell[tabulator-field="c${i}"]`);
+  const noFormulario = () => page.evaluate(() => !!document.activeElement?.closest('[data-name="frmEstabelecimento"]'));
+
+  // CEVS: the digits typed take the design's mask; Tab leaves the cell and the focus stays in the form.
+  await celula(3).click();
+  await celula(3).locator('input').pressSequentially('123456789012345678901');
+  assert.equal(await celula(3).locator('input').inputValue(), '123456789-012-345678-9-0');
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(() => [...document.querySelectorAll('[data-name="dbgEstCna"] .tabulator-cell[tabulator-field="c3"]')]
+    .some((c) => c.textContent === '123456789-012-345678-9-0'));
+  await page.waitForTimeout(300);
+  assert.ok(await noFormulario(), 'the focus is in the form after Tab');
+
+  // Validity: eight digits become a date.
+  await celula(4).click();
+  await celula(4).locator('input').pressSequentially('31122027');
+  assert.equal(await celula(4).locator('input').inputValue(), '31/12/2027');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => [...document.querySelectorAll('[data-name="dbgEstCna"] .tabulator-cell[tabulator-field="c4"]')]
+    .some((c) => c.textContent === '31/12/2027'));
+
+  // A date that is none: one message, in Portuguese, naming the column; OK leaves the focus in the form.
+  await celula(4).click();
+  await celula(4).locator('input').press('Control+a');
+  await celula(4).locator('input').pressSequentially('99999999');
+  await page.keyboard.press('Enter');
+  const caixa = page.locator('.tv-dialog-overlay .tv-dialog');
+  await caixa.waitFor();
+  assert.equal(await caixa.count(), 1);
+  assert.equal(await caixa.locator('.tv-dialog-text').innerText(),
+               'Data ou número inválido! Verifique.\n\nCampo "Validade": "99/99/9999" não é uma data válida.');
+  await caixa.getByRole('button', { name: 'OK' }).click();
+  await caixa.waitFor({ state: 'detached' });
+  await page.waitForTimeout(500);
+  assert.equal(await caixa.count(), 0, 'one message only');
+  assert.ok(await noFormulario(), 'the focus is in the form after OK');
+  await page.close();
+});

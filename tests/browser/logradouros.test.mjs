@@ -8,9 +8,7 @@ import { startServer, startBrowser } from './harness.mjs';
 let server, browser;
 before(async () => {
   server = await startServer(process.env.TOLV_LOOKUP_SERVER);
-  // Not yet under the layout check: the street registry's window and the
-  // zoomed registry still fail it.
-  browser = await startBrowser([], { layout: false });
+  browser = await startBrowser();
 });
 after(async () => {
   await browser?.close();

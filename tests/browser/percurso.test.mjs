@@ -7,6 +7,7 @@
 // administrator, once as an inspector whose profile lacks some rights
 // (hidden buttons).
 import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
 import { entraComo, TELA } from './modulo.mjs';
 
@@ -46,6 +47,10 @@ const RELATORIOS = [
   { menu: ['04. Relatórios', '04.06. Produção', '04.06.01. Geral'], form: 'frmRel_Producao_Geral' },
   { menu: ['04. Relatórios', '04.06. Produção', '04.06.02. por Agente'], form: 'frmRel_Producao_Agente' },
 ];
+
+// The windows the walk showed and checked, so a screen skipped unseen
+// (a button missing, a dialog that never opened) shows in the result.
+const vistos = new Set();
 
 // The checks run on the screen as it is now.
 const confere = async (page) => {
@@ -118,6 +123,7 @@ async function dialogo(page, form, botao, nome) {
   if (!(await clica(page, form, botao))) return;
   const d = page.locator(`[data-name="${nome}"]`).last();
   await d.waitFor();
+  vistos.add(nome);
   await confere(page);
   await abas(page, d);
   await fechaJanela(page, nome);
@@ -127,6 +133,7 @@ async function cadastro(page, t) {
   if (!(await menu(page, t.menu))) return;
   const form = page.locator(`[data-name="${t.form}"]`).first();
   await form.waitFor();
+  vistos.add(t.form);
   await fechaMensagens(page);
   await confere(page);
   if (await clica(page, form, 'btnPesquisa')) {
@@ -156,6 +163,7 @@ async function estabelecimento(page, form) {
   if (await clica(page, form, 'btnAnexos')) {
     const anexos = page.locator('[data-name="frmAnexos_Estabelecimento"]');
     await anexos.waitFor();
+    vistos.add('frmAnexos_Estabelecimento');
     await confere(page);
     await dialogo(page, anexos, 'btnIncluir', 'frmAnexar_Documento');
     await fechaJanela(page, 'frmAnexos_Estabelecimento');
@@ -163,8 +171,8 @@ async function estabelecimento(page, form) {
   if (await clica(page, form, 'btnIncluir')) {
     await confere(page);
     await dialogo(page, form, 'btnBuscaSERPRO', 'frmEstabelecimento_Importar_Novo');
-    for (const [botao, nome] of [['btnLogradouro', 'frmPesq_Logradouro'], ['btnBairro', 'frmPesq_Bairro'],
-      ['btnMunicipio', 'frmPesquisa_Simples']]) {
+    for (const [botao, nome] of [['btnBuscaLogradouro', 'frmPesq_Logradouro'], ['btnBuscaBairro', 'frmPesq_Bairro'],
+      ['btnBuscaMunicipio', 'frmPesquisa_Simples']]) {
       await dialogo(page, form, botao, nome);
     }
     await form.locator('.tv-tab', { hasText: 'Atividades Econômicas' }).click();
@@ -181,6 +189,7 @@ async function agenda(page, form) {
   await form.locator('.ec-day.ec-today .ec-day-head').click();
   const dia = page.locator('[data-name="frmVisitas_Agendadas"]');
   await dia.waitFor();
+  vistos.add('frmVisitas_Agendadas');
   await confere(page);
   if (await clica(page, dia, 'btnIncluir')) {
     await confere(page);
@@ -193,17 +202,27 @@ async function relatorio(page, r) {
   if (!(await menu(page, r.menu))) return;
   const form = page.locator(`[data-name="${r.form}"]`);
   await form.waitFor();
+  vistos.add(r.form);
   await confere(page);
   await dialogo(page, form, 'btnLayout', 'frmRelatorios');
   await fechaJanela(page, r.form);
 }
 
+// What the administrator, who has every right, must have been shown.
+const DIALOGOS = ['frmPesq_Estabelecimento', 'frmDocumentos', 'frmAnexos_Estabelecimento', 'frmAnexar_Documento',
+  'frmEstabelecimento_Importar_Novo', 'frmPesq_Logradouro', 'frmPesq_Bairro', 'frmPesquisa_Simples', 'frmPesq_CNAE',
+  'frmVisitas_Agendadas', 'frmRelatorios'];
+
 for (const login of ['admin', 'jcarvalho']) {
   test(`every screen of the menu is within reach of the mouse (${login})`, { timeout: 420000 }, async () => {
+    vistos.clear();
     const page = await entraComo(browser, server, login, TELA);
     await confere(page);
     for (const t of CADASTROS) await cadastro(page, t);
     for (const r of RELATORIOS) await relatorio(page, r);
     await page.close();
+    const esperados = login === 'admin' ? [...CADASTROS, ...RELATORIOS].map((t) => t.form).concat(DIALOGOS)
+      : ['frmEstabelecimento', 'frmVisitas'];  // an inspector works these at least
+    assert.deepEqual(esperados.filter((n) => !vistos.has(n)), [], `not shown to ${login}`);
   });
 }

@@ -1,9 +1,15 @@
 // Every entry of "04. Relatórios" in a real browser: the user comes in
 // through the portal stand-in, opens each report from the main menu, gives
 // a wide period where the dialog asks for one, prints into the preview,
-// leaves it and closes the dialog.
+// leaves it and closes the dialog; the reports of visits, production and
+// activities number their pages, the two establishment reports tell when
+// they were issued.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { startServer, startBrowser } from './harness.mjs';
 import { entra } from './modulo.mjs';
 
@@ -26,10 +32,23 @@ const digitaData = async (form, nome, data) => {
   await ed.pressSequentially(data);
 };
 
+// A PDF's text, page by page, as pdftotext reads it.
+const paginas = (corpo) => {
+  const pasta = mkdtempSync(join(tmpdir(), 'tolv-rel-'));
+  try {
+    const arquivo = join(pasta, 'relatorio.pdf');
+    writeFileSync(arquivo, corpo);
+    return execFileSync('pdftotext', ['-layout', arquivo, '-'], { encoding: 'utf8' }).split('\f').filter((p) => p.trim());
+  } finally {
+    rmSync(pasta, { recursive: true, force: true });
+  }
+};
+
 const relatorios = [
-  { menu: ['04.01. Estabelecimentos'], form: 'frmRel_Estabelecimentos', arquivo: 'Rel_Atividades_Estabelecimento' },
+  { menu: ['04.01. Estabelecimentos'], form: 'frmRel_Estabelecimentos', arquivo: 'Rel_Atividades_Estabelecimento',
+    emitido: true },
   { menu: ['04.02. Estabelecimentos por Visitas'], form: 'frmRel_EstabelecimentosVisitas',
-    arquivo: 'Rel_Estabelecimentos_por_visitas', periodo: true },
+    arquivo: 'Rel_Estabelecimentos_por_visitas', periodo: true, emitido: true },
   { menu: ['04.03. Atividades por Estabelecimento'], form: 'frmRel_Atividade_Estabelecimento',
     arquivo: 'Rel_Atividades_Estabelecimento' },
   { menu: ['04.04. Visitas Realizadas'], form: 'frmRel_Visitas_Realizadas', arquivo: 'Rel_Visitas_Realizadas',
@@ -61,7 +80,12 @@ test('prints every report of the menu into the preview', async () => {
     assert.match(src, new RegExp(`/${r.arquivo}_\\d{6}\\.\\d{3}\\.pdf#zoom=100$`), r.form);
     const pdf = await page.request.get(server.url + src.replace('#zoom=100', ''));
     assert.equal(pdf.status(), 200);
-    assert.equal((await pdf.body()).subarray(0, 5).toString(), '%PDF-');
+    const corpo = await pdf.body();
+    assert.equal(corpo.subarray(0, 5).toString(), '%PDF-');
+    // Each page's footer: which page of how many, or when it was issued.
+    const texto = paginas(corpo);
+    texto.forEach((p, i) => assert.match(p, r.emitido ? /Emitido em \d\d\/\d\d\/\d{4} \d\d:\d\d:\d\d/
+      : new RegExp(`Impresso em .*Página ${i + 1} de ${texto.length}\\b`), `${r.form}, page ${i + 1}`));
     await previa.locator('[data-name="btnSair"]').click();
     await previa.waitFor({ state: 'detached' });
     await form.locator('[data-name="btnSair"]').click();
@@ -103,7 +127,8 @@ test('the report dialogs take what their fields hold and answer a wrong code onc
 
   // A code longer than the column stops at its length; not found, said once, in the clerk's words.
   await sai('edCnae', "' OR 1=1 --");
-  assert.equal(await caixa('edCnae').inputValue(), '');
+  // The server's answer clears the box (and brings the message).
+  await page.waitForFunction(() => document.querySelector('[data-name="edCnae"] input, input[data-name="edCnae"]')?.value === '');
   assert.deepEqual(await mensagens(page), ['Atividade Econômica não encontrada']);
   // A code that is no number: one message, no engine text.
   await sai('edEstabelecimento', 'abc');

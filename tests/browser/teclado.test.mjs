@@ -10,9 +10,7 @@ import { entra } from './modulo.mjs';
 let server, browser;
 before(async () => {
   server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  // Not yet under the layout check: the street registry's window and the
-  // zoomed registry still fail it.
-  browser = await startBrowser([], { layout: false });
+  browser = await startBrowser();
 });
 after(async () => {
   await browser?.close();

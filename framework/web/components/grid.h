@@ -33,9 +33,12 @@ struct GridColumn {
     bool swatch = false;
     //! Field of the column (hidden, as a rule) whose text is the cell's tooltip.
     std::string hint_field;
+    //! Mask of the cell's editor ("99/99/9999"); empty: free text.
+    std::string edit_mask;
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridColumn, field, title, width, align, visible, read_only, sortable, tick,
-                                                tick_blank_when_empty, wrap, picture_height, swatch, hint_field)
+                                                tick_blank_when_empty, wrap, picture_height, swatch, hint_field,
+                                                edit_mask)
 
 //! Colours of one row (CSS colours); empty: the grid's own.
 struct GridRowStyle {

@@ -352,6 +352,11 @@ TEST_F(EstabelecimentoTest, DocumentBoxesAreCheckedWhenLeftAndCancelReloadsTheRe
         s.Type(c.caixa, c.texto);
         s.Fire(c.caixa, "exit");
         EXPECT_EQ(Mensagens(), c.mensagem ? std::vector<std::string>{c.mensagem} : std::vector<std::string>{}) << c.texto;
+        // The warning waits for its answer; meanwhile the form takes nothing.
+        if (c.mensagem) {
+            EXPECT_EQ(s.Click(f.btnSalvar), 422) << c.texto;
+            s.Answer(fw::web::mrOk);
+        }
     }
     s.Type(f.dbeTEL, "12345");
     s.Fire(f.dbeTEL, "exit");

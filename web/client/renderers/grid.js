@@ -2,7 +2,7 @@
 // selects, double-clicks, reports keys and edits cells. Cell texts are
 // plain text. It is one Tab stop that shows its current row; the arrows move
 // that row, Enter on it acts as a double click where the form listens.
-import { el, REPORTED_KEYS } from '../dom.js';
+import { el, plainMask, REPORTED_KEYS } from '../dom.js';
 import { Base } from './base.js';
 
 const LANG = {
@@ -30,6 +30,14 @@ export class GridRenderer extends Base {
     this.host.tabIndex = 0;
     this.host.setAttribute('role', 'group');
     this.host.addEventListener('keydown', (ev) => this.onKey(ev));
+    // A masked cell editor takes no key once full, even over a selection:
+    // typed over, the selected text goes first (and what follows it, the
+    // mask filling its places again from there).
+    this.host.addEventListener('keydown', (ev) => {
+      const t = ev.target;
+      if (!t.matches('input[data-masked]') || ev.key.length !== 1 || ev.ctrlKey || ev.metaKey) return;
+      if (t.selectionStart !== t.selectionEnd) t.value = t.value.slice(0, t.selectionStart);
+    }, true);
     this.tableEl = el('div', 'tv-grid-tabulator', this.host);
     this.content = e;  // laid out (redrawn) with the others
     return e;
@@ -79,8 +87,12 @@ export class GridRenderer extends Base {
         formatterParams: c.picture_height > 0 ? { height: c.picture_height, alt: c.title || '' } : c.tick ? { blank: !!c.tick_blank_when_empty } : undefined,
         tooltip: c.hint_field ? this.hintOf(c.hint_field) : undefined,
         editor: this.props.Editable && !c.read_only && !c.tick ? 'input' : false,
-        // The box typed into is named by its column.
-        editorParams: { elementAttributes: { 'aria-label': c.title || c.field } },
+        // The box typed into is named by its column; a mask puts digits where
+        // it says 9 and its other characters in as typed past.
+        editorParams: {
+          elementAttributes: { 'aria-label': c.title || c.field, ...(c.edit_mask ? { 'data-masked': '' } : {}) },
+          ...(c.edit_mask ? { mask: plainMask(c.edit_mask), maskAutoFill: true, maskLetterChar: 'A', maskNumberChar: '9', maskWildcardChar: '*' } : {}),
+        },
         cssClass: this.props.SortField === c.field ? (this.props.SortAscending === false ? 'tv-sort-desc' : 'tv-sort-asc') : '',
       })),
     });
