@@ -78,6 +78,24 @@ TEST(Protocol, TypedValuesArriveWithoutChangeEventsAndAreNotEchoed) {
     EXPECT_EQ(f.changes, 2);
 }
 
+TEST(Protocol, TypedTextsAreCutAtTheBoxesLengthOnTheServerToo) {
+    TestSession s;
+    auto& f = s.Open<EditForm>();
+    s.Run([&] { f.edObs->SetMaxLength(4); });
+    // A request past the browser's box: cut at a character, never inside one.
+    const struct {
+        std::string typed, kept;
+    } casos[] = {{"abcdef", "abcd"}, {"ãéíõú", "ãéíõ"}, {"ab", "ab"}, {std::string(100000, 'x'), "xxxx"}};
+    for (const auto& c : casos) {
+        s.Type(f.edObs, c.typed);
+        ASSERT_EQ(s.Click(f.btnSalvar), 200);
+        EXPECT_EQ(f.edObs->Text(), c.kept);
+    }
+    // Texts the program sets itself are its own business.
+    s.Run([&] { f.edObs->SetText("longo demais"); });
+    EXPECT_EQ(f.edObs->Text(), "longo demais");
+}
+
 TEST(Protocol, BadPostsAreRefusedAndChangeNothing) {
     TestSession s;
     auto& f = s.Open<EditForm>();

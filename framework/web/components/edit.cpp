@@ -7,7 +7,7 @@ namespace fw::web {
 const PropertyTable& TextControl::ClassProperties() {
     static const PropertyTable table = [] {
         PropertyTable t(Component::ClassProperties());
-        t.Add(kText, "Text", &TextControl::Text, &TextControl::SetText, kClientValue, "");
+        t.Add(kText, "Text", &TextControl::Text, &TextControl::SetClientText, kClientValue, "");
         t.Add(kMaxLength, "MaxLength", &TextControl::MaxLength, &TextControl::SetMaxLength, kToClient, 0);
         t.Add(kCharCase, "CharCase", &TextControl::CharCase, &TextControl::SetCharCase, kToClient, CharCase::Normal);
         t.Add(kEmptyText, "EmptyText", &TextControl::EmptyText, &TextControl::SetEmptyText, kToClient, "");
@@ -19,6 +19,19 @@ const PropertyTable& TextControl::ClassProperties() {
 
 void TextControl::SetText(std::string text, Fire fire) {
     if (Change(m_text, ApplyCharCase(std::move(text), m_char_case), kText) && fire == Fire::Yes) OnChange();
+}
+void TextControl::SetClientText(std::string text, Fire fire) {
+    // The browser's box refuses more than MaxLength characters; a request
+    // that carries more is cut here too, at a character's boundary.
+    if (m_max_length > 0) {
+        size_t i = 0;
+        for (int n = 0; i < text.size() && n < m_max_length; ++n) {
+            ++i;
+            while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        }
+        text.resize(i);
+    }
+    SetText(std::move(text), fire);
 }
 void TextControl::SetMaxLength(int n) { Change(m_max_length, n, kMaxLength); }
 void TextControl::SetCharCase(fw::web::CharCase c) {

@@ -22,6 +22,8 @@ public:
     const std::string& Text() const { return m_text; }
     //! Fires OnChange when the text changes, unless told Fire::No.
     void SetText(std::string text, Fire fire = Fire::Yes);
+    //! SetText for a text from the browser: no longer than MaxLength characters.
+    void SetClientText(std::string text, Fire fire = Fire::Yes);
     int MaxLength() const { return m_max_length; }
     void SetMaxLength(int n);
     fw::web::CharCase CharCase() const { return m_char_case; }
