@@ -68,6 +68,8 @@ TEditorPermissoes::TEditorPermissoes(Component& pagina)
     // Paged (a scrolling list would be a region the keyboard cannot reach),
     // as many rows a page as its height takes.
     dbgPermissoes->SetPageFit({.on = true});
+    // A short list ticked in place: the browser keeps all of it.
+    dbgPermissoes->SetPagesOnServer(false);
     // The grid fills the page above its two buttons, which keep to the page's bottom.
     const int largura = pagina.Width() > 0 ? pagina.Width() : 564;
     const int altura = pagina.Height() > 0 ? pagina.Height() : 224;

@@ -309,9 +309,21 @@ public:
     //! The portal's link the user came in by.
     const std::string& EntryLink() const { return m_link; }
 
+    //! Rows the list holds, on every page.
     size_t Rows() const {
         const UiComponent* grid = Named("dbgLista");
+        if (grid && grid->props.contains("Page") && grid->props["Page"].value("on", false))
+            return size_t(grid->props["Page"].value("total", 0));
+        return Shown();
+    }
+    //! Rows of the page in view, and the first of them among all.
+    size_t Shown() const {
+        const UiComponent* grid = Named("dbgLista");
         return grid && grid->props.contains("Rows") ? grid->props["Rows"].size() : 0;
+    }
+    size_t First() const { return FirstShown(Named("dbgLista")); }
+    static size_t FirstShown(const UiComponent* grid) {
+        return grid && grid->props.contains("Page") ? size_t(std::max(0, grid->props["Page"].value("first", 0))) : 0;
     }
     //! The list's current row (the record the edit page holds).
     size_t CurrentRow() const {
@@ -321,6 +333,7 @@ public:
     //! The key (first column) of a listed row.
     std::string KeyOfRow(size_t row) const {
         const UiComponent* grid = Named("dbgLista");
+        row -= std::min(row, FirstShown(grid));
         if (!grid || !grid->props.contains("Rows") || row >= grid->props["Rows"].size()) return {};
         return grid->props["Rows"][row][0].get<std::string>();
     }
@@ -361,7 +374,7 @@ private:
             const Json& rows = grid->props.value("Rows", Json::array());
             for (size_t i = 0; i < rows.size() && row < 0; ++i)
                 for (const Json& cell : rows[i])
-                    if (cell.is_string() && cell.get<std::string>() == o.unit) row = int(i);
+                    if (cell.is_string() && cell.get<std::string>() == o.unit) row = int(FirstShown(grid) + i);
             if (row < 0) return Fail(st, "unit", "unit " + o.unit + " not offered");
             if (row != grid->props.value("Row", -1) && !Event(st, "unit.select", grid->id, "select", {{"row", row}}))
                 return false;
@@ -383,8 +396,9 @@ private:
                 break;
             }
             case 1: {
-                const size_t rows = Rows();
-                if (rows > 1) Select(st, 1 + m_rng() % (rows - 1));
+                // A row of the page in view, as a click picks it.
+                const size_t rows = Shown();
+                if (rows > 1) Select(st, First() + 1 + m_rng() % (rows - 1));
                 break;
             }
             case 2: {
@@ -515,7 +529,7 @@ private:
         // Users of one search take different rows, as inspectors each work on
         // their own establishments: two saving one row at the same moment
         // would be refused by the database, a conflict and not a fault.
-        const size_t row = (m_seed / o.estab_searches.size()) % rows;
+        const size_t row = FirstShown(list) + (m_seed / o.estab_searches.size()) % rows;
         if (rows > 1 && !Event(st, "estab.select", list->id, "select", {{"row", row}})) return;
         const UiComponent* change = m_ui.Find("btnAlterar", m_estab);
         const UiComponent* pages = m_ui.Find("pgcEstab", m_estab);
@@ -768,7 +782,12 @@ RatioResult SearchRatio(User& user, const Options& o) {
             ++r.errors;
             continue;
         }
-        const size_t pick = 1 + size_t(i) % (*rows - 1);
+        const size_t shown = user.Shown();
+        if (shown < 2) {
+            ++r.errors;
+            continue;
+        }
+        const size_t pick = user.First() + 1 + size_t(i) % (shown - 1);
         const std::string first_key = user.KeyOfRow(user.CurrentRow());
         const std::string picked_key = user.KeyOfRow(pick);
         if (!user.Select(ignored, pick)) ++r.errors;

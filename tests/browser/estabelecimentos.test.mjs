@@ -211,3 +211,81 @@ test('the activities grid masks the CEVS and validity it edits, names a wrong da
   assert.ok(await noFormulario(), 'the focus is in the form after OK');
   await page.close();
 });
+
+test('the whole list comes a page at a time: pager, title order and the saved one on its page', async () => {
+  const page = await entra(browser, server);
+  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
+                          'frmEstabelecimento');
+  const lista = form.locator('[data-name="dbgLista"]');
+  const contador = lista.locator('.tabulator-page-counter');
+  const titulo = lista.locator('.tabulator-col', { hasText: 'Nome/Nome Fantasia' });
+  // What the grid shows: the counter's numbers and the names of its rows.
+  const mostra = async () => {
+    const campo = await titulo.getAttribute('tabulator-field');
+    return lista.evaluate((g, campo) => {
+      const m = /Mostrando (\d+)-(\d+) de (\d+) registros/.exec(g.querySelector('.tabulator-page-counter').textContent);
+      const nomes = [...g.querySelectorAll(`.tabulator-row .tabulator-cell[tabulator-field="${campo}"]`)].map((c) => c.textContent);
+      const atual = g.querySelector('.tabulator-row.tv-current');
+      const corpo = g.querySelector('.tabulator-tableholder');
+      return { de: +m[1], ate: +m[2], total: +m[3], nomes, cabe: corpo.scrollHeight <= corpo.clientHeight + 1,
+               atual: atual?.querySelector(`[tabulator-field="${campo}"]`).textContent ?? null };
+    }, campo);
+  };
+  // The grid is busy while a page it asked for has not come.
+  const quieta = () => lista.locator('.tv-grid-table:not([aria-busy])').waitFor();
+  const paginaDe = async (de) => {
+    await contador.filter({ hasText: new RegExp(`Mostrando ${de}-`) }).waitFor();
+    await quieta();
+    return mostra();
+  };
+  const vaiPara = async (qual) => {
+    const botao = lista.locator(`.tabulator-page[data-page="${qual}"]`);
+    if (!(await botao.isDisabled())) await botao.click();
+  };
+
+  // Every establishment: only a page of them reaches the page.
+  await form.locator('[data-name="btnPesquisa"]').click();
+  const p1 = await paginaDe(1);
+  assert.ok(p1.total >= 300, `${p1.total} establishments`);
+  // As many as the grid's height takes, no more.
+  assert.ok(p1.nomes.length > 1 && p1.nomes.length === p1.ate && p1.cabe, JSON.stringify(p1));
+  const tamanho = p1.nomes.length;
+
+  // The pager asks for the next rows.
+  await vaiPara('next');
+  const p2 = await paginaDe(tamanho + 1);
+  assert.equal(p2.nomes.length, tamanho);
+  assert.ok(p2.cabe);
+  assert.ok(!p2.nomes.includes(p1.nomes[0]));
+
+  // A record of the third page, saved, is shown current on its page.
+  await lista.locator('.tabulator-page[data-page="3"]').click();
+  const p3 = await paginaDe(2 * tamanho + 1);
+  await lista.locator('.tabulator-row').nth(1).click();
+  await lista.locator('.tabulator-row.tv-current').nth(0).waitFor();
+  assert.equal((await mostra()).atual, p3.nomes[1]);
+  await form.locator('[data-name="btnAlterar"]').click();
+  await page.waitForFunction(enabled, 'btnSalvar');
+  await form.locator('[data-name="btnSalvar"]').click();
+  await page.getByText('Registro salvo com sucesso!').waitFor();
+  await page.getByRole('button', { name: 'OK' }).click();
+  await page.waitForFunction(enabled, 'btnIncluir');
+  await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+  const salvo = await paginaDe(p3.de);
+  assert.equal(salvo.atual, p3.nomes[1]);
+  assert.equal(salvo.total, p1.total);
+
+  // A title click orders the whole list: the last name of all comes first the other way round.
+  await titulo.click();
+  await titulo.and(lista.locator('.tv-sort-asc')).waitFor();
+  await vaiPara('last');
+  const ultima = await paginaDe(Math.floor((p1.total - 1) / tamanho) * tamanho + 1);
+  const maior = ultima.nomes[ultima.nomes.length - 1];
+  await titulo.click();
+  await titulo.and(lista.locator('.tv-sort-desc')).waitFor();
+  await vaiPara('first');
+  const desc = await paginaDe(1);
+  assert.equal(desc.nomes[0], maior);
+  assert.ok(desc.nomes.length <= tamanho);
+  await page.close();
+});

@@ -167,6 +167,76 @@ TEST(DataControls, WalkingManyRecordsRendersTheGridOnce) {
     EXPECT_EQ(f.dbgLista->RowCount(), 2003);
 }
 
+TEST(DataControls, APagedGridSendsOnlyThePageInView) {
+    People p;
+    TestSession s;
+    auto& f = s.Open<PeopleForm>(p);
+    s.Run([&] {
+        for (int i = 4; i <= 30; ++i) p.ds.AppendRecord({i, "P" + std::to_string(100 + i), "S", nullptr});
+        p.ds.First();
+        f.dbgLista->SetPageSize(10);
+        f.dbgLista->SetMultiSelect(true);
+        // Every third record in red: the styles go with the page's rows.
+        f.dbgLista->OnRowStyle = [](const fw::data::ClientDataSet&, int record) {
+            return record % 3 == 0 ? GridRowStyle{"red", ""} : GridRowStyle{};
+        };
+    });
+    const int id = int(f.dbgLista->Id());
+    auto codes = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : f.dbgLista->Rows()) out.push_back(r.at(0));
+        return out;
+    };
+    auto page = [&] { return std::pair(f.dbgLista->Page().first, f.dbgLista->Page().size); };
+    EXPECT_EQ(f.dbgLista->Rows().size(), 10u);
+    EXPECT_EQ(f.dbgLista->RowCount(), 30);
+    EXPECT_EQ(s.Sent().LastSet(id, "Page"), Json::parse(R"({"on":true,"first":0,"size":10,"total":30})"));
+
+    // The pager asks for the third page: the cursor stays where it was.
+    EXPECT_EQ(s.Fire(f.dbgLista, "page", {{"page", 2}, {"size", 10}}), 200);
+    EXPECT_EQ(codes().front(), "21");
+    EXPECT_EQ(f.dbgLista->Row(), 0);
+    EXPECT_EQ(p.ds.RecNo(), 1);
+    ASSERT_EQ(f.dbgLista->RowStyles().size(), 10u);
+    EXPECT_EQ(f.dbgLista->RowStyles()[0].color, "red");  // record 21
+    EXPECT_EQ(f.dbgLista->RowStyles()[1].color, "");     // record 22
+
+    // Rows count from the first of all: picking one on this page moves the cursor there.
+    EXPECT_EQ(s.Fire(f.dbgLista, "select", {{"row", 25}}), 200);
+    EXPECT_EQ(p.ds.RecNo(), 26);
+    EXPECT_EQ(page(), std::pair(20, 10));
+    // The grid's height takes 7 rows: the page holds the current row.
+    EXPECT_EQ(s.Fire(f.dbgLista, "page", {{"page", -1}, {"size", 7}}), 200);
+    EXPECT_EQ(page(), std::pair(21, 7));
+    EXPECT_EQ(codes().front(), "22");
+    // The cursor moved by the program: its page comes into view.
+    s.Run([&] { p.ds.SetRecNo(3); });
+    EXPECT_EQ(page(), std::pair(0, 7));
+    EXPECT_EQ(s.Sent().LastSet(id, "Row"), 2);
+    // Past the end: the last page.
+    EXPECT_EQ(s.Fire(f.dbgLista, "page", {{"page", 99}}), 200);
+    EXPECT_EQ(page(), std::pair(28, 7));
+    EXPECT_EQ(codes(), (std::vector<std::string>{"29", "30"}));
+
+    // A title sorts all of the rows, not the page.
+    s.Run([&] { p.ds.First(); });
+    EXPECT_EQ(s.Fire(f.dbgLista, "sort", {{"field", "NOME"}, {"ascending", false}}), 200);
+    EXPECT_EQ(s.Fire(f.dbgLista, "page", {{"page", 0}}), 200);
+    EXPECT_EQ(f.dbgLista->Rows().front().at(1), "P130");
+
+    // Ticked rows are rows of all, kept across pages; none past the end.
+    s.SetValue(f.dbgLista, "SelectedRows", std::vector<int>{3, 25, 30});
+    s.Fire(f.dbgLista, "page", {{"page", 2}});
+    EXPECT_EQ(f.dbgLista->SelectedRows(), (std::vector<int>{3, 25}));
+
+    // What the browser cannot ask for is refused.
+    for (const Json& bad : {Json{{"page", "2"}}, Json{{"page", -2}}, Json{{"size", Grid::kMaxPageSize + 1}}})
+        EXPECT_EQ(s.Fire(f.dbgLista, "page", bad), 422) << bad.dump();
+    EXPECT_EQ(s.Fire(f.dbgLista, "select", {{"row", 30}}), 422);
+    EXPECT_EQ(s.Fire(f.dbgLista, "sort", {{"field", "NASC"}, {"ascending", true}}), 422);
+    EXPECT_EQ(s.Fire(f.dbgLista, "sort", {{"field", "1;DROP"}, {"ascending", true}}), 422);
+}
+
 TEST(DataControls, CellsEditedInTheGridGoIntoTheFields) {
     People p;
     TestSession s;

@@ -1,5 +1,8 @@
 #include "framework/web/components/db_grid.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "framework/data/client_dataset.h"
 #include "framework/data/field.h"
 #include "framework/data/value.h"
@@ -43,6 +46,7 @@ fw::data::Value DBGrid::RecordValue(const fw::data::ClientDataSet& ds, int recor
 void DBGrid::DataChanged() {
     // Rebuilt once before rendering, however many records a handler walks.
     m_stale = true;
+    m_follow = true;
     MarkDirty(kRows);
     MarkDirty(kRow);
 }
@@ -64,8 +68,28 @@ std::vector<GridColumn> DBGrid::EffectiveColumns() const {
     return cols;
 }
 
+void DBGrid::SetPagesOnServer(bool on) {
+    m_server_paging = on;
+    m_stale = true;
+    MarkDirty(kRows);
+}
+
+void DBGrid::PageRequested(int page, int size) {
+    if (!PagesOnServer()) return;
+    if (size > 0) m_page_rows = std::min(size, kMaxPageSize);
+    const int rows = m_page_rows > 0 ? m_page_rows : PageSize();
+    if (page < 0)
+        m_follow = true;
+    else
+        m_first = int(std::min<int64_t>(int64_t(page) * rows, RowCount()));
+    m_stale = true;
+    MarkDirty(kRows);  // rendered again
+}
+
 void DBGrid::BeforeRender() {
-    if (!m_stale) return;
+    const bool paged = PagesOnServer();
+    const int size = paged ? (m_page_rows > 0 ? m_page_rows : PageSize()) : 0;
+    if (!m_stale && paged == Page().on && size == Page().size) return;
     m_stale = false;
     auto* ds = m_link.DataSet();
     const bool had_columns = !Columns().empty();
@@ -73,14 +97,28 @@ void DBGrid::BeforeRender() {
     std::vector<std::vector<std::string>> rows;
     std::vector<GridRowStyle> styles;
     int row = -1;
+    GridPage page{.on = paged, .size = size};
+    const bool follow = std::exchange(m_follow, false);
     if (ds && ds->Active()) {
         std::vector<const fw::data::Field*> fields;
         for (const auto& c : cols) fields.push_back(ds->FindField(c.field));
-        const int n = ds->RecordCount();
         // The record being edited or inserted shows what was typed into it;
         // one being inserted takes its place among the others.
         const auto state = ds->State();
         const int current = CurrentRow(*ds);
+        const int total = RowsShown(*ds);
+        int from = 0;
+        int to = total;
+        if (paged) {
+            // The page holds the current record after the data moved; the one
+            // the user paged to otherwise.
+            if (follow && current > 0) m_first = current - 1;
+            const int last = total > 0 ? (total - 1) / size * size : 0;
+            m_first = std::clamp(m_first / size * size, 0, last);
+            from = m_first;
+            to = std::min(total, from + size);
+            page = {true, from, size, total};
+        }
         const bool inserting = state == fw::data::DataSetState::Insert;
         const bool editing = state == fw::data::DataSetState::Edit;
         // A form's own text for a cell, when it gives one.
@@ -95,8 +133,8 @@ void DBGrid::BeforeRender() {
             }
             return cells;
         };
-        rows.reserve(size_t(n + 1));
-        for (int r = 1; r <= n + (inserting ? 1 : 0); ++r) {
+        rows.reserve(size_t(to - from));
+        for (int r = from + 1; r <= to; ++r) {
             if ((inserting || editing) && r == current) {
                 rows.push_back(pending(0));
                 if (OnRowStyle) styles.push_back(editing ? OnRowStyle(*ds, r) : GridRowStyle{});
@@ -124,6 +162,7 @@ void DBGrid::BeforeRender() {
     }
     const bool rows_dirty = rows != Rows();
     const bool row_dirty = row != Row();
+    SetPage(page);  // first: it sets which rows there are
     SetRowsQuiet(std::move(rows));
     SetRowStyles(std::move(styles));
     SetRow(row, Fire::No);

@@ -2,7 +2,9 @@
 // A grid over a dataset: one row per visible record, the current row
 // following the cursor. A row picked in the browser moves the cursor; a
 // title click sorts through the dataset's index (unless OnColumnSort is
-// connected); cells edited in the browser go into the fields.
+// connected); cells edited in the browser go into the fields. A paged grid
+// that is not editable builds and sends only the page in view, which
+// follows the current record; the browser's pager asks for the others.
 
 #include <functional>
 #include <optional>
@@ -28,12 +30,17 @@ public:
     //! A field's value in a record as OnCellText and OnRowStyle number them
     //! (0: the record being edited); null for a field the dataset lacks.
     static fw::data::Value RecordValue(const fw::data::ClientDataSet& ds, int record, std::string_view field);
+    //! Off: every row goes to the browser, which pages them (a short list
+    //! whose rows the user ticks in place).
+    void SetPagesOnServer(bool on);
+    bool PagesOnServer() const { return m_server_paging && PageSize() > 0 && !Editable(); }
 
 protected:
     void BeforeRender() override;
     void RowPicked(int row) override;
     void SortRequested(const std::string& field, bool ascending) override;
     void CellEdited(int row, const std::string& field, const std::string& text) override;
+    void PageRequested(int page, int size) override;
 
 private:
     void DataChanged();
@@ -42,6 +49,10 @@ private:
 
     FieldLink m_link;
     bool m_stale = true;  //!< rows to be rebuilt before the next render
+    bool m_server_paging = true;
+    bool m_follow = true;  //!< the page moves to the current record's
+    int m_first = 0;       //!< first row of the page asked for
+    int m_page_rows = 0;   //!< rows a page as the browser fits them; 0: PageSize()
 };
 
 }  // namespace fw::web

@@ -19,6 +19,7 @@ const PropertyTable& Grid::ClassProperties() {
         t.Add(kSortAscending, "SortAscending", &Grid::SortAscending, &Grid::SetSortAscending, kToClient, true);
         t.Add(kRowStyles, "RowStyles", &Grid::RowStyles, &Grid::SetRowStyles, kToClient, Json::array());
         t.Add(kPageFit, "PageFit", &Grid::PageFit, &Grid::SetPageFit, kToClient, Json(GridPageFit{}));
+        t.Add(kPage, "Page", &Grid::Page, &Grid::SetPage, kToClient, Json(GridPage{}));
         return t;
     }();
     return table;
@@ -69,7 +70,7 @@ void Grid::SetSort(std::string field, bool ascending) {
 
 bool Grid::AcceptsEvent(std::string_view event) const {
     return event == "select" || event == "dblclick" || event == "sort" || event == "edit" || event == "keydown" ||
-           event == "keypress" || event == "cellclick";
+           event == "keypress" || event == "cellclick" || event == "page";
 }
 
 void Grid::HandleClientEvent(std::string_view event, const Json& params) {
@@ -87,6 +88,8 @@ void Grid::HandleClientEvent(std::string_view event, const Json& params) {
             OnColumnSort(field, asc);
         else
             SortRequested(field, asc);
+    } else if (event == "page") {
+        PageRequested(params.value("page", -1), params.value("size", 0));
     } else if (event == "keydown" || event == "keypress") {
         const auto key = params.find("key");
         if (key == params.end() || !key->is_number_integer()) return;  // not a key the browser sends
@@ -112,6 +115,22 @@ void Grid::HandleClientEvent(std::string_view event, const Json& params) {
 }
 
 const char* Grid::RefusesPart(std::string_view event, const Json& params) const {
+    if (event == "page") {
+        auto number = [&](const char* key, int64_t min, int64_t max) {
+            const auto v = params.find(key);
+            return v == params.end() || (v->is_number_integer() && v->get<int64_t>() >= min && v->get<int64_t>() <= max);
+        };
+        return number("page", -1, 1'000'000'000) && number("size", 0, kMaxPageSize) ? nullptr : "página inválida";
+    }
+    if (event == "sort") {
+        // Only a title the page shows sorts, by its own field.
+        const auto field = params.find("field");
+        const bool shown = field != params.end() && field->is_string() &&
+                           std::any_of(m_columns.begin(), m_columns.end(), [&](const GridColumn& c) {
+                               return c.field == field->get<std::string>() && c.visible && c.sortable;
+                           });
+        return shown ? nullptr : "coluna sem ordenação";
+    }
     if (event != "select" && event != "dblclick" && event != "edit") return nullptr;
     const auto row = params.find("row");
     if (row == params.end()) return event == "edit" ? "no row" : nullptr;
@@ -149,7 +168,9 @@ void Grid::NoteTyped(int row, const std::string& field, const std::string& text)
     size_t col = 0;
     while (col < m_columns.size() && m_columns[col].field != field) ++col;
     if (col == m_columns.size() || m_columns[col].read_only) return;
-    auto& cells = m_rows[size_t(row)];
+    const int at = row - (m_page.on ? m_page.first : 0);
+    if (at < 0 || at >= int(m_rows.size())) return;
+    auto& cells = m_rows[size_t(at)];
     if (cells.size() <= col) cells.resize(col + 1);
     cells[col] = text;
 }

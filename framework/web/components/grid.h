@@ -58,11 +58,23 @@ struct GridPageFit {
 };
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridPageFit, on, reduce)
 
+//! The page a grid paged on the server sends: its rows are `size` rows from
+//! `first` (0-based) of `total`. Off: the grid sends every row and the
+//! browser pages them.
+struct GridPage {
+    bool on = false;
+    int first = 0;
+    int size = 0;
+    int total = 0;
+    bool operator==(const GridPage&) const = default;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridPage, on, first, size, total)
+
 class Grid : public Component {
 public:
     enum Prop {
         kColumns = Component::kPropCount, kRows, kRow, kSelectedRows, kMultiSelect, kPageSize, kEditable,
-        kLoadMask, kSortField, kSortAscending, kRowStyles, kPageFit, kPropCount
+        kLoadMask, kSortField, kSortAscending, kRowStyles, kPageFit, kPage, kPropCount
     };
 
     Grid() = default;
@@ -73,10 +85,16 @@ public:
     const std::vector<GridColumn>& Columns() const { return m_columns; }
     void SetColumns(std::vector<GridColumn> columns);
     GridColumn& AddColumn(std::string field, std::string title = "", int width = 0);
-    //! Cell texts, row by row, in column order.
+    //! Cell texts, row by row, in column order (a grid paged on the server:
+    //! the rows of the page in view, from Page().first).
     const std::vector<std::vector<std::string>>& Rows() const { return m_rows; }
     void SetRows(std::vector<std::vector<std::string>> rows);
-    int RowCount() const { return int(m_rows.size()); }
+    //! Every row of the grid, those of other pages too.
+    int RowCount() const { return m_page.on ? m_page.total : int(m_rows.size()); }
+    //! The page in view of a grid paged on the server (DBGrid).
+    const GridPage& Page() const { return m_page; }
+    //! Rows and row numbers (current, selected, picked) count from the first
+    //! row of all; row styles go with Rows().
     //! The current row (0-based), -1 for none.
     int Row() const { return m_row; }
     void SetRow(int row, Fire fire = Fire::Yes);
@@ -121,6 +139,9 @@ public:
     //! is the current one by then.
     Event<int, const std::string&> OnCellClick;
 
+    //! Rows a page may hold, whatever the browser asks.
+    static constexpr int kMaxPageSize = 500;
+
     bool AcceptsEvent(std::string_view event) const override;
     void HandleClientEvent(std::string_view event, const Json& params) override;
     const char* RefusesPart(std::string_view event, const Json& params) const override;
@@ -134,7 +155,11 @@ protected:
     //! A title click with nobody listening (data grids sort the dataset).
     virtual void SortRequested(const std::string& field, bool ascending);
     virtual void CellEdited(int row, const std::string& field, const std::string& text);
+    //! The browser asks for a page (0-based; -1: the one holding the current
+    //! row) of `size` rows (0: as it is); grids paged on the server show it.
+    virtual void PageRequested(int /*page*/, int /*size*/) {}
     void SetRowsQuiet(std::vector<std::vector<std::string>> rows);
+    void SetPage(GridPage page) { Change(m_page, page, kPage); }
 
 private:
     //! Takes a typed text into the rows as the browser shows them.
@@ -148,6 +173,7 @@ private:
     bool m_multi_select = false;
     int m_page_size = 25;
     GridPageFit m_page_fit;
+    GridPage m_page;
     bool m_editable = false;
     std::string m_load_mask;
     std::string m_sort_field;

@@ -1,5 +1,6 @@
-// The grid, on Tabulator: pages in the browser, sorts through the server,
-// selects, double-clicks, reports keys and edits cells. Cell texts are
+// The grid, on Tabulator: pages in the browser, or asks the server for each
+// page when the server sends one page at a time (Page.on), sorts through the
+// server, selects, double-clicks, reports keys and edits cells. Cell texts are
 // plain text. It is one Tab stop that shows its current row; the arrows move
 // that row, Enter on it acts as a double click where the form listens.
 import { el, plainMask, REPORTED_KEYS } from '../dom.js';
@@ -46,9 +47,16 @@ export class GridRenderer extends Base {
 
   columns() { return (this.props.Columns || []).map((c, i) => ({ ...c, index: i })).filter((c) => c.visible !== false); }
 
+  // Paged on the server: the rows sent are a page of the whole.
+  paged() { return !!this.props.Page?.on; }
+  first() { return this.paged() ? this.props.Page.first || 0 : 0; }
+  rowCount() { return this.paged() ? this.props.Page.total || 0 : (this.props.Rows || []).length; }
+
+  // Each row knows its number among all rows.
   rowsData() {
+    const first = this.first();
     return (this.props.Rows || []).map((cells, i) => {
-      const o = { _i: i };
+      const o = { _i: first + i };
       cells.forEach((v, j) => { o['c' + j] = v; });
       return o;
     });
@@ -62,7 +70,9 @@ export class GridRenderer extends Base {
       this.host.replaceChildren(this.tableEl);
     }
     const multi = !!this.props.MultiSelect;
-    const pageSize = this.pageSize();
+    const paged = this.paged();
+    const pageSize = paged ? 0 : this.pageSize();
+    this.madePaged = paged;
     this.ready = false;
     const table = new window.Tabulator(this.tableEl, {
       height: '100%',
@@ -110,6 +120,7 @@ export class GridRenderer extends Base {
         this.host.appendChild(footers.element);
         this.table.redraw();
       }
+      if (paged) this.buildPager();
       this.showCurrent();
       if (this.props.PageFit?.on) this.rt.relayout();  // the page size follows the height it is given
     });
@@ -127,7 +138,13 @@ export class GridRenderer extends Base {
       if (!this.usable()) return;
       this.post('dblclick', { row: row.getData()._i });
     });
-    this.table.on('rowSelectionChanged', (data) => { if (multi) this.value('SelectedRows', data.map((d) => d._i)); });
+    this.table.on('rowSelectionChanged', (data) => {
+      if (!multi || this.syncing) return;
+      // Rows ticked on other pages stay ticked.
+      const here = new Set(this.table.getData().map((d) => d._i));
+      const kept = (this.props.SelectedRows || []).filter((i) => !here.has(i));
+      this.value('SelectedRows', [...kept, ...data.map((d) => d._i)].sort((a, b) => a - b));
+    });
     this.table.on('cellEdited', (cell) => {
       const col = this.columns().find((c) => 'c' + c.index === cell.getField());
       if (col) this.post('edit', { row: cell.getRow().getData()._i, field: col.field, text: String(cell.getValue() ?? '') });
@@ -148,7 +165,7 @@ export class GridRenderer extends Base {
 
   // Colours the server gave the row; the grid's own otherwise.
   paint(row) {
-    const st = (this.props.RowStyles || [])[row.getData()._i] || {};
+    const st = (this.props.RowStyles || [])[row.getData()._i - this.first()] || {};
     const e = row.getElement();
     e.style.color = st.color || '';
     e.style.backgroundColor = st.background || '';
@@ -159,7 +176,7 @@ export class GridRenderer extends Base {
 
   onKey(e) {
     if (!this.usable() || e.target.closest('input, textarea, select')) return;  // a cell being edited
-    const last = (this.props.Rows || []).length - 1;
+    const last = this.rowCount() - 1;
     const row = this.props.Row ?? -1;
     if (!this.props.MultiSelect && last >= 0 && !e.ctrlKey && !e.altKey && (e.key === 'ArrowDown' || e.key === 'ArrowUp')) {
       e.preventDefault();
@@ -208,27 +225,124 @@ export class GridRenderer extends Base {
       r.getElement().setAttribute('aria-selected', on ? 'true' : 'false');
     }
     const row = this.props.Row ?? -1;
-    if (row >= 0 && this.pageSize() > 0) {
+    if (row >= 0 && this.pageSize() > 0 && !this.paged()) {
       const page = Math.floor(row / this.pageSize()) + 1;
       if (this.table.getPage() !== page) this.table.setPage(page).then(() => this.showCurrent()).catch(() => {});
     }
     if (this.props.MultiSelect) {
       const want = new Set(this.props.SelectedRows || []);
-      for (const r of this.table.getRows()) {
-        const sel = want.has(r.getData()._i);
-        if (sel !== r.isSelected()) sel ? r.select() : r.deselect();
-      }
+      this.syncing = true;
+      try {
+        for (const r of this.table.getRows()) {
+          const sel = want.has(r.getData()._i);
+          if (sel !== r.isSelected()) sel ? r.select() : r.deselect();
+        }
+      } finally { this.syncing = false; }
     }
+  }
+
+  // The pager of a grid paged on the server, drawn as the table's own.
+  buildPager() {
+    const footer = el('div', 'tabulator-footer', this.host);
+    const contents = el('div', 'tabulator-footer-contents', footer);
+    this.counterEl = el('span', 'tabulator-page-counter', contents);
+    const pager = el('span', 'tabulator-paginator', contents);
+    const t = LANG['pt-br'].pagination;
+    const button = (page, text, title, parent = pager) => {
+      const b = el('button', 'tabulator-page', parent);
+      b.type = 'button';
+      b.dataset.page = String(page);
+      b.textContent = text;
+      b.title = title;
+      b.setAttribute('aria-label', title);
+      b.addEventListener('click', () => this.goTo(page));
+      return b;
+    };
+    this.pagerButtons = {
+      first: button('first', t.first, t.first_title),
+      prev: button('prev', t.prev, t.prev_title),
+    };
+    this.pagesEl = el('span', 'tabulator-pages', pager);
+    this.pagerButtons.next = button('next', t.next, t.next_title);
+    this.pagerButtons.last = button('last', t.last, t.last_title);
+    this.pageButton = (n) => button(n, String(n), `${t.page_title} ${n}`, this.pagesEl);
+    this.drawPager();
+    this.table.redraw();
+  }
+
+  // Page number (1-based) in view and how many there are.
+  pages() {
+    const size = Math.max(1, this.props.Page?.size || 1);
+    return { page: Math.floor(this.first() / size) + 1, max: Math.max(1, Math.ceil(this.rowCount() / size)) };
+  }
+
+  drawPager() {
+    if (!this.counterEl) return;
+    const c = LANG['pt-br'].pagination.counter;
+    const total = this.rowCount();
+    const from = this.first() + 1;
+    const to = this.first() + (this.props.Rows || []).length;
+    this.counterEl.textContent = total ? `${c.showing} ${from}-${to} ${c.of} ${total} ${c.rows}` : `${c.showing} 0 ${c.rows}`;
+    const { page, max } = this.pages();
+    const b = this.pagerButtons;
+    b.first.disabled = b.prev.disabled = page <= 1;
+    b.next.disabled = b.last.disabled = page >= max;
+    // Five page numbers around the one in view.
+    const lo = Math.max(1, Math.min(page - 2, max - 4));
+    const hi = Math.min(max, lo + 4);
+    this.pagesEl.replaceChildren();
+    for (let n = lo; n <= hi; n++) this.pageButton(n).classList.toggle('active', n === page);
+  }
+
+  // Asks the server for a page: a number, or first, prev, next, last.
+  goTo(which) {
+    if (!this.usable()) return;
+    const { page, max } = this.pages();
+    const to = { first: 1, prev: page - 1, next: page + 1, last: max }[which] ?? Number(which);
+    if (!(to >= 1 && to <= max) || to === page) return;
+    this.askPage(to - 1);
+  }
+
+  // Asks for a page (-1: the current row's) of the size the grid takes; the
+  // grid is busy until the answer is shown.
+  askPage(page) {
+    this.waiting = (this.waiting || 0) + 1;
+    this.updateBusy();
+    this.post('page', { page, size: this.pageSize() }, {
+      after: () => queueMicrotask(() => Promise.resolve(this.shown).then(() => { this.waiting--; this.updateBusy(); })),
+    });
+  }
+
+  // Busy while the rows shown are not yet those the grid settles on: a page
+  // asked for, or a page of another size than its height takes.
+  updateBusy() {
+    const fit = this.props.PageFit?.on && (!this.laidOut || this.pageSize() !== this.props.Page?.size);
+    const busy = this.paged() && (this.waiting > 0 || !!fit);
+    if (busy) this.host.setAttribute('aria-busy', 'true'); else this.host.removeAttribute('aria-busy');
+  }
+
+  // The rows or page the server sent, shown once every setting has come.
+  refreshPage() {
+    if (this.refreshQueued) return;
+    this.refreshQueued = true;
+    queueMicrotask(() => {
+      this.refreshQueued = false;
+      if (!this.table || !this.ready || this.madePaged !== this.paged()) { this.make(); return; }
+      this.syncing = true;
+      this.shown = this.table.replaceData(this.rowsData()).then(() => {
+        this.syncing = false;
+        this.drawPager();
+        this.showCurrent();
+        this.updateBusy();
+      });
+    });
   }
 
   set(name, value) {
     if (name === 'TabStop') { this.host.tabIndex = value === false ? -1 : 0; return; }
     if (!this.created) return super.set(name, value);
     switch (name) {
-      case 'Rows':
-        if (this.table && this.ready) this.table.replaceData(this.rowsData()).then(() => this.showCurrent());
-        else this.make();
-        break;
+      case 'Rows': case 'Page': this.refreshPage(); break;
       case 'Row': case 'SelectedRows': this.showCurrent(); break;
       case 'RowStyles':
         if (this.table && this.ready) for (const r of this.table.getRows()) this.paint(r);
@@ -263,11 +377,24 @@ export class GridRenderer extends Base {
   layoutChildren() {
     if (!this.table || !this.ready || !this.host.isConnected || !this.host.getClientRects().length) return;
     const n = this.fitRows();
+    this.laidOut = true;
     if (n && n !== this.pageSize()) {
       this.fitted = n;
-      this.table.setPageSize(n);
-      this.showCurrent();
+      if (!this.paged()) {
+        this.table.setPageSize(n);
+        this.showCurrent();
+      }
     }
+    // The server sends pages of the size the grid takes, once the grid may
+    // ask (it asks again at a later layout otherwise).
+    if (this.paged() && this.props.Page.size !== this.pageSize() && this.usable() && this.rt.mayFocus(this)) {
+      const key = `${this.pageSize()}/${this.props.Page.size}`;
+      if (this.asked !== key) {
+        this.asked = key;
+        this.askPage(-1);
+      }
+    }
+    this.updateBusy();
     this.table.redraw();
   }
   nameTarget() { return this.host; }
