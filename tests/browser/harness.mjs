@@ -94,9 +94,11 @@ function axeWatch() {
           } catch (e) { return ''; }
         };
         // Waits (up to five seconds) for the runtime to have no event at the
-        // server and no layout pending: a screen half answered is not judged.
+        // server, no layout pending and no grid waiting for its page: a screen
+        // half answered is not judged.
         const idle = async () => {
-          for (const end = Date.now() + 5000; document.documentElement.hasAttribute('data-tv-busy') && Date.now() < end;) {
+          const busy = () => document.documentElement.hasAttribute('data-tv-busy') || !!document.querySelector('[aria-busy="true"]');
+          for (const end = Date.now() + 5000; busy() && Date.now() < end;) {
             await new Promise((r) => setTimeout(r, 50));
           }
         };

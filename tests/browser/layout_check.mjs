@@ -38,10 +38,13 @@ export function layoutCheck() {
       { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity });
   };
   // What of an element the user sees: its box cut by every ancestor that clips, and by the window.
-  const clipOf = (e) => {
-    let c = { l: 0, t: 0, r: window.innerWidth, b: window.innerHeight };
+  // `scrolled`: what a window smaller than its design shows by scrolling
+  // counts as in sight (the page and the window's scrolling body clip nothing).
+  const clipOf = (e, scrolled = false) => {
+    let c = scrolled ? { l: -1e9, t: -1e9, r: 1e9, b: 1e9 } : { l: 0, t: 0, r: window.innerWidth, b: window.innerHeight };
     for (let a = e.parentElement; a && a !== document.documentElement; a = a.parentElement) {
       const s = getComputedStyle(a);
+      if (scrolled && a.matches('.tv-form-body')) continue;
       if (s.overflowX !== 'visible' || s.overflowY !== 'visible') {
         const r = rect(a);
         c = inter(box({ l: r.left + a.clientLeft, t: r.top + a.clientTop, r: r.left + a.clientLeft + a.clientWidth, b: r.top + a.clientTop + a.clientHeight }), { left: c.l, top: c.t, right: c.r, bottom: c.b });
@@ -157,7 +160,7 @@ export function layoutCheck() {
         const pager = g.querySelector('.tabulator-footer .tabulator-paginator');
         if (!pager || !shown(pager)) return [];
         const r = rect(pager.closest('.tabulator-footer'));
-        const c = clipOf(pager.closest('.tabulator-footer'));
+        const c = clipOf(pager.closest('.tabulator-footer'), true);
         return r.top < c.t - EPS || r.bottom > c.b + EPS || r.left < c.l - EPS ? [`${name(g)} has its pager out of sight`] : [];
       }),
     },
