@@ -18,8 +18,20 @@ before(async () => {
 });
 after(async () => {
   await browser?.close();
-  server?.stop();
+  await server?.stop();
 });
+
+// Adds the bookshop activity (4761-0/01) to the establishment being edited,
+// through the CNAE picker as a clerk does.
+async function adicionaLivraria(page, form) {
+  await form.locator('.tv-tab', { hasText: 'Atividades Econômicas' }).click();
+  await form.locator('[data-name="btnIncluirEstCna"]').click();
+  const cnae = page.locator('[data-name="frmPesq_CNAE"]');
+  await cnae.locator('[data-name="edPesquisa"]').fill('comércio varejista de liv');
+  await cnae.locator('[data-name="btnPesquisa"]').click();
+  await cnae.locator('[data-name="dbgLista"]').getByText('COMÉRCIO VAREJISTA DE LIVROS', { exact: true }).dblclick();
+  await cnae.waitFor({ state: 'hidden' });
+}
 
 test('searches, and saves an establishment with an activity and a technician', async () => {
   const page = await entra(browser, server);
@@ -42,13 +54,7 @@ test('searches, and saves an establishment with an activity and a technician', a
   await form.locator('[data-name="dbeNUMERO"]').fill('77');
 
   // An activity through the CNAE picker.
-  await form.locator('.tv-tab', { hasText: 'Atividades Econômicas' }).click();
-  await form.locator('[data-name="btnIncluirEstCna"]').click();
-  const cnae = page.locator('[data-name="frmPesq_CNAE"]');
-  await cnae.locator('[data-name="edPesquisa"]').fill('comércio varejista de liv');
-  await cnae.locator('[data-name="btnPesquisa"]').click();
-  await cnae.locator('[data-name="dbgLista"]').getByText('COMÉRCIO VAREJISTA DE LIVROS', { exact: true }).dblclick();
-  await cnae.waitFor({ state: 'hidden' });
+  await adicionaLivraria(page, form);
   const atividades = form.locator('[data-name="dbgEstCna"]');
   await atividades.getByText('4761-0/01', { exact: true }).waitFor();
   await atividades.getByText('COMÉRCIO VAREJISTA DE LIVROS', { exact: true }).waitFor();
@@ -165,13 +171,7 @@ test('the activities grid masks the CEVS and validity it edits, names a wrong da
                           'frmEstabelecimento');
   await form.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
-  await form.locator('.tv-tab', { hasText: 'Atividades Econômicas' }).click();
-  await form.locator('[data-name="btnIncluirEstCna"]').click();
-  const cnae = page.locator('[data-name="frmPesq_CNAE"]');
-  await cnae.locator('[data-name="edPesquisa"]').fill('comércio varejista de liv');
-  await cnae.locator('[data-name="btnPesquisa"]').click();
-  await cnae.locator('[data-name="dbgLista"]').getByText('COMÉRCIO VAREJISTA DE LIVROS', { exact: true }).dblclick();
-  await cnae.waitFor({ state: 'hidden' });
+  await adicionaLivraria(page, form);
   const linha = form.locator('[data-name="dbgEstCna"] .tabulator-row', { hasText: '4761-0/01' });
   const celula = (i) => linha.locator(`.tabulator-cell[tabulator-field="c${i}"]`);
   const noFormulario = () => page.evaluate(() => !!document.activeElement?.closest('[data-name="frmEstabelecimento"]'));
