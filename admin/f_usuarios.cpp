@@ -95,6 +95,8 @@ const CadastroInfo kCadastroUsuarios{
     .msg_alterar = "Impossível alterar registro!",
     .msg_excluir = "Impossivel excluir este registro!",
     .origem_layout = "LIS_USUARIOS",
+    // The filter box narrows the loaded list in place.
+    .pagina_no_banco = false,
 };
 
 TfrmUsuarios::TfrmUsuarios(Session& s)

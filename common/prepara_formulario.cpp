@@ -547,7 +547,11 @@ void VoltaPosicao(fw::data::ClientDataSet& DataSet, int Posicao) {
 void ExibeContador(const fw::data::ClientDataSet& DataSet, fw::web::Label& Rotulo) {
     try {
         if (DataSet.Active()) {
-            Rotulo.SetCaption(std::to_string(DataSet.RecNo()) + "/" + std::to_string(DataSet.RecordCount()));
+            // A page of a longer result counts among all its rows.
+            const auto& janela = DataSet.Window();
+            const int antes = janela ? janela->first : 0;
+            const int total = janela ? janela->total : DataSet.RecordCount();
+            Rotulo.SetCaption(std::to_string(antes + DataSet.RecNo()) + "/" + std::to_string(total));
             return;
         }
     } catch (const std::exception&) {

@@ -291,6 +291,7 @@ void ClientDataSet::Close() {
     std::vector<Record*>().swap(m_view);
     m_cursor = 0;
     m_bof = m_eof = true;
+    m_window.reset();
     DropDynamicFields();
     m_state = DataSetState::Inactive;
     if (AfterClose) AfterClose(*this);
@@ -1369,8 +1370,15 @@ DataPacket ClientDataSet::TakeData() {
     return p;
 }
 
-void ClientDataSet::SetData(DataPacket packet) {
+void ClientDataSet::SetData(DataPacket packet) { ReplaceData(std::move(packet), std::nullopt); }
+
+void ClientDataSet::SetData(DataPacket packet, DataWindow window) {
+    ReplaceData(std::move(packet), window);
+}
+
+void ClientDataSet::ReplaceData(DataPacket&& packet, std::optional<DataWindow> window) {
     Close();
+    m_window = window;
     DetachFields();
     m_defs = packet.fields;  // what BeforeOpen sees
     if (BeforeOpen) BeforeOpen(*this);

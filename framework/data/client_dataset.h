@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,14 @@ struct IndexDef {
 
 //! Names a record across sorts and filters; 0 is no record.
 using Bookmark = uint64_t;
+
+//! A dataset holding one page of a longer result kept in the database (a
+//! list paged in SQL): the page's first row among all (0-based) and how
+//! many rows there are in all.
+struct DataWindow {
+    int first = 0;
+    int total = 0;
+};
 
 class ClientDataSet {
 public:
@@ -196,6 +205,15 @@ public:
     DataPacket TakeData();
     //! Replaces the data with a packet (pending changes included) and opens.
     void SetData(DataPacket packet);
+    //! The same for one page of a longer result; the window is known to the
+    //! open events already, and goes when the dataset closes.
+    void SetData(DataPacket packet, DataWindow window);
+    //! Set while the dataset holds one page of a longer result.
+    const std::optional<DataWindow>& Window() const { return m_window; }
+    //! A data-aware control asks for another page of the result (its first
+    //! row among all, rows) or another order; the dataset's owner fetches it.
+    std::function<void(int first, int rows)> OnWindowWanted;
+    std::function<void(const std::string& field, bool ascending)> OnWindowSort;
     //! Rows become unmodified originals; opens.
     void LoadPacket(const DataPacket& packet);
     void LoadPacket(DataPacket&& packet);
@@ -326,6 +344,9 @@ private:
     DataProvider* m_provider = nullptr;
     std::string m_command_text;
     fw::data::Params m_params;
+    std::optional<DataWindow> m_window;  //!< the page of a longer result held
+
+    void ReplaceData(DataPacket&& packet, std::optional<DataWindow> window);
 };
 
 }  // namespace fw::data

@@ -165,7 +165,9 @@ GridRowStyle CorDaLinha(const ClientDataSet& lista, int registro) {
     const Field* ativo = lista.FindField("FLG_ATIVO");
     // The grey of inactive rows is dark enough to read on the selected row too.
     if (ativo && lista.ValueAt(registro, ativo->Index()).AsString() == "N") return {"rgb(88,88,88)", "#ffffff"};
-    return {"#000000", registro % 2 ? "#f0f0f0" : "#d8dee0"};
+    // Counted among all rows, so that pages alternate alike.
+    const int linha = (lista.Window() ? lista.Window()->first : 0) + registro;
+    return {"#000000", linha % 2 ? "#f0f0f0" : "#d8dee0"};
 }
 
 }  // namespace
@@ -708,7 +710,7 @@ void TfrmEstabelecimento::PreparaBuscaDoSalvo(const Value& chave, const Value&) 
 }
 
 void TfrmEstabelecimento::LocalizaSalvo(const Value& chave, const Value&) {
-    if (cdsLista->Active() && cdsLista->Locate("CD_ESTABELECIMENTO", chave)) return;
+    if (LocalizaNaLista(chave)) return;
     // Not among the rows of the criteria: the saved one alone.
     m_mesmo_texto = true;
     edEstabelecimento->SetText(chave.AsString(), Fire::No);
@@ -885,7 +887,7 @@ void TfrmEstabelecimento::mnDocumentosClick() {
 void TfrmEstabelecimento::mnLayoutClick() {
     if (cdsLista->Active()) {
         dm().cdsLista->Close();
-        cdsLista->CopyDataTo(*dm().cdsLista);
+        dm().cdsLista->SetData(ListaInteira());
     }
     fw::report::ListingDesign desenho = Listagem().layout;
     desenho.list_pipeline = "Lista";
@@ -938,16 +940,14 @@ void UnificaEstabelecimentos(fw::data::fb::Attachment& att, int64_t origem, int6
 void TfrmEstabelecimento::btnUnificarClick() {
     if (!PermiteOperacao(Info().acao, OperacaoCadastro::Excluir)) return;
     const std::vector<int> selecionadas = dbgLista->SelectedRows();
-    const int atual = cdsLista->Active() ? cdsLista->RecNo() - 1 : -1;
-    const int col_codigo = cdsLista->Active() ? cdsLista->FieldByName("CD_ESTABELECIMENTO").Index() : 0;
-    auto codigo = [&](int linha) { return cdsLista->ValueAt(linha + 1, col_codigo).AsInteger(); };
+    const int atual = LinhaAtual();
+    auto codigo = [&](int linha) { return ValorDaLinha(linha, "CD_ESTABELECIMENTO").AsInteger(); };
     // The establishment kept is the row clicked last, which must be one of two different ones.
     if (selecionadas.size() != 2 || std::find(selecionadas.begin(), selecionadas.end(), atual) == selecionadas.end() ||
         codigo(selecionadas[0]) == codigo(selecionadas[1])) {
         MostraMensagem(kAjudaUnificar, icInformacao);
         return;
     }
-    const int col_nome = cdsLista->FieldByName("NOME_FANTASIA").Index();
     auto descricao = [&](int linha, int64_t cod) {
         ClientDataSet& runner = *dm().cdsAux;
         runner.Close();
@@ -957,7 +957,7 @@ void TfrmEstabelecimento::btnUnificarClick() {
         runner.Open();
         const int64_t total = runner.IsEmpty() ? 0 : runner.Fields(0).AsInteger();
         runner.Close();
-        return fmt::format("{} com {} referência(s)", cdsLista->ValueAt(linha + 1, col_nome).AsString(), total);
+        return fmt::format("{} com {} referência(s)", ValorDaLinha(linha, "NOME_FANTASIA").AsString(), total);
     };
     const int64_t destino = codigo(atual);
     const int linha_origem = codigo(selecionadas[0]) != destino ? selecionadas[0] : selecionadas[1];

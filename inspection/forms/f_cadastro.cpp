@@ -9,6 +9,7 @@
 #include "common/text_helpers.h"
 #include "core/classe_base.h"
 #include "core/dm_principal.h"
+#include "core/lista_paginada.h"
 #include "core/salvar_dados.h"
 #include "framework/data/firebird/database.h"
 #include "reports/sessao_relatorio.h"
@@ -66,12 +67,16 @@ TfrmCadastro::TfrmCadastro(Session& s, const CadastroInfo& info)
     dsRegistro = std::make_unique<fw::data::DataSource>(&info.registro(s));
     cdsLista->AfterOpen = [this](ClientDataSet&) { cdsListaAfterOpen(); };
     cdsLista->AfterScroll = [this](ClientDataSet&) { cdsListaAfterScroll(); };
+    if (info.pagina_no_banco)
+        m_paginas = std::make_unique<ListaPaginada>(
+            *cdsLista, [this]() -> ClientDataSet& { return *dm().cdsGet_Data; }, info.chave);
     CriaComponentes();
     OnShow.Connect(this, &TfrmCadastro::UniFormShow);
     OnCloseQuery.Connect(this, &TfrmCadastro::UniFormCloseQuery);
 }
 
 TfrmCadastro::~TfrmCadastro() {
+    m_paginas.reset();
     // The controls let go of the sources before the list goes.
     dbgLista->SetDataSource(nullptr);
     for (DBEdit* e : edits) e->SetDataSource(nullptr);
@@ -289,13 +294,18 @@ void TfrmCadastro::Pesquisa(const std::string& texto) {
 
 void TfrmCadastro::AbreLista(const std::string& sql, const std::function<void(fw::data::Params&)>& parametros,
                              const std::string& coluna, const std::string& literal) {
-    TUniClientDataSet& runner = *dm().cdsGet_Data;
-    runner.Close();
-    runner.Params().Clear();
-    runner.SetCommandText(sql);
-    if (parametros) parametros(runner.Params());
+    fw::data::Params params;
+    if (parametros) parametros(params);
     const bool curingas = !coluna.empty() && literal.find_first_of("%_") != std::string::npos;
+    TUniClientDataSet& runner = *dm().cdsGet_Data;
     try {
+        if (m_paginas && !curingas) {
+            m_paginas->Abre(sql, std::move(params), dbgLista->PageRows());
+            return;
+        }
+        runner.Close();
+        runner.SetCommandText(sql);
+        runner.Params() = std::move(params);
         runner.OpenSetDataTo(curingas ? *m_busca : *cdsLista);
     } catch (const fw::data::fb::DatabaseError& e) {
         // A text no row can hold (longer than the column, or with characters
@@ -310,7 +320,8 @@ void TfrmCadastro::AbreLista(const std::string& sql, const std::function<void(fw
     }
     if (!curingas) return;
     // LIKE reads "%" and "_" typed by the user as wildcards, so its rows are
-    // a superset: keep those that hold the text as typed.
+    // a superset: keep those that hold the text as typed (a rare search, kept
+    // whole in memory).
     const size_t indice = size_t(m_busca->FieldByName(coluna).Index());
     fw::data::DataPacket p = m_busca->Data();
     m_busca->Close();
@@ -321,11 +332,41 @@ void TfrmCadastro::AbreLista(const std::string& sql, const std::function<void(fw
     cdsLista->SetData(std::move(p));
 }
 
+bool TfrmCadastro::Paginada() const { return m_paginas && m_paginas->Aberta(); }
+
+bool TfrmCadastro::LocalizaNaLista(const Value& chave) {
+    if (Paginada()) return m_paginas->Localiza(chave);
+    return cdsLista->Active() && cdsLista->Locate(m_info.chave, chave);
+}
+
+int TfrmCadastro::LinhaAtual() const {
+    if (Paginada()) return m_paginas->Posicao();
+    return cdsLista->Active() && !cdsLista->IsEmpty() ? cdsLista->RecNo() - 1 : -1;
+}
+
+Value TfrmCadastro::ValorDaLinha(int linha, std::string_view campo) {
+    if (Paginada()) return m_paginas->Valor(linha, campo);
+    const fw::data::Field* f = cdsLista->Active() ? cdsLista->FindField(campo) : nullptr;
+    if (!f || linha < 0 || linha >= cdsLista->RecordCount()) return {};
+    return cdsLista->ValueAt(linha + 1, f->Index());
+}
+
+fw::data::DataPacket TfrmCadastro::ListaInteira() {
+    if (Paginada()) return m_paginas->Tudo();
+    return cdsLista->Active() ? cdsLista->ViewPacket() : fw::data::DataPacket{};
+}
+
 void TfrmCadastro::btnPesquisaClick() {
-    const int posicao = PegaPosicao(*cdsLista);
+    const int posicao = LinhaAtual() + 1;
     Pesquisa(edNome->Text());
-    VoltaPosicao(*cdsLista, posicao);
-    pnNavegar->SetVisible(cdsLista->RecordCount() > 0);
+    if (Paginada()) {
+        const int total = m_paginas->Total();
+        const int alvo = posicao > total ? posicao - 1 : posicao;
+        if (alvo > 1) m_paginas->VaiPara(alvo - 1);
+    } else {
+        VoltaPosicao(*cdsLista, std::max(posicao, 1));
+    }
+    pnNavegar->SetVisible(cdsLista->Active() && cdsLista->RecordCount() > 0);
 }
 
 void TfrmCadastro::edNomeKeyDown(int Key) {
@@ -333,7 +374,8 @@ void TfrmCadastro::edNomeKeyDown(int Key) {
 }
 
 void TfrmCadastro::cdsListaAfterOpen() {
-    if (m_info.ordena) CriaIndices(*cdsLista);
+    // A page read from the database is sorted there.
+    if (m_info.ordena && !cdsLista->Window()) CriaIndices(*cdsLista);
 }
 
 void TfrmCadastro::cdsListaAfterScroll() {
@@ -351,19 +393,25 @@ void TfrmCadastro::CarregaRegistro(const Value& chave) {
     runner.OpenSetDataTo(Registro());
 }
 
-void TfrmCadastro::Navega(void (ClientDataSet::*mover)()) {
+void TfrmCadastro::Navega(void (ClientDataSet::*mover)(), void (ListaPaginada::*paginada)()) {
     if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
-    (cdsLista->*mover)();
+    if (Paginada())
+        ((*m_paginas).*paginada)();
+    else
+        (cdsLista->*mover)();
 }
 
-void TfrmCadastro::btnPrimeiroClick() { Navega(&ClientDataSet::First); }
-void TfrmCadastro::btnAnteriorClick() { Navega(&ClientDataSet::Prior); }
-void TfrmCadastro::btnProximoClick() { Navega(&ClientDataSet::Next); }
-void TfrmCadastro::btnUltimoClick() { Navega(&ClientDataSet::Last); }
+void TfrmCadastro::btnPrimeiroClick() { Navega(&ClientDataSet::First, &ListaPaginada::Primeiro); }
+void TfrmCadastro::btnAnteriorClick() { Navega(&ClientDataSet::Prior, &ListaPaginada::Anterior); }
+void TfrmCadastro::btnProximoClick() { Navega(&ClientDataSet::Next, &ListaPaginada::Proximo); }
+void TfrmCadastro::btnUltimoClick() { Navega(&ClientDataSet::Last, &ListaPaginada::Ultimo); }
 
 void TfrmCadastro::dbgListaColumnSort(const std::string& Campo, bool Crescente) {
     if (!cdsLista->Active()) return;
-    OrdenaIndice(*cdsLista, Campo, Crescente);
+    if (Paginada())
+        m_paginas->Ordena(Campo, Crescente);
+    else
+        OrdenaIndice(*cdsLista, Campo, Crescente);
 }
 
 void TfrmCadastro::dbgListaDblClick() { pgcPrincipal->SetActivePage(tsCadastro); }
@@ -512,7 +560,7 @@ void TfrmCadastro::PreparaBuscaDoSalvo(const Value&, const Value& descricao) {
 
 void TfrmCadastro::LocalizaSalvo(const Value& chave, const Value& descricao) {
     // By its key: another record may share the description.
-    auto localiza = [&] { return cdsLista->Active() && cdsLista->Locate(m_info.chave, chave); };
+    auto localiza = [&] { return LocalizaNaLista(chave); };
     if (localiza()) return;
     // The list's filter (an earlier search) leaves it out: search for it.
     edNome->SetText(descricao.AsString(), Fire::No);
@@ -560,7 +608,13 @@ void TfrmCadastro::btnImprimirClick() { Imprime(); }
 
 void TfrmCadastro::Imprime() {
     if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
-    ImprimirListagem(REL(), dm(), Listagem(), *cdsLista);
+    if (!Paginada()) {
+        ImprimirListagem(REL(), dm(), Listagem(), *cdsLista);
+        return;
+    }
+    ClientDataSet todas("cdsLista");
+    todas.SetData(m_paginas->Tudo());
+    ImprimirListagem(REL(), dm(), Listagem(), todas);
 }
 
 void TfrmCadastro::btnSairClick() { Close(); }

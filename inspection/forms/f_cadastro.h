@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/data/client_dataset.h"
@@ -34,6 +35,7 @@
 
 namespace tolv {
 
+class ListaPaginada;
 class TClasse_Base;
 
 //! A data edit of the edit page.
@@ -91,6 +93,9 @@ struct CadastroInfo {
     //! With fecha_com_tag: a save that went through says so before the form closes.
     bool avisa_ao_fechar = false;
     std::string origem_layout;      //!< its stored default layout replaces the listing; empty: never
+    //! The list holds only the page in view, read from the database page by
+    //! page; off: every row of a search (a list filtered in memory).
+    bool pagina_no_banco = true;
 };
 
 //! The registry window. Handlers keep the design's names; registries with
@@ -107,6 +112,9 @@ public:
     fw::web::DBEdit* EditDoCampo(std::string_view campo) const;
     //! The listing as the report module prints it.
     virtual ListagemCadastro Listagem() const;
+    //! Every row of the search in the list's order, whatever page is in
+    //! view (what the listing prints).
+    fw::data::DataPacket ListaInteira();
 
     // ---- Components (design names) ----
     fw::web::Panel* UniPanel1;        //!< top bar
@@ -230,18 +238,30 @@ protected:
     //! Runs a step; any failure shows `mensagem` (alert icon) instead.
     static void Guarda(const std::string& mensagem, const std::function<void()>& passo);
 
+    //! Moves the list to the row with this key, whatever page holds it;
+    //! false when the search does not list it.
+    bool LocalizaNaLista(const fw::data::Value& chave);
+    //! The current row of the list, 0-based among all its rows; -1 when none.
+    int LinhaAtual() const;
+    //! A column of a row of the list (0-based among all, as the grid's
+    //! selected rows count), on the page in view or not.
+    fw::data::Value ValorDaLinha(int linha, std::string_view campo);
+
 private:
     void CriaComponentes();
     void CriaEdicao();
     void CriaLista();
     //! Navigator moves on a list with a current record.
-    void Navega(void (fw::data::ClientDataSet::*mover)());
+    void Navega(void (fw::data::ClientDataSet::*mover)(), void (ListaPaginada::*paginada)());
+    //! The list reads its pages from the database now.
+    bool Paginada() const;
     //! The edit dataset holds a record.
     bool TemRegistro() const;
 
     const CadastroInfo& m_info;
     std::unique_ptr<fw::data::ClientDataSet> m_lista;  //!< cdsLista
     std::unique_ptr<fw::data::ClientDataSet> m_busca;  //!< a search result before its literal check
+    std::unique_ptr<ListaPaginada> m_paginas;          //!< with pagina_no_banco
     bool m_editando = false;  //!< Inserir or Alterar went through; no save or cancel since
 };
 

@@ -195,17 +195,15 @@ void TfrmBairros::btnBuscaNaturalidadeClick() {
 
 void TfrmBairros::btnUnificarClick() {
     const std::vector<int> selecionadas = dbgLista->SelectedRows();
-    const int atual = cdsLista->Active() ? cdsLista->RecNo() - 1 : -1;
+    const int atual = LinhaAtual();
     // The district kept is the row clicked last, which must be one of the two.
     if (selecionadas.size() != 2 || std::find(selecionadas.begin(), selecionadas.end(), atual) == selecionadas.end()) {
         MostraMensagem(Tdm::UnificarMontaMensagem("BAIRROS"), icInformacao);
         return;
     }
-    const int col_codigo = cdsLista->FieldByName("CD_BAIRRO").Index();
-    const int col_descricao = cdsLista->FieldByName("DESCRICAO").Index();
-    auto codigo = [&](int linha) { return cdsLista->ValueAt(linha + 1, col_codigo).AsString(); };
+    auto codigo = [&](int linha) { return ValorDaLinha(linha, "CD_BAIRRO").AsString(); };
     auto descricao = [&](int linha, const std::string& cod) {
-        return cdsLista->ValueAt(linha + 1, col_descricao).AsString() +
+        return ValorDaLinha(linha, "DESCRICAO").AsString() +
                dm().UnificarPegaReferencias("CADSOCIAL", "CD_BAIRRO", cod);
     };
     const std::string novo = codigo(atual);

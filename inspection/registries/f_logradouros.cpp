@@ -657,15 +657,13 @@ void TfrmLogradouros::btnTrocaClick() {
 
 void TfrmLogradouros::btnUnificarClick() {
     const std::vector<int> selecionadas = dbgLista->SelectedRows();
-    const int atual = cdsLista->Active() ? cdsLista->RecNo() - 1 : -1;
+    const int atual = LinhaAtual();
     // The street kept is the row clicked last, which must be one of the two.
     if (selecionadas.size() != 2 || std::find(selecionadas.begin(), selecionadas.end(), atual) == selecionadas.end()) {
         MostraMensagem(Tdm::UnificarMontaMensagem("LOGRADOUROS"), icInformacao);
         return;
     }
-    auto valor = [&](int linha, const char* campo) {
-        return cdsLista->ValueAt(linha + 1, cdsLista->FieldByName(campo).Index());
-    };
+    auto valor = [&](int linha, const char* campo) { return ValorDaLinha(linha, campo); };
     const int64_t novo = valor(atual, "CD_LOGRADOURO").AsInteger();
     const int linha_antiga = valor(selecionadas[0], "CD_LOGRADOURO").AsInteger() != novo ? selecionadas[0]
                                                                                           : selecionadas[1];

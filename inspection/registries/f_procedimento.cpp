@@ -189,15 +189,13 @@ void TfrmProcedimento::btnImportarClick() {
 
 void TfrmProcedimento::btnUnificarClick() {
     const std::vector<int> selecionadas = dbgLista->SelectedRows();
-    const int atual = cdsLista->Active() ? cdsLista->RecNo() - 1 : -1;
+    const int atual = LinhaAtual();
     // The procedure kept is the row clicked last, which must be one of the two.
     if (selecionadas.size() != 2 || std::find(selecionadas.begin(), selecionadas.end(), atual) == selecionadas.end()) {
         MostraMensagem(kAjudaUnificar, icInformacao);
         return;
     }
-    const int col_codigo = cdsLista->FieldByName("PR_CODIGO").Index();
-    const int col_descricao = cdsLista->FieldByName("PR_DESCRI").Index();
-    auto codigo = [&](int linha) { return cdsLista->ValueAt(linha + 1, col_codigo).AsInteger(); };
+    auto codigo = [&](int linha) { return ValorDaLinha(linha, "PR_CODIGO").AsInteger(); };
     auto descricao = [&](int linha, int64_t cod) {
         TUniClientDataSet& runner = *dm().cdsGet_Data;
         runner.Close();
@@ -207,7 +205,7 @@ void TfrmProcedimento::btnUnificarClick() {
         runner.Open();
         const Value total = runner.IsEmpty() ? Value() : runner.FieldByName("TOTAL").Value();
         runner.Close();
-        std::string texto = cdsLista->ValueAt(linha + 1, col_descricao).AsString();
+        std::string texto = ValorDaLinha(linha, "PR_DESCRI").AsString();
         if (!total.IsNull()) texto += fmt::format(" com {} referência(s)", total.AsInteger());
         return texto;
     };

@@ -214,7 +214,7 @@ void TfrmProducao::btnBuscaProcedimentoClick() {
 }
 
 void TfrmProducao::btnLayoutClick() {
-    if (cdsLista->Active()) cdsLista->CopyDataTo(*dm().cdsLista);
+    if (cdsLista->Active()) dm().cdsLista->SetData(ListaInteira());
     fw::report::Report lista(fw::report::BuildListingLayout(Listagem().layout));
     lista.SetName("repListagem");
     fw::report::Report original(lista.GetLayout());

@@ -457,13 +457,13 @@ void TfrmVisitas::PreparaBuscaDoSalvo(const Value& chave, const Value&) {
 }
 
 void TfrmVisitas::LocalizaSalvo(const Value& chave, const Value&) {
-    if (cdsLista->Active() && cdsLista->Locate("CD_VISITA", chave)) return;
+    if (LocalizaNaLista(chave)) return;
     // Left out by the list's search (another code, another period): the list
     // searches for the saved visit itself, so that the page, the list and
     // what "Imprimir" and "Anexar" act on are the same visit.
     edNumero->SetText(chave.AsString(), Fire::No);
     btnPesquisaClick();
-    if (cdsLista->Active() && cdsLista->Locate("CD_VISITA", chave)) return;
+    if (LocalizaNaLista(chave)) return;
     CarregaRegistro(chave);
 }
 

@@ -118,7 +118,7 @@ TEST_F(Busca, EveryRegistrySearchFindsTheTextAsTyped) {
         EXPECT_EQ(Linhas(m.tabela), linhas);
         // The window still works: every row comes back.
         Pesquisa(f, "");
-        EXPECT_EQ(f.cdsLista->RecordCount(), linhas);
+        EXPECT_EQ(Total(f), linhas);
         s.Click(f.btnSair);
     }
 }

@@ -74,10 +74,24 @@ void DBGrid::SetPagesOnServer(bool on) {
     MarkDirty(kRows);
 }
 
+int DBGrid::PageRows() const { return m_page_rows > 0 ? m_page_rows : PageSize(); }
+
 void DBGrid::PageRequested(int page, int size) {
     if (!PagesOnServer()) return;
     if (size > 0) m_page_rows = std::min(size, kMaxPageSize);
-    const int rows = m_page_rows > 0 ? m_page_rows : PageSize();
+    const int rows = PageRows();
+    if (auto* ds = m_link.DataSet(); ds && ds->Active() && ds->Window()) {
+        // A page of a longer result: its owner fetches the page asked for,
+        // or, when only the size changed, the one holding the current row.
+        const fw::data::DataWindow w = *ds->Window();
+        const int current = w.first + std::max(ds->RecNo(), 1) - 1;
+        const int first = page >= 0 ? int(std::min<int64_t>(int64_t(page) * rows, w.total)) : current / rows * rows;
+        const bool same = first == w.first && ds->RecordCount() == std::min(rows, w.total - w.first);
+        if (!same && ds->OnWindowWanted) ds->OnWindowWanted(first, rows);
+        m_stale = true;
+        MarkDirty(kRows);
+        return;
+    }
     if (page < 0)
         m_follow = true;
     else
@@ -88,7 +102,7 @@ void DBGrid::PageRequested(int page, int size) {
 
 void DBGrid::BeforeRender() {
     const bool paged = PagesOnServer();
-    const int size = paged ? (m_page_rows > 0 ? m_page_rows : PageSize()) : 0;
+    const int size = paged ? PageRows() : 0;
     if (!m_stale && paged == Page().on && size == Page().size) return;
     m_stale = false;
     auto* ds = m_link.DataSet();
@@ -109,7 +123,11 @@ void DBGrid::BeforeRender() {
         const int total = RowsShown(*ds);
         int from = 0;
         int to = total;
-        if (paged) {
+        // Rows of a page of a longer result are numbered among all.
+        const int offset = ds->Window() ? ds->Window()->first : 0;
+        if (ds->Window()) {
+            page = {true, offset, size > 0 ? size : std::max(total, 1), ds->Window()->total};
+        } else if (paged) {
             // The page holds the current record after the data moved; the one
             // the user paged to otherwise.
             if (follow && current > 0) m_first = current - 1;
@@ -151,7 +169,7 @@ void DBGrid::BeforeRender() {
             rows.push_back(std::move(cells));
             if (OnRowStyle) styles.push_back(OnRowStyle(*ds, record));
         }
-        row = current - 1;
+        row = current > 0 ? offset + current - 1 : -1;
     }
     // Titles and alignment come from the fields; send them when they differ.
     const bool columns_changed = Json(cols) != Json(Columns());
@@ -173,6 +191,7 @@ void DBGrid::BeforeRender() {
 
 void DBGrid::RowPicked(int row) {
     auto* ds = m_link.DataSet();
+    if (ds && ds->Active() && ds->Window()) row -= ds->Window()->first;
     if (!ds || !ds->Active() || row < 0 || row >= RowsShown(*ds)) return;
     if (CurrentRow(*ds) != row + 1) {
         ds->CheckBrowseMode();
@@ -186,6 +205,11 @@ void DBGrid::RowPicked(int row) {
 void DBGrid::SortRequested(const std::string& field, bool ascending) {
     auto* ds = m_link.DataSet();
     if (!ds || !ds->Active() || !ds->FindField(field)) return;
+    if (ds->Window()) {
+        // The database sorts the whole result, not the page held.
+        if (ds->OnWindowSort) ds->OnWindowSort(field, ascending);
+        return;
+    }
     const std::string name = field + (ascending ? "_index_asc" : "_index_des");
     bool known = false;
     for (const auto& def : ds->IndexDefs()) known |= def.name == name;

@@ -5,6 +5,8 @@
 // connected); cells edited in the browser go into the fields. A paged grid
 // that is not editable builds and sends only the page in view, which
 // follows the current record; the browser's pager asks for the others.
+// A dataset holding one page of a longer result (its Window) is shown as
+// that page among all; the pager and title clicks ask its owner for others.
 
 #include <functional>
 #include <optional>
@@ -34,6 +36,8 @@ public:
     //! whose rows the user ticks in place).
     void SetPagesOnServer(bool on);
     bool PagesOnServer() const { return m_server_paging && PageSize() > 0 && !Editable(); }
+    //! Rows of a page: as the browser fits them, else the page size.
+    int PageRows() const;
 
 protected:
     void BeforeRender() override;

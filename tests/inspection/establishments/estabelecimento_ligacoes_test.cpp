@@ -21,13 +21,9 @@ protected:
     void Seleciona(int64_t codigo) {
         s.Type(f.edNome, "");
         s.Click(f.btnPesquisa);
-        const int col = f.cdsLista->FieldByName("CD_ESTABELECIMENTO").Index();
-        for (int r = 1; r <= f.cdsLista->RecordCount(); ++r)
-            if (f.cdsLista->ValueAt(r, col).AsInteger() == codigo) {
-                s.Fire(f.dbgLista, "select", {{"row", r - 1}});
-                return;
-            }
-        FAIL() << "no establishment " << codigo;
+        const int linha = LinhaDe(f, "CD_ESTABELECIMENTO", fw::data::Value(codigo));
+        ASSERT_GE(linha, 0) << "no establishment " << codigo;
+        ClicaLinha(f, linha);
     }
     //! The company lookup on screen, or null.
     TfrmEstabelecimento_Importar_Novo* Importacao() {

@@ -8,6 +8,7 @@
 #include "inspection/establishments/f_estabelecimentos.h"
 #include "inspection/pickers/f_pesquisa_cnae.h"
 #include "tests/inspection/forms/cadastro_fixture.h"
+#include "tests/reports/reports_fixture.h"
 
 namespace tolv {
 namespace {
@@ -163,6 +164,45 @@ TEST_F(EstabelecimentoTest, SearchesOnEveryCriterionAndRefusesAMatriculaThatIsNo
     s.Type(f.edCadastro, "31/02/2023");
     s.Click(f.btnPesquisa);
     EXPECT_EQ(Mensagens(), std::vector<std::string>{"Data inválida!"});
+}
+
+TEST_F(EstabelecimentoTest, TheWholeListIsReadOnePageAtATime) {
+    const int64_t todos = QueryMain("SELECT COUNT(*) FROM ZQ_ESTABELECIMENTO").rows[0][0].AsInteger();
+    ASSERT_GT(todos, 100);
+    s.Type(f.edNome, "");
+    s.Click(f.btnPesquisa);
+    const int pagina = f.dbgLista->PageRows();
+    // The session holds the page in view, not the whole register.
+    EXPECT_EQ(f.cdsLista->RecordCount(), pagina);
+    EXPECT_EQ(Total(f), todos);
+    EXPECT_EQ(f.dbgLista->Page().total, todos);
+    EXPECT_EQ(f.lblRegistro->Caption(), "1/" + std::to_string(todos));
+
+    // The navigator runs past the page; the last button reaches the last row of all.
+    ClicaLinha(f, pagina - 1);
+    s.Click(f.btnProximo);
+    EXPECT_EQ(f.lblRegistro->Caption(), std::to_string(pagina + 1) + "/" + std::to_string(todos));
+    EXPECT_EQ(f.dbgLista->Page().first, pagina);
+    s.Click(f.btnUltimo);
+    EXPECT_EQ(f.lblRegistro->Caption(), std::to_string(todos) + "/" + std::to_string(todos));
+    const std::string ultimo = QueryMain("SELECT FIRST 1 NOME_FANTASIA FROM ZQ_ESTABELECIMENTO ORDER BY NOME_FANTASIA "
+                                         "DESC").rows[0][0].AsString();
+    EXPECT_EQ(f.Registro().FieldByName("NOME_FANTASIA").AsString(), ultimo);
+
+    // A title click sorts the whole register in the database.
+    s.Fire(f.dbgLista, "sort", {{"field", "CD_ESTABELECIMENTO"}, {"ascending", false}});
+    const int64_t maior = QueryMain("SELECT MAX(CD_ESTABELECIMENTO) FROM ZQ_ESTABELECIMENTO").rows[0][0].AsInteger();
+    EXPECT_EQ(f.cdsLista->FieldByName("CD_ESTABELECIMENTO").AsInteger(), maior);
+    EXPECT_EQ(f.dbgLista->Page().first, 0);
+
+    // The listing prints every row in that order.
+    s.Click(f.btnImprimir);
+    ASSERT_EQ(previas.size(), 1u);
+    const fw::data::DataPacket impressas = ListaInteira(f);
+    ASSERT_EQ(impressas.rows.size(), size_t(todos));
+    EXPECT_EQ(impressas.rows.front()[0].AsInteger(), maior);
+    const std::string texto = PdfText(previas[0]);
+    EXPECT_NE(texto.find(ultimo), std::string::npos);  // a row of no page shown
 }
 
 TEST_F(EstabelecimentoTest, NewEstablishmentWithActivitiesAndTechniciansIsSavedInOneTransaction) {
@@ -383,12 +423,9 @@ protected:
         s.Type(f.edNome, "");
         s.Click(f.btnPesquisa);
         std::vector<int> linhas;
-        const int col = f.cdsLista->FieldByName("CD_ESTABELECIMENTO").Index();
-        for (int64_t c : {primeiro, ultimo})
-            for (int r = 1; r <= f.cdsLista->RecordCount(); ++r)
-                if (f.cdsLista->ValueAt(r, col).AsInteger() == c) linhas.push_back(r - 1);
-        s.SetValue(f.dbgLista, "SelectedRows", linhas);
-        s.Fire(f.dbgLista, "select", {{"row", linhas.back()}});
+        for (int64_t c : {primeiro, ultimo}) linhas.push_back(LinhaDe(f, "CD_ESTABELECIMENTO", fw::data::Value(c)));
+        ASSERT_GE(std::min(linhas[0], linhas[1]), 0);
+        Marca(f, linhas);
     }
 };
 

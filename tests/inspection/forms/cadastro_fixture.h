@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -63,15 +64,49 @@ protected:
         auto tr = att.StartTransaction();
         return fw::data::fb::Query(att, tr, sql);
     }
-    //! The descriptions of the list, in its order.
-    static std::vector<std::string> Lista(TfrmCadastro& f) {
+    //! The descriptions of the list, in its order (every page of it).
+    std::vector<std::string> Lista(TfrmCadastro& f) {
         std::vector<std::string> out;
-        auto& l = *f.cdsLista;
-        if (!l.Active()) return out;
-        const int n = l.RecordCount();
-        const int col = l.FieldByName(f.Info().descricao).Index();
-        for (int r = 1; r <= n; ++r) out.push_back(l.ValueAt(r, col).AsString());
+        if (!f.cdsLista->Active()) return out;
+        const fw::data::DataPacket todas = ListaInteira(f);
+        size_t col = 0;
+        while (col < todas.fields.size() && todas.fields[col].name != f.Info().descricao) ++col;
+        for (const auto& linha : todas.rows) out.push_back(linha.at(col).AsString());
         return out;
+    }
+    //! Every row of the list in its order, read as the listing print reads it.
+    fw::data::DataPacket ListaInteira(TfrmCadastro& f) {
+        fw::data::DataPacket p;
+        s.Run([&] { p = f.ListaInteira(); });
+        return p;
+    }
+    //! How many rows the list has, on every page (the counter's total).
+    static int Total(const TfrmCadastro& f) {
+        const auto& l = *f.cdsLista;
+        if (!l.Active()) return 0;
+        return l.Window() ? l.Window()->total : l.RecordCount();
+    }
+    //! The row (0-based among all) of the list whose `campo` is `valor`; -1 when not listed.
+    int LinhaDe(TfrmCadastro& f, const std::string& campo, const fw::data::Value& valor) {
+        if (!f.cdsLista->Active()) return -1;
+        const fw::data::DataPacket todas = ListaInteira(f);
+        size_t col = 0;
+        while (col < todas.fields.size() && todas.fields[col].name != campo) ++col;
+        if (col == todas.fields.size()) return -1;
+        for (size_t r = 0; r < todas.rows.size(); ++r)
+            if (todas.rows[r][col] == valor) return int(r);
+        return -1;
+    }
+    //! Pages to a row as the pager does and clicks it.
+    void ClicaLinha(TfrmCadastro& f, int linha) {
+        const int tamanho = std::max(f.dbgLista->PageRows(), 1);
+        s.Fire(f.dbgLista, "page", {{"page", linha / tamanho}});
+        s.Fire(f.dbgLista, "select", {{"row", linha}});
+    }
+    //! Rows ticked with Ctrl on whatever pages, the last one clicked last.
+    void Marca(TfrmCadastro& f, const std::vector<int>& linhas) {
+        s.SetValue(f.dbgLista, "SelectedRows", linhas);
+        if (!linhas.empty()) ClicaLinha(f, linhas.back());
     }
     //! The message boxes of the last post.
     std::vector<std::string> Mensagens() const { return s.Sent().Messages(); }

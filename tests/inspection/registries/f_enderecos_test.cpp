@@ -84,7 +84,7 @@ TEST_F(EnderecosTest, MunicipalitiesAreSearchedByNameAndStatePrefix) {
     }
     s.Type(f.edUF, "");
     Pesquisa(f, "");
-    EXPECT_EQ(f.cdsLista->RecordCount(), 16);
+    EXPECT_EQ(Total(f), 16);
 }
 
 TEST_F(EnderecosTest, MunicipalitySaveRulesAndATypedCodeStoredAsTyped) {
@@ -232,7 +232,7 @@ TEST_F(EnderecosTest, DistrictsAreSearchedByNameAndMunicipality) {
     }
     s.SetValue(f.cbPesqMunicipios, "ItemIndex", 0);
     Pesquisa(f, "");
-    EXPECT_EQ(f.cdsLista->RecordCount(), 17);
+    EXPECT_EQ(Total(f), 17);
 }
 
 TEST_F(EnderecosTest, DistrictCodeIsDrawnAtOnceOrTypedAsFiveDigits) {
@@ -344,12 +344,9 @@ protected:
     //! Picks the rows of these codes, the last one clicked last.
     void Seleciona(std::vector<std::string> codigos) {
         std::vector<int> linhas;
-        const int col = f.cdsLista->FieldByName("CD_BAIRRO").Index();
         for (const std::string& c : codigos)
-            for (int r = 1; r <= f.cdsLista->RecordCount(); ++r)
-                if (f.cdsLista->ValueAt(r, col).AsString() == c) linhas.push_back(r - 1);
-        s.SetValue(f.dbgLista, "SelectedRows", linhas);
-        if (!linhas.empty()) s.Fire(f.dbgLista, "select", {{"row", linhas.back()}});
+            if (const int r = LinhaDe(f, "CD_BAIRRO", fw::data::Value(c)); r >= 0) linhas.push_back(r);
+        Marca(f, linhas);
     }
     int64_t Usos(const std::string& codigo) {
         int64_t n = 0;

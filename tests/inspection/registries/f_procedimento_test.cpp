@@ -24,12 +24,9 @@ protected:
     //! Ticks the rows of these codes, the last one clicked last.
     void Seleciona(const std::vector<int64_t>& codigos) {
         std::vector<int> linhas;
-        const int col = f.cdsLista->FieldByName("PR_CODIGO").Index();
         for (int64_t c : codigos)
-            for (int r = 1; r <= f.cdsLista->RecordCount(); ++r)
-                if (f.cdsLista->ValueAt(r, col).AsInteger() == c) linhas.push_back(r - 1);
-        s.SetValue(f.dbgLista, "SelectedRows", linhas);
-        if (!linhas.empty()) s.Fire(f.dbgLista, "select", {{"row", linhas.back()}});
+            if (const int r = LinhaDe(f, "PR_CODIGO", fw::data::Value(c)); r >= 0) linhas.push_back(r);
+        Marca(f, linhas);
     }
     TfrmProcedimento& f = Abre<TfrmProcedimento>();
 };

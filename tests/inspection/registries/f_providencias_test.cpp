@@ -71,7 +71,7 @@ TEST_F(ProvidenciasTest, SearchListsWhatTheTextSaysAndKeepsThePosition) {
 
     // Everything, then back to the fifth row after another search.
     Pesquisa(f, "");
-    ASSERT_EQ(f.cdsLista->RecordCount(), kDemo + 5);
+    ASSERT_EQ(Total(f), kDemo + 5);
     s.Fire(f.dbgLista, "select", {{"row", 4}});
     ASSERT_EQ(f.cdsLista->RecNo(), 5);
     EXPECT_EQ(f.lblRegistro->Caption(), "5/19");
@@ -145,7 +145,7 @@ TEST_F(ProvidenciasTest, InsertingInANeverSearchedWindowListsTheSavedMeasure) {
     s.Type(descricao(), "ADVERTÊNCIA");  // same description as code 11
     s.Click(f.btnSalvar);
     EXPECT_EQ(f.edNome->Text(), "");
-    EXPECT_EQ(f.cdsLista->RecordCount(), kDemo + 2);
+    EXPECT_EQ(Total(f), kDemo + 2);
     EXPECT_EQ(ChaveLista(), 40);  // the saved one, though code 11 has the same description
     EXPECT_EQ(reg().FieldByName("PV_CODIGO").AsInteger(), 40);
 }

@@ -1,0 +1,206 @@
+#include "core/lista_paginada.h"
+
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "core/consulta_runner.h"
+
+namespace tolv {
+
+using fw::data::DataPacket;
+using fw::data::DataWindow;
+using fw::data::Value;
+
+namespace {
+
+constexpr std::string_view kDe = "TV_LINHA_DE";
+constexpr std::string_view kAte = "TV_LINHA_ATE";
+
+//! A column name as a quoted identifier of the derived table.
+std::string Coluna(std::string_view nome) {
+    std::string r = "TV_L.\"";
+    for (char c : nome) r += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return r + "\"";
+}
+
+int IndiceDe(const DataPacket& p, std::string_view campo) {
+    for (size_t i = 0; i < p.fields.size(); ++i) {
+        const std::string& n = p.fields[i].name;
+        if (n.size() == campo.size() && std::equal(n.begin(), n.end(), campo.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+            }))
+            return int(i);
+    }
+    return -1;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> SeparaOrdem(std::string_view sql) {
+    size_t corte = std::string_view::npos;
+    int nivel = 0;
+    bool aspas = false;
+    auto palavra = [&](size_t i, std::string_view w) {
+        if (i + w.size() > sql.size()) return false;
+        for (size_t k = 0; k < w.size(); ++k)
+            if (std::toupper(static_cast<unsigned char>(sql[i + k])) != w[k]) return false;
+        const bool antes = i == 0 || std::isspace(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == ')';
+        const bool depois = i + w.size() == sql.size() || std::isspace(static_cast<unsigned char>(sql[i + w.size()]));
+        return antes && depois;
+    };
+    for (size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'') aspas = !aspas;
+        if (aspas) continue;
+        if (c == '(') ++nivel;
+        if (c == ')') --nivel;
+        if (nivel == 0 && palavra(i, "ORDER")) {
+            size_t j = i + 5;
+            while (j < sql.size() && std::isspace(static_cast<unsigned char>(sql[j]))) ++j;
+            if (palavra(j, "BY")) corte = i;
+        }
+    }
+    if (corte == std::string_view::npos) return {std::string(sql), {}};
+    std::string_view resto = sql.substr(corte + 5);
+    resto.remove_prefix(resto.find_first_not_of(" \t\r\n"));
+    resto.remove_prefix(2);
+    const auto ini = resto.find_first_not_of(" \t\r\n");
+    const auto fim = resto.find_last_not_of(" \t\r\n");
+    return {std::string(sql.substr(0, corte)), ini == std::string_view::npos ? std::string() : std::string(resto.substr(ini, fim - ini + 1))};
+}
+
+ListaPaginada::ListaPaginada(fw::data::ClientDataSet& lista, Executor executor, std::string chave)
+    : m_lista(lista), m_executor(std::move(executor)), m_chave(std::move(chave)) {
+    m_lista.OnWindowWanted = [this](int primeira, int linhas) { Pagina(primeira, linhas); };
+    m_lista.OnWindowSort = [this](const std::string& campo, bool crescente) { Ordena(campo, crescente); };
+}
+
+ListaPaginada::~ListaPaginada() {
+    m_lista.OnWindowWanted = nullptr;
+    m_lista.OnWindowSort = nullptr;
+}
+
+bool ListaPaginada::Aberta() const { return m_aberta && m_lista.Active() && m_lista.Window().has_value(); }
+
+std::string ListaPaginada::Comando(bool paginado) const {
+    std::string sql;
+    if (m_ordem)
+        sql = "SELECT * FROM (" + m_base + ") TV_L ORDER BY " + Coluna(m_ordem->first) + (m_ordem->second ? "" : " DESC");
+    else if (!m_ordem_propria.empty())
+        sql = m_base + " ORDER BY " + m_ordem_propria;
+    else
+        sql = "SELECT * FROM (" + m_base + ") TV_L ORDER BY " + Coluna(m_chave);
+    if (paginado) sql += " ROWS :" + std::string(kDe) + " TO :" + std::string(kAte);
+    return sql;
+}
+
+DataPacket ListaPaginada::Le(int primeira, int linhas) {
+    fw::data::Params p = m_params;
+    p.Set(kDe, Value(int64_t{primeira} + 1));
+    p.Set(kAte, Value(int64_t{primeira} + linhas));
+    return Consulta(m_executor(), Comando(true), p);
+}
+
+void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int linhas) {
+    m_aberta = false;
+    std::tie(m_base, m_ordem_propria) = SeparaOrdem(sql);
+    m_params = std::move(params);
+    m_total = 0;
+    Consulta(m_executor(), "SELECT COUNT(*) FROM (" + m_base + ") TV_L", m_params, [&](fw::data::ClientDataSet& r) {
+        if (!r.IsEmpty()) m_total = int(r.Fields(0).AsInteger());
+    });
+    m_aberta = true;
+    Mostra(0, linhas, 0);
+}
+
+void ListaPaginada::Mostra(int primeira, int linhas, int linha) {
+    m_linhas = std::max(1, linhas);
+    auto ultima = [&] { return m_total > 0 ? (m_total - 1) / m_linhas * m_linhas : 0; };
+    primeira = std::max(primeira, 0);
+    if (primeira >= m_total) primeira = ultima();
+    DataPacket p = Le(primeira, m_linhas);
+    if (p.rows.empty() && primeira > 0) {
+        // Rows went away since the count: counted again, the last page.
+        m_total = 0;
+        Consulta(m_executor(), "SELECT COUNT(*) FROM (" + m_base + ") TV_L", m_params,
+                 [&](fw::data::ClientDataSet& r) { m_total = r.IsEmpty() ? 0 : int(r.Fields(0).AsInteger()); });
+        primeira = std::min(primeira, ultima());
+        p = Le(primeira, m_linhas);
+    }
+    m_total = std::max(m_total, primeira + int(p.rows.size()));
+    const int linhas_lidas = int(p.rows.size());
+    m_lista.SetData(std::move(p), DataWindow{primeira, m_total});
+    if (linha > 0 && linhas_lidas > 0) m_lista.SetRecNo(std::min(linha, linhas_lidas - 1) + 1);
+}
+
+int ListaPaginada::Posicao() const {
+    if (!m_lista.Active() || m_lista.IsEmpty()) return -1;
+    return (m_lista.Window() ? m_lista.Window()->first : 0) + m_lista.RecNo() - 1;
+}
+
+void ListaPaginada::Pagina(int primeira, int linhas) {
+    if (!Aberta()) return;
+    const int atual = Posicao();
+    const int n = std::max(1, linhas);
+    Mostra(primeira, n, atual >= primeira && atual < primeira + n ? atual - primeira : 0);
+}
+
+void ListaPaginada::Ordena(const std::string& campo, bool crescente) {
+    if (!Aberta()) return;
+    const fw::data::Field* f = m_lista.FindField(campo);
+    if (!f) return;
+    m_ordem = std::make_pair(f->Name(), crescente);
+    Mostra(0, m_linhas, 0);
+}
+
+void ListaPaginada::VaiPara(int posicao) {
+    if (!Aberta() || m_total == 0) return;
+    posicao = std::clamp(posicao, 0, m_total - 1);
+    const int primeira = m_lista.Window()->first;
+    if (posicao >= primeira && posicao < primeira + m_lista.RecordCount()) {
+        m_lista.SetRecNo(posicao - primeira + 1);
+        return;
+    }
+    Mostra(posicao / m_linhas * m_linhas, m_linhas, posicao % m_linhas);
+}
+
+bool ListaPaginada::Localiza(const Value& chave) {
+    if (!Aberta()) return false;
+    if (m_lista.Locate(m_chave, chave)) return true;
+    // Another page: where the search puts it, in the list's order.
+    const DataPacket todas = Tudo();
+    const int coluna = IndiceDe(todas, m_chave);
+    if (coluna < 0) return false;
+    const auto it = std::find_if(todas.rows.begin(), todas.rows.end(),
+                                 [&](const fw::data::Row& r) { return r[size_t(coluna)] == chave; });
+    if (it == todas.rows.end()) return false;
+    m_total = std::max(m_total, int(todas.rows.size()));
+    VaiPara(int(it - todas.rows.begin()));
+    return m_lista.Locate(m_chave, chave);
+}
+
+void ListaPaginada::Primeiro() { VaiPara(0); }
+void ListaPaginada::Anterior() { VaiPara(std::max(Posicao() - 1, 0)); }
+void ListaPaginada::Proximo() { VaiPara(Posicao() + 1); }
+void ListaPaginada::Ultimo() { VaiPara(m_total - 1); }
+
+Value ListaPaginada::Valor(int linha, std::string_view campo) {
+    if (!Aberta()) return {};
+    const int primeira = m_lista.Window()->first;
+    if (linha >= primeira && linha < primeira + m_lista.RecordCount()) {
+        const fw::data::Field* f = m_lista.FindField(campo);
+        return f ? m_lista.ValueAt(linha - primeira + 1, f->Index()) : Value();
+    }
+    if (linha < 0) return {};
+    const DataPacket p = Le(linha, 1);
+    const int coluna = IndiceDe(p, campo);
+    return p.rows.empty() || coluna < 0 ? Value() : p.rows.front()[size_t(coluna)];
+}
+
+DataPacket ListaPaginada::Tudo() {
+    if (!m_aberta) return {};
+    return Consulta(m_executor(), Comando(false), m_params);
+}
+
+}  // namespace tolv

@@ -1,0 +1,86 @@
+#pragma once
+// A search list that keeps in memory only the page in view: the statement
+// runs for that page (ROWS) and, once per search, for the count of all its
+// rows. The pager, a title click, the record navigator and "go to the saved
+// record" run it again, bound, in the order the user chose; the listing
+// print takes the whole result in that order.
+//
+// The statement is a SELECT whose columns have distinct names; an ORDER BY
+// at its end is the list's order until a title click, else the key's.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "framework/data/client_dataset.h"
+#include "framework/data/params.h"
+#include "framework/data/value.h"
+
+namespace tolv {
+
+class ListaPaginada {
+public:
+    using Executor = std::function<fw::data::ClientDataSet&()>;
+
+    //! `lista` takes the pages (and asks this list for others through its
+    //! window hooks); `executor` gives the runner the statements go through;
+    //! `chave` names the column that tells the rows apart.
+    ListaPaginada(fw::data::ClientDataSet& lista, Executor executor, std::string chave);
+    ListaPaginada(const ListaPaginada&) = delete;
+    ListaPaginada& operator=(const ListaPaginada&) = delete;
+    ~ListaPaginada();
+
+    //! A new search: counts its rows and shows the first page of `linhas`.
+    void Abre(const std::string& sql, fw::data::Params params, int linhas);
+    //! A search is open and its page is in the list.
+    bool Aberta() const;
+    //! The page starting at row `primeira` (0-based among all) of `linhas`
+    //! rows; the current row stays if the page holds it, else the first.
+    void Pagina(int primeira, int linhas);
+    //! The whole result in a column's order, from its first page.
+    void Ordena(const std::string& campo, bool crescente);
+    //! Moves to the row with this key, in the page held or in the one that
+    //! holds it; false when the search does not list it.
+    bool Localiza(const fw::data::Value& chave);
+    //! Moves to row `posicao` (0-based among all; the last when beyond).
+    void VaiPara(int posicao);
+    //! The record navigator, across pages.
+    void Primeiro();
+    void Anterior();
+    void Proximo();
+    void Ultimo();
+    //! A column of a row (0-based among all), read from the page held or
+    //! from the database (rows ticked on other pages).
+    fw::data::Value Valor(int linha, std::string_view campo);
+    //! Every row of the search in the list's order (the listing print).
+    fw::data::DataPacket Tudo();
+
+    int Total() const { return m_total; }
+    //! The current row, 0-based among all; -1 when none.
+    int Posicao() const;
+
+private:
+    //! The statement in the list's order, for rows `de` to `ate` (1-based)
+    //! or for all of them.
+    std::string Comando(bool paginado) const;
+    fw::data::DataPacket Le(int primeira, int linhas);
+    void Mostra(int primeira, int linhas, int linha);
+
+    fw::data::ClientDataSet& m_lista;
+    Executor m_executor;
+    std::string m_chave;
+    std::string m_base;          //!< the statement without its ORDER BY
+    std::string m_ordem_propria; //!< what followed its ORDER BY; empty: none
+    fw::data::Params m_params;
+    std::optional<std::pair<std::string, bool>> m_ordem;  //!< a title click's column and direction
+    int m_total = 0;
+    int m_linhas = 20;
+    bool m_aberta = false;
+};
+
+//! Splits a SELECT at its closing ORDER BY (outside parentheses and quotes):
+//! the statement before it, and the order after it (empty when none).
+std::pair<std::string, std::string> SeparaOrdem(std::string_view sql);
+
+}  // namespace tolv
