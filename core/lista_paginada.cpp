@@ -180,6 +180,11 @@ bool ListaPaginada::Localiza(const Value& chave) {
     return m_lista.Locate(m_chave, chave);
 }
 
+void ListaPaginada::Atualiza() {
+    if (!Aberta()) return;
+    Mostra(m_lista.Window()->first, m_linhas, std::max(m_lista.RecNo() - 1, 0));
+}
+
 void ListaPaginada::Primeiro() { VaiPara(0); }
 void ListaPaginada::Anterior() { VaiPara(std::max(Posicao() - 1, 0)); }
 void ListaPaginada::Proximo() { VaiPara(Posicao() + 1); }

@@ -45,6 +45,9 @@ public:
     bool Localiza(const fw::data::Value& chave);
     //! Moves to row `posicao` (0-based among all; the last when beyond).
     void VaiPara(int posicao);
+    //! Reads the page in view again (a row of it changed), without a count;
+    //! the cursor stays on its row.
+    void Atualiza();
     //! The record navigator, across pages.
     void Primeiro();
     void Anterior();

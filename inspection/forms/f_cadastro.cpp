@@ -548,7 +548,14 @@ void TfrmCadastro::btnSalvarClick() {
         if (!cdsLista->Active() || cdsLista->IsEmpty()) PreparaBuscaDoSalvo(chave, descricao);
         MostraMensagem(kSalvo, icInformacao);
         RegistroSalvo();
-        btnPesquisa->Click();
+        // A changed record of a list read page by page: that page alone is
+        // read again; a new one changes the count and the rows, so the
+        // search runs again.
+        const bool na_pagina = Paginada() && !cdsLista->Lookup(m_info.chave, {chave}, m_info.chave).IsNull();
+        if (estado == fw::data::DataSetState::Edit && na_pagina)
+            m_paginas->Atualiza();
+        else
+            btnPesquisa->Click();
         LocalizaSalvo(chave, descricao);
     }
     if (Tag() == 10 && m_info.insere_com_tag10) Close();

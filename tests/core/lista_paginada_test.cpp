@@ -133,6 +133,18 @@ TEST_F(ListaPaginadaTest, KeepsTheStatementsOwnOrderAndBindsItsValues) {
     EXPECT_EQ(lista.RecordCount(), 2);
 }
 
+TEST_F(ListaPaginadaTest, ASavedRowIsReadAgainWithItsPageAlone) {
+    AbreTeste(5);
+    paginas.VaiPara(7);
+    ExecMain("UPDATE ZQ_TBPROV SET PV_DESCRI = 'TESTE MUDADO' WHERE PV_CODIGO = 108");
+    ExecMain("INSERT INTO ZQ_TBPROV VALUES (200, 'TESTE NOVO')");
+    paginas.Atualiza();
+    EXPECT_EQ(lista.FieldByName("PV_CODIGO").AsInteger(), 108);
+    EXPECT_EQ(lista.FieldByName("PV_DESCRI").AsString(), "TESTE MUDADO");
+    EXPECT_EQ(paginas.Posicao(), 7);
+    EXPECT_EQ(paginas.Total(), 23);  // no count: the new row waits for the next search
+}
+
 TEST(SeparaOrdem, SplitsTheClosingOrderOnly) {
     struct Caso {
         const char* sql;
