@@ -13,16 +13,23 @@ version=$(cat db/*.sql db/*.py bench/load/make_template.sh | sha1sum | cut -d' '
 isql() {  # isql on an embedded database of the template, through its private engine root
   FIREBIRD=$template/data/engine FIREBIRD_LOCK=$template/data/engine/lock ISC_USER=SYSDBA isql-fb -q -ch UTF8 "$@"
 }
+gfix() {
+  FIREBIRD=$template/data/engine FIREBIRD_LOCK=$template/data/engine/lock ISC_USER=SYSDBA command gfix "$@"
+}
 echo "making the databases (once) ..."
 rm -rf "$template"
 mkdir -p "$template"
 TOLV_DADOS_PASTA=$template/data "$build/tolvarinda" --check tolvarinda.ini >"$template/check.log" 2>&1
 python3 db/generate_large.py >"$template/large.sql"
 python3 db/generate_inspection.py --measures 10000 >"$template/inspection.sql"
+# Forced writes make every page the load pushes out of the cache a
+# synchronous write: the load takes hours. Written at the end, then forced again.
+gfix -write async "$template/data/tolvarinda.fdb"
 for part in large inspection; do
   start=$(date +%s)
   { cat "$template/$part.sql"; echo "commit;"; } | isql "$template/data/tolvarinda.fdb"
   echo "  $part data loaded in $(($(date +%s) - start)) s"
 done
+gfix -write sync "$template/data/tolvarinda.fdb"
 rm -f "$template"/*.sql
 echo "$version" >"$template/ready"
