@@ -528,9 +528,18 @@ private:
         if (rows == 0) return;
         // Users of one search take different rows, as inspectors each work on
         // their own establishments: two saving one row at the same moment
-        // would be refused by the database, a conflict and not a fault.
-        const size_t row = FirstShown(list) + (m_seed / o.estab_searches.size()) % rows;
-        if (rows > 1 && !Event(st, "estab.select", list->id, "select", {{"row", row}})) return;
+        // would be refused by the database, a conflict and not a fault. The
+        // user pages to his row as the pager does.
+        const Json page = list->props.value("Page", Json::object());
+        const size_t total = size_t(std::max(1, page.value("total", int(rows))));
+        const size_t size = size_t(std::max(1, page.value("size", int(rows))));
+        const size_t row = (m_seed / o.estab_searches.size()) % total;
+        if (row / size != FirstShown(list) / size) {
+            if (!Event(st, "estab.page", list->id, "page", {{"page", row / size}})) return;
+            list = m_ui.Find("dbgLista", m_estab);
+            if (!list) return;
+        }
+        if (total > 1 && !Event(st, "estab.select", list->id, "select", {{"row", row}})) return;
         const UiComponent* change = m_ui.Find("btnAlterar", m_estab);
         const UiComponent* pages = m_ui.Find("pgcEstab", m_estab);
         const UiComponent* grid = m_ui.Find("dbgEstCna", m_estab);
@@ -931,7 +940,7 @@ int main(int argc, char** argv) {
                Percentile(registry, 0.95), Percentile(registry, 0.99));
     // The establishment register's own events, pooled the same way.
     std::vector<double> estab;
-    for (const char* k : {"estab.search", "estab.select", "estab.edit", "estab.cell", "estab.save"})
+    for (const char* k : {"estab.search", "estab.page", "estab.select", "estab.edit", "estab.cell", "estab.save"})
         if (active.Kinds().count(k)) estab.insert(estab.end(), active.Kinds()[k].ms.begin(), active.Kinds()[k].ms.end());
     fmt::print("{:<14} {:>8} {:>9.2f} {:>9.2f} {:>9.2f}\n", "estab (all)", estab.size(), Percentile(estab, 0.5),
                Percentile(estab, 0.95), Percentile(estab, 0.99));
