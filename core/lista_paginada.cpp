@@ -89,11 +89,11 @@ std::string ListaPaginada::Comando(bool paginado) const {
     if (m_ordem) {
         sql = "SELECT * FROM (" + m_base + ") TV_L ORDER BY " + Coluna(m_ordem->first) + (m_ordem->second ? "" : " DESC");
         if (!MesmoNome(m_ordem->first, m_chave)) sql += ", " + Coluna(m_chave);
-    }
-    else if (!m_ordem_propria.empty())
+    } else if (!m_ordem_propria.empty()) {
         sql = m_base + " ORDER BY " + m_ordem_propria;
-    else
+    } else {
         sql = "SELECT * FROM (" + m_base + ") TV_L ORDER BY " + Coluna(m_chave);
+    }
     if (paginado) sql += " ROWS :" + std::string(kDe) + " TO :" + std::string(kAte);
     return sql;
 }
