@@ -1,12 +1,12 @@
 #include "common/f_pesquisa_simples.h"
 
-#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "common/cadastro_novo.h"
 #include "common/dm_imagens.h"
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
+#include "common/pesquisa_paginada.h"
 #include "common/preferencias_sessao.h"
 #include "common/text_helpers.h"
 #include "common/valida_campo_lookup.h"
@@ -36,8 +36,6 @@ TfrmPesquisa_Simples::TfrmPesquisa_Simples(Session& s) : Form(s) {
 
     cdsPesquisa = std::make_unique<ClientDataSet>("cdsPesquisa");
     dsPesquisa = std::make_unique<fw::data::DataSource>(cdsPesquisa.get());
-    cdsPesquisa->AfterOpen = [this](ClientDataSet&) { AtualizaContador(); };
-    cdsPesquisa->AfterScroll = [this](ClientDataSet&) { AtualizaContador(); };
 
     UniPanel3 = Add<Panel>();
     UniPanel3->SetName("UniPanel3");
@@ -114,9 +112,8 @@ TfrmPesquisa_Simples::TfrmPesquisa_Simples(Session& s) : Form(s) {
 }
 
 TfrmPesquisa_Simples::~TfrmPesquisa_Simples() {
+    m_paginas.reset();
     dbgLista->SetDataSource(nullptr);
-    cdsPesquisa->AfterOpen = nullptr;
-    cdsPesquisa->AfterScroll = nullptr;
 }
 
 std::string TfrmPesquisa_Simples::Tela() const { return "PESQ_" + Tabela; }
@@ -133,13 +130,7 @@ void TfrmPesquisa_Simples::UniFormShow() {
     btnnovo->SetVisible(Classe_Novo != nullptr);
 
     if (Tag() == 99) {
-        cdsPesquisa->SetIndexFieldNames(RemovePrefixoTabela(Campo_Nome));
-        Tdm& d = dm(GetSession());
-        d.cdsGet_Data->Close();
-        d.cdsGet_Data->SetCommandText("SELECT " + Campo_Codigo + ", " + Campo_Nome + " FROM " + Tabela);
-        d.cdsGet_Data->Params() = {};
-        d.cdsGet_Data->OpenSetDataTo(*cdsPesquisa);
-        btnok->SetEnabled(!cdsPesquisa->IsEmpty());
+        AbreLista("SELECT " + Campo_Codigo + ", " + Campo_Nome + " FROM " + Tabela, {});
         dbgLista->SetFocus();
     } else {
         edConteudo->SetFocus();
@@ -178,20 +169,19 @@ std::string TfrmPesquisa_Simples::ComandoPesquisa(fw::data::Params& params) {
 void TfrmPesquisa_Simples::btnPesquisaClick() {
     fw::data::Params params;
     const std::string comando = ComandoPesquisa(params);
-    cdsPesquisa->SetIndexFieldNames(RemovePrefixoTabela(Campo_Nome));
-    Tdm& d = dm(GetSession());
-    d.cdsGet_Data->Close();
-    d.cdsGet_Data->SetCommandText(comando);
-    d.cdsGet_Data->Params() = std::move(params);
-    d.cdsGet_Data->OpenSetDataTo(*cdsPesquisa);
-    cdsPesquisa->First();
-    btnok->SetEnabled(!cdsPesquisa->IsEmpty());
+    AbreLista(comando, std::move(params));
     dbgLista->SetFocus();
 }
 
-void TfrmPesquisa_Simples::AtualizaContador() {
-    const int total = cdsPesquisa->Active() ? cdsPesquisa->RecordCount() : 0;
-    pnRecNo->SetCaption(fmt::format("{}/{}", total ? cdsPesquisa->RecNo() : 0, total));
+void TfrmPesquisa_Simples::AbreLista(const std::string& sql, fw::data::Params params) {
+    // The code column names the rows; the launcher sets it before the show.
+    // The list before lets go of the dataset's hooks first.
+    m_paginas.reset();
+    m_paginas = std::make_unique<PesquisaPaginada>(*this, *cdsPesquisa, *dbgLista, *pnRecNo,
+                                                   RemovePrefixoTabela(Campo_Codigo));
+    const auto nomes = ListaNomes(Campo_Nome);
+    m_paginas->Abre(sql, std::move(params), nomes.empty() ? std::string() : RemovePrefixoTabela(nomes.front()));
+    btnok->SetEnabled(!cdsPesquisa->IsEmpty());
 }
 
 void TfrmPesquisa_Simples::dbgListaDblClick() {

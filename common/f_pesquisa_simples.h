@@ -23,6 +23,8 @@ class Field;
 
 namespace tolv {
 
+class PesquisaPaginada;
+
 //! A registry form a lookup may open to add a record: its class name
 //! ("TfrmAgentes") and the session's instance of it.
 struct ClasseFormulario {
@@ -78,12 +80,14 @@ private:
     void dbgListaDblClick();
     void edConteudoKeyDown(int Key);
     void MontaColunas();
-    void AtualizaContador();
+    //! Runs a statement into the list, sorted by the display column.
+    void AbreLista(const std::string& sql, fw::data::Params params);
     //! "PESQ_" + the table: the preference screen of this lookup.
     std::string Tela() const;
     int Usuario() const;
 
     std::string vCampos_Mostrar;  //!< the display columns as given, used in the statement
+    std::unique_ptr<PesquisaPaginada> m_paginas;  //!< the page in view of cdsPesquisa
 };
 
 //! Picks a code of `Tabela` into `Campo` (its dataset put into edit when browsing).

@@ -24,14 +24,15 @@ std::string Coluna(std::string_view nome) {
     return r + "\"";
 }
 
+bool MesmoNome(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
 int IndiceDe(const DataPacket& p, std::string_view campo) {
-    for (size_t i = 0; i < p.fields.size(); ++i) {
-        const std::string& n = p.fields[i].name;
-        if (n.size() == campo.size() && std::equal(n.begin(), n.end(), campo.begin(), [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
-            }))
-            return int(i);
-    }
+    for (size_t i = 0; i < p.fields.size(); ++i)
+        if (MesmoNome(p.fields[i].name, campo)) return int(i);
     return -1;
 }
 
@@ -85,12 +86,14 @@ bool ListaPaginada::Aberta() const { return m_aberta && m_lista.Active() && m_li
 
 std::string ListaPaginada::Comando(bool paginado) const {
     std::string sql;
-    if (m_ordem)
+    if (m_ordem) {
         sql = "SELECT * FROM (" + m_base + ") TV_L ORDER BY " + Coluna(m_ordem->first) + (m_ordem->second ? "" : " DESC");
-    else if (!m_ordem_propria.empty())
+        if (!MesmoNome(m_ordem->first, m_chave)) sql += ", " + Coluna(m_chave);
+    } else if (!m_ordem_propria.empty()) {
         sql = m_base + " ORDER BY " + m_ordem_propria;
-    else
+    } else {
         sql = "SELECT * FROM (" + m_base + ") TV_L ORDER BY " + Coluna(m_chave);
+    }
     if (paginado) sql += " ROWS :" + std::string(kDe) + " TO :" + std::string(kAte);
     return sql;
 }
@@ -102,8 +105,9 @@ DataPacket ListaPaginada::Le(int primeira, int linhas) {
     return Consulta(m_executor(), Comando(true), p);
 }
 
-void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int linhas) {
+void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int linhas, const std::string& ordem) {
     m_aberta = false;
+    if (!ordem.empty()) m_ordem = std::make_pair(ordem, true);
     std::tie(m_base, m_ordem_propria) = SeparaOrdem(sql);
     m_params = std::move(params);
     m_total = 0;

@@ -5,8 +5,10 @@
 // record" run it again, bound, in the order the user chose; the listing
 // print takes the whole result in that order.
 //
-// The statement is a SELECT whose columns have distinct names; an ORDER BY
-// at its end is the list's order until a title click, else the key's.
+// The statement is a SELECT whose columns have distinct names; the list's
+// order is a title click's, else a column given with the search, else an
+// ORDER BY at the statement's end, else the key's. Rows tied on a column
+// follow the key, so that pages neither repeat nor skip a row.
 
 #include <functional>
 #include <optional>
@@ -32,7 +34,9 @@ public:
     ~ListaPaginada();
 
     //! A new search: counts its rows and shows the first page of `linhas`.
-    void Abre(const std::string& sql, fw::data::Params params, int linhas);
+    //! `ordem`, when given, is a column of the result (named by code, as the
+    //! result names it) the rows follow, ascending, until a title click.
+    void Abre(const std::string& sql, fw::data::Params params, int linhas, const std::string& ordem = {});
     //! A search is open and its page is in the list.
     bool Aberta() const;
     //! The page starting at row `primeira` (0-based among all) of `linhas`

@@ -19,17 +19,16 @@ TfrmPesq_Bairro::TfrmPesq_Bairro(Session& s)
                                        {.field = "MUNICIPIO", .title = "Município", .width = 220},
                                        {.field = "UF", .title = "UF", .width = 40}},
                            .sql_base = "SELECT B.*, M.MUNICIPIO, M.UF FROM REGIAO B LEFT JOIN CADMUN M ON "
-                                       "M.CD_MUNICIPIO = B.CD_MUNICIPIO "}) {
+                                       "M.CD_MUNICIPIO = B.CD_MUNICIPIO ",
+                           .chave = "CD_BAIRRO"}) {
     btnNovo->SetVisible(false);  // callers that may add a district show it
     cmbCampo->OnChange.Connect(this, &TfrmPesq_Bairro::cmbCampoChange);
 }
 
-void TfrmPesq_Bairro::Ordena() {
-    if (cdsPesquisa->IndexFieldNames().empty()) cdsPesquisa->SetIndexFieldNames("DESCRICAO");
-}
-
 void TfrmPesq_Bairro::cmbCampoChange() {
-    cdsPesquisa->SetIndexFieldNames(cmbCampo->ItemIndex() == 1 ? "MUNICIPIO" : "DESCRICAO");
+    // The field chosen is the order of what is listed and of the searches after it.
+    m_ordem = cmbCampo->ItemIndex() == 1 ? "MUNICIPIO" : "DESCRICAO";
+    OrdenaLista(m_ordem, true);
     edConteudo->SetEditMask("");
     edConteudo->SetText("");
 }

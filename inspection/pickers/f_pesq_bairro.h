@@ -4,6 +4,8 @@
 // makes it visible, opens the districts registry. Callers read CD_BAIRRO
 // and CD_MUNICIPIO of cdsPesquisa after Ok.
 
+#include <string>
+
 #include "inspection/pickers/f_pesq_endereco.h"
 
 namespace tolv {
@@ -16,8 +18,11 @@ public:
     void cmbCampoChange();
 
 protected:
-    void Ordena() override;
+    std::string Ordem() const override { return m_ordem; }
     bool AbreCadastro() override;
+
+private:
+    std::string m_ordem = "DESCRICAO";  //!< the column of the field chosen last
 };
 
 //! The session's district picker.

@@ -1,10 +1,10 @@
 #include "inspection/pickers/f_pesq_endereco.h"
 
-#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "common/dm_imagens.h"
 #include "common/modulos_sessao.h"
+#include "common/pesquisa_paginada.h"
 #include "common/preferencias_sessao.h"
 #include "common/sql_helpers.h"
 #include "common/text_helpers.h"
@@ -36,8 +36,6 @@ TfrmPesqEndereco::TfrmPesqEndereco(Session& s, PesqEnderecoInfo info) : Form(s),
 
     cdsPesquisa = std::make_unique<ClientDataSet>("cdsPesquisa");
     dsPesquisa = std::make_unique<fw::data::DataSource>(cdsPesquisa.get());
-    cdsPesquisa->AfterOpen = [this](ClientDataSet&) { AtualizaContador(); };
-    cdsPesquisa->AfterScroll = [this](ClientDataSet&) { AtualizaContador(); };
 
     auto* topo = Add<Panel>();
     topo->SetName("pnTopo");
@@ -107,15 +105,15 @@ TfrmPesqEndereco::TfrmPesqEndereco(Session& s, PesqEnderecoInfo info) : Form(s),
     dbgLista->SetDataSource(dsPesquisa.get());
     dbgLista->OnDblClick.Connect(this, &TfrmPesqEndereco::dbgListaDblClick);
     dbgLista->OnKeyDown.Connect(this, &TfrmPesqEndereco::dbgListaKeyDown);
+    m_paginas = std::make_unique<PesquisaPaginada>(*this, *cdsPesquisa, *dbgLista, *pnRecNo, m_info.chave);
 
     OnShow.Connect(this, &TfrmPesqEndereco::UniFormShow);
     OnClose.Connect(this, &TfrmPesqEndereco::UniFormClose);
 }
 
 TfrmPesqEndereco::~TfrmPesqEndereco() {
+    m_paginas.reset();
     dbgLista->SetDataSource(nullptr);
-    cdsPesquisa->AfterOpen = nullptr;
-    cdsPesquisa->AfterScroll = nullptr;
 }
 
 int TfrmPesqEndereco::Usuario() const { return TextoParaInteiro(dm(GetSession()).uMM.US_CODIGO); }
@@ -160,22 +158,12 @@ std::string TfrmPesqEndereco::ComandoPesquisa(fw::data::Params& params) const {
 void TfrmPesqEndereco::btnPesquisaClick() {
     fw::data::Params params;
     const std::string comando = ComandoPesquisa(params);
-    Tdm& d = dm(GetSession());
-    d.cdsGet_Data->Close();
-    d.cdsGet_Data->SetCommandText(comando);
-    d.cdsGet_Data->Params() = std::move(params);
-    d.cdsGet_Data->OpenSetDataTo(*cdsPesquisa);
-    Ordena();
-    cdsPesquisa->First();
-    AtualizaContador();
+    m_paginas->Abre(comando, std::move(params), Ordem());
     btnOk->SetEnabled(m_info.ok_sempre || !cdsPesquisa->IsEmpty());
     dbgLista->SetFocus();
 }
 
-void TfrmPesqEndereco::AtualizaContador() {
-    const int total = cdsPesquisa->Active() ? cdsPesquisa->RecordCount() : 0;
-    pnRecNo->SetCaption(fmt::format("{}/{}", total ? cdsPesquisa->RecNo() : 0, total));
-}
+void TfrmPesqEndereco::OrdenaLista(const std::string& campo, bool crescente) { m_paginas->Ordena(campo, crescente); }
 
 void TfrmPesqEndereco::dbgListaDblClick() {
     if (btnOk->Enabled()) btnOk->Click();

@@ -16,6 +16,8 @@
 
 namespace tolv {
 
+class PesquisaPaginada;
+
 //! One choice of the field combo: its caption and the column it searches.
 struct CampoPesquisa {
     std::string caption;
@@ -30,6 +32,7 @@ struct PesqEnderecoInfo {
     std::vector<CampoPesquisa> campos;
     std::vector<fw::web::GridColumn> colunas;
     std::string sql_base;  //!< ends in a space; the condition is appended
+    std::string chave;     //!< the column that tells the rows apart
     bool ok_sempre = false;  //!< "Ok" enabled on an empty result too
 };
 
@@ -55,12 +58,15 @@ public:
     fw::web::Label* pnRecNo;
     fw::web::Button* btnOk;
     fw::web::Button* btnCancelar;
-    std::unique_ptr<fw::data::ClientDataSet> cdsPesquisa;  //!< the result; no provider
+    std::unique_ptr<fw::data::ClientDataSet> cdsPesquisa;  //!< the page in view of the result; no provider
     std::unique_ptr<fw::data::DataSource> dsPesquisa;
 
 protected:
-    //! The sort of a fresh result.
-    virtual void Ordena() = 0;
+    //! The column (of the result) a fresh result is sorted by; empty: the
+    //! statement's own order.
+    virtual std::string Ordem() const = 0;
+    //! Sorts every row found by a column of the result.
+    void OrdenaLista(const std::string& campo, bool crescente);
     //! Opens the registry of the table with Tag 10; false when it is already
     //! open (or there is none to open).
     virtual bool AbreCadastro() { return false; }
@@ -73,10 +79,10 @@ private:
     void dbgListaDblClick();
     void dbgListaKeyDown(int Key);
     void edConteudoKeyDown(int Key);
-    void AtualizaContador();
     int Usuario() const;
 
     PesqEnderecoInfo m_info;  //!< what this picker searches
+    std::unique_ptr<PesquisaPaginada> m_paginas;  //!< the page in view of cdsPesquisa
 };
 
 }  // namespace tolv

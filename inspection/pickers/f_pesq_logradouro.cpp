@@ -23,9 +23,10 @@ TfrmPesq_Logradouro::TfrmPesq_Logradouro(Session& s)
                           {.field = "UF", .title = "UF", .width = 40}},
               .sql_base = "SELECT R.*, T.TIPO, B.DESCRICAO AS BAIRRO, M.MUNICIPIO, M.UF FROM RUAS R LEFT JOIN "
                           "TIPOLOGR T ON T.CD_TIPOLOGR = R.CD_TIPOLOGR LEFT JOIN REGIAO B ON B.CD_BAIRRO = "
-                          "R.CD_BAIRRO LEFT JOIN CADMUN M ON M.CD_MUNICIPIO = R.CD_MUNICIPIO "}) {}
+                          "R.CD_BAIRRO LEFT JOIN CADMUN M ON M.CD_MUNICIPIO = R.CD_MUNICIPIO ",
+              .chave = "CD_LOGRADOURO"}) {}
 
-void TfrmPesq_Logradouro::Ordena() { cdsPesquisa->SetIndexFieldNames("NOME"); }
+std::string TfrmPesq_Logradouro::Ordem() const { return "NOME"; }
 
 bool TfrmPesq_Logradouro::AbreCadastro() {
     Session& s = GetSession();

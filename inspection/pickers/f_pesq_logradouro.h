@@ -15,7 +15,7 @@ public:
     explicit TfrmPesq_Logradouro(fw::web::Session& s);
 
 protected:
-    void Ordena() override;
+    std::string Ordem() const override;
     bool AbreCadastro() override;
 };
 

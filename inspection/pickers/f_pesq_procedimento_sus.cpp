@@ -14,7 +14,8 @@ TfrmPesq_Procedimento_SUS::TfrmPesq_Procedimento_SUS(Session& s)
                            .campos = {{"Descrição", "P.NOME"}, {"Código", "P.CD_PROCED"}},
                            .colunas = {{.field = "CD_PROCED", .title = "Código", .width = 100},
                                        {.field = "NOME", .title = "Descrição", .width = 460},
-                                       {.field = "VALOR", .title = "Valor", .width = 90}}}) {
+                                       {.field = "VALOR", .title = "Valor", .width = 90}},
+                           .chave = "CD_PROCED"}) {
     cmbCampo->SetName("cbPesquisa");
     cmbOpcao->SetName("cbOpcao");
     btnNovo->SetVisible(false);
@@ -60,7 +61,7 @@ std::string TfrmPesq_Procedimento_SUS::ComandoPesquisa(fw::data::Params& params)
     return sql;
 }
 
-void TfrmPesq_Procedimento_SUS::Ordena() { cdsPesquisa->SetIndexFieldNames("NOME"); }
+std::string TfrmPesq_Procedimento_SUS::Ordem() const { return "NOME"; }
 
 TfrmPesq_Procedimento_SUS& frmPesq_Procedimento_SUS(Session& s) {
     return s.FormInstance<TfrmPesq_Procedimento_SUS>();

@@ -25,7 +25,7 @@ public:
     std::string vCondicao;    //!< one more condition, written by the caller's code (never user text)
 
 protected:
-    void Ordena() override;
+    std::string Ordem() const override;
 };
 
 //! The session's SUS procedure picker.

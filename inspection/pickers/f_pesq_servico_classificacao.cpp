@@ -30,7 +30,8 @@ TfrmPesq_Servico_Classificacao::TfrmPesq_Servico_Classificacao(Session& s)
                            .colunas = {{.field = "CD_SERVICO", .title = "Serviço", .width = 70},
                                        {.field = "DE_SERVICO", .title = "Descrição", .width = 240},
                                        {.field = "CD_CLASS", .title = "Classificação", .width = 90},
-                                       {.field = "DE_CLASS", .title = "Descrição", .width = 240}}}) {
+                                       {.field = "DE_CLASS", .title = "Descrição", .width = 240}},
+                           .chave = "CD_SERVICO"}) {
     btnNovo->SetVisible(false);
     dbgLista->SetPageSize(13);
     pnAdicional = Add<GroupBox>("Filtro Adicional ");

@@ -25,7 +25,7 @@ public:
     fw::web::CheckBox* chHabilitados;
 
 protected:
-    void Ordena() override {}
+    std::string Ordem() const override { return {}; }  // the statement's own
 
 private:
     void UniFormShow();

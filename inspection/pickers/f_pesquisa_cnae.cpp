@@ -15,6 +15,7 @@ TfrmPesq_CNAE::TfrmPesq_CNAE(Session& s)
                            .colunas = {{.field = "CN_CODIGO", .title = "Código", .width = 90},
                                        {.field = "CN_DESCRI", .title = "Descrição", .width = 560}},
                            .sql_base = "SELECT * FROM ZQ_TBCNAE ",
+                           .chave = "CN_CODIGO",
                            .ok_sempre = true}) {
     btnNovo->SetVisible(false);
     // One column searched: no field to choose.
@@ -66,20 +67,13 @@ TfrmPesq_CNAE::~TfrmPesq_CNAE() {
     rgCN_LICFSN->SetDataSource(nullptr);
 }
 
-void TfrmPesq_CNAE::Ordena() {
-    cdsPesquisa->SetIndexFieldNames("CN_DESCRI");
-    dbgLista->SetSort("CN_DESCRI", true);
-}
+std::string TfrmPesq_CNAE::Ordem() const { return "CN_DESCRI"; }
 
 void TfrmPesq_CNAE::dbgListaColumnSort(const std::string& Campo, bool Crescente) {
     const fw::data::Field* f = cdsPesquisa->Active() ? cdsPesquisa->FindField(Campo) : nullptr;
+    // The notes are no order.
     if (!f || f->DataType() == fw::data::FieldType::Blob || f->DataType() == fw::data::FieldType::Memo) return;
-    const std::string indice = Campo + (Crescente ? "_index_asc" : "_index_des");
-    bool existe = false;
-    for (const auto& d : cdsPesquisa->IndexDefs()) existe |= d.name == indice;
-    if (!existe) cdsPesquisa->AddIndex({indice, Campo, !Crescente});
-    cdsPesquisa->SetIndexName(indice);
-    dbgLista->SetSort(Campo, Crescente);
+    OrdenaLista(Campo, Crescente);
 }
 
 TfrmPesq_CNAE& frmPesq_CNAE(Session& s) { return s.FormInstance<TfrmPesq_CNAE>(); }

@@ -26,7 +26,7 @@ public:
     void dbgListaColumnSort(const std::string& Campo, bool Crescente);
 
 protected:
-    void Ordena() override;
+    std::string Ordem() const override;
 };
 
 //! The session's CNAE picker.

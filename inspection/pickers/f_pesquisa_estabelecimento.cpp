@@ -24,7 +24,8 @@ TfrmPesq_Estabelecimento::TfrmPesq_Estabelecimento(Session& s)
                                        {.field = "NOME_FANTASIA", .title = " Nome Fantasia", .width = 240},
                                        {.field = "RAZAO_SOCIAL", .title = " Razão Social", .width = 240}},
                            .sql_base = "SELECT CD_ESTABELECIMENTO, RAZAO_SOCIAL, CNPJ, NOME_FANTASIA FROM "
-                                       "ZQ_ESTABELECIMENTO "}) {
+                                       "ZQ_ESTABELECIMENTO ",
+                           .chave = "CD_ESTABELECIMENTO"}) {
     btnNovo->SetVisible(false);
     cmbCampo->SetName("cbPesquisa");
     cmbOpcao->SetName("cbOpcao");
@@ -74,7 +75,7 @@ void TfrmPesq_Estabelecimento::cmbCampoChange() {
     edConteudo->SetEditMask(cnpj ? std::string(kMascaraCNPJ) : std::string());  // alphanumeric CNPJs too
 }
 
-void TfrmPesq_Estabelecimento::Ordena() { cdsPesquisa->SetIndexFieldNames("NOME_FANTASIA"); }
+std::string TfrmPesq_Estabelecimento::Ordem() const { return "NOME_FANTASIA"; }
 
 TfrmPesq_Estabelecimento& frmPesq_Estabelecimento(Session& s) { return s.FormInstance<TfrmPesq_Estabelecimento>(); }
 TfrmPesq_Estabelecimento& frmPesq_Estabelecimento() { return frmPesq_Estabelecimento(SessaoAtual()); }

@@ -22,7 +22,7 @@ public:
     void cmbCampoChange();
 
 protected:
-    void Ordena() override;
+    std::string Ordem() const override;
 
 private:
     //! Each opening starts as designed: first field and option, no text, no result.

@@ -145,6 +145,20 @@ TEST_F(ListaPaginadaTest, ASavedRowIsReadAgainWithItsPageAlone) {
     EXPECT_EQ(paginas.Total(), 23);  // no count: the new row waits for the next search
 }
 
+TEST_F(ListaPaginadaTest, AnOrderGivenWithTheSearchIsTheListsAndTiesFollowTheKey) {
+    fw::data::Params p;
+    p.Set("PV_DESCRI", Value("TESTE%"));
+    paginas.Abre("SELECT * FROM ZQ_TBPROV WHERE PV_DESCRI LIKE :PV_DESCRI ORDER BY PV_CODIGO DESC", std::move(p), 5,
+                 "PV_DESCRI");
+    const std::vector<int64_t> todas = Todas();
+    ASSERT_EQ(todas.size(), 23u);
+    EXPECT_EQ(todas.front(), 123);  // 'TESTE 77'
+    EXPECT_EQ(std::vector<int64_t>(todas.end() - 2, todas.end()), (std::vector<int64_t>{107, 108}));  // the twins
+    EXPECT_EQ(Pagina(), std::vector<int64_t>(todas.begin(), todas.begin() + 5));
+    paginas.Pagina(20, 5);
+    EXPECT_EQ(Pagina(), std::vector<int64_t>(todas.begin() + 20, todas.end()));
+}
+
 TEST(SeparaOrdem, SplitsTheClosingOrderOnly) {
     struct Caso {
         const char* sql;

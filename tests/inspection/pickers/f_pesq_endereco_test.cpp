@@ -12,6 +12,7 @@
 #include "inspection/pickers/f_pesq_logradouro.h"
 #include "inspection/registries/f_bairros.h"
 #include "tests/inspection/forms/cadastro_fixture.h"
+#include "tests/inspection/pickers/linhas_da_lista.h"
 
 namespace tolv {
 namespace {
@@ -38,13 +39,8 @@ protected:
         s.Click(f.btnPesquisa);
     }
     //! A column of the result, in the order the grid shows it.
-    static Nomes Coluna(TfrmPesqEndereco& f, const std::string& campo) {
-        Nomes out;
-        ClientDataSet& l = *f.cdsPesquisa;
-        if (!l.Active()) return out;
-        const int col = l.FieldByName(campo).Index();
-        for (int r = 1; r <= l.RecordCount(); ++r) out.push_back(l.ValueAt(r, col).AsString());
-        return out;
+    Nomes Coluna(TfrmPesqEndereco& f, const std::string& campo) {
+        return LinhasDaLista(s, *f.dbgLista, *f.cdsPesquisa, campo);
     }
     std::string Preferencia(const std::string& tela, const std::string& opcao) {
         const auto r = QueryMain("SELECT VALOR FROM USUARIO_PREFERENCIA WHERE CD_USUARIO = 1 AND TELA = '" + tela +

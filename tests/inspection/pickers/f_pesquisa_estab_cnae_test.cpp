@@ -10,6 +10,7 @@
 #include "inspection/pickers/f_pesquisa_cnae.h"
 #include "inspection/pickers/f_pesquisa_estabelecimento.h"
 #include "tests/inspection/forms/cadastro_fixture.h"
+#include "tests/inspection/pickers/linhas_da_lista.h"
 
 namespace tolv {
 namespace {
@@ -28,13 +29,9 @@ protected:
         });
         return *f;
     }
-    static Nomes Coluna(TfrmPesqEndereco& f, const std::string& campo) {
-        Nomes out;
-        ClientDataSet& l = *f.cdsPesquisa;
-        if (!l.Active()) return out;
-        const int col = l.FieldByName(campo).Index();
-        for (int r = 1; r <= l.RecordCount(); ++r) out.push_back(l.ValueAt(r, col).AsString());
-        return out;
+    //! A column of the result, in the order the grid shows it.
+    Nomes Coluna(TfrmPesqEndereco& f, const std::string& campo) {
+        return LinhasDaLista(s, *f.dbgLista, *f.cdsPesquisa, campo);
     }
     int resultado = -1;
 };

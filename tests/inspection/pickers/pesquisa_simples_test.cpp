@@ -12,6 +12,7 @@
 #include "common/valida_campo_lookup.h"
 #include "inspection/registries/f_providencias.h"
 #include "tests/inspection/forms/cadastro_fixture.h"
+#include "tests/inspection/pickers/linhas_da_lista.h"
 
 namespace tolv {
 namespace {
@@ -57,11 +58,10 @@ protected:
         s.Type(f.edConteudo, texto);
         s.Click(f.btnPesquisa);
     }
+    //! The names listed, in the order shown.
     std::vector<std::string> Nomes() {
-        std::vector<std::string> out;
-        ClientDataSet& l = *Aberta()->cdsPesquisa;
-        for (int r = 1; r <= l.RecordCount(); ++r) out.push_back(l.ValueAt(r, 1).AsString());
-        return out;
+        TfrmPesquisa_Simples& f = *Aberta();
+        return LinhasDaLista(s, *f.dbgLista, *f.cdsPesquisa, "PV_DESCRI");
     }
     std::string Opcao() {
         const auto r = QueryMain("SELECT VALOR FROM USUARIO_PREFERENCIA WHERE CD_USUARIO = 1 AND TELA = 'PESQ_ZQ_TBPROV' "
@@ -151,6 +151,38 @@ TEST_F(PesquisaSimplesTest, NovoAddsTheMissingRecordThroughItsRegistry) {
     s.Click(Aberta()->btnnovo);
     EXPECT_EQ(s.Sent().Messages(), std::vector<std::string>{"Este cadastro já está aberto. Feche-o e tente novamente!"});
     EXPECT_NE(Aberta(), nullptr);
+}
+
+TEST_F(PesquisaSimplesTest, HoldsOnlyThePageInViewAndPicksARowOfALaterPage) {
+    // 30 measures whose names run opposite to their codes.
+    for (int i = 1; i <= 30; ++i)
+        ExecMain("INSERT INTO ZQ_TBPROV VALUES (" + std::to_string(100 + i) + ", 'TESTE " + std::to_string(99 - i) +
+                 "')");
+    Lanca();
+    TfrmPesquisa_Simples& f = *Aberta();
+    Busca(0, "TESTE");
+    const int linhas = f.dbgLista->PageRows();
+    ASSERT_LT(linhas, 30);
+    EXPECT_EQ(f.cdsPesquisa->RecordCount(), linhas);
+    EXPECT_EQ(f.cdsPesquisa->FieldByName("PV_CODIGO").AsInteger(), 130);  // "TESTE 69", first by name
+    EXPECT_EQ(f.pnRecNo->Caption(), "1/30");
+    const std::vector<std::string> nomes = Nomes();
+    ASSERT_EQ(nomes.size(), 30u);
+    EXPECT_TRUE(std::is_sorted(nomes.begin(), nomes.end()));
+
+    // The pager's second page, then its third row (numbered among all, as the browser does).
+    s.Fire(f.dbgLista, "page", {{"page", 1}});
+    ASSERT_TRUE(f.cdsPesquisa->Window());
+    EXPECT_EQ(f.cdsPesquisa->Window()->first, linhas);
+    EXPECT_LE(f.cdsPesquisa->RecordCount(), linhas);
+    s.Fire(f.dbgLista, "select", {{"row", linhas + 2}});
+    EXPECT_EQ(f.pnRecNo->Caption(), std::to_string(linhas + 3) + "/30");
+    const std::string escolhido = nomes[size_t(linhas + 2)];
+    EXPECT_EQ(f.cdsPesquisa->FieldByName("PV_DESCRI").AsString(), escolhido);
+    s.Click(f.btnok);
+    EXPECT_EQ(Aberta(), nullptr);
+    EXPECT_EQ(registro.FieldByName("PV_CODIGO").AsInteger(), 130 - (linhas + 2));
+    EXPECT_EQ(registro.FieldByName("PV_DESCRI").AsString(), escolhido);
 }
 
 }  // namespace
