@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view kDe = "TV_LINHA_DE";
 constexpr std::string_view kAte = "TV_LINHA_ATE";
+constexpr std::string_view kChave = "TV_CHAVE";
 
 //! A column name as a quoted identifier of the derived table.
 std::string Coluna(std::string_view nome) {
@@ -172,6 +173,15 @@ void ListaPaginada::VaiPara(int posicao) {
 bool ListaPaginada::Localiza(const Value& chave) {
     if (!Aberta()) return false;
     if (m_lista.Locate(m_chave, chave)) return true;
+    // A row the search leaves out (a record saved outside its criteria) is
+    // told by its key alone, without reading the whole result.
+    fw::data::Params p = m_params;
+    p.Set(kChave, chave);
+    bool listada = false;
+    Consulta(m_executor(),
+             "SELECT COUNT(*) FROM (" + m_base + ") TV_L WHERE " + Coluna(m_chave) + " = :" + std::string(kChave), p,
+             [&](fw::data::ClientDataSet& r) { listada = !r.IsEmpty() && r.Fields(0).AsInteger() > 0; });
+    if (!listada) return false;
     // Another page: where the search puts it, in the list's order.
     const DataPacket todas = Tudo();
     const int coluna = IndiceDe(todas, m_chave);
