@@ -1,8 +1,7 @@
 #include "common/pesquisa_paginada.h"
 
-#include <fmt/format.h>
-
 #include "common/modulos_sessao.h"
+#include "common/prepara_formulario.h"
 #include "core/dm_principal.h"
 #include "core/lista_paginada.h"
 
@@ -40,10 +39,6 @@ void PesquisaPaginada::Ordena(const std::string& campo, bool crescente) {
 
 int PesquisaPaginada::Total() const { return m_lista.Active() ? m_paginas->Total() : 0; }
 
-void PesquisaPaginada::AtualizaContador() {
-    const int total = m_lista.Active() && m_lista.Window() ? m_lista.Window()->total : 0;
-    const int atual = total && !m_lista.IsEmpty() ? m_paginas->Posicao() + 1 : 0;
-    m_contador.SetCaption(fmt::format("{}/{}", atual, total));
-}
+void PesquisaPaginada::AtualizaContador() { ExibeContador(m_lista, m_contador); }
 
 }  // namespace tolv
