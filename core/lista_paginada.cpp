@@ -85,18 +85,28 @@ ListaPaginada::~ListaPaginada() {
 
 bool ListaPaginada::Aberta() const { return m_aberta && m_lista.Active() && m_lista.Window().has_value(); }
 
-std::string ListaPaginada::Comando(bool paginado) const {
-    std::string sql;
+std::string ListaPaginada::OrdemDaTabela() const {
     if (m_ordem) {
-        sql = "SELECT * FROM (" + m_base + ") TV_L ORDER BY " + Coluna(m_ordem->first) + (m_ordem->second ? "" : " DESC");
-        if (!MesmoNome(m_ordem->first, m_chave)) sql += ", " + Coluna(m_chave);
-    } else if (!m_ordem_propria.empty()) {
-        sql = m_base + " ORDER BY " + m_ordem_propria;
-    } else {
-        sql = "SELECT * FROM (" + m_base + ") TV_L ORDER BY " + Coluna(m_chave);
+        std::string r = Coluna(m_ordem->first) + (m_ordem->second ? "" : " DESC");
+        if (!MesmoNome(m_ordem->first, m_chave)) r += ", " + Coluna(m_chave);
+        return r;
     }
+    return m_ordem_propria.empty() ? Coluna(m_chave) : std::string();
+}
+
+std::string ListaPaginada::Comando(bool paginado) const {
+    const std::string ordem = OrdemDaTabela();
+    std::string sql = ordem.empty() ? m_base + " ORDER BY " + m_ordem_propria
+                                    : "SELECT * FROM (" + m_base + ") TV_L ORDER BY " + ordem;
     if (paginado) sql += " ROWS :" + std::string(kDe) + " TO :" + std::string(kAte);
     return sql;
+}
+
+int ListaPaginada::Conta() {
+    int total = 0;
+    Consulta(m_executor(), "SELECT COUNT(*) FROM (" + m_base + ") TV_L", m_params,
+             [&](fw::data::ClientDataSet& r) { total = r.IsEmpty() ? 0 : int(r.Fields(0).AsInteger()); });
+    return total;
 }
 
 DataPacket ListaPaginada::Le(int primeira, int linhas) {
@@ -111,12 +121,15 @@ void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int li
     if (!ordem.empty()) m_ordem = std::make_pair(ordem, true);
     std::tie(m_base, m_ordem_propria) = SeparaOrdem(sql);
     m_params = std::move(params);
-    m_total = 0;
-    Consulta(m_executor(), "SELECT COUNT(*) FROM (" + m_base + ") TV_L", m_params, [&](fw::data::ClientDataSet& r) {
-        if (!r.IsEmpty()) m_total = int(r.Fields(0).AsInteger());
-    });
+    m_linhas = std::max(1, linhas);
+    // The first page before the count: a search that fits in it is counted
+    // by it. Its rows are found by one pass over the table either way (a
+    // search's rows are seldom dense in the key's order), so the count, a
+    // second pass, is run only when there may be more.
+    DataPacket p = Le(0, m_linhas);
+    m_total = int(p.rows.size()) < m_linhas ? int(p.rows.size()) : Conta();
     m_aberta = true;
-    Mostra(0, linhas, 0);
+    Mostra(0, std::move(p));
 }
 
 void ListaPaginada::Mostra(int primeira, int linhas, int linha) {
@@ -127,12 +140,14 @@ void ListaPaginada::Mostra(int primeira, int linhas, int linha) {
     DataPacket p = Le(primeira, m_linhas);
     if (p.rows.empty() && primeira > 0) {
         // Rows went away since the count: counted again, the last page.
-        m_total = 0;
-        Consulta(m_executor(), "SELECT COUNT(*) FROM (" + m_base + ") TV_L", m_params,
-                 [&](fw::data::ClientDataSet& r) { m_total = r.IsEmpty() ? 0 : int(r.Fields(0).AsInteger()); });
+        m_total = Conta();
         primeira = std::min(primeira, ultima());
         p = Le(primeira, m_linhas);
     }
+    Mostra(primeira, std::move(p), linha);
+}
+
+void ListaPaginada::Mostra(int primeira, DataPacket p, int linha) {
     m_total = std::max(m_total, primeira + int(p.rows.size()));
     const int linhas_lidas = int(p.rows.size());
     m_lista.SetData(std::move(p), DataWindow{primeira, m_total});
@@ -170,27 +185,55 @@ void ListaPaginada::VaiPara(int posicao) {
     Mostra(posicao / m_linhas * m_linhas, m_linhas, posicao % m_linhas);
 }
 
-bool ListaPaginada::Localiza(const Value& chave) {
+bool ListaPaginada::Listada(const Value& chave) {
     if (!Aberta()) return false;
     if (m_lista.Locate(m_chave, chave)) return true;
-    // A row the search leaves out (a record saved outside its criteria) is
-    // told by its key alone, without reading the whole result.
     fw::data::Params p = m_params;
     p.Set(kChave, chave);
     bool listada = false;
     Consulta(m_executor(),
              "SELECT COUNT(*) FROM (" + m_base + ") TV_L WHERE " + Coluna(m_chave) + " = :" + std::string(kChave), p,
              [&](fw::data::ClientDataSet& r) { listada = !r.IsEmpty() && r.Fields(0).AsInteger() > 0; });
-    if (!listada) return false;
-    // Another page: where the search puts it, in the list's order.
-    const DataPacket todas = Tudo();
-    const int coluna = IndiceDe(todas, m_chave);
-    if (coluna < 0) return false;
-    const auto it = std::find_if(todas.rows.begin(), todas.rows.end(),
-                                 [&](const fw::data::Row& r) { return r[size_t(coluna)] == chave; });
-    if (it == todas.rows.end()) return false;
-    m_total = std::max(m_total, int(todas.rows.size()));
-    VaiPara(int(it - todas.rows.begin()));
+    return listada;
+}
+
+int ListaPaginada::PosicaoDa(const Value& chave) {
+    const std::string ordem = OrdemDaTabela();
+    if (ordem.empty()) {
+        // The statement's own order names its own tables: only the whole
+        // result tells where a row falls in it.
+        const DataPacket todas = Tudo();
+        const int coluna = IndiceDe(todas, m_chave);
+        if (coluna < 0) return -1;
+        const auto it = std::find_if(todas.rows.begin(), todas.rows.end(),
+                                     [&](const fw::data::Row& r) { return r[size_t(coluna)] == chave; });
+        if (it == todas.rows.end()) return -1;
+        m_total = std::max(m_total, int(todas.rows.size()));
+        return int(it - todas.rows.begin());
+    }
+    // Numbered by the database in the list's order: one number comes back.
+    fw::data::Params p = m_params;
+    p.Set(kChave, chave);
+    int posicao = -1;
+    Consulta(m_executor(),
+             "SELECT TV_N.TV_LINHA FROM (SELECT " + Coluna(m_chave) + " AS TV_CHAVE, ROW_NUMBER() OVER (ORDER BY " +
+                 ordem + ") AS TV_LINHA FROM (" + m_base + ") TV_L) TV_N WHERE TV_N.TV_CHAVE = :" + std::string(kChave),
+             p, [&](fw::data::ClientDataSet& r) {
+                 if (!r.IsEmpty()) posicao = int(r.Fields(0).AsInteger()) - 1;
+             });
+    if (posicao >= m_total) m_total = posicao + 1;
+    return posicao;
+}
+
+bool ListaPaginada::Localiza(const Value& chave) {
+    if (!Aberta()) return false;
+    if (m_lista.Locate(m_chave, chave)) return true;
+    // A row the search leaves out (a record saved outside its criteria) is
+    // told by its key alone; a listed one is on another page.
+    if (!Listada(chave)) return false;
+    const int posicao = PosicaoDa(chave);
+    if (posicao < 0) return false;
+    VaiPara(posicao);
     return m_lista.Locate(m_chave, chave);
 }
 

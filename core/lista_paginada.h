@@ -47,6 +47,8 @@ public:
     //! Moves to the row with this key, in the page held or in the one that
     //! holds it; false when the search does not list it.
     bool Localiza(const fw::data::Value& chave);
+    //! The search lists the row with this key (on any page).
+    bool Listada(const fw::data::Value& chave);
     //! Moves to row `posicao` (0-based among all; the last when beyond).
     void VaiPara(int posicao);
     //! Reads the page in view again (a row of it changed), without a count;
@@ -71,8 +73,15 @@ private:
     //! The statement in the list's order, for rows `de` to `ate` (1-based)
     //! or for all of them.
     std::string Comando(bool paginado) const;
+    //! The list's order over the derived table TV_L; empty when it is the
+    //! statement's own.
+    std::string OrdemDaTabela() const;
+    int Conta();
+    //! Where the row with this key falls among all (0-based); -1: nowhere.
+    int PosicaoDa(const fw::data::Value& chave);
     fw::data::DataPacket Le(int primeira, int linhas);
     void Mostra(int primeira, int linhas, int linha);
+    void Mostra(int primeira, fw::data::DataPacket pagina, int linha = 0);
 
     fw::data::ClientDataSet& m_lista;
     Executor m_executor;

@@ -549,12 +549,14 @@ void TfrmCadastro::btnSalvarClick() {
         MostraMensagem(kSalvo, icInformacao);
         RegistroSalvo();
         // A changed record of a list read page by page: that page alone is
-        // read again; a new one changes the count and the rows, so the
-        // search runs again.
+        // read again. One the search leaves out is searched for by
+        // LocalizaSalvo, so running this search again would be thrown away.
+        // Else a new record changes the count and the rows: the search runs
+        // again.
         const bool na_pagina = Paginada() && !cdsLista->Lookup(m_info.chave, {chave}, m_info.chave).IsNull();
         if (estado == fw::data::DataSetState::Edit && na_pagina)
             m_paginas->Atualiza();
-        else
+        else if (!Paginada() || m_paginas->Listada(chave))
             btnPesquisa->Click();
         LocalizaSalvo(chave, descricao);
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,12 +118,35 @@ TEST_F(ListaPaginadaTest, LocatesAndReadsRowsOnOtherPages) {
     EXPECT_EQ(paginas.Valor(22, "pv_descri").AsString(), "TESTE 77");
     EXPECT_TRUE(paginas.Valor(23, "PV_CODIGO").IsNull());
     EXPECT_EQ(lista.Window()->first, 15);  // reading them moved nothing
+
+    // In a title click's order, ties included.
+    lista.OnWindowSort("PV_DESCRI", false);
+    const std::vector<int64_t> todas = Todas();
+    auto onde = [&](int64_t chave) { return int(std::find(todas.begin(), todas.end(), chave) - todas.begin()); };
+    for (int64_t chave : {107, 108, 101, 123}) {
+        paginas.Primeiro();
+        ASSERT_TRUE(paginas.Localiza(Value(chave))) << chave;
+        EXPECT_EQ(paginas.Posicao(), onde(chave)) << chave;
+        EXPECT_EQ(lista.FieldByName("PV_CODIGO").AsInteger(), chave);
+    }
+}
+
+TEST_F(ListaPaginadaTest, ASearchThatFitsInItsFirstPageIsCountedByIt) {
+    for (int linhas : {22, 23, 24, 40}) {
+        AbreTeste(linhas);
+        EXPECT_EQ(paginas.Total(), 23) << linhas;
+        EXPECT_EQ(lista.Window()->total, 23) << linhas;
+        EXPECT_EQ(lista.RecordCount(), std::min(linhas, 23)) << linhas;
+    }
 }
 
 TEST_F(ListaPaginadaTest, KeepsTheStatementsOwnOrderAndBindsItsValues) {
     AbreTeste(4, "SELECT * FROM ZQ_TBPROV WHERE PV_DESCRI LIKE :PV_DESCRI ORDER BY PV_DESCRI");
     EXPECT_EQ(Todas().front(), 123);  // 'TESTE 77'
     EXPECT_EQ(Pagina().front(), 123);
+    ASSERT_TRUE(paginas.Localiza(Value(int64_t{101})));  // 'TESTE 99', before the twins
+    EXPECT_EQ(paginas.Posicao(), 20);
+    EXPECT_EQ(lista.FieldByName("PV_CODIGO").AsInteger(), 101);
 
     // Rows deleted since the count: the page asked for past them is the new last one.
     paginas.Pagina(20, 4);
