@@ -9,7 +9,8 @@
 // establishment and saves master and activities; and in the visits: counts
 // the month in the visit calendar, and records a visit (new, agent and
 // establishment typed, a purpose and a procedure picked in the lookup,
-// saved with its details).
+// saved with its details). Each user starts at a round of his own
+// (--first-round same: all at the first, which does everything).
 //
 // Prints events per second, latency per event kind, errors, the server's
 // resident memory and Firebird attachments per session (idle and active),
@@ -22,7 +23,7 @@
 //              [--ratio-search T] [--ratio-rounds 200] [--bench-web PATH]
 //              [--kill-pid PID] [--saves-file F]
 //              [--estab-every 2] [--estab-search T1,T2,...]
-//              [--visit-every 2] [--visit-estabs C1,C2,...]
+//              [--visit-every 2] [--visit-estabs C1,C2,...] [--first-round spread|same]
 // See bench/load/run.sh, which makes the databases and starts the program.
 // With databases on a server the driver logs in as $ISC_USER (SYSDBA when
 // unset) with $ISC_PASSWORD. --kill-pid ends that process (SIGKILL) halfway
@@ -44,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
 #include <queue>
 #include <random>
@@ -88,6 +90,10 @@ struct Options {
     std::vector<std::string> estab_searches = {"BAR", "RESTAURANTE", "SUPERMERCADO", "FARMÁCIA", "DROGARIA", "PADARIA",
                                                "MERCEARIA", "LANCHONETE"};
     int visit_every = 2;     //!< and counts the calendar month and records a visit every n-th
+    //! Every user starts at a round of his own, as staff at work are each at
+    //! some point of their day; "same": all at the first, which does it all,
+    //! so the first seconds carry every user's insert, establishment and visit.
+    bool same_start = false;
     std::vector<std::string> visit_estabs = {"138", "177", "275", "15", "42"};
     std::vector<std::string> visit_agents = {"01", "02", "03", "04"};
     std::string bench_web;
@@ -130,6 +136,10 @@ Options Parse(int argc, char** argv) {
         else if (k == "--estab-search") o.estab_searches = Split(v);
         else if (k == "--visit-every") o.visit_every = std::max(1, std::stoi(v));
         else if (k == "--visit-estabs") o.visit_estabs = Split(v);
+        else if (k == "--first-round") {
+            if (v != "same" && v != "spread") throw std::runtime_error("--first-round takes same or spread");
+            o.same_start = v == "same";
+        }
         else throw std::runtime_error("unknown option " + k);
     }
     if (o.database.empty()) throw std::runtime_error("--database is required");
@@ -238,7 +248,11 @@ ServerState Measure(const Options& o) {
 class User {
 public:
     User(net::io_context& ioc, const Options& o, unsigned seed)
-        : m_client(ioc, o.port), m_ui(m_client), m_rng(seed), m_seed(seed), m_end_expected(o.kill_pid != 0) {}
+        : m_client(ioc, o.port), m_ui(m_client), m_rng(seed), m_seed(seed), m_end_expected(o.kill_pid != 0) {
+        if (o.same_start) return;
+        const int cycle = std::lcm(std::lcm(o.insert_every, o.print_every), std::lcm(o.estab_every, o.visit_every));
+        m_round = int(m_rng() % unsigned(cycle));
+    }
 
     //! Portal (unless its link is given), hand-over, unit choice: the main
     //! page. False when it broke.
@@ -863,8 +877,9 @@ int main(int argc, char** argv) {
     }
     UseEngineOf(o.database);
     net::io_context ioc;
-    fmt::print("load run: {} sessions of {}, think {:.1f} s, {:.0f} s active, {} workers; {} cores, load average {}\n",
-               o.sessions, o.user, o.think, o.duration, o.workers, std::thread::hardware_concurrency(), LoadAverage());
+    fmt::print("load run: {} sessions of {}, think {:.1f} s, {:.0f} s active, {} workers, first round {}; {} cores, load average {}\n",
+               o.sessions, o.user, o.think, o.duration, o.workers, o.same_start ? "the same for all" : "each his own",
+               std::thread::hardware_concurrency(), LoadAverage());
 
     // The registry search against its bare statements, on a quiet server.
     Stats setup;
