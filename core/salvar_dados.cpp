@@ -1,5 +1,6 @@
 #include "core/salvar_dados.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <spdlog/spdlog.h>
@@ -79,9 +80,14 @@ int SalvarDados(Tdm& dm, const std::vector<ClientDataSet*>& DataSets) {
         }
     };
 
+    // Nothing pending (a preference set to the value it had): no transaction,
+    // whose start and commit would each be a synchronous page write (forced
+    // writes).
+    const bool pendente = std::any_of(DataSets.begin(), DataSets.end(),
+                                      [](ClientDataSet* ds) { return ds->Active() && ds->ChangeCount() > 0; });
     int errors = 0;
     try {
-        BeginSave(dm);
+        if (pendente) BeginSave(dm);
         for (ClientDataSet* ds : DataSets) {
             if (!ds->Active()) continue;
             errors += ds->ApplyUpdates(0);

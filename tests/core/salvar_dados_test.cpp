@@ -72,10 +72,21 @@ TEST_F(DmTest, SaveOfSeveralDataSetsIsAllOrNothing) {
     EXPECT_EQ(tip.FieldByName("ID_TIPO_ANEXO").AsInteger(), 1);
     EXPECT_EQ(mun.ChangeCount() + bai.ChangeCount() + tip.ChangeCount(), 0);
 
-    // An empty list commits an empty transaction; a closed dataset is skipped.
+    // Nothing to apply (an empty list, a closed dataset, datasets with no
+    // pending change) starts no transaction at all.
+    auto proxima = [&] { return QueryMain("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE").rows.at(0)[0].AsInteger(); };
+    const int64_t antes = proxima();
+    const int64_t leitura = proxima() - antes;  // what reading it costs
     ClientDataSet* closed = dm->AddDataSet("cdsFechado");
     EXPECT_EQ(SalvarDados(*dm, {}), 0);
     EXPECT_EQ(SalvarDados(*dm, {closed}), 0);
+    EXPECT_EQ(SalvarDados(*dm, {&mun, &bai, &tip}), 0);
+    EXPECT_EQ(proxima() - antes, 2 * leitura);
+    EXPECT_FALSE(sessao.TD.Active());
+
+    // A transaction already open is still ended by the save.
+    sessao.TD = dm->Conexao.Banco().StartTransaction();
+    EXPECT_EQ(SalvarDados(*dm, {&mun}), 0);
     EXPECT_FALSE(sessao.TD.Active());
 }
 
