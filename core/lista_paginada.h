@@ -1,8 +1,9 @@
 #pragma once
 // A search list that keeps in memory only the page in view: the statement
-// runs for that page (ROWS) and, once per search, for the count of all its
-// rows. The pager, a title click, the record navigator and "go to the saved
-// record" run it again, bound, in the order the user chose; the listing
+// runs for that page (ROWS) and, once per search whose first page comes back
+// full, for the count of all its rows. The pager, a title click, the record
+// navigator and "go to the saved record" (placed by the database's own row
+// numbering) run it again, bound, in the order the user chose; the listing
 // print takes the whole result in that order.
 //
 // The statement is a SELECT whose columns have distinct names; the list's
