@@ -88,6 +88,7 @@ const DetalheInfo kDetalheAtividades{
                 {"CN_COMPLE", "Cpx", 40, true},
                 {"CD_CEVS", "CEVS", 190, false, "999999999-999-999999-9-9"},
                 {"DT_VALIDADE", "Validade", 90, false, "99/99/9999"}},
+    .unicos = {"CD_CNAE"},
     .rotulo_busca = "[F2] - CNAE",
 };
 
@@ -98,6 +99,7 @@ const DetalheInfo kDetalheTecnicos{
     .mestre = {"CD_ESTABELECIMENTO"},
     .titulo = "     Técnicos e/ou Responsáveis pelo Estabelecimento",
     .colunas = {{"CD_RESPONSAVEL", "Técnico", 90}, {"NOME", "Nome", 0, true}},
+    .unicos = {"CD_RESPONSAVEL"},
     .rotulo_busca = "[F2] - Técnico",
 };
 
@@ -135,6 +137,9 @@ bool DocumentoValido(std::string_view texto, bool cnpj) {
     const std::string normal = cnpj ? SoCaracteresCNPJ(texto) : SoNumeros(texto);
     return normal.size() == (cnpj ? 14u : 11u) && (cnpj ? ValidaCNPJ(normal) : ValidaCPF(normal));
 }
+
+//! An activity that needs no licence (CN_LICFSN 0) carries no CEVS.
+bool AtividadeIsenta(const Value& licenca) { return !licenca.IsNull() && licenca.AsInteger() == 0; }
 
 //! A text of digits that fits the key column, or nothing.
 std::optional<int64_t> Numero(std::string_view texto) {
@@ -289,6 +294,11 @@ TfrmEstabelecimento::TfrmEstabelecimento(Session& s) : TfrmCadastroDetalhe(s, kC
     gAtividades->ValidaLinha = [this](GradeDetalhe&, ClientDataSet& linha) { ValidaAtividade(linha); };
     gAtividades->Aberto = [this](GradeDetalhe& g) {
         g.cds->FieldByName("CD_CNAE").OnChange = [this](Field& f) { AtividadeCnaeChange(f); };
+    };
+    // An exempt activity's CEVS and validity are locked in its row.
+    gAtividades->dbg->OnCellLocked = [](const ClientDataSet& ds, int registro, const std::string& campo) {
+        return (campo == "CD_CEVS" || campo == "DT_VALIDADE") &&
+               AtividadeIsenta(DBGrid::RecordValue(ds, registro, "CN_LICFSN"));
     };
     gTecnicos->Busca = [this](GradeDetalhe& g) { BuscaTecnico(g); };
     gTecnicos->ValidaLinha = [this](GradeDetalhe&, ClientDataSet& linha) { ValidaTecnico(linha); };
@@ -743,14 +753,23 @@ void TfrmEstabelecimento::AtividadeCnaeChange(Field& campo) {
     if (!achou) {
         MostraMensagem("Atividade (CNAE) não existe!", icAlerta);
         linha.Cancel();
+    } else if (AtividadeIsenta(linha.FieldByName("CN_LICFSN").Value())) {
+        // Its CEVS cells lock: what was typed there goes, and the user is told.
+        Field& cevs = linha.FieldByName("CD_CEVS");
+        Field& validade = linha.FieldByName("DT_VALIDADE");
+        const bool tinha = !EmBranco(cevs.AsString()) || !validade.IsNull();
+        cevs.Clear();
+        validade.Clear();
+        if (tinha)
+            MostraMensagem("Esta atividade é isenta e não tem CEVS: o CEVS e a validade digitados foram apagados.",
+                           icInformacao);
     }
     gAtividades->dbg->SetFocus();
 }
 
 void TfrmEstabelecimento::ValidaAtividade(ClientDataSet& linha) {
-    const Field& exige = linha.FieldByName("CN_LICFSN");
-    if (!exige.IsNull() && exige.AsInteger() == 0) {
-        // Exempt activities carry no CEVS.
+    if (AtividadeIsenta(linha.FieldByName("CN_LICFSN").Value())) {
+        // Exempt activities carry no CEVS (their cells take none).
         linha.FieldByName("CD_CEVS").Clear();
         linha.FieldByName("DT_VALIDADE").Clear();
         return;

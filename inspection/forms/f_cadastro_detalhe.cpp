@@ -1,7 +1,9 @@
 #include "inspection/forms/f_cadastro_detalhe.h"
 
 #include "common/dataset_helpers.h"
+#include "common/mensagens.h"
 #include "common/modulos_sessao.h"
+#include "common/text_helpers.h"
 #include "core/classe_base.h"
 #include "core/dm_principal.h"
 
@@ -32,9 +34,52 @@ bool Editando(const ClientDataSet& ds) {
     return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
 }
 
+//! The refusal of a repeated row, naming its code as the grid titles it.
+std::string TextoRepetida(const GradeDetalhe& g) {
+    if (!g.info.repetido.empty()) return g.info.repetido;
+    std::string texto;
+    for (const std::string& c : g.info.unicos) {
+        std::string titulo = c;
+        for (const ColunaDetalhe& col : g.info.colunas)
+            if (col.campo == c && !col.titulo.empty()) titulo = col.titulo;
+        texto += (texto.empty() ? "" : ", ") + titulo + " " + Trim(g.cds->FieldByName(c).AsString());
+    }
+    return texto + " já consta na lista!";
+}
+
 }  // namespace
 
 // ---- One grid ------------------------------------------------------------------------------
+
+bool GradeDetalhe::Repetida() const {
+    const ClientDataSet& d = *cds;
+    if (info.unicos.empty() || !Editando(d)) return false;
+    std::vector<std::pair<int, std::string>> chave;  // field index, value of the row being edited
+    for (const std::string& c : info.unicos) {
+        const fw::data::Field* f = d.FindField(c);
+        if (!f) return false;
+        std::string valor = Trim(f->AsString());
+        if (valor.empty()) return false;  // an incomplete row repeats nothing
+        chave.emplace_back(f->Index(), std::move(valor));
+    }
+    // The posted rows; one being changed is compared as it now reads.
+    const int propria = d.State() == DataSetState::Edit ? d.RecNo() : 0;
+    for (int r = 1; r <= d.RecordCount(); ++r) {
+        if (r == propria) continue;
+        bool igual = true;
+        for (const auto& [indice, valor] : chave) igual = igual && Trim(d.ValueAt(r, indice).AsString()) == valor;
+        if (igual) return true;
+    }
+    return false;
+}
+
+bool GradeDetalhe::RecusaRepetida() {
+    if (!Repetida()) return false;
+    const std::string texto = TextoRepetida(*this);
+    cds->Cancel();
+    MostraMensagem(texto, icInformacao);
+    return true;
+}
 
 void GradeDetalhe::btnBuscaClick() {
     ClientDataSet& d = *cds;
@@ -143,6 +188,11 @@ GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Comp
         for (const std::string& c : g.info.mestre) linha.FieldByName(c).SetValue(r.FieldByName(c).Value());
     };
     g.cds->BeforePost = [&g](ClientDataSet& linha) {
+        // A repeat that came by no code change (the key holds it anyway).
+        if (g.Repetida()) {
+            MostraMensagem(TextoRepetida(g), icInformacao);
+            fw::data::Abort();
+        }
         if (g.ValidaLinha) g.ValidaLinha(g, linha);
     };
     g.cds->AfterOpen = [&g](ClientDataSet& linhas) {
@@ -152,6 +202,15 @@ GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Comp
             if (fw::data::Field* f = linhas.FindField(c.campo); f && f->DisplayLabel() == f->Name() && !c.titulo.empty())
                 f->SetDisplayLabel(c.titulo);
         if (g.Aberto) g.Aberto(g);
+        // After the screen's own handling of a code (its lookup), a repeat is refused.
+        for (const std::string& c : g.info.unicos)
+            if (fw::data::Field* f = linhas.FindField(c)) {
+                fw::data::Hook<void(fw::data::Field&)> antes = f->OnChange;
+                f->OnChange = [&g, antes](fw::data::Field& campo) {
+                    if (antes) antes(campo);
+                    g.RecusaRepetida();
+                };
+            }
     };
     m_detalhes.push_back(std::move(grade));
     return g;

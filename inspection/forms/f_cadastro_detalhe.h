@@ -18,6 +18,7 @@
 //       .mestre = {"CD_ESTABELECIMENTO"},
 //       .titulo = "     Atividades Econômicas realizadas pelo Estabelecimento",
 //       .colunas = {{"CD_CNAE", "CNAE", 90}, {"CN_DESCRI", "Descrição", 0, true}},
+//       .unicos = {"CD_CNAE"},
 //       .rotulo_busca = "[F2] - CNAE"};
 //   class TfrmEstabelecimento : public TfrmCadastroDetalhe {
 //       TfrmEstabelecimento(Session& s) : TfrmCadastroDetalhe(s, kCadastroEstab) {
@@ -59,6 +60,11 @@ struct DetalheInfo {
     std::vector<std::string> mestre;
     std::string titulo;  //!< title bar above the buttons
     std::vector<ColunaDetalhe> colunas;
+    //! Columns that, with the master's, key the table: a row repeating
+    //! another's is refused as its code comes in, and kept out.
+    std::vector<std::string> unicos;
+    //! The refusal's text; empty: the columns' titles and values, "já consta na lista!".
+    std::string repetido;
     std::string rotulo_busca;  //!< "[F2] - CNAE"
     std::string rotulo_excluir = "[Delete] - Excluir";
     std::string rotulo_incluir = "[Insert] - Incluir";
@@ -83,6 +89,12 @@ struct GradeDetalhe {
     std::function<void(GradeDetalhe&, fw::data::ClientDataSet&)> ValidaLinha;
     //! After each open (fields are new then): the field change handlers.
     std::function<void(GradeDetalhe&)> Aberto;
+
+    //! Whether the row being edited holds the `unicos` of another row.
+    bool Repetida() const;
+    //! Refuses a repeated row being edited: says so, naming its code, and
+    //! cancels it (a new row goes, a changed one is as it was); true then.
+    bool RecusaRepetida();
 
     //! Puts the current row into edit (appending one to an empty grid) and runs Busca.
     void btnBuscaClick();

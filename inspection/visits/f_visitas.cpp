@@ -73,6 +73,7 @@ const DetalheInfo kProvidencias{
     .mestre = {"CD_UNIDADE", "CD_VISITA"},
     .titulo = "",
     .colunas = {{"CD_PROVIDENCIA", "Providência", 90}, {"PV_DESCRI", "Descrição", 0, true}},
+    .unicos = {"CD_PROVIDENCIA"},
     .rotulo_busca = "[F2] - Providência",
 };
 const DetalheInfo kFinalidades{
@@ -82,6 +83,7 @@ const DetalheInfo kFinalidades{
     .mestre = {"CD_UNIDADE", "CD_VISITA"},
     .titulo = "     Finalidades da Visita",
     .colunas = {{"CD_FINALIDADE", "Finalidade", 90}, {"FI_DESCRI", "Descrição", 0, true}},
+    .unicos = {"CD_FINALIDADE"},
     .rotulo_busca = "[F2] - Finalidade",
 };
 const DetalheInfo kAgentes{
@@ -91,6 +93,8 @@ const DetalheInfo kAgentes{
     .mestre = {"CD_UNIDADE", "CD_VISITA"},
     .titulo = "",
     .colunas = {{"CD_AGENTE", "Agente", 90}, {"AGENTE", "Nome", 0, true}},
+    .unicos = {"CD_AGENTE"},
+    .repetido = "Agente já foi selecionado!",
     .rotulo_busca = "[F2] - Agente",
 };
 
@@ -347,12 +351,11 @@ void TfrmVisitas::CriaDetalhes() {
         ClientDataSet& d = *g.cds;
         const ClasseFormulario novo = ClasseDe<TfrmAgentes>("TfrmAgentes");
         PesquisaSimples_Campo_Novo("Agentes", "AGENTES", "CD_AGENTE", "NOME", d.FieldByName("CD_AGENTE"), &novo);
-        // The visit's own agent, or one already in the grid, is not added twice.
+        // One already in the grid was refused as it came in; the visit's own
+        // agent is not added either.
+        if (d.State() == fw::data::DataSetState::Browse) return;
         const std::string agente = Trim(d.FieldByName("CD_AGENTE").AsString());
-        if (agente.empty()) return;
-        bool repetido = agente == Trim(Registro().FieldByName("CD_AGENTE").AsString());
-        if (!repetido) repetido = ValorDuplicado(d, "CD_AGENTE", d.FieldByName("CD_AGENTE").Value());
-        if (!repetido) return;
+        if (agente.empty() || agente != Trim(Registro().FieldByName("CD_AGENTE").AsString())) return;
         d.Delete();
         MostraMensagem("Agente já foi selecionado!", icInformacao);
     };

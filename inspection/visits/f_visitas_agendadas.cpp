@@ -41,6 +41,7 @@ const DetalheInfo kAgeFin{
     .mestre = {"CD_AGENDA"},
     .titulo = "     Finalidades da Visita",
     .colunas = {{"CD_FINALIDADE", "Finalidade", 90}, {"FI_DESCRI", "Descrição", 0, true}},
+    .unicos = {"CD_FINALIDADE"},
     .rotulo_busca = "[F2] - Finalidade",
 };
 

@@ -21,17 +21,20 @@ after(async () => {
   await server?.stop();
 });
 
-// Adds the bookshop activity (4761-0/01) to the establishment being edited,
-// through the CNAE picker as a clerk does.
-async function adicionaLivraria(page, form) {
+// Adds an activity to the establishment being edited, through the CNAE
+// picker as a clerk does.
+async function adicionaAtividade(page, form, busca, descricao) {
   await form.locator('.tv-tab', { hasText: 'Atividades Econômicas' }).click();
   await form.locator('[data-name="btnIncluirEstCna"]').click();
   const cnae = page.locator('[data-name="frmPesq_CNAE"]');
-  await cnae.locator('[data-name="edPesquisa"]').fill('comércio varejista de liv');
+  await cnae.locator('[data-name="edPesquisa"]').fill(busca);
   await cnae.locator('[data-name="btnPesquisa"]').click();
-  await cnae.locator('[data-name="dbgLista"]').getByText('COMÉRCIO VAREJISTA DE LIVROS', { exact: true }).dblclick();
+  await cnae.locator('[data-name="dbgLista"]').getByText(descricao, { exact: true }).dblclick();
   await cnae.waitFor({ state: 'hidden' });
 }
+// The bookshop (4761-0/01): exempt, no CEVS.
+const adicionaLivraria = (page, form) =>
+  adicionaAtividade(page, form, 'comércio varejista de liv', 'COMÉRCIO VAREJISTA DE LIVROS');
 
 test('searches, and saves an establishment with an activity and a technician', async () => {
   const page = await entra(browser, server);
@@ -165,14 +168,15 @@ test('attaches an uploaded picture and a camera photograph to the selected estab
   await page.close();
 });
 
-test('the activities grid masks the CEVS and validity it edits, names a wrong date once and keeps the focus in the form', async () => {
+test('the activities grid masks the CEVS and validity it edits, locks them for an exempt activity, names a wrong date once and keeps the focus in the form', async () => {
   const page = await entra(browser, server);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   await form.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
-  await adicionaLivraria(page, form);
-  const linha = form.locator('[data-name="dbgEstCna"] .tabulator-row', { hasText: '4761-0/01' });
+  // The drinks shop (4723-7/00) needs a licence: its row takes a CEVS.
+  await adicionaAtividade(page, form, 'comércio varejista de beb', 'COMÉRCIO VAREJISTA DE BEBIDAS');
+  const linha = form.locator('[data-name="dbgEstCna"] .tabulator-row', { hasText: '4723-7/00' });
   const celula = (i) => linha.locator(`.tabulator-cell[tabulator-field="c${i}"]`);
   const noFormulario = () => page.evaluate(() => !!document.activeElement?.closest('[data-name="frmEstabelecimento"]'));
 
@@ -209,6 +213,22 @@ test('the activities grid masks the CEVS and validity it edits, names a wrong da
   await page.waitForTimeout(500);
   assert.equal(await caixa.count(), 0, 'one message only');
   assert.ok(await noFormulario(), 'the focus is in the form after OK');
+
+  // An exempt activity keeps no CEVS: its two cells are shown locked and a
+  // click opens no box to type into; the other row's stay open.
+  await adicionaLivraria(page, form);
+  const isenta = form.locator('[data-name="dbgEstCna"] .tabulator-row', { hasText: '4761-0/01' });
+  await isenta.waitFor();
+  for (const i of [3, 4]) {
+    const c = isenta.locator(`.tabulator-cell[tabulator-field="c${i}"]`);
+    await c.click();
+    await page.waitForTimeout(300);
+    assert.equal(await c.locator('input').count(), 0, `column ${i} of the exempt row opened an editor`);
+    assert.equal(await c.getAttribute('aria-readonly'), 'true');
+    assert.equal(await celula(i).getAttribute('aria-readonly'), null);
+  }
+  await celula(3).click();
+  await celula(3).locator('input').waitFor();
   await page.close();
 });
 

@@ -110,6 +110,7 @@ void DBGrid::BeforeRender() {
     std::vector<GridColumn> cols = EffectiveColumns();
     std::vector<std::vector<std::string>> rows;
     std::vector<GridRowStyle> styles;
+    std::vector<std::vector<std::string>> locked;
     int row = -1;
     GridPage page{.on = paged, .size = size};
     const bool follow = std::exchange(m_follow, false);
@@ -151,11 +152,21 @@ void DBGrid::BeforeRender() {
             }
             return cells;
         };
+        // The editable columns a record keeps from editing.
+        auto lock = [&](int record) {
+            if (!OnCellLocked || !Editable()) return;
+            std::vector<std::string> fields_locked;
+            for (const GridColumn& c : cols)
+                if (!c.read_only && !c.tick && OnCellLocked(*ds, record, c.field)) fields_locked.push_back(c.field);
+            locked.resize(rows.size());
+            locked.back() = std::move(fields_locked);
+        };
         rows.reserve(size_t(to - from));
         for (int r = from + 1; r <= to; ++r) {
             if ((inserting || editing) && r == current) {
                 rows.push_back(pending(0));
                 if (OnRowStyle) styles.push_back(editing ? OnRowStyle(*ds, r) : GridRowStyle{});
+                lock(0);
                 continue;
             }
             const int record = inserting && r > current ? r - 1 : r;
@@ -168,6 +179,7 @@ void DBGrid::BeforeRender() {
             }
             rows.push_back(std::move(cells));
             if (OnRowStyle) styles.push_back(OnRowStyle(*ds, record));
+            lock(record);
         }
         row = current > 0 ? offset + current - 1 : -1;
     }
@@ -183,6 +195,7 @@ void DBGrid::BeforeRender() {
     SetPage(page);  // first: it sets which rows there are
     SetRowsQuiet(std::move(rows));
     SetRowStyles(std::move(styles));
+    SetLockedCells(std::move(locked));
     SetRow(row, Fire::No);
     if (!rows_dirty) ClearDirty(kRows);
     if (!row_dirty) ClearDirty(kRow);
@@ -234,6 +247,9 @@ void DBGrid::CellEdited(int row, const std::string& field, const std::string& te
         if (row >= ds->RecordCount()) return;
         ds->SetRecNo(row + 1);
     }
+    // A cell its row keeps locked takes no text either, as the row stands now.
+    const bool pending = ds->State() != fw::data::DataSetState::Browse;
+    if (OnCellLocked && OnCellLocked(*ds, pending ? 0 : ds->RecNo(), field)) return;
     if (ds->State() == fw::data::DataSetState::Browse) ds->Edit();
     try {
         f->SetText(text);

@@ -29,6 +29,9 @@ public:
     //! own, and the column's field), for columns that show no field's own
     //! text; nullopt keeps the field's text. Such columns need no field.
     std::function<std::optional<std::string>(const fw::data::ClientDataSet&, int, const std::string&)> OnCellText;
+    //! Whether a record (numbered as for OnCellText) keeps the cell of an
+    //! editable column from editing; unset: no cell is locked.
+    std::function<bool(const fw::data::ClientDataSet&, int, const std::string&)> OnCellLocked;
     //! A field's value in a record as OnCellText and OnRowStyle number them
     //! (0: the record being edited); null for a field the dataset lacks.
     static fw::data::Value RecordValue(const fw::data::ClientDataSet& ds, int record, std::string_view field);

@@ -18,6 +18,7 @@ const PropertyTable& Grid::ClassProperties() {
         t.Add(kSortField, "SortField", &Grid::SortField, &Grid::SetSortField, kToClient, "");
         t.Add(kSortAscending, "SortAscending", &Grid::SortAscending, &Grid::SetSortAscending, kToClient, true);
         t.Add(kRowStyles, "RowStyles", &Grid::RowStyles, &Grid::SetRowStyles, kToClient, Json::array());
+        t.Add(kLockedCells, "LockedCells", &Grid::LockedCells, &Grid::SetLockedCells, kToClient, Json::array());
         t.Add(kPageFit, "PageFit", &Grid::PageFit, &Grid::SetPageFit, kToClient, Json(GridPageFit{}));
         t.Add(kPage, "Page", &Grid::Page, &Grid::SetPage, kToClient, Json(GridPage{}));
         return t;
@@ -57,6 +58,17 @@ void Grid::SetSelectedRows(std::vector<int> rows) {
 }
 
 void Grid::SetRowStyles(std::vector<GridRowStyle> styles) { Change(m_row_styles, std::move(styles), kRowStyles); }
+
+void Grid::SetLockedCells(std::vector<std::vector<std::string>> cells) {
+    Change(m_locked_cells, std::move(cells), kLockedCells);
+}
+
+bool Grid::CellLocked(int row, std::string_view field) const {
+    const int at = row - (m_page.on ? m_page.first : 0);
+    if (at < 0 || at >= int(m_locked_cells.size())) return false;
+    const auto& fields = m_locked_cells[size_t(at)];
+    return std::find(fields.begin(), fields.end(), field) != fields.end();
+}
 
 void Grid::SetMultiSelect(bool v) { Change(m_multi_select, v, kMultiSelect); }
 void Grid::SetPageSize(int n) { Change(m_page_size, n, kPageSize); }
@@ -142,6 +154,7 @@ const char* Grid::RefusesPart(std::string_view event, const Json& params) const 
         const std::string field = params.value("field", "");
         const auto col = std::find_if(m_columns.begin(), m_columns.end(), [&](const auto& c) { return c.field == field; });
         if (col == m_columns.end() || col->read_only) return "coluna somente leitura ou desconhecida";
+        if (CellLocked(int(r), field)) return "célula somente leitura";
     }
     return nullptr;
 }

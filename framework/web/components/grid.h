@@ -4,6 +4,7 @@
 // cells when it is editable. DBGrid (db_grid.h) fills it from a dataset.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/web/component.h"
@@ -74,7 +75,7 @@ class Grid : public Component {
 public:
     enum Prop {
         kColumns = Component::kPropCount, kRows, kRow, kSelectedRows, kMultiSelect, kPageSize, kEditable,
-        kLoadMask, kSortField, kSortAscending, kRowStyles, kPageFit, kPage, kPropCount
+        kLoadMask, kSortField, kSortAscending, kRowStyles, kLockedCells, kPageFit, kPage, kPropCount
     };
 
     Grid() = default;
@@ -104,6 +105,13 @@ public:
     //! Colours of the rows, in row order; rows past its end keep the grid's.
     const std::vector<GridRowStyle>& RowStyles() const { return m_row_styles; }
     void SetRowStyles(std::vector<GridRowStyle> styles);
+    //! Fields of an editable column that a row keeps from editing, in row
+    //! order as RowStyles; the browser opens no editor there and the
+    //! server takes no text for them.
+    const std::vector<std::vector<std::string>>& LockedCells() const { return m_locked_cells; }
+    void SetLockedCells(std::vector<std::vector<std::string>> cells);
+    //! Whether the cell of `row` (counted as Row()) and `field` is locked.
+    bool CellLocked(int row, std::string_view field) const;
     bool MultiSelect() const { return m_multi_select; }
     void SetMultiSelect(bool v);
     //! Rows per browser page; 0: no paging.
@@ -170,6 +178,7 @@ private:
     int m_row = -1;
     std::vector<int> m_selected;
     std::vector<GridRowStyle> m_row_styles;
+    std::vector<std::vector<std::string>> m_locked_cells;
     bool m_multi_select = false;
     int m_page_size = 25;
     GridPageFit m_page_fit;

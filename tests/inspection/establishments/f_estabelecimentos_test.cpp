@@ -223,7 +223,7 @@ TEST_F(EstabelecimentoTest, NewEstablishmentWithActivitiesAndTechniciansIsSavedI
     EXPECT_EQ(campo("ENDERECO").AsString(), "TIRADENTES");
     EXPECT_EQ(campo("CD_BAIRRO").AsString(), "00001");
 
-    // An activity that needs a CEVS, and one that is exempt (its CEVS dropped).
+    // An activity that needs a CEVS, and one that is exempt (its CEVS locked).
     IncluiAtividade();
     Celula(f.gAtividades, 0, "CD_CNAE", "4721-1/02");
     EXPECT_EQ(f.cdsEstCna->FieldByName("CN_DESCRI").AsString(), "PADARIA E CONFEITARIA COM PREDOMINÂNCIA DE REVENDA");
@@ -237,8 +237,19 @@ TEST_F(EstabelecimentoTest, NewEstablishmentWithActivitiesAndTechniciansIsSavedI
     Tecla(f.gAtividades, fw::web::kKeyDown);  // on the last row: a new one
     EXPECT_EQ(f.cdsEstCna->State(), fw::data::DataSetState::Insert);
     ASSERT_EQ(f.gAtividades->dbg->RowCount(), 2);
-    Celula(f.gAtividades, 1, "CD_CNAE", "4761-0/01");
+    // A CEVS typed before the code goes when the code turns out exempt, and says so;
+    // typed afterwards, it is refused.
     Celula(f.gAtividades, 1, "CD_CEVS", "999");
+    Celula(f.gAtividades, 1, "CD_CNAE", "4761-0/01");
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{
+                               "Esta atividade é isenta e não tem CEVS: o CEVS e a validade digitados foram apagados."});
+    EXPECT_TRUE(f.cdsEstCna->FieldByName("CD_CEVS").IsNull());
+    ASSERT_EQ(f.gAtividades->dbg->LockedCells().size(), 2u);
+    EXPECT_TRUE(f.gAtividades->dbg->LockedCells()[0].empty());
+    EXPECT_EQ(f.gAtividades->dbg->LockedCells()[1], (std::vector<std::string>{"CD_CEVS", "DT_VALIDADE"}));
+    EXPECT_NE(s.Fire(f.gAtividades->dbg, "edit", {{"row", 1}, {"field", "CD_CEVS"}, {"text", "999"}}), 200);
+    EXPECT_TRUE(f.cdsEstCna->FieldByName("CD_CEVS").IsNull());
+    EXPECT_EQ(f.gAtividades->dbg->Rows()[1][3], "");
     // A code that does not exist is refused and its row goes.
     IncluiAtividade();
     Celula(f.gAtividades, 2, "CD_CNAE", "0000-0/00");
@@ -296,13 +307,15 @@ TEST_F(EstabelecimentoTest, AFailingDetailRollsTheWholeSaveBack) {
     Endereco();
     IncluiAtividade();
     Celula(f.gAtividades, 0, "CD_CNAE", "4761-0/01");
-    // Twice the same technician: the second row breaks the table's key.
+    // A technician taken off the register meanwhile: the row breaks the reference.
+    ExecMain("INSERT INTO ZQ_RESPONSAVEIS (CD_RESPONSAVEL, NOME) VALUES (9001, 'TÉCNICO DE PASSAGEM')");
     for (int i = 0; i < 2; ++i) {
         s.Click(f.gTecnicos->btnIncluir);
         FechaLookup();
-        Celula(f.gTecnicos, i, "CD_RESPONSAVEL", "1");
+        Celula(f.gTecnicos, i, "CD_RESPONSAVEL", i == 0 ? "1" : "9001");
         Tecla(f.gTecnicos, fw::web::kKeyUp);
     }
+    ExecMain("DELETE FROM ZQ_RESPONSAVEIS WHERE CD_RESPONSAVEL = 9001");
     s.Click(f.btnSalvar);
     EXPECT_NE(Mensagens(), std::vector<std::string>{"Registro salvo com sucesso!"});
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM ZQ_ESTABELECIMENTO"), antes);

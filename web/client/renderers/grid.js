@@ -97,6 +97,8 @@ export class GridRenderer extends Base {
         formatterParams: c.picture_height > 0 ? { height: c.picture_height, alt: c.title || '' } : c.tick ? { blank: !!c.tick_blank_when_empty } : undefined,
         tooltip: c.hint_field ? this.hintOf(c.hint_field) : undefined,
         editor: this.props.Editable && !c.read_only && !c.tick ? 'input' : false,
+        // A cell its row keeps locked opens no editor.
+        editable: (cell) => !this.locked(cell.getRow().getData()._i, c.field),
         // The box typed into is named by its column; a mask puts digits where
         // it says 9 and its other characters in as typed past.
         editorParams: {
@@ -163,12 +165,23 @@ export class GridRenderer extends Base {
     };
   }
 
+  // Whether the server keeps that cell of the row from editing.
+  locked(i, field) { return !!(this.props.LockedCells || [])[i - this.first()]?.includes(field); }
+
   // Colours the server gave the row; the grid's own otherwise.
   paint(row) {
     const st = (this.props.RowStyles || [])[row.getData()._i - this.first()] || {};
     const e = row.getElement();
     e.style.color = st.color || '';
     e.style.backgroundColor = st.background || '';
+    if (!this.props.Editable) return;
+    for (const c of this.columns()) {
+      const cell = row.getCell('c' + c.index)?.getElement();
+      if (!cell) continue;
+      const locked = this.locked(row.getData()._i, c.field);
+      cell.classList.toggle('tv-locked', locked);
+      if (locked) cell.setAttribute('aria-readonly', 'true'); else cell.removeAttribute('aria-readonly');
+    }
   }
 
   focusTarget() { return this.host; }
@@ -342,7 +355,7 @@ export class GridRenderer extends Base {
     if (name === 'TabStop') { this.host.tabIndex = value === false ? -1 : 0; return; }
     if (!this.created) return super.set(name, value);
     switch (name) {
-      case 'Rows': case 'Page': this.refreshPage(); break;
+      case 'Rows': case 'Page': case 'LockedCells': this.refreshPage(); break;
       case 'Row': case 'SelectedRows': this.showCurrent(); break;
       case 'RowStyles':
         if (this.table && this.ready) for (const r of this.table.getRows()) this.paint(r);
