@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, enabled } from './modulo.mjs';
+import { entra, abre } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -51,6 +51,9 @@ test('a code the server refuses in a detail grid leaves the cell empty', async (
   await page.close();
 });
 
+// Some control of that name (a window closed earlier may keep its copy) is enabled.
+const anyEnabled = (name) => [...document.querySelectorAll(`[data-name="${name}"]`)].some((e) => !e.disabled);
+
 // Types a code into the grid's last row (the one "Incluir" added).
 const digitaNaNovaLinha = async (grade, codigo) => {
   const celula = grade.locator('.tabulator-row').last().locator('.tabulator-cell').first();
@@ -89,7 +92,7 @@ const TELAS = [
       await agenda.locator('.ec-day.ec-today .ec-day-head').click();
       const dia = page.locator('[data-name="frmVisitas_Agendadas"]');
       await dia.locator('[data-name="btnIncluir"]').click();
-      await page.waitForFunction(enabled, 'dbeCD_AGENTE');
+      await page.waitForFunction(anyEnabled, 'dbeCD_AGENTE');
       await dia.locator('[data-name="dbeCD_ESTABELECIMENTO"]').fill('138');
       await dia.locator('[data-name="dbeCD_AGENTE"]').fill('01');
       return dia;
@@ -104,7 +107,7 @@ const TELAS = [
     abre: async (page) => {
       const form = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
       await form.locator('[data-name="btnIncluir"]').click();
-      await page.waitForFunction(enabled, 'dbeCD_AGENTE');
+      await page.waitForFunction(anyEnabled, 'dbeCD_AGENTE');
       await form.locator('[data-name="dbeCD_AGENTE"]').fill('02');
       await form.locator('[data-name="dbeCD_ESTABELECIMENTO"]').fill('138');
       return form;
@@ -122,7 +125,7 @@ const TELAS = [
       const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                               'frmEstabelecimento');
       await form.locator('[data-name="btnIncluir"]').click();
-      await page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
+      await page.waitForFunction(anyEnabled, 'dbeNOME_FANTASIA');
       await form.locator('[data-name="dbeNOME_FANTASIA"]').fill('banca de revistas');
       await form.locator('[data-name="dbeCD_LOGRADOURO"]').fill('1');
       await form.locator('[data-name="dbeNUMERO"]').click();
