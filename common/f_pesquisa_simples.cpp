@@ -9,6 +9,7 @@
 #include "common/pesquisa_paginada.h"
 #include "common/preferencias_sessao.h"
 #include "common/text_helpers.h"
+#include "common/texto_pesquisa.h"
 #include "common/valida_campo_lookup.h"
 #include "core/consulta_lookup.h"
 #include "core/dm_principal.h"
@@ -128,6 +129,8 @@ void TfrmPesquisa_Simples::UniFormShow() {
     pref.FechaPreferencias();
     cmbOpcao->SetItemIndex(opcao == 1 ? 1 : 0, Fire::No);
     btnnovo->SetVisible(Classe_Novo != nullptr);
+    const auto nomes = ListaNomes(Campo_Nome);
+    if (!nomes.empty()) LimitaCaixaPesquisa(*edConteudo, dm(GetSession()), nomes.front(), "FROM " + Tabela);
 
     if (Tag() == 99) {
         AbreLista("SELECT " + Campo_Codigo + ", " + Campo_Nome + " FROM " + Tabela, {});
@@ -160,7 +163,7 @@ std::string TfrmPesquisa_Simples::ComandoPesquisa(fw::data::Params& params) {
     if (!texto.empty()) {
         condicao += condicao.empty() ? " WHERE " : " AND ";
         // Any option but "Contendo" searches from the start.
-        params.Set("TEXTO", cmbOpcao->ItemIndex() == 1 ? "%" + texto + "%" : texto + "%");
+        params.Set("TEXTO", PadraoPesquisa(texto, cmbOpcao->ItemIndex() == 1, false, edConteudo->MaxLength()));
         condicao += " UPPER(" + Campo_Nome + ") LIKE :TEXTO";
     }
     return sql + condicao;

@@ -5,6 +5,7 @@
 #include "common/dm_imagens.h"
 #include "framework/web/components/button.h"
 #include "framework/web/components/edit.h"
+#include "framework/web/components/form.h"
 #include "framework/web/components/panel.h"
 #include "framework/util/text.h"
 
@@ -86,6 +87,12 @@ void MostraMensagemSimples(std::string_view Texto, int Icone) {
     Session* s = Session::Current();
     if (!s) return;
     s->ShowMessage(TextoMensagem(Texto), IconeDoCodigo(Icone));
+}
+
+bool ConfirmaDescarte(const fw::web::Form& Formulario) {
+    if (!Formulario.HasUnsavedChanges()) return true;
+    return ConfirmaMensagem("Há alterações não salvas nesta tela. Deseja fechá-la e descartar as alterações?",
+                            mtConfirmation, mbYes | mbNo) == fw::web::mrYes;
 }
 
 int ConfirmaMensagem(std::string_view Texto, TMsgDlgType Tipo, TMsgDlgButtons Botoes, int SegundoPadrao) {

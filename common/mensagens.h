@@ -46,6 +46,10 @@ void MostraMensagemSimples(std::string_view Texto, int Icone);
 int ConfirmaMensagem(std::string_view Texto, TMsgDlgType Tipo = mtConfirmation, TMsgDlgButtons Botoes = mbYes | mbNo,
                      int SegundoPadrao = 0);
 
+//! Before a form closes from outside: true when it holds no unsaved changes
+//! or the user chose to drop them.
+bool ConfirmaDescarte(const fw::web::Form& Formulario);
+
 //! Modal box with a caption, a label and a text area: the typed text when
 //! confirmed, else "".
 std::string CaixaEntradaTexto(std::string_view Titulo, std::string_view Rotulo);

@@ -522,9 +522,18 @@ Json Session::FinishResponse(int64_t seq) {
     RenderDirty();
     FreeReleasedForms();
     RenderDirty();
+    TellUnsavedChanges();
     Json out = {{"seq", seq}, {"commands", m_out.Take()}};
     if (m_terminating) out["commands"].push_back({{"op", "terminate"}, {"text", m_terminate_text}});
     return out;
+}
+
+void Session::TellUnsavedChanges() {
+    const bool unsaved = std::any_of(m_forms.begin(), m_forms.end(),
+                                     [](const auto& f) { return f->Showing() && f->HasUnsavedChanges(); });
+    if (unsaved == m_unsaved_told) return;
+    m_unsaved_told = unsaved;
+    m_out.Add({{"op", "unsaved"}, {"on", unsaved}});
 }
 
 Json Session::RunAsEvent(std::function<void()> fn) {

@@ -197,6 +197,9 @@ private:
     Json WaitFor(uint32_t dialog_id);
     void ReportException(std::exception_ptr e);
     Json FinishResponse(int64_t seq);
+    //! Tells the browser when the forms shown start or stop holding unsaved
+    //! changes (it then asks before the page is left).
+    void TellUnsavedChanges();
     void FreeReleasedForms();
     uint32_t NewDialogId() { return ++m_next_id; }
     bool DialogOpen(uint32_t id) const;
@@ -232,6 +235,7 @@ private:
     int m_refused = 0;
     std::atomic<bool> m_started{false};                        //!< read by the idle sweep too
     bool m_terminating = false;
+    bool m_unsaved_told = false;                               //!< what the browser was last told
     std::string m_terminate_text;
     bool m_ending = false;
     bool m_ended = false;

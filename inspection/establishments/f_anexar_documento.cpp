@@ -188,6 +188,7 @@ TfrmAnexar_Documento::TfrmAnexar_Documento(Session& s) : Form(s), repImagem(Layo
     frmPDF->SetAlign(Align::Client);
 
     OnShow.Connect(this, &TfrmAnexar_Documento::UniFormShow);
+    OnCloseQuery.Connect([this](bool& pode) { pode = pode && ConfirmaDescarte(*this); });
 }
 
 TfrmAnexar_Documento::~TfrmAnexar_Documento() {
@@ -220,6 +221,20 @@ void TfrmAnexar_Documento::UniFormShow() {
         MostraConteudo();
     }
     AplicaAjustes();
+    m_detalhes = Detalhes();
+}
+
+std::string TfrmAnexar_Documento::Detalhes() const {
+    const ClientDataSet& anexo = *dm(GetSession()).cdsAnexo;
+    if (!anexo.Active() || anexo.IsEmpty()) return {};
+    return anexo.FieldByName("ID_TIPO_ANEXO").AsString() + '\n' + anexo.FieldByName("OBSERVACAO").AsString();
+}
+
+bool TfrmAnexar_Documento::HasUnsavedChanges() const {
+    if (!btnSalvar->Visible()) return false;
+    const ClientDataSet& img = *dm(GetSession()).cdsImagem;
+    if (img.Active() && (Editando(img) || img.ChangeCount() > 0)) return true;
+    return Detalhes() != m_detalhes;
 }
 
 std::vector<uint8_t> TfrmAnexar_Documento::Conteudo() const {

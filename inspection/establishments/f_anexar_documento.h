@@ -39,6 +39,8 @@ public:
     void btnSalvarClick();
     //! The stretching and centring of the picture, from the two boxes.
     void AplicaAjustes();
+    //! Content, type or remark changed and not saved (never when only viewed).
+    bool HasUnsavedChanges() const override;
 
     fw::web::Panel* pnDados;
     fw::web::GroupBox* grpDetalhes;       //!< "Detalhes do Documento"
@@ -78,7 +80,11 @@ private:
     //! A file of the session's cache folder, by a fresh name.
     std::string CopiaNoCache(const std::vector<uint8_t>& bytes, const std::string& extensao);
 
+    //! The type and remark on screen, as one text.
+    std::string Detalhes() const;
+
     std::unique_ptr<fw::data::DataSource> dsAnexo;
+    std::string m_detalhes;  //!< Detalhes() when the form was shown
     fw::report::Report repImagem;  //!< one picture on an A4 page
 };
 

@@ -30,7 +30,6 @@ constexpr int kAlturaPagina = 400;  // a page of pgcPrincipal below its tabs
 constexpr const char* kNenhumSelecionado = "Nenhum registro foi selecionado!";
 constexpr const char* kImpossivelIncluir = "Impossível incluir registro!";
 constexpr const char* kSalvo = "Registro salvo com sucesso!";
-constexpr const char* kPerguntaDescartar = "Há alterações não salvas nesta tela. Deseja fechá-la e descartar as alterações?";
 
 Button* BotaoBarra(Component* pai, const char* nome, const char* legenda, int esquerda, int ordem) {
     auto* b = pai->Add<Button>(legenda);
@@ -590,13 +589,19 @@ void TfrmCadastro::btnCancelarClick() {
 
 bool TfrmCadastro::EmEdicao() const { return m_editando && btnSalvar->Enabled(); }
 
+bool TfrmCadastro::HasUnsavedChanges() const { return EmEdicao(); }
+
 void TfrmCadastro::UniFormCloseQuery(bool& CanClose) {
-    if (!EmEdicao()) return;
-    if (ConfirmaMensagem(kPerguntaDescartar, mtConfirmation, mbYes | mbNo, 0) != mrYes) {
+    if (!HasUnsavedChanges()) return;
+    if (!ConfirmaDescarte(*this)) {
         CanClose = false;
         return;
     }
-    DescartaEdicao();
+    DescartaAlteracoes();
+}
+
+void TfrmCadastro::DescartaAlteracoes() {
+    if (EmEdicao()) DescartaEdicao();
 }
 
 void TfrmCadastro::DescartaEdicao() {

@@ -169,6 +169,8 @@ public:
     void btnImprimirClick();
     void btnSairClick();
     void UniFormCloseQuery(bool& CanClose);
+    //! An edit Salvar can still save.
+    bool HasUnsavedChanges() const override;
 
 protected:
     //! A window designed larger than the template: the pages, bars and the
@@ -227,6 +229,8 @@ protected:
     //! Drops the edit: browsing again, the list's record shown (Cancelar
     //! without closing the window).
     void DescartaEdicao();
+    //! The user chose to close and drop what was not saved.
+    virtual void DescartaAlteracoes();
 
     //! Runs `sql` (parameters set by `parametros`) into cdsLista. A text no
     //! row can hold finds nothing. When `literal` holds "%" or "_", LIKE took

@@ -8,6 +8,7 @@
 #include "common/preferencias_sessao.h"
 #include "common/sql_helpers.h"
 #include "common/text_helpers.h"
+#include "common/texto_pesquisa.h"
 #include "core/dm_principal.h"
 #include "framework/web/keys.h"
 
@@ -52,6 +53,7 @@ TfrmPesqEndereco::TfrmPesqEndereco(Session& s, PesqEnderecoInfo info) : Form(s),
     cmbCampo->SetItems(std::move(campos));
     cmbCampo->SetItemIndex(0, Fire::No);
     cmbCampo->SetBounds(8, 22, 120, 26);
+    cmbCampo->OnChange.Connect(this, &TfrmPesqEndereco::LimitaCaixa);
     edConteudo = grpConteudo->Add<Edit>();
     edConteudo->SetName("edConteudo");
     edConteudo->SetCharCase(CharCase::Upper);
@@ -120,12 +122,25 @@ int TfrmPesqEndereco::Usuario() const { return TextoParaInteiro(dm(GetSession())
 
 void TfrmPesqEndereco::UniFormShow() {
     edConteudo->SetFocus();
-    if (m_info.tela.empty()) return;
-    TPreferencias& pref = Preferencias(GetSession());
-    pref.CarregaPreferencias(Usuario(), m_info.tela);
-    cmbOpcao->SetItemIndex(Indice(pref.GetPreferencia(kOpcao, "0"), 2), Fire::No);
-    cmbCampo->SetItemIndex(Indice(pref.GetPreferencia(kCampo, "0"), int(m_info.campos.size())), Fire::No);
-    pref.FechaPreferencias();
+    if (!m_info.tela.empty()) {
+        TPreferencias& pref = Preferencias(GetSession());
+        pref.CarregaPreferencias(Usuario(), m_info.tela);
+        cmbOpcao->SetItemIndex(Indice(pref.GetPreferencia(kOpcao, "0"), 2), Fire::No);
+        cmbCampo->SetItemIndex(Indice(pref.GetPreferencia(kCampo, "0"), int(m_info.campos.size())), Fire::No);
+        pref.FechaPreferencias();
+    }
+    LimitaCaixa();
+}
+
+const std::string& TfrmPesqEndereco::Coluna() const {
+    const int campo = cmbCampo->ItemIndex();
+    return m_info.campos.at(campo >= 0 && size_t(campo) < m_info.campos.size() ? campo : 0).coluna;
+}
+
+void TfrmPesqEndereco::LimitaCaixa() {
+    const size_t from = m_info.sql_base.find(" FROM ");
+    LimitaCaixaPesquisa(*edConteudo, dm(GetSession()), Coluna(),
+                        from == std::string::npos ? std::string() : m_info.sql_base.substr(from));
 }
 
 void TfrmPesqEndereco::UniFormClose(CloseAction&) {
@@ -148,11 +163,9 @@ std::string TfrmPesqEndereco::ComandoPesquisa(fw::data::Params& params) const {
     std::string sql = m_info.sql_base;
     const std::string texto = Utf8Upper(Trim(edConteudo->Text()));
     if (texto.empty()) return sql;
-    const int campo = cmbCampo->ItemIndex();
-    const std::string& coluna = m_info.campos.at(campo >= 0 && size_t(campo) < m_info.campos.size() ? campo : 0).coluna;
     // The text is data, never part of the statement.
-    params.Set("CONTEUDO", cmbOpcao->ItemIndex() == 1 ? "%" + LiteralLike(texto) + "%" : LiteralLike(texto) + "%");
-    return sql + " WHERE  (" + coluna + " LIKE :CONTEUDO ESCAPE '\\') ";
+    params.Set("CONTEUDO", PadraoPesquisa(texto, cmbOpcao->ItemIndex() == 1, true, edConteudo->MaxLength()));
+    return sql + " WHERE  (" + Coluna() + " LIKE :CONTEUDO ESCAPE '\\') ";
 }
 
 void TfrmPesqEndereco::btnPesquisaClick() {

@@ -71,6 +71,10 @@ protected:
     //! open (or there is none to open).
     virtual bool AbreCadastro() { return false; }
     const PesqEnderecoInfo& Info() const { return m_info; }
+    //! The column the chosen field searches.
+    const std::string& Coluna() const;
+    //! The box takes no more than that column holds.
+    void LimitaCaixa();
 
 private:
     void UniFormShow();

@@ -4,6 +4,7 @@
 #include "common/modulos_sessao.h"
 #include "common/sql_helpers.h"
 #include "common/text_helpers.h"
+#include "common/texto_pesquisa.h"
 
 namespace tolv {
 
@@ -61,8 +62,8 @@ std::string TfrmPesq_Estabelecimento::ComandoPesquisa(fw::data::Params& params) 
             params.Set("CONTEUDO", normal.size() == 14 ? FormataCPFCNPJ(normal) : texto);
             params.Set("SEM_MASCARA", normal);
         } else {
-            condicao(" (" + Info().campos.at(campo == 1 ? 1 : 0).coluna + " LIKE :CONTEUDO ESCAPE '\\') ");
-            params.Set("CONTEUDO", cmbOpcao->ItemIndex() == 1 ? "%" + LiteralLike(texto) + "%" : LiteralLike(texto) + "%");
+            condicao(" (" + Coluna() + " LIKE :CONTEUDO ESCAPE '\\') ");
+            params.Set("CONTEUDO", PadraoPesquisa(texto, cmbOpcao->ItemIndex() == 1, true, edConteudo->MaxLength()));
         }
     }
     if (!Trim(vCondicao).empty()) condicao("(" + vCondicao + ")");
@@ -73,6 +74,7 @@ void TfrmPesq_Estabelecimento::cmbCampoChange() {
     const bool cnpj = cmbCampo->ItemIndex() == kCnpj;
     cmbOpcao->SetEnabled(!cnpj);
     edConteudo->SetEditMask(cnpj ? std::string(kMascaraCNPJ) : std::string());  // alphanumeric CNPJs too
+    LimitaCaixa();
 }
 
 std::string TfrmPesq_Estabelecimento::Ordem() const { return "NOME_FANTASIA"; }

@@ -104,8 +104,12 @@ public:
     void FotoRecebida(const std::string& nome, const std::string& caminho);
     void btnRemoverImagemClick();
     void btnVoltarVisitasClick();
+    //! An edit, or photos added or removed and not yet applied.
+    bool HasUnsavedChanges() const override;
 
 protected:
+    //! Also drops the photo page's pending changes and leaves it.
+    void DescartaAlteracoes() override;
     void Pesquisa(const std::string& texto) override;
     void CarregaRegistro(const fw::data::Value& chave) override;
     void NovoRegistro(fw::data::ClientDataSet& registro) override;
@@ -126,6 +130,10 @@ private:
     void CarregaFotos();
     //! Applies pending photo changes, descriptions first.
     void GravaFotos();
+    //! Photos added or removed and not yet applied.
+    bool FotosPendentes() const;
+    //! From the photo page back to the list.
+    void VoltaDasFotos();
     //! The current photo in the viewer, stretched and centred as its row says.
     void MostraFoto();
     //! The launch from the visit control: a new visit from the entry.

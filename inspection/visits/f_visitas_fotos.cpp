@@ -196,6 +196,26 @@ void TfrmVisitas::GravaFotos() {
     SalvarDados(d, {&anexos, &fotos});
 }
 
+bool TfrmVisitas::FotosPendentes() const {
+    for (const ClientDataSet* d : {cdsFotoAnexo.get(), cdsFotoImagem.get()})
+        if (d->Active() && (Editando(*d) || d->ChangeCount() > 0)) return true;
+    return false;
+}
+
+bool TfrmVisitas::HasUnsavedChanges() const { return TfrmCadastroDetalhe::HasUnsavedChanges() || FotosPendentes(); }
+
+void TfrmVisitas::DescartaAlteracoes() {
+    TfrmCadastroDetalhe::DescartaAlteracoes();
+    for (ClientDataSet* d : {cdsFotoAnexo.get(), cdsFotoImagem.get()}) {
+        if (!d->Active()) continue;
+        if (Editando(*d)) d->Cancel();
+        d->CancelUpdates();
+    }
+    if (pgcPrincipal->ActivePage() != tsFotos) return;
+    DesabilitaEdicao(*this);
+    VoltaDasFotos();
+}
+
 void TfrmVisitas::btnAnexarClick() {
     if (!Registro().Active() || Registro().IsEmpty() || !cdsLista->Active() || cdsLista->IsEmpty()) {
         MostraMensagem("Nenhum registro foi selecionado!", icInformacao);
@@ -292,6 +312,10 @@ void TfrmVisitas::btnVoltarVisitasClick() {
     } catch (const std::exception& e) {
         TrataErro(e);
     }
+    VoltaDasFotos();
+}
+
+void TfrmVisitas::VoltaDasFotos() {
     pgcPrincipal->SetTabsVisible(true);
     pgcPrincipal->SetActivePage(tsVisualizar, Fire::No);
     pnNavegar->SetVisible(cdsLista->Active() && !cdsLista->IsEmpty());

@@ -1,33 +1,46 @@
-// Attachments of an establishment in a real browser: a picture uploaded
-// from the computer, a file of another kind refused, and a photograph taken
-// with Chromium's fake camera through the standard camera interface; both
-// saved, listed and viewed again.
+// Attachments of an establishment in a real browser, reached as a user
+// reaches them (01.01, the establishment picked, "Anexos"): a picture
+// uploaded from the computer, a file of another kind refused, and a
+// photograph taken with Chromium's fake camera through the standard camera
+// interface; both saved, listed and viewed again. A picture left waiting is
+// asked about before the window or the page goes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
+import { entra, abre, pedeAoSair } from './modulo.mjs';
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
 let server, browser;
 before(async () => {
-  server = await startServer(process.env.TOLV_ANEXOS_SERVER);
+  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
   browser = await startBrowser(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream']);
 });
 after(async () => {
   await browser?.close();
-  server?.stop();
+  await server?.stop();
 });
+
+// 01.01: the establishment searched by name, picked in the list, its attachments opened.
+async function abreAnexos(page) {
+  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
+                          'frmEstabelecimento');
+  await form.locator('[data-name="edNome"]').fill('livraria');
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await form.locator('[data-name="dbgLista"]').getByText('LIVRARIA CULTURA LAVRENSE', { exact: true }).click();
+  await form.locator('[data-name="btnAnexos"]').click();
+  const lista = page.locator('[data-name="frmAnexos_Estabelecimento"]');
+  await lista.getByText('LIVRARIA CULTURA LAVRENSE').waitFor();
+  return lista;
+}
 
 async function escolheTipo(anexo, texto) {
   await anexo.locator('[data-name="cbTipo"] select').selectOption({ label: texto });
 }
 
 test('uploads a picture, refuses another kind, captures a photograph and lists both', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/anexos`);
-  await page.locator('[data-name="btnAnexos"]').click();
-  const lista = page.locator('[data-name="frmAnexos_Estabelecimento"]');
-  await lista.getByText('LIVRARIA CULTURA LAVRENSE').waitFor();
+  const page = await entra(browser, server);
+  const lista = await abreAnexos(page);
   const grid = lista.locator('[data-name="dbgLista"]');
 
   // An upload from the computer.
@@ -88,11 +101,8 @@ test('uploads a picture, refuses another kind, captures a photograph and lists b
 // it is a plain one) and shown; a page that only mentions "%PDF-" is refused
 // with the format message.
 test('names with dots are taken and each kind is told by its first bytes', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/anexos`);
-  await page.locator('[data-name="btnAnexos"]').click();
-  const lista = page.locator('[data-name="frmAnexos_Estabelecimento"]');
-  await lista.getByText('LIVRARIA CULTURA LAVRENSE').waitFor();
+  const page = await entra(browser, server);
+  const lista = await abreAnexos(page);
   await lista.locator('[data-name="btnIncluir"]').click();
   const anexo = page.locator('[data-name="frmAnexar_Documento"]');
   await anexo.getByText('.: Anexando documentos').waitFor();
@@ -122,4 +132,43 @@ test('names with dots are taken and each kind is told by its first bytes', async
   // Listed beside the contract the first test saved.
   await lista.locator('[data-name="dbgLista"]').getByText('CONTRATO SOCIAL').nth(1).waitFor();
   await page.close();
+});
+
+// The attach window's close button: nothing changed, it just closes; a
+// picture waiting is asked about ("Não" keeps it, "Sim" drops it), and
+// while it waits the browser asks before the page is left.
+test('a picture waiting in the attach window is asked about before it or the page goes', async () => {
+  const page = await entra(browser, server);
+  const lista = await abreAnexos(page);
+  const linhas = lista.locator('[data-name="dbgLista"] .tabulator-row');
+  const anexo = page.locator('[data-name="frmAnexar_Documento"]');
+  const fecha = () => anexo.locator('.tv-window-close').click();
+  const pergunta = page.locator('.tv-dialog', {
+    hasText: 'Há alterações não salvas nesta tela. Deseja fechá-la e descartar as alterações?' });
+  await lista.locator('[data-name="dbgLista"]').getByText('CONTRATO SOCIAL').first().waitFor();
+  const antes = await linhas.count();
+
+  await lista.locator('[data-name="btnIncluir"]').click();
+  await anexo.getByText('.: Anexando documentos').waitFor();
+  await fecha();
+  await anexo.waitFor({ state: 'hidden' });
+
+  await lista.locator('[data-name="btnIncluir"]').click();
+  await anexo.getByText('.: Anexando documentos').waitFor();
+  await escolheTipo(anexo, 'LAUDO TÉCNICO');
+  await anexo.locator('[data-name="btnArquivo"] input[type=file]')
+    .setInputFiles({ name: 'laudo.png', mimeType: 'image/png', buffer: PNG });
+  await page.waitForFunction(() => document.querySelector('[data-name="imgAnexo"] img')?.getAttribute('src')?.includes('/_file/'));
+  assert.equal(await pedeAoSair(page), true);
+  await fecha();
+  await pergunta.getByRole('button', { name: 'Não' }).click();
+  await pergunta.waitFor({ state: 'detached' });
+  assert.equal(await anexo.isVisible(), true);
+  assert.match(await anexo.locator('[data-name="imgAnexo"] img').getAttribute('src'), /\/_file\//);
+  await fecha();
+  await pergunta.getByRole('button', { name: 'Sim' }).click();
+  await anexo.waitFor({ state: 'hidden' });
+  assert.equal(await linhas.count(), antes);
+  // Nothing waits now: the page closes without asking.
+  assert.equal(await pedeAoSair(page), false);
 });

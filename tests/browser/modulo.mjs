@@ -46,5 +46,16 @@ export async function entraComo(browser, server, login, viewport) {
   return page;
 }
 
+// Leaving the page now (the browser tab closed): true when the browser asked
+// first, the page staying (`entra`'s pages answer "stay"); false when it
+// just closed.
+export const pedeAoSair = async (page) => {
+  const pediu = page.waitForEvent('dialog', { predicate: (d) => d.type() === 'beforeunload', timeout: 0 })
+    .then(() => true, () => false);
+  const fechou = page.waitForEvent('close', { timeout: 0 }).then(() => false, () => false);
+  await page.close({ runBeforeUnload: true });
+  return Promise.race([pediu, fechou]);
+};
+
 // The screen size of the module's users.
 export const TELA = { width: 1366, height: 768 };

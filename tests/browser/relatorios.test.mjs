@@ -172,6 +172,57 @@ test('the report dialogs take what their fields hold and answer a wrong code onc
   await page.close();
 });
 
+// The pickers of the report dialogs, with the length of the column each
+// searches: what is pasted into the search box stops there, and a request
+// that carries more (the box's limit taken off in the page) still searches.
+const seletores = [
+  { menu: ['04.01. Estabelecimentos'], form: 'frmRel_Estabelecimentos', botao: 'btnBusca_Estab',
+    seletor: 'frmPesq_Estabelecimento', cancelar: 'btnCancelar', tamanho: 80 },
+  { menu: ['04.01. Estabelecimentos'], form: 'frmRel_Estabelecimentos', botao: 'btnBusca_CNAE',
+    seletor: 'frmPesquisa_Simples', cancelar: 'btncancel', tamanho: 255, nenhum: true },
+  { menu: ['04.01. Estabelecimentos'], form: 'frmRel_Estabelecimentos', botao: 'btnBusca_Bairro',
+    seletor: 'frmPesq_Bairro', cancelar: 'btnCancelar', tamanho: 60 },
+  { menu: ['04.01. Estabelecimentos'], form: 'frmRel_Estabelecimentos', botao: 'btnBusca_Logradouro',
+    seletor: 'frmPesq_Logradouro', cancelar: 'btnCancelar', tamanho: 50 },
+  { menu: ['04.04. Visitas Realizadas'], form: 'frmRel_Visitas_Realizadas', botao: 'btnBusca_Origem',
+    seletor: 'frmPesquisa_Simples', cancelar: 'btncancel', tamanho: 50, nenhum: true },
+  { menu: ['04.04. Visitas Realizadas'], form: 'frmRel_Visitas_Realizadas', botao: 'btnBusca_Agente',
+    seletor: 'frmPesquisa_Simples', cancelar: 'btncancel', tamanho: 60, nenhum: true },
+];
+
+test('a picker of the report dialogs takes no more text than its column holds, pasted or sent', async () => {
+  const page = await entra(browser, server);
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+  await page.evaluate((t) => navigator.clipboard.writeText(t), 'A'.repeat(100000));
+  for (const s of seletores) {
+    await page.getByRole('menuitem', { name: '04. Relatórios' }).click();
+    for (const m of s.menu) await page.getByRole('menuitem', { name: m }).click();
+    const form = page.locator(`[data-name="${s.form}"]`);
+    await form.waitFor();
+    await form.locator(`[data-name="${s.botao}"]`).click();
+    const seletor = page.locator(`[data-name="${s.seletor}"]`);
+    const caixa = seletor.locator('input[data-name="edConteudo"], [data-name="edConteudo"] input').first();
+    await caixa.waitFor();
+    await caixa.click();
+    await page.keyboard.press('Control+V');
+    assert.equal((await caixa.inputValue()).length, s.tamanho, s.botao);
+    await seletor.locator('[data-name="btnPesquisa"]').click();
+    assert.deepEqual(await mensagens(page), [], s.botao);
+    // The whole text sent, searched as "Contendo".
+    await seletor.locator('[data-name="cmbOpcao"] select, [data-name="cbOpcao"] select').selectOption({ label: 'Contendo' });
+    await caixa.evaluate((e) => e.removeAttribute('maxlength'));
+    await caixa.fill('B'.repeat(100000));
+    await seletor.locator('[data-name="btnPesquisa"]').click();
+    assert.deepEqual(await mensagens(page), [], s.botao);
+    await seletor.locator(`[data-name="${s.cancelar}"]`).click();
+    assert.deepEqual(await mensagens(page), s.nenhum ? ['Nenhum Registro foi Selecionado!'] : [], s.botao);
+    await seletor.waitFor({ state: 'hidden' });
+    await form.locator('[data-name="btnSair"]').click();
+    await form.waitFor({ state: 'detached' });
+  }
+  await page.close();
+});
+
 test('Enter moves from the period to the next field in the report dialogs', async () => {
   const page = await entra(browser, server);
   const focado = () => page.evaluate(() => {

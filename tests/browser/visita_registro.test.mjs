@@ -11,7 +11,7 @@ import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, enabled } from './modulo.mjs';
+import { entra, abre, enabled, pedeAoSair } from './modulo.mjs';
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
@@ -155,4 +155,48 @@ test('a visit launched from the control says it was saved, then closes', async (
   await page.locator('[data-name="frmVisitas"]').waitFor({ state: 'detached' });
   await lista.getByText('DISTRIBUIDORA DE BEBIDAS POPULAR').first().waitFor({ state: 'detached' });
   await page.close();
+});
+
+test('a photo waiting on the visit is asked about before its tab or the page goes', async () => {
+  const page = await entra(browser, server);
+  const menu = ['03. Visitas', '03.01. Registro de Visita'];
+  const fotos = (registro) => registro.locator('[data-name="dbgFotos"] .tv-grid-picture img');
+  const paginaDeFotos = async () => {
+    const registro = await abre(page, menu, 'Registro Visita', 'frmVisitas');
+    await registro.locator('[data-name="edNumero"]').fill('31');
+    await registro.locator('[data-name="edNumero"]').press('Enter');
+    await registro.locator('[data-name="dbgLista"]').getByText('CONSULTÓRIO MÉDICO LAVRENSE').click();
+    await page.waitForFunction(enabled, 'btnAnexar');
+    await registro.locator('[data-name="btnAnexar"]').click();
+    await registro.getByText('Imagens Anexadas à Visita').waitFor();
+    return registro;
+  };
+  const fecha = () => page.locator('.tv-tab', { hasText: 'Registro Visita' }).locator('.tv-tab-close').click();
+  const pergunta = page.locator('.tv-dialog', {
+    hasText: 'Há alterações não salvas nesta tela. Deseja fechá-la e descartar as alterações?' });
+
+  let registro = await paginaDeFotos();
+  const antes = await fotos(registro).count();
+  await registro.locator('[data-name="btnAdicionarImagem"] input[type=file]')
+    .setInputFiles({ name: 'fachada.png', mimeType: 'image/png', buffer: PNG });
+  await page.waitForFunction((n) => document.querySelectorAll('[data-name="dbgFotos"] .tv-grid-picture img').length > n, antes);
+
+  // The browser asks before the page is left, and the page stays.
+  assert.equal(await pedeAoSair(page), true);
+  // The tab's close button asks; "Não" keeps the tab and the photo.
+  await fecha();
+  await pergunta.getByRole('button', { name: 'Não' }).click();
+  await pergunta.waitFor({ state: 'detached' });
+  assert.equal(await fotos(registro).count(), antes + 1);
+  // "Sim" drops the photo with the tab.
+  await fecha();
+  await pergunta.getByRole('button', { name: 'Sim' }).click();
+  await page.getByRole('tab', { name: 'Registro Visita' }).waitFor({ state: 'detached' });
+  registro = await paginaDeFotos();
+  await page.waitForFunction((n) => document.querySelectorAll('[data-name="dbgFotos"] .tv-grid-picture img').length === n, antes);
+  await registro.locator('[data-name="btnVoltarVisitas"]').click();
+  await page.waitForFunction(enabled, 'btnAnexar');
+  // Nothing waits: the page closes without asking.
+  assert.equal(await pedeAoSair(page), false);
+  assert.equal(page.isClosed(), true);
 });

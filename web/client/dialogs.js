@@ -132,6 +132,7 @@ export function hideMask(rt, form) {
 // session the server ended (`closed`) shows the closed picture.
 export function showEnded(rt, text, closed = false) {
   rt.ended = true;
+  rt.warnOnLeave?.(false);  // nothing left to keep
   document.body.replaceChildren();
   const page = el('div', 'tv-ended' + (closed ? ' tv-ended-closed' : ''), document.body);
   page.setAttribute('role', 'alert');

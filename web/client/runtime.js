@@ -31,6 +31,7 @@ export class Runtime {
     this.layoutPending = false;
     this.pendingFocus = null;      // a focus command waiting for a dialog to close
     this.lastFocused = null;       // the last element of a form that had the focus
+    this.leaveGuard = null;        // the beforeunload listener while changes wait
     window.addEventListener('resize', () => this.relayout());
     document.addEventListener('keydown', (e) => this.onKey(e));
     document.addEventListener('focusin', (e) => this.onFocusIn(e));
@@ -251,8 +252,22 @@ export class Runtime {
         else console.warn('unknown behaviour', c.name);
         return;
       }
+      case 'unsaved': return this.warnOnLeave(c.on);
       case 'terminate': return dialogs.showEnded(this, c.text, true);
       default: console.warn('unknown command', c);
+    }
+  }
+
+  // While a form holds changes not saved, the browser asks before the page
+  // is left (closed, reloaded, taken elsewhere).
+  warnOnLeave(on) {
+    if (on === Boolean(this.leaveGuard)) return;
+    if (on) {
+      this.leaveGuard = (e) => { e.preventDefault(); e.returnValue = ''; };
+      window.addEventListener('beforeunload', this.leaveGuard);
+    } else {
+      window.removeEventListener('beforeunload', this.leaveGuard);
+      this.leaveGuard = null;
     }
   }
 

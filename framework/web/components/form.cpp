@@ -86,7 +86,10 @@ void Form::HideMask() { Queue({{"op", "mask"}, {"id", Id()}, {"show", false}}); 
 bool Form::AcceptsEvent(std::string_view event) const { return event == "close"; }
 
 void Form::HandleClientEvent(std::string_view event, const Json&) {
-    if (event == "close") Close();
+    if (event != "close") return;
+    bool allow = true;
+    OnCloseQuery(allow);
+    if (allow && m_showing) Close();
 }
 
 }  // namespace fw::web

@@ -81,9 +81,15 @@ public:
     Event<> OnCreate;
     Event<> OnShow;
     Event<CloseAction&> OnClose;
-    //! Asked by whoever closes the form from outside (the close button of
-    //! the tab it sits in): false keeps it open. May wait on a dialog.
+    //! Asked by whoever closes the form from outside (its own close button,
+    //! the close button of the tab it sits in): false keeps it open. May
+    //! wait on a dialog.
     Event<bool&> OnCloseQuery;
+
+    //! Changes made on the form and not saved yet. Closing from outside
+    //! asks through OnCloseQuery; while any shown form has some, the browser
+    //! asks before the page is left.
+    virtual bool HasUnsavedChanges() const { return false; }
 
     bool AcceptsEvent(std::string_view event) const override;
     void HandleClientEvent(std::string_view event, const Json& params) override;

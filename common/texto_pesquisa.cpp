@@ -1,0 +1,67 @@
+#include "common/texto_pesquisa.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "core/dm_principal.h"
+#include "framework/data/field_def.h"
+#include "framework/web/components/edit.h"
+#include "framework/web/session.h"
+
+namespace tolv {
+
+namespace {
+
+//! Bytes of the UTF-8 character that starts at `c`.
+size_t TamanhoCaractere(unsigned char c) {
+    if (c >= 0xF0) return 4;
+    if (c >= 0xE0) return 3;
+    if (c >= 0xC0) return 2;
+    return 1;
+}
+
+bool Especial(char c) { return c == '%' || c == '_' || c == '\\'; }
+
+}  // namespace
+
+int TamanhoColuna(Tdm& d, const std::string& coluna, const std::string& origem) {
+    // Only described: the statement is prepared, never run.
+    const auto defs = d.dspGet_Data->GetFieldDefs("SELECT FIRST 0 " + coluna + " " + origem, {});
+    if (defs.empty() || !fw::data::IsTextType(defs.front().type)) return 0;
+    return defs.front().size;
+}
+
+void LimitaCaixaPesquisa(fw::web::Edit& caixa, Tdm& d, const std::string& coluna, const std::string& origem) {
+    int tamanho = 0;
+    try {
+        tamanho = TamanhoColuna(d, coluna, origem);
+    } catch (const fw::web::SessionEnded&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The search itself will say what is wrong with the statement.
+        spdlog::warn("Tamanho de {} não lido: {}", coluna, e.what());
+    }
+    caixa.SetMaxLength(tamanho);
+}
+
+std::string PadraoPesquisa(std::string_view texto, bool contendo, bool escapa, int tamanho) {
+    // Room left for the text's own characters (escapes count as characters too).
+    int livre = tamanho > 0 ? tamanho - (contendo ? 2 : 1) : -1;
+    std::string corpo;
+    for (size_t i = 0; i < texto.size();) {
+        const size_t n = std::min(TamanhoCaractere(static_cast<unsigned char>(texto[i])), texto.size() - i);
+        const bool escapar = escapa && n == 1 && Especial(texto[i]);
+        const int custo = escapar ? 2 : 1;
+        if (livre >= 0) {
+            if (livre < custo) break;
+            livre -= custo;
+        }
+        if (escapar) corpo += '\\';
+        corpo.append(texto.substr(i, n));
+        i += n;
+    }
+    return (contendo ? "%" : "") + corpo + "%";
+}
+
+}  // namespace tolv
