@@ -52,6 +52,13 @@ int main(int argc, char** argv) {
         else
             ini = arg;
     }
+    // A hang-up (a closed terminal, a log rotation's kill -HUP) reopens the
+    // log file and the program goes on: blocked before any thread starts,
+    // so that only the wait below takes it.
+    sigset_t hangup;
+    sigemptyset(&hangup);
+    sigaddset(&hangup, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &hangup, nullptr);
     tolv::IniciaLog();
     try {
         const auto config = tolv::LoadConfiguration(ini);
@@ -71,6 +78,7 @@ int main(int argc, char** argv) {
         sigaddset(&stop_signals, SIGINT);
         sigaddset(&stop_signals, SIGTERM);
         pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+        sigaddset(&stop_signals, SIGHUP);
 
         tolv::TUniServerModule module(config, first);
         // Without them every page stays blank and nobody can enter.
@@ -94,7 +102,7 @@ int main(int argc, char** argv) {
         spdlog::info("{}: abra http{}://{}:{}/ e escolha um usuário", tolv::TUniServerModule::kTitulo,
                      config.tls_certificate.empty() ? "" : "s", config.address, server.Port());
         int signal_number = 0;
-        sigwait(&stop_signals, &signal_number);
+        while (sigwait(&stop_signals, &signal_number) == 0 && signal_number == SIGHUP) tolv::ReabreLog();
         spdlog::info("encerrando (sinal {})", signal_number);
         server.Stop();
         return 0;

@@ -20,6 +20,7 @@
 #include "core/key_counter.h"
 #include "core/sql_literal.h"
 #include "core/valores_delta.h"
+#include "framework/data/firebird/outages.h"
 #include "framework/util/text.h"
 
 namespace tolv {
@@ -203,9 +204,13 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
     CnxFoto.Params().password = acesso.senha;
     CnxLog.Params().user = acesso.usuario_log;
     CnxLog.Params().password = acesso.senha_log;
+    // One view of the servers for the three: a click that found the main
+    // database's server silent does not wait for it again on the log's.
+    auto perdas = acesso.acao ? std::make_shared<fb::Outages>(acesso.acao) : nullptr;
     for (ConexaoBanco* c : {&Conexao, &CnxLog, &CnxFoto}) {
         c->Params().connect_timeout_seconds = acesso.tempo_conexao;
         c->Params().statement_timeout_seconds = acesso.tempo_comando;
+        c->Params().outages = perdas;
         c->UsaPool(acesso.pool);
         c->UsaEstado(acesso.estado);
     }

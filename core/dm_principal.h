@@ -81,6 +81,10 @@ struct AcessoBancos {
     fw::data::fb::AttachmentPool* pool = nullptr;
     //! Where connection failures and recoveries are told; none: nowhere.
     EstadoBancos* estado = nullptr;
+    //! Numbers the user's action running now (a session's event). Given, a
+    //! database server found not answering within an action fails the rest
+    //! of that action at once; none: each call waits out its own limit.
+    std::function<uint64_t()> acao;
 };
 
 class Tdm : public fw::data::DataModule {

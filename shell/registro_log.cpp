@@ -1,12 +1,14 @@
 #include "shell/registro_log.h"
 
+#include <spdlog/details/file_helper.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 namespace tolv {
@@ -44,6 +46,40 @@ std::unique_ptr<spdlog::formatter> Formato() {
     return f;
 }
 
+//! The log file, appended to, and opened again at the same path on request.
+class ArquivoDeLog final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    explicit ArquivoDeLog(const std::string& caminho) : m_arquivo(Abre(caminho)) {}
+
+    std::string Caminho() {
+        std::lock_guard lock(mutex_);
+        return m_arquivo->filename();
+    }
+    //! The file now at the path; the old one stays when it can't be opened.
+    void Reabre() {
+        std::lock_guard lock(mutex_);
+        auto novo = Abre(m_arquivo->filename());  // throws first
+        m_arquivo = std::move(novo);
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        spdlog::memory_buf_t linha;
+        formatter_->format(msg, linha);
+        m_arquivo->write(linha);
+    }
+    void flush_() override { m_arquivo->flush(); }
+
+private:
+    static std::unique_ptr<spdlog::details::file_helper> Abre(const std::string& caminho) {
+        auto f = std::make_unique<spdlog::details::file_helper>();
+        f->open(caminho, false);
+        return f;
+    }
+
+    std::unique_ptr<spdlog::details::file_helper> m_arquivo;
+};
+
 spdlog::level::level_enum Nivel(const std::string& nome) {
     if (nome == "debug") return spdlog::level::debug;
     if (nome == "aviso") return spdlog::level::warn;
@@ -66,7 +102,7 @@ void ConfiguraLog(const std::string& nivel, const std::string& arquivo) {
         const auto pasta = std::filesystem::path(arquivo).parent_path();
         if (!pasta.empty()) std::filesystem::create_directories(pasta, ec);
         try {
-            auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(arquivo);
+            auto sink = std::make_shared<ArquivoDeLog>(arquivo);
             sink->set_formatter(Formato());
             log->sinks().push_back(sink);
         } catch (const spdlog::spdlog_ex&) {
@@ -75,9 +111,27 @@ void ConfiguraLog(const std::string& nivel, const std::string& arquivo) {
         }
     }
     log->set_level(Nivel(nivel));
-    // Warnings and errors reach the file at once; a crash loses at most the
-    // last informational lines.
-    log->flush_on(spdlog::level::warn);
+    // Every line reaches the file as it is written: an operator following
+    // the file sees a recovery when it happens, not at the next warning.
+    log->flush_on(spdlog::level::trace);
+}
+
+void ReabreLog() {
+    auto log = spdlog::default_logger();
+    ArquivoDeLog* arquivo = nullptr;
+    for (const auto& sink : log->sinks())
+        if (auto* a = dynamic_cast<ArquivoDeLog*>(sink.get())) arquivo = a;
+    if (!arquivo) {
+        spdlog::info("sinal HUP: sem [Log] Arquivo, nada a reabrir; o programa continua");
+        return;
+    }
+    try {
+        arquivo->Reabre();
+        spdlog::info("sinal HUP: arquivo de log {} reaberto", arquivo->Caminho());
+    } catch (const spdlog::spdlog_ex& e) {
+        spdlog::error("sinal HUP: arquivo de log {} não pôde ser reaberto, o anterior continua em uso: {}",
+                      arquivo->Caminho(), e.what());
+    }
 }
 
 }  // namespace tolv

@@ -1,7 +1,8 @@
 #pragma once
 // The program's log as an operator reads it: every line with the date, the
 // time with its zone, the process id and the level in Portuguese; the level
-// and an optional file from [Log].
+// and an optional file from [Log], written through line by line and opened
+// again on request (a rotation renames it and asks for a new one).
 
 #include <string>
 
@@ -14,5 +15,10 @@ void IniciaLog();
 //! not empty, appends to that file too (its folder made when missing).
 //! Throws std::runtime_error when the file cannot be opened.
 void ConfiguraLog(const std::string& nivel, const std::string& arquivo);
+
+//! Opens the log file again at its path (a rotation moved the old one
+//! away) and logs that it did; a file that cannot be opened is logged and
+//! the old one kept. Without a file only the line.
+void ReabreLog();
 
 }  // namespace tolv

@@ -146,6 +146,7 @@ void TUniServerModule::IniciaSessao(fw::web::Session& s) {
     ContextoDaSessao(s).acesso = m_acesso;
     ContextoDaSessao(s).acesso.pool = &m_pool;
     ContextoDaSessao(s).acesso.estado = &m_estado;
+    ContextoDaSessao(s).acesso.acao = [&s] { return s.Action(); };
     TuMM& mm = uMM(s);
     mm.Servidor = this;
     mm.criptos = std::make_unique<Criptos>(m_config.cipher_keys);

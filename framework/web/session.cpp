@@ -423,6 +423,7 @@ Json Session::HandlePost(const Json& body) {
     DropInoperableValues(updates);
 
     m_last_seq = seq;
+    ++m_action;
     Touch();
     CurrentScope scope(this);
     // Values go in on the handler's stack: a field that refuses a value may
@@ -538,6 +539,7 @@ void Session::TellUnsavedChanges() {
 
 Json Session::RunAsEvent(std::function<void()> fn) {
     if (m_ended) throw ProtocolError(410, "session ended");
+    ++m_action;
     CurrentScope scope(this);
     m_started = true;
     RunHandler(std::move(fn));
@@ -546,6 +548,7 @@ Json Session::RunAsEvent(std::function<void()> fn) {
 
 void Session::End() {
     if (m_ended) return;
+    ++m_action;
     CurrentScope scope(this);
     if (m_app.OnSessionEnd && m_started) {
         try {

@@ -173,6 +173,9 @@ public:
     bool Ended() const { return m_ended; }
     std::string TerminateText() const { return m_terminate_text; }
     std::chrono::steady_clock::time_point LastActivity() const { return m_last_activity.load(); }
+    //! Numbers the user's action running now: each event post (a dialog's
+    //! answer too), each RunAsEvent and the session's end is a new one.
+    uint64_t Action() const { return m_action; }
     void Touch() { m_last_activity = std::chrono::steady_clock::now(); }
 
 private:
@@ -230,6 +233,7 @@ private:
     std::vector<std::unique_ptr<Task>> m_waiting;              //!< suspended handlers, outermost first
     Task* m_running = nullptr;                                 //!< handler on its own stack now
     int64_t m_last_seq = 0;
+    uint64_t m_action = 0;
     //! Events refused so far: the first is a warning, the rest debug lines
     //! (a stale page clicking on, or a forger trying, would fill the log).
     int m_refused = 0;

@@ -186,6 +186,9 @@ public:
         return m_status;
     }
     bool Vivo() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
+    void Sinal(int sinal) const {
+        if (m_pid > 0) kill(m_pid, sinal);
+    }
     std::string Saida() const { return LeArquivo(m_saida); }
 
 private:

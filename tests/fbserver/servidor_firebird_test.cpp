@@ -5,10 +5,13 @@
 // In one process: enter, save, read back, the server killed and started
 // again under the open session. The real program: started while the server
 // is down, it answers with the connection-failure message, logs each
-// database's failure once, and serves once the server is up.
+// database's failure once, and serves once the server is up; its log file
+// holds each line within a second, and a hang-up (a log rotation's kill
+// -HUP) has it write to a new file at the same path and go on serving.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "framework/web/test_session.h"
@@ -19,6 +22,15 @@
 
 namespace tolv {
 namespace {
+
+//! True once the file holds `trecho`, looked for during a second.
+bool LogoNoArquivo(const std::string& arquivo, const std::string& trecho) {
+    for (int i = 0; i < 10; ++i) {
+        if (LeArquivo(arquivo).find(trecho) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return LeArquivo(arquivo).find(trecho) != std::string::npos;
+}
 
 //! Inserts a measure through the registry window; returns the messages shown.
 std::vector<std::string> Insere(fw::web::TestSession& s, TfrmProvidencias& f, const std::string& descricao) {
@@ -99,11 +111,13 @@ TEST(ServidorFirebird, TheProgramStartsWithTheServerDownAndServesOnceItIsUp) {
     TempFolder dir;
     const uint16_t porta = PortaLivre();
     const std::string ini = dir.File("tolvarinda.ini");
+    const std::string arquivo = dir.File("log/tolvarinda.log");
     // As shipped: the password left empty in the file, given by the environment.
     std::ofstream(ini) << "[Servidor]\nEndereco=127.0.0.1\nPorta=" << porta << "\n"
                        << "[Dados]\nPasta=" << dir.File("data") << "\nPrincipal=" << b.remotos.main << "\nLog=" << b.remotos.log
                        << "\nFotos=" << b.remotos.photo << "\nCriarDemonstracao=0\nUsuario=" << kUsuario << "\nSenha=\n"
                        << "[Sessao]\nPastaCache=" << dir.File("cache") << "\n"
+                       << "[Log]\nArquivo=" << arquivo << "\n"
                        << "[Cifra]\nGeral=#$%&\nQuorvant=TOLVDEMO\nSaude=saude\nWeb=WEBDEM\n";
     Programa programa(ini, dir.File("programa.log"), {"TOLV_DADOS_SENHA=" + b.senha});
 
@@ -116,6 +130,7 @@ TEST(ServidorFirebird, TheProgramStartsWithTheServerDownAndServesOnceItIsUp) {
     ASSERT_TRUE(programa.Vivo()) << programa.Saida();
     EXPECT_EQ(portal.status, 503) << portal.body;
     EXPECT_EQ(portal.body.rfind("Falha de conexão!", 0), 0u) << portal.body;
+    EXPECT_TRUE(LogoNoArquivo(arquivo, "abra http://127.0.0.1:")) << LeArquivo(arquivo);
 
     // A new entry is told the same and ends.
     const std::string alvo = std::string(TUniServerModule::kEntrada) + "?user=" + entrega;
@@ -131,6 +146,16 @@ TEST(ServidorFirebird, TheProgramStartsWithTheServerDownAndServesOnceItIsUp) {
     for (const std::string* banco : {&b.remotos.main, &b.remotos.log, &b.remotos.photo})
         EXPECT_EQ(Ocorrencias(fora, "banco " + *banco + " inacessível: "), 1u) << fora;
 
+    // The log is rotated: the file moved away, a hang-up, and the program
+    // writes on to a new file at the same path.
+    std::filesystem::rename(arquivo, arquivo + ".1");
+    programa.Sinal(SIGHUP);
+    EXPECT_TRUE(LogoNoArquivo(arquivo, "sinal HUP: arquivo de log " + arquivo + " reaberto")) << programa.Saida();
+    ASSERT_TRUE(programa.Vivo()) << programa.Saida();
+    const std::string antigo = LeArquivo(arquivo + ".1");
+    EXPECT_NE(antigo.find("abra http://127.0.0.1:"), std::string::npos) << antigo;
+    EXPECT_EQ(antigo.find("reaberto"), std::string::npos) << antigo;
+
     // The server comes up: the same program serves.
     b.servidor.Start();
     portal = badinput::Pedido(porta, "GET", "/");
@@ -143,6 +168,7 @@ TEST(ServidorFirebird, TheProgramStartsWithTheServerDownAndServesOnceItIsUp) {
         EXPECT_TRUE(badinput::DoTipo(aba.comandos, "terminate").empty()) << aba.comandos.dump().substr(0, 500);
         EXPECT_FALSE(badinput::DoTipo(aba.comandos, "showForm").empty()) << aba.comandos.dump().substr(0, 500);
     }
+    EXPECT_TRUE(LogoNoArquivo(arquivo, "banco " + b.remotos.main + " acessível de novo")) << LeArquivo(arquivo);
     EXPECT_EQ(programa.Para(), 0);
     const std::string saida = programa.Saida();
     EXPECT_EQ(Ocorrencias(saida, "banco " + b.remotos.main + " acessível de novo"), 1u) << saida;

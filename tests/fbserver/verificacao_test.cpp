@@ -2,7 +2,8 @@
 // private Firebird server, case by case (the login, the module user's
 // rights, SYSDBA, the ini file, the HTTPS files), each failure one log line
 // that names what to mend; the log's line format, level and file. And a
-// server that stops answering: every wait is bounded by the ini's limits.
+// server that stops answering: every wait is bounded by the ini's limits,
+// and a user's click, however many calls it chains, by one of them.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include "shell/main_module.h"
 #include "shell/programa.h"
 #include "shell/server_module.h"
+#include "framework/data/firebird/outages.h"
 #include "tests/fbserver/bancos_no_servidor.h"
 
 namespace tolv {
@@ -126,11 +128,13 @@ TEST(Verificacao, TheLogKeepsItsLevelAndGoesToItsFile) {
 TEST(Verificacao, AFrozenServerHoldsNoWaitPastItsLimit) {
     BancosNoServidor b;
     CapturaLog log;
-    const fb::ConnectParams params{.database = b.remotos.main,
-                                   .user = kUsuario,
-                                   .password = b.senha,
-                                   .connect_timeout_seconds = 2,
-                                   .statement_timeout_seconds = 2};
+    uint64_t obra = 1;  // the piece of work running
+    fb::ConnectParams params{.database = b.remotos.main,
+                             .user = kUsuario,
+                             .password = b.senha,
+                             .connect_timeout_seconds = 2,
+                             .statement_timeout_seconds = 2,
+                             .outages = std::make_shared<fb::Outages>([&] { return obra; })};
     auto att = fb::Attachment::Connect(params);
     b.servidor.Freeze();
 
@@ -146,17 +150,43 @@ TEST(Verificacao, AFrozenServerHoldsNoWaitPastItsLimit) {
     }
     EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(10));
 
-    // A new connection gives up at its own limit.
+    // The same piece of work calls that server no more, for any database on it.
     inicio = Relogio::now();
-    EXPECT_THROW(fb::Attachment::Connect(params), fb::DatabaseError);
+    fb::ConnectParams log_params = params;
+    log_params.database = b.remotos.log;
+    try {
+        fb::Attachment::Connect(log_params);
+        ADD_FAILURE() << "a frozen server accepted a connection";
+    } catch (const fb::DatabaseError& e) {
+        EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+        EXPECT_EQ(std::string(e.what()), "o servidor não respondeu em 2 s; a conexão com " + b.remotos.main + " foi encerrada");
+    }
+    EXPECT_LT(Relogio::now() - inicio, std::chrono::milliseconds(500));
+
+    // The next one asks again: a new connection gives up at its own limit,
+    // saying so (not that the server "rejected" it).
+    ++obra;
+    inicio = Relogio::now();
+    try {
+        fb::Attachment::Connect(params);
+        ADD_FAILURE() << "a frozen server accepted a connection";
+    } catch (const fb::DatabaseError& e) {
+        EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+        EXPECT_EQ(std::string(e.what()), "o servidor não respondeu em 2 s; a conexão com " + b.remotos.main + " não foi aberta");
+    }
     EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(10));
 
-    // Through the module: the user gets the connection message, the log one line.
+    // Through the module, with limits of 3 s to connect and 4 s a call: each
+    // click is one action however many calls it chains (kept connections
+    // tried, a new one, the log database): once one call met the silent
+    // server the rest fail at once, so the click waits one limit, not one
+    // per call. The user gets the connection message, the log one line an outage.
     b.servidor.Thaw();
     TempFolder dir;
     Configuration config = b.Configuracao(dir);
-    config.connect_timeout_seconds = 2;
-    config.statement_timeout_seconds = 2;
+    config.connect_timeout_seconds = 3;
+    config.statement_timeout_seconds = 4;
+    const auto um_limite = std::chrono::milliseconds(5500);
     TUniServerModule modulo(config);
     RegistraShell(modulo);
     fw::web::TestSession s(modulo.App(), {{"user", b.Entrega("1")}});
@@ -167,17 +197,33 @@ TEST(Verificacao, AFrozenServerHoldsNoWaitPastItsLimit) {
         f = &s.Get().FormInstance<TfrmProvidencias>();
         f->Show();
     });
+    const auto clique = [&](fw::web::Component* botao) {
+        const auto antes = Relogio::now();
+        s.Click(botao);
+        EXPECT_LT(Relogio::now() - antes, um_limite) << botao->Name();
+        const auto mensagens = s.Sent().Messages();
+        return mensagens.empty() ? std::string() : mensagens.back();
+    };
     b.servidor.Freeze();
-    inicio = Relogio::now();
-    s.Click(f->btnPesquisa);
-    const auto mensagens = s.Sent().Messages();
-    EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(15));
-    ASSERT_FALSE(mensagens.empty());
-    EXPECT_EQ(mensagens.back().rfind("Falha de conexão!", 0), 0u) << mensagens.back();
-    s.Click(f->btnPesquisa);
-    const std::string texto = log.Texto();
-    EXPECT_EQ(Ocorrencias(texto, "banco " + b.remotos.main + " inacessível: "), 1u) << texto;
+    for (int vez = 0; vez < 2; ++vez) {  // the kept connections, then a new one
+        const std::string mensagem = clique(f->btnPesquisa);
+        EXPECT_EQ(mensagem.rfind("Falha de conexão!", 0), 0u) << mensagem;
+    }
+    // A save: the main database's statements and the log's audit row.
     b.servidor.Thaw();
+    s.Click(f->btnIncluir);
+    ASSERT_TRUE(f->btnSalvar->Enabled()) << fw::web::Json(s.Sent().Messages()).dump();
+    s.Type(f->EditDoCampo("PV_DESCRI"), "CONGELADA");
+    b.servidor.Freeze();
+    const std::string gravacao = clique(f->btnSalvar);
+    EXPECT_NE(gravacao.find("Falha de conexão!"), std::string::npos) << gravacao;
+    b.servidor.Thaw();
+    const std::string texto = log.Texto();
+    // One line per outage (the save met a second one), and the recovery between.
+    EXPECT_EQ(Ocorrencias(texto, "banco " + b.remotos.main + " inacessível: o servidor não respondeu em "), 2u) << texto;
+    EXPECT_EQ(Ocorrencias(texto, "banco " + b.remotos.main + " acessível de novo"), 1u) << texto;
+    EXPECT_EQ(texto.find("rejected"), std::string::npos) << texto;
+    EXPECT_TRUE(b.Consulta(b.remotos.main, "SELECT 1 FROM ZQ_TBPROV WHERE PV_DESCRI = 'CONGELADA'").rows.empty());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "framework/data/firebird/embedded_files.h"
+#include "framework/data/firebird/outages.h"
 #include "framework/data/firebird/sql_text.h"
 #include "framework/data/firebird/wait_limit.h"
 
@@ -429,14 +430,36 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
                             0, isc_io_error);
     if (!IsRemote(params.database) && !g_embedded_root.empty())
         dpb.String(isc_dpb_config, "Providers = Engine12");
+    if (params.outages)
+        if (auto failure = params.outages->Failure(params.database))
+            throw *failure;
     Status st;
     IProvider* provider = Master()->getDispatcher();
+    const auto start = std::chrono::steady_clock::now();
     IAttachment* att = mode == OpenMode::Attach
                            ? provider->attachDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer())
                            : provider->createDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer());
     provider->release();
-    st.Check();
-    return att;
+    if (!st.Failed())
+        return att;
+    try {
+        st.Throw();
+    } catch (const DatabaseError& e) {
+        if (!IsRemote(params.database) || !e.IsConnectionLost())
+            throw;
+        // Past the connect limit the client library says the server
+        // "rejected" the connection, which it did not: it never answered.
+        const int limit = params.connect_timeout_seconds;
+        const bool silent = limit > 0 && std::chrono::steady_clock::now() - start >=
+                                             std::chrono::seconds(limit) - std::chrono::milliseconds(250);
+        DatabaseError failure = silent ? DatabaseError("o servidor não respondeu em " + std::to_string(limit) +
+                                                           " s; a conexão com " + params.database + " não foi aberta",
+                                                       -902, isc_network_error)
+                                       : e;
+        if (params.outages)
+            params.outages->Found(params.database, failure, silent);
+        throw failure;
+    }
 }
 
 //! `cache_pages` > 0 sizes the page cache of an embedded attachment (each
@@ -519,6 +542,19 @@ struct Physical {
     std::shared_ptr<StatementCache> statements;  //!< made on first use
     std::string database;
     int wait_limit = 0;  //!< seconds a call on a server may take; 0: no limit
+    bool aborted = false;  //!< closed from this side: never lent again
+
+    //! Closes a server's connection from this side without a word to the
+    //! server (the engine's "abort" cancel), so that the calls still due on
+    //! it (a rollback, the detach) fail at once instead of waiting for a
+    //! server that does not answer.
+    void Abort() {
+        if (!att || aborted || !IsRemote(database))
+            return;
+        Status st;
+        att->cancelOperation(&st, fb_cancel_abort);
+        aborted = true;
+    }
 
     //! Ends both; a dead connection can't, so then only our references go.
     //! Not bounded: a successful detach frees the attachment a watch would
@@ -533,19 +569,33 @@ struct Physical {
     }
 };
 
+//! What a call cut off at its wait limit fails with.
+DatabaseError Silent(const Physical& p) {
+    return DatabaseError("o servidor não respondeu em " + std::to_string(p.wait_limit) + " s; a conexão com " +
+                             p.database + " foi encerrada",
+                         -902, isc_network_error);
+}
+
 //! Runs one call on the attachment within its wait limit; a call cut off
-//! there fails as the lost connection it now is, saying why.
+//! there fails as the lost connection it now is, saying why. With
+//! `outages`, a database the running work found lost is not called again,
+//! and a loss found here is told to it.
 template <class F>
-decltype(auto) Bounded(const Physical& p, F&& call) {
+decltype(auto) BoundedCall(const Physical& p, Outages* outages, F&& call) {
+    if (outages && IsRemote(p.database))
+        if (auto failure = outages->Failure(p.database))
+            throw *failure;
     detail::WaitLimit limit(p.att, p.wait_limit);
     try {
         return call();
-    } catch (const DatabaseError&) {
-        if (limit.Expired())
-            throw DatabaseError("o servidor não respondeu em " + std::to_string(limit.Seconds()) +
-                                    " s; a conexão com " + p.database + " foi encerrada",
-                                -902, isc_network_error);
-        throw;
+    } catch (const DatabaseError& e) {
+        const bool silent = limit.Expired();
+        if (!silent && !e.IsConnectionLost())
+            throw;
+        const DatabaseError failure = silent ? Silent(p) : e;
+        if (outages && IsRemote(p.database))
+            outages->Found(p.database, failure, silent);
+        throw failure;
     }
 }
 
@@ -578,8 +628,12 @@ struct AttachmentPool::Impl {
         return p.database + '\0' + p.user + '\0' + p.password + '\0' + p.role;
     }
 
-    //! An idle attachment that still answers, or a new one.
+    //! An idle attachment that still answers, or a new one. One that does
+    //! not answer within its limit ends the search: the server is silent.
     Physical Take(const ConnectParams& params) {
+        if (params.outages && IsRemote(params.database))
+            if (auto failure = params.outages->Failure(params.database))
+                throw *failure;
         const std::string key = Key(params);
         for (;;) {
             Physical p;
@@ -592,13 +646,21 @@ struct AttachmentPool::Impl {
                 it->second.pop_back();
             }
             Status st;
+            bool silent = false;
             {
                 detail::WaitLimit limit(p.att, p.wait_limit);
                 p.att->ping(&st);
+                silent = limit.Expired();
             }
             if (!st.Failed())
                 return p;
             p.Detach();
+            if (silent) {
+                const DatabaseError failure = Silent(p);
+                if (params.outages)
+                    params.outages->Found(params.database, failure, true);
+                throw failure;
+            }
         }
         Physical p = Open(params, limits.cache_pages);
         std::lock_guard lock(mutex);
@@ -616,7 +678,7 @@ struct AttachmentPool::Impl {
             auto fresh = std::find_if(list.begin(), list.end(), [&](const Idle& i) { return i.since >= now - limits.idle_time; });
             stale.assign(list.begin(), fresh);
             list.erase(list.begin(), fresh);
-            if (!closed && list.size() < limits.idle_per_database) {
+            if (!closed && !p.aborted && list.size() < limits.idle_per_database) {
                 list.push_back({p, now});
                 p = {};
             }
@@ -626,9 +688,10 @@ struct AttachmentPool::Impl {
         p.Detach();
     }
 
-    //! Detaches the idle attachments `pick` chooses.
+    //! Detaches the idle attachments `pick` chooses; `abort`: closed from
+    //! this side first (found lost: their server may not answer a detach).
     template <class Pick>
-    void Remove(Pick pick) {
+    void Remove(Pick pick, bool abort = false) {
         std::vector<Idle> out;
         {
             std::lock_guard lock(mutex);
@@ -638,8 +701,11 @@ struct AttachmentPool::Impl {
                 list.erase(keep, list.end());
             }
         }
-        for (Idle& i : out)
+        for (Idle& i : out) {
+            if (abort)
+                i.physical.Abort();
             i.physical.Detach();
+        }
     }
 };
 
@@ -675,7 +741,7 @@ void AttachmentPool::Prune() {
 
 void AttachmentPool::Discard(const std::string& database) {
     const std::string prefix = database + '\0';
-    m->Remove([&](const std::string& key, const Impl::Idle&) { return key.starts_with(prefix); });
+    m->Remove([&](const std::string& key, const Impl::Idle&) { return key.starts_with(prefix); }, true);
 }
 
 //! A connection as its users see it. Pooled, the physical attachment is
@@ -688,8 +754,19 @@ struct Attachment::Impl {
     ConnectParams params;                        //!< login of the pool's attachments
     int leases = 0;                              //!< one user at a time: no lock
     uint64_t definitions = 0;                    //!< an own attachment's count of definition statements
+    std::shared_ptr<Outages> outages;            //!< what the user's running work found lost
 
     ~Impl() { Close(); }
+
+    //! True when the running work found this database lost; a held engine
+    //! attachment is then closed from this side, so that what is still due
+    //! on it (a rollback, the detach) does not wait for a silent server.
+    bool Lost() {
+        if (!outages || !outages->Failure(database))
+            return false;
+        physical.Abort();
+        return true;
+    }
 
     //! The engine attachment for a new transaction or statement.
     Physical& Lease() {
@@ -703,6 +780,7 @@ struct Attachment::Impl {
 
     void Unlease() {
         if (--leases == 0 && pool && physical.att) {
+            Lost();  // not kept for others when the server went silent
             pool->Give(params, physical);
             physical = {};
         }
@@ -712,6 +790,7 @@ struct Attachment::Impl {
     //! rolled back by the engine), never given back.
     void Close() {
         open = false;
+        Lost();
         physical.Detach();
     }
 };
@@ -735,6 +814,10 @@ public:
     }
     //! What the attachment's calls need to know (its wait limit).
     const Physical& Phys() const { return *m_physical; }
+    //! What the user's running work found lost, when it is told.
+    Outages* Reach() const { return m_owner->outages.get(); }
+    //! See Attachment::Impl::Lost.
+    bool Lost() const { return m_owner && m_owner->Lost(); }
     //! The engine attachment; gone when its connection was closed meanwhile.
     IAttachment* Att() const {
         if (!m_physical->att)
@@ -749,7 +832,7 @@ public:
             tpb.Tag(isc_tpb_rec_version);
             tpb.Tag(isc_tpb_read);
             Status st;
-            m_physical->reader = Bounded(*m_physical, [&] {
+            m_physical->reader = BoundedCall(*m_physical, Reach(), [&] {
                 ITransaction* t = Att()->startTransaction(&st, tpb.Length(), tpb.Buffer());
                 st.Check();
                 return t;
@@ -796,9 +879,16 @@ private:
     Physical* m_physical = nullptr;  //!< inside the owner, which the lease keeps alive
 };
 
+//! A call on a leased attachment within its wait limit (BoundedCall).
+template <class F>
+decltype(auto) Bounded(const Lease& lease, F&& call) {
+    return BoundedCall(lease.Phys(), lease.Reach(), std::forward<F>(call));
+}
+
 }  // namespace detail
 
 using detail::Lease;
+using detail::Bounded;
 
 struct Transaction::Impl {
     ITransaction* tra = nullptr;
@@ -811,6 +901,8 @@ struct Transaction::Impl {
     }
 
     ~Impl() {
+        if (!lent && tra)
+            lease.Lost();
         if (!lent)
             EndOrRelease(tra, [](ITransaction& t, Status& st) { t.rollback(&st); });
         Ended();
@@ -823,6 +915,7 @@ Attachment Attachment::Connect(const ConnectParams& params) {
     a.m = std::make_shared<Impl>();
     a.m->physical = Open(params);
     a.m->database = params.database;
+    a.m->outages = params.outages;
     a.m->open = true;
     return a;
 }
@@ -833,6 +926,7 @@ Attachment Attachment::Connect(const ConnectParams& params, AttachmentPool& pool
     a.m->pool = pool.m;
     a.m->params = params;
     a.m->database = params.database;
+    a.m->outages = params.outages;
     a.m->open = true;
     Lease check(a.m);  // a wrong login or path fails here, not at first use
     return a;
@@ -886,7 +980,7 @@ void Attachment::ExecuteImmediate(std::string_view sql) {
     // Mostly definitions (scripts): statements kept prepared are not trusted after it.
     tr.m->lease.DefinitionsChanged();
     Status st;
-    Bounded(tr.m->lease.Phys(), [&] {
+    Bounded(tr.m->lease, [&] {
         tr.m->lease.Att()->execute(&st, tr.m->tra, 0, text.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
         st.Check();
     });
@@ -935,7 +1029,7 @@ Transaction Attachment::StartTransaction(const TransactionOptions& options) {
     tpb.Tag(options.read_only ? isc_tpb_read : isc_tpb_write);
     Lease lease(m);
     Status st;
-    ITransaction* tra = Bounded(lease.Phys(), [&] {
+    ITransaction* tra = Bounded(lease, [&] {
         ITransaction* t = lease.Att()->startTransaction(&st, tpb.Length(), tpb.Buffer());
         st.Check();
         return t;
@@ -965,7 +1059,7 @@ void Transaction::Commit() {
     if (m->lent)
         return m->Ended();
     Status st;
-    Bounded(m->lease.Phys(), [&] {
+    Bounded(m->lease, [&] {
         m->tra->commit(&st);
         st.Check();
     });
@@ -978,7 +1072,7 @@ void Transaction::Prepare() {
     if (m->lent)
         return;
     Status st;
-    Bounded(m->lease.Phys(), [&] {
+    Bounded(m->lease, [&] {
         m->tra->prepare(&st, 0, nullptr);
         st.Check();
     });
@@ -990,7 +1084,7 @@ void Transaction::CommitRetaining() {
     if (m->lent)
         return;
     Status st;
-    Bounded(m->lease.Phys(), [&] {
+    Bounded(m->lease, [&] {
         m->tra->commitRetaining(&st);
         st.Check();
     });
@@ -1003,6 +1097,7 @@ void Transaction::Rollback() {
         return m->Ended();
     Status st;
     {
+        m->lease.Lost();
         detail::WaitLimit limit(m->lease.Phys().att, m->lease.Phys().wait_limit);
         m->tra->rollback(&st);
     }
@@ -1047,7 +1142,7 @@ struct Statement::Impl {
             if (std::find(p->unique_names.begin(), p->unique_names.end(), n) == p->unique_names.end())
                 p->unique_names.push_back(n);
         Status st;
-        p->stmt = Bounded(lease.Phys(), [&] {
+        p->stmt = Bounded(lease, [&] {
             IStatement* s = lease.Att()->prepare(&st, Tra(), 0, parsed.text.c_str(), 3, IStatement::PREPARE_PREFETCH_METADATA);
             st.Check();
             return s;
@@ -1189,11 +1284,11 @@ struct Statement::Impl {
     }
 
     ISC_QUAD WriteBlob(const Value& v) {
-        return Bounded(lease.Phys(), [&] { return WriteBlobData(v); });
+        return Bounded(lease, [&] { return WriteBlobData(v); });
     }
 
     std::string ReadBlob(const ISC_QUAD& id) {
-        return Bounded(lease.Phys(), [&] { return ReadBlobData(id); });
+        return Bounded(lease, [&] { return ReadBlobData(id); });
     }
 
     ISC_QUAD WriteBlobData(const Value& v) {
@@ -1349,7 +1444,7 @@ int64_t Statement::Execute(const Params& params, Row* returning) {
     IMessageMetadata* in_meta = m->BindInput(params);
     Status st;
     IMessageMetadata* out_meta = m->Out().columns.empty() ? nullptr : m->Out().meta;
-    Bounded(m->lease.Phys(), [&] {
+    Bounded(m->lease, [&] {
         m->prepared->stmt->execute(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, out_meta,
                                    out_meta ? m->out_buffer.data() : nullptr);
         st.Check();
@@ -1370,7 +1465,7 @@ void Statement::Open(const Params& params) {
     m->failed = true;  // until it went through
     IMessageMetadata* in_meta = m->BindInput(params);
     Status st;
-    m->cursor = Bounded(m->lease.Phys(), [&] {
+    m->cursor = Bounded(m->lease, [&] {
         IResultSet* c =
             m->prepared->stmt->openCursor(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, m->Out().meta, 0);
         st.Check();
@@ -1384,7 +1479,7 @@ bool Statement::Fetch(Row& row) {
         throw DatabaseError("cursor is not open");
     Status st;
     m->failed = true;  // until it went through
-    const int r = Bounded(m->lease.Phys(), [&] {
+    const int r = Bounded(m->lease, [&] {
         const int got = m->cursor->fetchNext(&st, m->out_buffer.data());
         if (got != IStatus::RESULT_NO_DATA && got != IStatus::RESULT_OK)
             st.Throw();

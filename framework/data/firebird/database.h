@@ -58,6 +58,8 @@ public:
     static const std::string& EmbeddedRoot();
 };
 
+class Outages;
+
 struct ConnectParams {
     std::string database;        //!< path, or host[/port]:path
     std::string user = "SYSDBA";
@@ -69,6 +71,10 @@ struct ConnectParams {
     //! this side and the call fails as a lost connection.
     int connect_timeout_seconds = 0;
     int statement_timeout_seconds = 0;
+    //! Shared by the connections of one user's work (outages.h): a server
+    //! found not answering fails their later calls within the same action
+    //! at once. None: each call waits out its own limit.
+    std::shared_ptr<Outages> outages;
 };
 
 enum class Isolation { ReadCommitted, Snapshot };
