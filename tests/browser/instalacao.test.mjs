@@ -38,6 +38,7 @@ test('the install puts every part in its place and the unit names them', (t) => 
   // The password file is required (no "-"): without it the unit fails once
   // instead of starting a program that cannot log in, over and over.
   assert.match(unit, new RegExp(`^EnvironmentFile=${prefix}/etc/tolvarinda/tolvarinda.env$`, 'm'));
+  assert.match(unit, new RegExp(`^AssertPathExists=${prefix}/etc/tolvarinda/tolvarinda.env$`, 'm'));
   for (const line of [/^LimitNOFILE=\d+$/m, /^Restart=on-failure$/m,
     // a start the settings stop (EX_CONFIG) is not repeated, nor one that keeps failing
     /^RestartPreventExitStatus=78$/m, /^StartLimitIntervalSec=\d+$/m, /^StartLimitBurst=\d+$/m,
