@@ -2,18 +2,15 @@
 // exist and tries every database once, then serves the module until it is
 // told to stop (a database server still away is logged, not fatal).
 #include <signal.h>
-#include <fmt/format.h>
-#include <fmt/ranges.h>
+#include <sysexits.h>
 #include <spdlog/spdlog.h>
 
 #include <cctype>
 #include <exception>
-#include <stdexcept>
 #include <string>
 
 #include "app/cadastros.h"
 #include "framework/data/firebird/database.h"
-#include "framework/web/page_files.h"
 #include "framework/web/server.h"
 #include "inspection/reports/relatorios_menu.h"
 #include "portal/portal.h"
@@ -39,7 +36,9 @@ bool IsDesign(const std::string& arg) {
 int main(int argc, char** argv) {
     // tolvarinda [design] [--check] [file.ini]: "design" (first) is the developer
     // mode; --check stops once the configuration, the HTTPS files and the
-    // databases (login and rights) were checked: 1 when any failed.
+    // databases (login and rights) were checked: 1 when any failed. A start
+    // that the settings stop exits with EX_CONFIG (the service is not
+    // restarted for it), any later failure with 1.
     std::string ini = "tolvarinda.ini";
     std::string first = argc > 1 ? argv[1] : "";
     bool check_only = false;
@@ -60,11 +59,16 @@ int main(int argc, char** argv) {
     sigaddset(&hangup, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &hangup, nullptr);
     tolv::IniciaLog();
+    bool configurado = false;
     try {
         const auto config = tolv::LoadConfiguration(ini);
         tolv::ConfiguraLog(config.log_level, config.log_file);
+        // The same checks for a start and for --check: either stops here.
         tolv::VerificaTls(config);
+        tolv::VerificaPastaWeb(config);
+        tolv::AvisaSenhaExposta(config);
         tolv::PreparaBancos(config);
+        configurado = true;
         if (check_only) {
             tolv::EstadoBancos estado;
             const bool ok = tolv::VerificaBancos(config, estado);
@@ -81,12 +85,6 @@ int main(int argc, char** argv) {
         sigaddset(&stop_signals, SIGHUP);
 
         tolv::TUniServerModule module(config, first);
-        // Without them every page stays blank and nobody can enter.
-        if (const auto falta = fw::web::MissingWebFiles(module.App().Config()); !falta.empty())
-            throw std::runtime_error(fmt::format(
-                "a pasta web {} não tem {} dos arquivos que as páginas carregam: {} (veja PastaWeb em [Servidor]; "
-                "cmake --install instala a pasta web completa, e num build o alvo web_vendor copia as bibliotecas)",
-                config.web_folder, falta.size(), fmt::join(falta, ", ")));
         tolv::VerificaBancos(config, module.Estado());
         tolv::RegistraShell(module);
         module.CriaRelatorio = [](fw::web::Session& s) {
@@ -108,6 +106,6 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const std::exception& e) {
         spdlog::critical("{}", e.what());
-        return 1;
+        return configurado || check_only ? 1 : EX_CONFIG;
     }
 }

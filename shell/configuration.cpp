@@ -66,6 +66,8 @@ Configuration LoadConfiguration(const std::string& path) {
     const fs::path base = fs::absolute(fs::path(path)).parent_path();
     const fs::path files = ProgramFiles();
     Configuration c;
+    c.file = fs::absolute(fs::path(path)).string();
+    c.password_in_file = !fw::util::IniFile::Load(path).Get("Dados", "Senha").empty();
 
     c.address = ini.Get("Servidor", "Endereco", c.address);
     c.port = ini.GetInt("Servidor", "Porta", c.port);
@@ -127,8 +129,6 @@ Configuration LoadConfiguration(const std::string& path) {
     if (std::find(niveis.begin(), niveis.end(), c.log_level) == niveis.end())
         throw std::runtime_error("[Log] Nivel deve ser debug, info, aviso ou erro: " + c.log_level);
     c.log_file = Resolve(base, ini.Get("Log", "Arquivo"));
-
-    c.developer_mode = ini.GetBool("Desenvolvimento", "Ativo", false);
     return c;
 }
 

@@ -11,6 +11,11 @@
 namespace tolv {
 
 struct Configuration {
+    std::string file;                //!< the settings file read, absolute
+    //! [Dados] Senha is written in the file itself (an environment variable
+    //! may override it there too).
+    bool password_in_file = false;
+
     // [Servidor]
     std::string address = "127.0.0.1";
     int port = 8077;
@@ -53,8 +58,6 @@ struct Configuration {
     // [Log]
     std::string log_level = "info";  //!< debug, info, aviso or erro
     std::string log_file;            //!< empty: the standard error only
-
-    bool developer_mode = false;
 };
 
 //! Reads the file and resolves relative paths against the file's folder.

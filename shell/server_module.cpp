@@ -32,6 +32,8 @@ const char* const kArquivosRecurso[] = {
 
 const char* const kMimeTexto[] = {"rem", "XM1", "XM2", "XM3", "RTF", "IMP", "RET"};
 
+}  // namespace
+
 fw::web::WebConfig WebDaConfiguracao(const Configuration& c) {
     fw::web::WebConfig w;
     w.address = c.address;
@@ -56,6 +58,8 @@ fw::web::WebConfig WebDaConfiguracao(const Configuration& c) {
     w.messages.retrying = "Tentando conectar...";
     return w;
 }
+
+namespace {
 
 //! Each file once, in the order of first appearance, the stamped entry in
 //! place of its plain twin; files the web folder lacks are left out.

@@ -121,6 +121,10 @@ private:
     std::map<std::string, AbreRelatorio> m_relatorios;
 };
 
+//! The web server's settings the configuration gives (the start-up event adds
+//! the time-out, the module's files and MIME entries).
+fw::web::WebConfig WebDaConfiguracao(const Configuration& config);
+
 //! The folder of the running program, with a trailing separator.
 std::string PastaModulo();
 //! An environment variable's value; "" when unset.

@@ -1,9 +1,16 @@
 #include "shell/verificacao_inicial.h"
 
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
+
+#include <stdexcept>
 
 #include "framework/util/text.h"
+#include "framework/web/page_files.h"
 #include "framework/web/server.h"
+#include "shell/server_module.h"
 
 namespace tolv {
 
@@ -85,6 +92,23 @@ bool VerificaBancos(const Configuration& config, EstadoBancos& estado) {
 
 void VerificaTls(const Configuration& config) {
     if (!config.tls_certificate.empty()) fw::web::CheckTlsFiles(config.tls_certificate, config.tls_private_key);
+}
+
+void VerificaPastaWeb(const Configuration& config) {
+    if (const auto falta = fw::web::MissingWebFiles(WebDaConfiguracao(config)); !falta.empty())
+        throw std::runtime_error(fmt::format(
+            "a pasta web {} não tem {} dos arquivos que as páginas carregam: {} (veja PastaWeb em [Servidor]; "
+            "cmake --install instala a pasta web completa, e num build o alvo web_vendor copia as bibliotecas)",
+            config.web_folder, falta.size(), fmt::join(falta, ", ")));
+}
+
+void AvisaSenhaExposta(const Configuration& config) {
+    struct stat st {};
+    if (!config.password_in_file || ::stat(config.file.c_str(), &st) != 0 || !(st.st_mode & S_IROTH)) return;
+    spdlog::warn("o arquivo {} guarda a senha dos bancos ([Dados] Senha) e qualquer usuário desta máquina pode "
+                 "lê-lo: deixe-o legível só pela conta do serviço (chmod o-rwx) ou passe a senha em "
+                 "TOLV_DADOS_SENHA no ambiente do serviço",
+                 config.file);
 }
 
 }  // namespace tolv

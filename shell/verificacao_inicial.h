@@ -1,8 +1,10 @@
 #pragma once
 // What the program checks before it serves (and all that `--check` does):
 // each database answers to the configured login and grants what the module
-// needs, the login is not SYSDBA on a server, and the HTTPS files load.
-// Every problem is one log line naming what to mend.
+// needs, the login is not SYSDBA on a server, the HTTPS files load, the web
+// folder holds what the pages load, and a password written in the settings
+// file is not open to every user. Every problem is one log line naming what
+// to mend.
 
 #include "core/conexao.h"
 #include "shell/configuration.h"
@@ -23,5 +25,13 @@ std::vector<std::string> DireitosFaltantes(fw::data::fb::Attachment& att);
 //! Loads the certificate and private key as the server will, or throws
 //! std::runtime_error naming the file and the cause; nothing without them.
 void VerificaTls(const Configuration& config);
+
+//! Throws std::runtime_error naming the web folder and the files it lacks of
+//! those every page loads (without them every page stays blank).
+void VerificaPastaWeb(const Configuration& config);
+
+//! Warns when the settings file holds [Dados] Senha and every user of the
+//! machine may read it.
+void AvisaSenhaExposta(const Configuration& config);
 
 }  // namespace tolv

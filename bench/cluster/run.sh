@@ -14,8 +14,12 @@
 # BENCH_CLUSTER_KEEP=1 to keep the folder afterwards (logs, databases, the
 # server's root, and in senhas.env the passwords that open them), and
 # BENCH_BUILD=DIR to run the programs of a ready build (DIR/tolvarinda,
-# DIR/bench/bench_load) instead of building into build/.
-# Ends with: cluster: N sessions, P processes, E errors, L saves lost
+# DIR/bench/bench_load) instead of building into build/ (nothing is written
+# into DIR: the filled databases are kept in a temp folder of their own,
+# $TMPDIR/tolv-cluster-template-<uid>, for the next run).
+# Ends with: cluster: N sessions, P processes, E errors, L saves lost, K sessions
+# ended with their process (a killed process's sessions are lost by design:
+# they are not errors).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -39,7 +43,9 @@ build=${BENCH_BUILD:-build}
 for program in "$build/tolvarinda" "$build/bench/bench_load"; do
   [ -x "$program" ] || { echo "cluster: $program is missing (build it, or leave BENCH_BUILD unset)" >&2; exit 2; }
 done
-BENCH_BUILD=$build ./bench/load/make_template.sh
+template=$build/bench-load/template
+[ -z "${BENCH_BUILD:-}" ] || template=${TMPDIR:-/tmp}/tolv-cluster-template-$(id -u)
+BENCH_BUILD=$build BENCH_TEMPLATE=$template ./bench/load/make_template.sh
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -84,7 +90,7 @@ module_password=$(random_secret)
 fb_port=$(FIREBIRD_SERVER_OWNER=$$ ./scripts/firebird-server start "$work/firebird")
 echo "cluster: Firebird server on port $fb_port"
 mkdir -p "$work/db"
-cp "$build"/bench-load/template/data/*.fdb "$work/db/"
+cp "$template"/data/*.fdb "$work/db/"
 remote() { echo "127.0.0.1/$fb_port:$work/db/$1.fdb"; }
 admin_isql() {  # the password through the environment, off the process list
   ISC_USER=SYSDBA ISC_PASSWORD=$FIREBIRD_SYSDBA_PASSWORD isql-fb -q -bail -ch UTF8 "$@"
@@ -172,7 +178,8 @@ SQL
 [ "$keys_twice" = 0 ] || doubled=$((doubled + ${keys_twice:-1}))
 errors=$(sed -n 's/^errors: //p' "$work/load.out")
 [ "$driver" -eq 0 ] && [ -n "$errors" ] || errors="driver failed ($driver)"
+ended=$(sed -n 's/^sessions ended by the killed process: \([0-9]*\).*/\1/p' "$work/load.out")
 echo
 echo "saves confirmed $confirmed, in the database $((confirmed - lost)), stored twice $doubled (keys taken twice ${keys_twice:-?})"
-echo "cluster: $sessions sessions, $processes processes, $errors errors, $lost saves lost"
+echo "cluster: $sessions sessions, $processes processes, $errors errors, $lost saves lost, ${ended:-?} sessions ended with their process"
 [ "$driver" -eq 0 ] && [ "$lost" -eq 0 ] && [ "$doubled" -eq 0 ]

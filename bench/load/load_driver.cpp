@@ -29,7 +29,7 @@
 // unset) with $ISC_PASSWORD. --kill-pid ends that process (SIGKILL) halfway
 // through the active part: its users' next event finds the session ended,
 // which is counted apart, not as an error (so is the proxy's 502 for a
-// request the process died under). --saves-file gets one line per
+// request the process died under, and a report's PDF it took with it). --saves-file gets one line per
 // save the driver saw confirmed (the measure's description, unique).
 #include <fmt/core.h>
 
@@ -618,8 +618,11 @@ private:
         size_t bytes = 0;
         const int status = url.empty() ? 0 : m_ui.Get(url, &bytes);
         st.Add("pdf", Ms(t0));
-        if (status != 200 || bytes < 5) Fail(st, "pdf", fmt::format("status {} ({} bytes) for '{}'", status, bytes, url));
         if (const UiComponent* exit = m_ui.FindLast("btnSair", preview)) Event(st, "preview.close", exit->id, "click");
+        // A PDF whose process was killed before it was fetched went with it:
+        // the closing above finds the session ended, which is counted apart.
+        if ((status != 200 || bytes < 5) && !m_ended)
+            Fail(st, "pdf", fmt::format("status {} ({} bytes) for '{}'", status, bytes, url));
     }
 
     const UiComponent* Named(std::string_view name) const { return m_ui.Find(name, m_registry); }

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Makes the load runs' databases once: the program makes the three with the
 # schema and the demo set, then they are filled to a realistic size. Kept in
-# build/bench-load/template (data/*.fdb); made again only when the db/ scripts
-# changed. Expects build/tolvarinda built (or $BENCH_BUILD/tolvarinda, the
-# template then under that build).
+# build/bench-load/template (data/*.fdb), or in $BENCH_TEMPLATE when set; made
+# again only when the db/ scripts changed. Expects build/tolvarinda built (or
+# $BENCH_BUILD/tolvarinda).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=$(cd "${BENCH_BUILD:-build}" && pwd)
-template=$build/bench-load/template
+template=${BENCH_TEMPLATE:-$build/bench-load/template}
 version=$(cat db/*.sql db/*.py bench/load/make_template.sh | sha1sum | cut -d' ' -f1)
 [ "$(cat "$template/ready" 2>/dev/null)" = "$version" ] && exit 0
 isql() {  # isql on an embedded database of the template, through its private engine root

@@ -251,6 +251,10 @@ Application::Kind Application::Classify(const HttpRequest& request, const Route*
 }
 
 void Application::Handle(HttpRequest request, Reply reply) {
+    // Browsers ask for /favicon.ico by themselves on pages that link no icon
+    // (the portal's, a PDF): the page's icon answers it.
+    if (request.path == "/favicon.ico" && m_config.favicon.starts_with("/") && !m_static.Resolve(request.path))
+        request.path = m_config.favicon;
     const Route* route = nullptr;
     const Kind kind = Classify(request, &route);
     if (kind == Kind::StaticFile || kind == Kind::NotAllowed || !m_runner)

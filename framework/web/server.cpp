@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "framework/web/application.h"
@@ -301,10 +302,11 @@ private:
 
 //! Loads the files into `ctx`; the messages name the file and the cause.
 void LoadTls(ssl::context& ctx, const std::string& certificate, const std::string& key) {
-    for (const auto& [file, what] : {std::pair{certificate, "certificado"}, std::pair{key, "chave privada"}}) {
+    for (const auto& [file, what, found] : {std::tuple{certificate, "certificado", "encontrado"},
+                                            std::tuple{key, "chave privada", "encontrada"}}) {
         std::ifstream in(file);
         if (!in)
-            throw std::runtime_error(std::string(what) + " " + file + " não encontrado ou sem permissão de leitura");
+            throw std::runtime_error(std::string(what) + " " + file + " não " + found + " ou sem permissão de leitura");
     }
     // A key under a passphrase would make OpenSSL ask on the terminal,
     // which a service has not: no passphrase is given, and it is said so.

@@ -1,6 +1,7 @@
 // The program refuses to start, saying why, when what it needs is not there:
 // a web folder without the files the pages load (nobody could enter), or
-// embedded databases in two folders (no engine could coordinate them).
+// embedded databases in two folders (no engine could coordinate them); and
+// `--check` fails on the same.
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ struct Saida {
 };
 
 //! Runs the program on `ini` (at most 30 s) and takes what it printed.
-Saida Roda(const std::string& ini) {
-    const std::string comando = std::string("timeout 30 '") + TOLV_PROGRAM + "' '" + ini + "' 2>&1";
+Saida Roda(const std::string& ini, const std::string& opcao) {
+    const std::string comando = std::string("timeout 30 '") + TOLV_PROGRAM + "' " + opcao + " '" + ini + "' 2>&1";
     Saida s;
     if (FILE* p = popen(comando.c_str(), "r")) {
         char bloco[512];
@@ -75,10 +76,15 @@ TEST(Arranque, WhatIsMissingIsNamedAndTheProgramStops) {
         std::ofstream(ini) << "[Servidor]\nPorta=0\n" << c.servidor << "[Dados]\nPasta=" << dir.File("dados")
                            << "\nCriarDemonstracao=0\n" << c.dados
                            << "[Cifra]\nGeral=#$%&\nQuorvant=TOLVDEMO\nSaude=saude\nWeb=WEBDEM\n";
-        const Saida s = Roda(ini);
-        EXPECT_EQ(s.codigo, 1) << s.texto;
-        for (const auto& n : c.nomeados) EXPECT_NE(s.texto.find(n), std::string::npos) << n << "\n" << s.texto;
-        for (const auto& n : c.ausentes) EXPECT_EQ(s.texto.find(n), std::string::npos) << n << "\n" << s.texto;
+        for (const char* opcao : {"", "--check"}) {
+            SCOPED_TRACE(opcao);
+            const Saida s = Roda(ini, opcao);
+            // A start the settings stop is not one the service manager should repeat.
+            EXPECT_EQ(s.codigo, *opcao ? 1 : 78) << s.texto;
+            EXPECT_EQ(s.texto.find("tudo certo"), std::string::npos) << s.texto;
+            for (const auto& n : c.nomeados) EXPECT_NE(s.texto.find(n), std::string::npos) << n << "\n" << s.texto;
+            for (const auto& n : c.ausentes) EXPECT_EQ(s.texto.find(n), std::string::npos) << n << "\n" << s.texto;
+        }
     }
 }
 

@@ -32,11 +32,27 @@ test('the install puts every part in its place and the unit names them', (t) => 
     'lib/systemd/system/tolvarinda.service']) {
     assert.ok(existsSync(join(prefix, f)), f);
   }
-  const unit = readFileSync(join(prefix, 'lib/systemd/system/tolvarinda.service'), 'utf8');
+  const unitFile = join(prefix, 'lib/systemd/system/tolvarinda.service');
+  const unit = readFileSync(unitFile, 'utf8');
   assert.match(unit, new RegExp(`^ExecStart=${prefix}/bin/tolvarinda ${prefix}/etc/tolvarinda/tolvarinda.ini$`, 'm'));
-  for (const line of [/^EnvironmentFile=/m, /^LimitNOFILE=\d+$/m, /^Restart=on-failure$/m]) assert.match(unit, line);
-  const analyze = spawnSync('systemd-analyze', ['verify', join(prefix, 'lib/systemd/system/tolvarinda.service')],
-    { encoding: 'utf8' });
+  // The password file is required (no "-"): without it the unit fails once
+  // instead of starting a program that cannot log in, over and over.
+  assert.match(unit, new RegExp(`^EnvironmentFile=${prefix}/etc/tolvarinda/tolvarinda.env$`, 'm'));
+  assert.match(unit, new RegExp(`^AssertPathExists=${prefix}/etc/tolvarinda/tolvarinda.env$`, 'm'));
+  for (const line of [/^LimitNOFILE=\d+$/m, /^Restart=on-failure$/m,
+    // a start the settings stop (EX_CONFIG) is not repeated, nor one that keeps failing
+    /^RestartPreventExitStatus=78$/m, /^StartLimitIntervalSec=\d+$/m, /^StartLimitBurst=\d+$/m,
+    // the sandbox: writes only to its own folders
+    /^NoNewPrivileges=yes$/m, /^ProtectSystem=strict$/m, /^ProtectHome=yes$/m, /^PrivateTmp=yes$/m,
+    /^StateDirectory=tolvarinda$/m, /^CacheDirectory=tolvarinda$/m, /^LogsDirectory=tolvarinda$/m,
+    /^RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6$/m]) assert.match(unit, line);
+  const security = spawnSync('systemd-analyze', ['security', '--offline=yes', unitFile], { encoding: 'utf8' });
+  if (security.error?.code !== 'ENOENT') {
+    const level = (security.stdout + security.stderr).match(/Overall exposure level for \S+: ([\d.]+)/);
+    assert.ok(level, security.stdout + security.stderr);
+    assert.ok(Number(level[1]) <= 2, `exposure ${level[1]}`);
+  }
+  const analyze = spawnSync('systemd-analyze', ['verify', unitFile], { encoding: 'utf8' });
   if (analyze.error?.code === 'ENOENT') {  // scripts/setup installs it; a machine without it checks the rest
     t.skip('systemd-analyze is missing: the unit is not verified');
     return;
@@ -55,7 +71,7 @@ test('a system-wide install reads its settings from /etc', () => {
     { env: { ...process.env, DESTDIR: stage }, stdio: 'ignore' });
   const unit = readFileSync(join(stage, 'usr/local/lib/systemd/system/tolvarinda.service'), 'utf8');
   assert.match(unit, /^ExecStart=\/usr\/local\/bin\/tolvarinda \/etc\/tolvarinda\/tolvarinda\.ini$/m);
-  assert.match(unit, /^EnvironmentFile=-\/etc\/tolvarinda\/tolvarinda\.env$/m);
+  assert.match(unit, /^EnvironmentFile=\/etc\/tolvarinda\/tolvarinda\.env$/m);
   rmSync(stage, { recursive: true, force: true });
 });
 
@@ -69,6 +85,7 @@ test('the installed program serves the portal and the main page from its own fil
     ...process.env, TOLV_SERVIDOR_PORTA: '0', TOLV_DADOS_PASTA: dados,
     TOLV_DADOS_PRINCIPAL: join(dados, 'tolvarinda.fdb'), TOLV_DADOS_LOG: join(dados, 'tolvarinda_log.fdb'),
     TOLV_DADOS_FOTOS: join(dados, 'tolvarinda_fotos.fdb'), TOLV_DADOS_CRIARDEMONSTRACAO: '1',
+    TOLV_SESSAO_PASTACACHE: join(prefix, 'var/cache'),
     TOLV_DADOS_USUARIO: 'SYSDBA', TOLV_CIFRA_GERAL: '#$%&', TOLV_CIFRA_QUORVANT: 'TOLVDEMO',
     TOLV_CIFRA_SAUDE: 'saude', TOLV_CIFRA_WEB: 'WEBDEM',
   };
@@ -91,7 +108,8 @@ test('the installed program serves the portal and the main page from its own fil
   const unidade = page.locator('[data-name="dbtNOMEFANTASIA"]');
   await unidade.waitFor();
   assert.equal((await unidade.textContent()).trim(), 'VIGILÂNCIA SANITÁRIA MUNICIPAL');
-  for (const f of ['/vendor/tabulator/tabulator.min.js', '/client/main.js']) {
+  // and what a browser asks for by itself: the icon
+  for (const f of ['/vendor/tabulator/tabulator.min.js', '/client/main.js', '/favicon.ico']) {
     assert.equal((await fetch(server.url + f)).status, 200, f);
   }
   await page.close();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <regex>
 
 #include "framework/web/test_session.h"
@@ -20,14 +22,17 @@
 namespace tolv {
 namespace {
 
+namespace fs = std::filesystem;
 using Relogio = std::chrono::steady_clock;
 
-//! The ini of a site on the server, with `mais` appended (the password comes from the environment).
-std::string EscreveIni(const TempFolder& dir, const BancosNoServidor& b, const std::string& usuario, const std::string& mais) {
+//! The ini of a site on the server, with `mais` appended (the password comes
+//! from the environment unless `senha` writes it in the file).
+std::string EscreveIni(const TempFolder& dir, const BancosNoServidor& b, const std::string& usuario, const std::string& mais,
+                       const std::string& senha = "") {
     const std::string ini = dir.File("tolvarinda.ini");
     std::ofstream(ini) << "[Dados]\nPasta=" << dir.File("data") << "\nPrincipal=" << b.remotos.main
                        << "\nLog=" << b.remotos.log << "\nFotos=" << b.remotos.photo
-                       << "\nCriarDemonstracao=0\nUsuario=" << usuario << "\nSenha=\n"
+                       << "\nCriarDemonstracao=0\nUsuario=" << usuario << "\nSenha=" << senha << "\n"
                        << "[Cifra]\nGeral=#$%&\nQuorvant=TOLVDEMO\nSaude=saude\nWeb=WEBDEM\n"
                        << mais;
     return ini;
@@ -66,7 +71,11 @@ TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
         int saida;
         std::vector<std::string> diz;
         bool sem_ini = false;
+        //! The password written in the ini, whose mode is this (else it comes from the environment).
+        std::optional<fs::perms> ini_com_senha = {};
+        std::vector<std::string> nao_diz = {};
     };
+    const std::string exposta = "guarda a senha dos bancos ([Dados] Senha) e qualquer usuário desta máquina pode lê-lo";
     const Caso casos[] = {
         {"tudo certo", kUsuario, b.senha, "", 0, {"verificação concluída: tudo certo", "banco " + b.remotos.photo + " aberto"}},
         {"com HTTPS", kUsuario, b.senha, https(cert, chave), 0, {"verificação concluída: tudo certo"}},
@@ -81,25 +90,33 @@ TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
         {"certificado ausente", kUsuario, b.senha, https(ausente, chave), 1,
          {"certificado " + ausente + " não encontrado ou sem permissão de leitura"}},
         {"chave ausente", kUsuario, b.senha, https(cert, ausente), 1,
-         {"chave privada " + ausente + " não encontrado ou sem permissão de leitura"}},
+         {"chave privada " + ausente + " não encontrada ou sem permissão de leitura"}},
         {"chave ilegível", kUsuario, b.senha, https(cert, chave_lixo), 1,
          {"chave privada " + chave_lixo + " ilegível: não é uma chave PEM válida"}},
         {"chave com senha", kUsuario, b.senha, https(cert_senha, chave_senha), 1,
          {"chave privada " + chave_senha + " protegida por senha"}},
         {"chave de outro certificado", kUsuario, b.senha, https(cert_senha, chave), 1,
          {"chave privada " + chave + " não corresponde ao certificado " + cert_senha}},
+        {"senha num ini que todos leem", kUsuario, b.senha, "", 0, {exposta, "chmod o-rwx", "tudo certo"}, false,
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+        {"senha num ini só do serviço", kUsuario, b.senha, "", 0, {"tudo certo"}, false,
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, {exposta}},
+        {"senha no ambiente, ini que todos leem", kUsuario, b.senha, "", 0, {"tudo certo"}, false, {}, {exposta}},
     };
     // date, time with milliseconds, zone, [process id], level in Portuguese
     const std::regex linha(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [+-]\d\d:\d\d \[(\d+)\] (debug|info|aviso|erro|crítico): .+)");
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         TempFolder dir;
-        const std::string ini = c.sem_ini ? dir.File("tolvarinda.ini") : EscreveIni(dir, b, c.usuario, c.mais);
+        const std::string ini = c.sem_ini ? dir.File("tolvarinda.ini")
+                                          : EscreveIni(dir, b, c.usuario, c.mais, c.ini_com_senha ? c.senha : "");
+        if (!c.sem_ini) fs::permissions(ini, c.ini_com_senha.value_or(fs::perms(0644)));
         int status = -1;
-        const std::string saida =
-            testing::RunProgram({TOLV_PROGRAM, "--check", ini}, {"TOLV_DADOS_SENHA=" + c.senha}, status);
+        const auto ambiente = c.ini_com_senha ? std::vector<std::string>{} : std::vector{"TOLV_DADOS_SENHA=" + c.senha};
+        const std::string saida = testing::RunProgram({TOLV_PROGRAM, "--check", ini}, ambiente, status);
         EXPECT_EQ(status, c.saida) << saida;
         for (const std::string& trecho : c.diz) EXPECT_NE(saida.find(trecho), std::string::npos) << trecho << "\n" << saida;
+        for (const std::string& trecho : c.nao_diz) EXPECT_EQ(saida.find(trecho), std::string::npos) << trecho << "\n" << saida;
         EXPECT_EQ(saida.find(c.senha), std::string::npos) << saida;
         EXPECT_EQ(saida.find("Enter PEM pass phrase"), std::string::npos) << saida;
         std::istringstream in(saida);

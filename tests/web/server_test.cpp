@@ -67,6 +67,7 @@ protected:
         std::ofstream(m_dir / "web" / ".hidden") << "oculto";
         m_script = std::string(4000, ' ') + "export const x = 1;";
         std::ofstream(m_dir / "web" / "client" / "main.js") << m_script;
+        std::ofstream(m_dir / "web" / "client" / "favicon.svg") << "<svg/>";
         std::ofstream(m_dir / "web" / "dados.RET") << "retorno";
         fs::create_symlink(m_dir / "outside", m_dir / "web" / "link");
         WebConfig cfg;
@@ -148,6 +149,11 @@ TEST_F(ServerTest, StaticFilesHaveTypesValidatorsAndGzip) {
     EXPECT_EQ(Request(m_port, "GET", "/client/main.js?v=1").headers["cache-control"],
               "public, max-age=31536000, immutable");
     EXPECT_EQ(Request(m_port, "GET", "/dados.RET").headers["content-type"], "text");
+    // What browsers ask for by themselves is the page's icon.
+    auto icon = Request(m_port, "GET", "/favicon.ico");
+    EXPECT_EQ(icon.status, 200);
+    EXPECT_EQ(icon.body, "<svg/>");
+    EXPECT_EQ(icon.headers["content-type"].rfind("image/svg+xml", 0), 0u) << icon.headers["content-type"];
 }
 
 TEST_F(ServerTest, BodiesOverTheLimitAreRefused) {
