@@ -247,6 +247,28 @@ TEST(DataControls, CellsEditedInTheGridGoIntoTheFields) {
     EXPECT_EQ(p.ds.FieldByName("NOME").AsString(), "ANA PAULA");
 }
 
+TEST(DataControls, ACellItsRecordLocksTakesNoText) {
+    People p;
+    TestSession s;
+    auto& f = s.Open<PeopleForm>(p);
+    s.Run([&] {
+        f.dbgLista->SetEditable(true);
+        // An inactive person's name is kept.
+        f.dbgLista->OnCellLocked = [](const fw::data::ClientDataSet& ds, int record, const std::string& field) {
+            return field == "NOME" && DBGrid::RecordValue(ds, record, "ATIVO").AsString() == "N";
+        };
+    });
+    ASSERT_EQ(f.dbgLista->LockedCells().size(), 3u);
+    EXPECT_TRUE(f.dbgLista->LockedCells()[0].empty());
+    EXPECT_EQ(f.dbgLista->LockedCells()[1], std::vector<std::string>{"NOME"});
+    EXPECT_NE(s.Fire(f.dbgLista, "edit", {{"row", 1}, {"field", "NOME"}, {"text", "ANA PAULA"}}), 200);
+    s.Run([&] { p.ds.SetRecNo(2); });
+    EXPECT_EQ(p.ds.FieldByName("NOME").AsString(), "ANA");
+    // Its other cells, and other records' names, still take text.
+    EXPECT_EQ(s.Fire(f.dbgLista, "edit", {{"row", 2}, {"field", "NOME"}, {"text", "BIA"}}), 200);
+    EXPECT_EQ(p.ds.FieldByName("NOME").AsString(), "BIA");
+}
+
 TEST(DataControls, LookupComboStoresTheKey) {
     People p;
     fw::data::ClientDataSet units("cdsUnidades");
