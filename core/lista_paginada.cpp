@@ -39,37 +39,79 @@ int IndiceDe(const DataPacket& p, std::string_view campo) {
 
 }  // namespace
 
-std::pair<std::string, std::string> SeparaOrdem(std::string_view sql) {
-    size_t corte = std::string_view::npos;
+namespace {
+
+//! Calls `em(i)` at each position of `sql` outside quotes and parentheses.
+template <class F>
+void NoTopo(std::string_view sql, F&& em) {
     int nivel = 0;
     bool aspas = false;
-    auto palavra = [&](size_t i, std::string_view w) {
-        if (i + w.size() > sql.size()) return false;
-        for (size_t k = 0; k < w.size(); ++k)
-            if (std::toupper(static_cast<unsigned char>(sql[i + k])) != w[k]) return false;
-        const bool antes = i == 0 || std::isspace(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == ')';
-        const bool depois = i + w.size() == sql.size() || std::isspace(static_cast<unsigned char>(sql[i + w.size()]));
-        return antes && depois;
-    };
     for (size_t i = 0; i < sql.size(); ++i) {
         const char c = sql[i];
         if (c == '\'') aspas = !aspas;
         if (aspas) continue;
         if (c == '(') ++nivel;
         if (c == ')') --nivel;
-        if (nivel == 0 && palavra(i, "ORDER")) {
-            size_t j = i + 5;
-            while (j < sql.size() && std::isspace(static_cast<unsigned char>(sql[j]))) ++j;
-            if (palavra(j, "BY")) corte = i;
-        }
+        if (nivel == 0) em(i);
     }
+}
+
+//! The word `w` (upper case) stands at `i`, apart from its neighbours.
+bool PalavraEm(std::string_view sql, size_t i, std::string_view w) {
+    if (i + w.size() > sql.size()) return false;
+    for (size_t k = 0; k < w.size(); ++k)
+        if (std::toupper(static_cast<unsigned char>(sql[i + k])) != w[k]) return false;
+    const bool antes = i == 0 || std::isspace(static_cast<unsigned char>(sql[i - 1])) || sql[i - 1] == ')';
+    const bool depois = i + w.size() == sql.size() || std::isspace(static_cast<unsigned char>(sql[i + w.size()]));
+    return antes && depois;
+}
+
+std::string_view Apara(std::string_view s) {
+    const auto ini = s.find_first_not_of(" \t\r\n");
+    if (ini == std::string_view::npos) return {};
+    return s.substr(ini, s.find_last_not_of(" \t\r\n") - ini + 1);
+}
+
+//! The select list of a SELECT: what its columns are depends on it alone.
+std::string_view ListaDeColunas(std::string_view sql) {
+    size_t de = std::string_view::npos;
+    NoTopo(sql, [&](size_t i) {
+        if (de == std::string_view::npos && PalavraEm(sql, i, "FROM")) de = i;
+    });
+    return sql.substr(0, de);
+}
+
+bool Identificador(std::string_view s) {
+    if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; });
+}
+
+}  // namespace
+
+std::string OrdemDeTexto(const std::string& expressao, const fw::data::FieldDef& campo) {
+    if (campo.type != fw::data::FieldType::String && campo.type != fw::data::FieldType::FixedChar) return expressao;
+    if (!campo.origin_table.empty()) return expressao + " COLLATE WIN_PTBR";
+    // An expression's text may come in the connection's UTF8, which WIN_PTBR
+    // does not collate: compared in Unicode, where every WIN1252 text fits.
+    const int tamanho = campo.size > 0 ? campo.size : 8191;
+    return "CAST(" + expressao + " AS VARCHAR(" + std::to_string(tamanho) +
+           ") CHARACTER SET UTF8) COLLATE UNICODE_CI_AI";
+}
+
+std::pair<std::string, std::string> SeparaOrdem(std::string_view sql) {
+    size_t corte = std::string_view::npos;
+    NoTopo(sql, [&](size_t i) {
+        if (!PalavraEm(sql, i, "ORDER")) return;
+        size_t j = i + 5;
+        while (j < sql.size() && std::isspace(static_cast<unsigned char>(sql[j]))) ++j;
+        if (PalavraEm(sql, j, "BY")) corte = i;
+    });
     if (corte == std::string_view::npos) return {std::string(sql), {}};
     std::string_view resto = sql.substr(corte + 5);
     resto.remove_prefix(resto.find_first_not_of(" \t\r\n"));
     resto.remove_prefix(2);
-    const auto ini = resto.find_first_not_of(" \t\r\n");
-    const auto fim = resto.find_last_not_of(" \t\r\n");
-    return {std::string(sql.substr(0, corte)), ini == std::string_view::npos ? std::string() : std::string(resto.substr(ini, fim - ini + 1))};
+    return {std::string(sql.substr(0, corte)), std::string(Apara(resto))};
 }
 
 ListaPaginada::ListaPaginada(fw::data::ClientDataSet& lista, Executor executor, std::string chave)
@@ -85,16 +127,70 @@ ListaPaginada::~ListaPaginada() {
 
 bool ListaPaginada::Aberta() const { return m_aberta && m_lista.Active() && m_lista.Window().has_value(); }
 
-std::string ListaPaginada::OrdemDaTabela() const {
-    if (m_ordem) {
-        std::string r = Coluna(m_ordem->first) + (m_ordem->second ? "" : " DESC");
-        if (!MesmoNome(m_ordem->first, m_chave)) r += ", " + Coluna(m_chave);
-        return r;
+const fw::data::FieldDef* ListaPaginada::Campo(std::string_view nome) {
+    const std::string_view lista = ListaDeColunas(m_base);
+    if (m_campos.empty() || m_campos_de != lista) {
+        m_campos = Consulta(m_executor(), "SELECT FIRST 0 * FROM (" + m_base + ") TV_L", m_params).fields;
+        m_campos_de = lista;
     }
-    return m_ordem_propria.empty() ? Coluna(m_chave) : std::string();
+    const auto it = std::find_if(m_campos.begin(), m_campos.end(),
+                                 [&](const fw::data::FieldDef& f) { return MesmoNome(f.name, nome); });
+    return it == m_campos.end() ? nullptr : &*it;
 }
 
-std::string ListaPaginada::Comando(bool paginado) const {
+std::vector<std::pair<std::string, bool>> ListaPaginada::OrdemPropria() {
+    std::vector<std::string_view> partes;
+    const std::string_view o = m_ordem_propria;
+    size_t ini = 0;
+    NoTopo(o, [&](size_t i) {
+        if (o[i] != ',') return;
+        partes.push_back(o.substr(ini, i - ini));
+        ini = i + 1;
+    });
+    partes.push_back(o.substr(ini));
+    std::vector<std::pair<std::string, bool>> termos;
+    for (std::string_view parte : partes) {
+        parte = Apara(parte);
+        bool crescente = true;
+        const auto espaco = parte.find_last_of(" \t\r\n");
+        if (espaco != std::string_view::npos) {
+            const std::string_view direcao = parte.substr(espaco + 1);
+            if (!MesmoNome(direcao, "ASC") && !MesmoNome(direcao, "DESC")) return {};
+            crescente = MesmoNome(direcao, "ASC");
+            parte = Apara(parte.substr(0, espaco));
+        }
+        // A column, maybe of a table of the statement, that names one column
+        // of the result and no other's origin (U.NOME beside M.NOME AS MEDICO
+        // might be either).
+        const auto ponto = parte.find('.');
+        const std::string_view nome = ponto == std::string_view::npos ? parte : parte.substr(ponto + 1);
+        if (!Identificador(nome) || (ponto != std::string_view::npos && !Identificador(parte.substr(0, ponto)))) return {};
+        if (!Campo(nome)) return {};
+        for (const fw::data::FieldDef& f : m_campos)
+            if (!MesmoNome(f.name, nome) && MesmoNome(f.origin_field, nome)) return {};
+        termos.emplace_back(std::string(nome), crescente);
+    }
+    return termos;
+}
+
+std::string ListaPaginada::OrdemDaTabela() {
+    std::vector<std::pair<std::string, bool>> termos;
+    if (m_ordem) termos.push_back(*m_ordem);
+    else if (!m_ordem_propria.empty() && (termos = OrdemPropria()).empty()) return {};
+    std::string r;
+    bool desempata = false;
+    for (const auto& [nome, crescente] : termos) {
+        const fw::data::FieldDef* f = Campo(nome);
+        const std::string termo = f ? OrdemDeTexto(Coluna(nome), *f) : Coluna(nome);
+        r += (r.empty() ? "" : ", ") + termo + (crescente ? "" : " DESC");
+        // The key as stored tells every row apart; compared as a text it may not.
+        desempata = desempata || (MesmoNome(nome, m_chave) && termo == Coluna(nome));
+    }
+    if (!desempata) r += (r.empty() ? "" : ", ") + Coluna(m_chave);
+    return r;
+}
+
+std::string ListaPaginada::Comando(bool paginado) {
     const std::string ordem = OrdemDaTabela();
     std::string sql = ordem.empty() ? m_base + " ORDER BY " + m_ordem_propria
                                     : "SELECT * FROM (" + m_base + ") TV_L ORDER BY " + ordem;

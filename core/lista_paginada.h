@@ -9,12 +9,15 @@
 // The statement is a SELECT whose columns have distinct names; the list's
 // order is a title click's, else a column given with the search, else an
 // ORDER BY at the statement's end, else the key's. Rows tied on a column
-// follow the key, so that pages neither repeat nor skip a row.
+// follow the key, so that pages neither repeat nor skip a row. Texts follow
+// the Portuguese alphabet (case and accents do not part it), compared by a
+// collation in the ORDER BY: the stored data are left as they are.
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/data/client_dataset.h"
 #include "framework/data/params.h"
@@ -73,10 +76,16 @@ public:
 private:
     //! The statement in the list's order, for rows `de` to `ate` (1-based)
     //! or for all of them.
-    std::string Comando(bool paginado) const;
+    std::string Comando(bool paginado);
     //! The list's order over the derived table TV_L; empty when it is the
-    //! statement's own.
-    std::string OrdemDaTabela() const;
+    //! statement's own (terms that are not the result's columns).
+    std::string OrdemDaTabela();
+    //! The statement's own order as terms over the result's columns; empty
+    //! when a term is something else.
+    std::vector<std::pair<std::string, bool>> OrdemPropria();
+    //! The result's column with this name (the statement is described once
+    //! per select list); null when it has none.
+    const fw::data::FieldDef* Campo(std::string_view nome);
     int Conta();
     //! Where the row with this key falls among all (0-based); -1: nowhere.
     int PosicaoDa(const fw::data::Value& chave);
@@ -90,11 +99,19 @@ private:
     std::string m_base;          //!< the statement without its ORDER BY
     std::string m_ordem_propria; //!< what followed its ORDER BY; empty: none
     fw::data::Params m_params;
+    std::vector<fw::data::FieldDef> m_campos;  //!< the result's columns
+    std::string m_campos_de;                   //!< the select list they were described for
     std::optional<std::pair<std::string, bool>> m_ordem;  //!< a title click's column and direction
     int m_total = 0;
     int m_linhas = 20;
     bool m_aberta = false;
 };
+
+//! `expressao`, naming the result column `campo`, as an ORDER BY term: a
+//! text compared as Portuguese readers expect (a table's column in the
+//! databases' WIN1252 by its collation, an expression converted first),
+//! anything else as it is.
+std::string OrdemDeTexto(const std::string& expressao, const fw::data::FieldDef& campo);
 
 //! Splits a SELECT at its closing ORDER BY (outside parentheses and quotes):
 //! the statement before it, and the order after it (empty when none).

@@ -952,8 +952,8 @@ void ClientDataSet::DoPost() {
     }
     for (const auto& f : m_fields) {
         if (f->CustomConstraint().empty()) continue;
-        const bool ok = SatisfiesConstraint(f->CustomConstraint(), [this](std::string_view nome) {
-            const Field* campo = FindField(nome);
+        const bool ok = SatisfiesConstraint(f->CustomConstraint(), [this, &f](std::string_view nome) {
+            const Field* campo = nome == kConstraintOwnValue ? f.get() : FindField(nome);
             if (!campo) throw std::invalid_argument("restrição cita um campo que não existe: " + std::string(nome));
             return campo->Value();
         });

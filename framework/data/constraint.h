@@ -4,7 +4,8 @@
 // Comparisons (=, <>, <, >, <=, >=) of fields with quoted texts or numbers,
 // IS [NOT] NULL, NOT, AND, OR and parentheses. As in SQL, a comparison with
 // a null is unknown, and only a condition that is false refuses the record:
-// a field left empty is the required flag's business.
+// a field left empty is the required flag's business. VALUE names the value
+// of the field the constraint belongs to, whatever its name.
 
 #include <functional>
 #include <stdexcept>
@@ -21,6 +22,9 @@ class ConstraintError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+//! The name that stands for the constrained field itself.
+inline constexpr std::string_view kConstraintOwnValue = "VALUE";
 
 //! False only when `condicao` is false for the record whose fields `campo`
 //! reads. Throws std::invalid_argument for a condition it cannot read.

@@ -183,6 +183,42 @@ TEST_F(ListaPaginadaTest, AnOrderGivenWithTheSearchIsTheListsAndTiesFollowTheKey
     EXPECT_EQ(Pagina(), std::vector<int64_t>(todas.begin() + 20, todas.end()));
 }
 
+// Texts follow the Portuguese alphabet: C and Ç, E and É, capitals and small
+// letters are one letter each, ties follow the key; the statement's own
+// order (a column of one of its tables), a title's both ways, an
+// expression's column, the located row's place and the whole result agree.
+TEST_F(ListaPaginadaTest, TextsFollowThePortugueseAlphabetInEveryOrder) {
+    for (const char* linha : {"201, 'TESTE ÇB'", "202, 'TESTE CA'", "203, 'TESTE ÉA'", "204, 'TESTE EB'",
+                              "205, 'teste cc'", "206, 'TESTE EA'"})
+        ExecMain(std::string("INSERT INTO ZQ_TBPROV VALUES (") + linha + ")");
+    paginas.Abre("SELECT P.PV_CODIGO, P.PV_DESCRI, CASE WHEN P.PV_CODIGO > 0 THEN P.PV_DESCRI || '' END AS TEXTO "
+                 "FROM ZQ_TBPROV P WHERE P.PV_CODIGO > 200 ORDER BY P.PV_DESCRI",
+                 {}, 2);
+    const std::vector<int64_t> crescente{202, 201, 205, 203, 206, 204};
+    const std::vector<int64_t> decrescente{204, 203, 206, 205, 201, 202};
+    // An expression's text is compared in Unicode, where an accent orders
+    // words alike but for it: EA before ÉA, not their keys' order.
+    const std::vector<int64_t> expressao{202, 201, 205, 206, 203, 204};
+    struct Caso {
+        const char* campo;  //!< a title clicked; none: the statement's own order
+        bool crescente;
+        const std::vector<int64_t>& ordem;
+    };
+    for (const Caso& c : {Caso{"", true, crescente}, Caso{"PV_DESCRI", true, crescente},
+                          Caso{"PV_DESCRI", false, decrescente}, Caso{"TEXTO", true, expressao},
+                          Caso{"TEXTO", false, decrescente}}) {
+        SCOPED_TRACE(std::string(c.campo) + (c.crescente ? " ascending" : " descending"));
+        if (*c.campo) lista.OnWindowSort(c.campo, c.crescente);
+        EXPECT_EQ(Todas(), c.ordem);
+        EXPECT_EQ(Pagina(), std::vector<int64_t>(c.ordem.begin(), c.ordem.begin() + 2));
+        for (size_t i = 0; i < c.ordem.size(); ++i) {
+            paginas.Primeiro();
+            ASSERT_TRUE(paginas.Localiza(Value(c.ordem[i]))) << c.ordem[i];
+            EXPECT_EQ(paginas.Posicao(), int(i)) << c.ordem[i];
+        }
+    }
+}
+
 TEST(SeparaOrdem, SplitsTheClosingOrderOnly) {
     struct Caso {
         const char* sql;

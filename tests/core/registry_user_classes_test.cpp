@@ -7,6 +7,7 @@
 #include "core/classes_registro.h"
 #include "core/classes_usuario.h"
 #include "framework/data/client_dataset.h"
+#include "framework/data/constraint.h"
 #include "framework/data/dataset_provider.h"
 #include "tests/support/test_databases.h"
 
@@ -296,6 +297,55 @@ TEST_F(RegistryUserDb, DisplayTablesOnDatasets) {
 
     EXPECT_EQ(Classe<TCaduni>().Info().exibicao.size(), 53u);
     EXPECT_EQ(Classe<TDadosMunicipios>().Info().exibicao.size(), 127u);
+}
+
+// "VALUE" in a column's constraint is that column's own value: a record
+// with every constrained column filled posts, one left empty is refused
+// with the class's message (the required flag taken off, so it is the
+// constraint that answers).
+TEST_F(RegistryUserDb, PostsThroughTheUserClassesConstraints) {
+    DataSetProvider dsp("dspTeste");
+    dsp.SetAttachment(&att);
+    dsp.SetTransaction(&tr);
+    struct Caso {
+        const TClasse_Base& cls;
+        std::string sql;
+        Params params;
+        std::vector<std::pair<const char*, fw::data::Value>> valores;
+        const char* vazio;  //!< the column left empty in the refused record
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {Classe<TPermissao>(), Classe<TPermissao>().Get_SQL(TipoBanco, 3), {{"CODIGO", 2}, {"MODULO", "TOLV"}},
+         {{"CODIGO", fw::data::Value(int64_t{2})}, {"OPCAO", fw::data::Value("99.99")}, {"MODULO", fw::data::Value("TOLV")}},
+         "OPCAO", "O Opção é obrigatória!"},
+        {Classe<TUsuario_Unidade>(), Classe<TUsuario_Unidade>().Get_SQL(TipoBanco, 2), {{"CODIGO", 2}},
+         {{"CODIGO", fw::data::Value(int64_t{2})}, {"CD_UNIDADE", fw::data::Value(int64_t{92})}},
+         "CD_UNIDADE", "O Código da Unidade é obrigatório!"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.sql);
+        ClientDataSet cds("cdsTeste");
+        Abre(cds, dsp, c.cls, c.sql, c.params);
+        const int antes = cds.RecordCount();
+        cds.Insert();
+        for (const auto& [campo, valor] : c.valores) cds.FieldByName(campo).SetValue(valor);
+        cds.Post();
+        EXPECT_EQ(cds.RecordCount(), antes + 1);
+
+        cds.FieldByName(c.vazio).SetRequired(false);
+        cds.Insert();
+        for (const auto& [campo, valor] : c.valores)
+            if (std::string_view(campo) != c.vazio) cds.FieldByName(campo).SetValue(valor);
+        try {
+            cds.Post();
+            ADD_FAILURE() << "posted without " << c.vazio;
+        } catch (const fw::data::ConstraintError& e) {
+            EXPECT_STREQ(e.what(), c.mensagem);
+        }
+        EXPECT_EQ(cds.RecordCount(), antes + 1);
+        cds.Cancel();
+    }
 }
 
 TEST_F(RegistryUserDb, ProviderFlagsAndWrites) {

@@ -186,7 +186,7 @@ TEST_F(EstabelecimentoTest, TheWholeListIsReadOnePageAtATime) {
     s.Click(f.btnUltimo);
     EXPECT_EQ(f.lblRegistro->Caption(), std::to_string(todos) + "/" + std::to_string(todos));
     const std::string ultimo = QueryMain("SELECT FIRST 1 NOME_FANTASIA FROM ZQ_ESTABELECIMENTO ORDER BY NOME_FANTASIA "
-                                         "DESC").rows[0][0].AsString();
+                                         "COLLATE WIN_PTBR DESC, CD_ESTABELECIMENTO DESC").rows[0][0].AsString();
     EXPECT_EQ(f.Registro().FieldByName("NOME_FANTASIA").AsString(), ultimo);
 
     // A title click sorts the whole register in the database.

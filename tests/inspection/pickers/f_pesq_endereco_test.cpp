@@ -89,7 +89,7 @@ TEST_F(PesqEnderecoTest, DistrictsAreSearchedByNameOrMunicipalityAndPicked) {
     Busca(f, 0, 0, "");
     const Nomes todos = Coluna(f, "DESCRICAO");
     ASSERT_EQ(todos.size(), size_t(QueryMain("SELECT COUNT(*) FROM REGIAO").rows[0][0].AsInteger()));
-    EXPECT_TRUE(std::is_sorted(todos.begin(), todos.end()));
+    EXPECT_TRUE(EmOrdemAlfabetica(todos));
     EXPECT_EQ(f.pnRecNo->Caption(), "1/" + std::to_string(todos.size()));
 
     // Choosing "Município" sorts what is listed by municipality and empties the box.
@@ -99,7 +99,7 @@ TEST_F(PesqEnderecoTest, DistrictsAreSearchedByNameOrMunicipalityAndPicked) {
     EXPECT_EQ(f.edConteudo->Text(), "");
     const Nomes municipios = Coluna(f, "MUNICIPIO");
     EXPECT_EQ(municipios.size(), todos.size());
-    EXPECT_TRUE(std::is_sorted(municipios.begin(), municipios.end()));
+    EXPECT_TRUE(EmOrdemAlfabetica(municipios));
     EXPECT_EQ(municipios.front(), "CAMPINAS");
 
     // Enter in the list picks the current row: the caller reads its codes.
@@ -140,7 +140,7 @@ TEST_F(PesqEnderecoTest, StreetsAreSearchedByStreetDistrictOrMunicipalityAndSort
     Busca(f, 1, 0, "");
     const Nomes todas = Coluna(f, "NOME");
     EXPECT_EQ(todas.size(), 23u);
-    EXPECT_TRUE(std::is_sorted(todas.begin(), todas.end()));
+    EXPECT_TRUE(EmOrdemAlfabetica(todas));
 
     // Escape in the list cancels; the caller sees result 2.
     s.Fire(f.dbgLista, "keydown", {{"key", 27}});

@@ -47,7 +47,7 @@ TEST_F(PesqEstabCnaeTest, EstablishmentsByNameCompanyOrWholeCnpj) {
     s.Click(f.btnPesquisa);
     const Nomes todos = Coluna(f, "NOME_FANTASIA");
     EXPECT_EQ(int64_t(todos.size()), QueryMain("SELECT COUNT(*) FROM ZQ_ESTABELECIMENTO").rows[0][0].AsInteger());
-    EXPECT_TRUE(std::is_sorted(todos.begin(), todos.end()));
+    EXPECT_TRUE(EmOrdemAlfabetica(todos));
     EXPECT_TRUE(f.btnOk->Enabled());
 
     struct Caso {
@@ -90,7 +90,7 @@ TEST_F(PesqEstabCnaeTest, ActivitiesByDescriptionWithTheirDetailsAndTheOptionKep
     s.Click(f.btnPesquisa);
     const Nomes todas = Coluna(f, "CN_DESCRI");
     EXPECT_EQ(int64_t(todas.size()), QueryMain("SELECT COUNT(*) FROM ZQ_TBCNAE").rows[0][0].AsInteger());
-    EXPECT_TRUE(std::is_sorted(todas.begin(), todas.end()));
+    EXPECT_TRUE(EmOrdemAlfabetica(todas));
 
     s.SetValue(f.cmbOpcao, "ItemIndex", 1);
     s.Type(f.edConteudo, "livros");

@@ -3,10 +3,13 @@
 // holds one page of the result, so every row is read page after page
 // through the pager's event, as the browser asks for them.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "common/text_helpers.h"
 #include "framework/data/client_dataset.h"
+#include "framework/util/text.h"
 #include "framework/web/controls.h"
 #include "framework/web/test_session.h"
 
@@ -29,6 +32,14 @@ inline std::vector<std::string> LinhasDaLista(fw::web::TestSession& s, fw::web::
     // The first page again: its first row is current, as after the search.
     if (lista.Window() && total > linhas) s.Fire(&grade, "page", {{"page", 0}});
     return out;
+}
+
+//! The texts follow the Portuguese alphabet: accents and letter case do
+//! not part it (Á beside A, Ç beside C).
+inline bool EmOrdemAlfabetica(const std::vector<std::string>& textos) {
+    return std::is_sorted(textos.begin(), textos.end(), [](const std::string& a, const std::string& b) {
+        return fw::util::AsciiUpper(RemoveAcentos(a)) < fw::util::AsciiUpper(RemoveAcentos(b));
+    });
 }
 
 }  // namespace tolv

@@ -93,6 +93,9 @@ export class GridRenderer extends Base {
         width: c.width || undefined,
         hozAlign: c.align || 'left',
         headerSort: false,
+        // Widths are changed on the titles only: a handle in the body rows
+        // would take a click meant for the row under it.
+        resizable: 'header',
         formatter: formatterOf(c),
         formatterParams: c.picture_height > 0 ? { height: c.picture_height, alt: c.title || '' } : c.tick ? { blank: !!c.tick_blank_when_empty } : undefined,
         tooltip: c.hint_field ? this.hintOf(c.hint_field) : undefined,
