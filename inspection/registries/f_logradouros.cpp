@@ -343,16 +343,12 @@ void TfrmLogradouros::AntesDeGravar(ClientDataSet& r) {
         m_bairro_novo.reset();
         m_bairro_gravar = true;
         // Set without its lookup, which would not find it before the save.
-        fw::data::Field& campo = r.FieldByName("CD_BAIRRO");
-        fw::data::Hook<void(fw::data::Field&)> consulta = std::move(campo.OnChange);
-        campo.OnChange = nullptr;
-        try {
-            campo.SetAsString(codigo);
-        } catch (...) {
-            campo.OnChange = std::move(consulta);
-            throw;
-        }
-        campo.OnChange = std::move(consulta);
+        struct SemConsulta {
+            fw::data::Field& campo;
+            fw::data::Hook<void(fw::data::Field&)> consulta = std::move(campo.OnChange);
+            ~SemConsulta() { campo.OnChange = std::move(consulta); }
+        } sem_consulta{r.FieldByName("CD_BAIRRO")};
+        sem_consulta.campo.SetAsString(codigo);
     }
     // No district or municipality is null, never an empty code that names no row.
     for (const char* campo : {"CD_BAIRRO", "CD_MUNICIPIO"}) {
@@ -475,7 +471,7 @@ void TfrmLogradouros::dbeSIGEPExit() {
 
 void TfrmLogradouros::BuscaCEP(const std::string& cep) {
     ClientDataSet& r = Registro();
-    m_bairro_novo.reset();
+    DescartaBairroNovo();  // a new postcode names its own district
     if (ServicoCep.empty()) {
         MostraMensagem(kCepDesligado, icInformacao);
         HabilitaEndereco(true, true);
@@ -612,8 +608,8 @@ bool TfrmLogradouros::ValidaCampos() {
         runner.SetCommandText("SELECT NOME FROM RUAS WHERE CD_LOGRADOURO = :CD_LOGRADOURO");
         runner.Params().Set("CD_LOGRADOURO", Value(codigo));
         runner.Open();
-        const std::string existente = runner.IsEmpty() ? std::string() : runner.FieldByName("NOME").AsString();
         const bool existe = !runner.IsEmpty();
+        const std::string existente = existe ? runner.FieldByName("NOME").AsString() : std::string();
         runner.Close();
         if (existe) {
             MostraMensagem(kRuaExistente + existente, icAlerta);
