@@ -56,4 +56,13 @@ bool TemColuna(fw::data::fb::Attachment& att, fw::data::fb::Transaction& tr, std
                 .rows.empty();
 }
 
+std::string ReferenciasUnificacao(Tdm& dm, std::string_view Tabela, std::string_view Campo, std::string_view Codigo) {
+    {
+        fw::data::fb::Attachment& att = dm.Conexao.Banco();
+        auto tr = att.StartTransaction();
+        if (!TemColuna(att, tr, Tabela, Campo)) return {};
+    }
+    return dm.UnificarPegaReferencias(Tabela, Campo, Codigo);
+}
+
 }  // namespace tolv

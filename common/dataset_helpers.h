@@ -39,5 +39,9 @@ bool ExecutaListaSQL(Tdm& dm, const std::vector<std::string>& Comandos);
 //! family's tables of other modules may be missing from it.
 bool TemColuna(fw::data::fb::Attachment& att, fw::data::fb::Transaction& tr, std::string_view Tabela,
                std::string_view Coluna);
+//! The merges' count of the rows of `Tabela` that name `Codigo` through
+//! `Campo` (" com N referência(s)"), empty when none, and also when the
+//! database lacks that table or column of another module.
+std::string ReferenciasUnificacao(Tdm& dm, std::string_view Tabela, std::string_view Campo, std::string_view Codigo);
 
 }  // namespace tolv

@@ -231,6 +231,10 @@ public:
     //! (its messages went through the error hooks). Lookup and key-counter
     //! errors reach the caller.
     std::string RetornaBairro(std::string_view Nome, std::string_view Municipio, bool Cadastrar);
+    //! A new district in cdsBairro (its code drawn from the key counter),
+    //! posted but not applied: the caller saves cdsBairro, alone or with
+    //! the record that names it. Returns its code.
+    std::string NovoBairro(std::string_view Nome, std::string_view Municipio);
     //! Whether the current record of `cdsRequired_Fields` fills every column
     //! CAMPOS_OBRIGATORIOS requires for `Tabela`; the first one blank is named
     //! in an information box. Required columns the dataset lacks are not its

@@ -54,19 +54,9 @@ std::string Tdm::RetornaBairro(std::string_view Nome, std::string_view Municipio
         cdsGet_Data->Close();
         return codigo;
     }
-    if (!Cadastrar) {
-        cdsGet_Data->Close();
-        return {};
-    }
-    // The empty result gives cdsBairro the statement's columns.
-    cdsBairro->Close();
-    cdsBairro->SetData(cdsGet_Data->Data());
     cdsGet_Data->Close();
-    cdsBairro->Append();  // OnNewRecord draws CD_BAIRRO
-    cdsBairro->FieldByName("DESCRICAO").SetAsString(std::string(Nome));
-    cdsBairro->FieldByName("CD_MUNICIPIO").SetAsString(std::string(Municipio));
-    cdsBairro->Post();
-    std::string codigo;
+    if (!Cadastrar) return {};
+    std::string codigo = NovoBairro(Nome, Municipio);
     try {
         // A save that failed (rolled back) must not hand out the code of a district that is not there.
         if (SalvarDados(*this, {cdsBairro}) != 0) return {};
@@ -80,6 +70,22 @@ std::string Tdm::RetornaBairro(std::string_view Nome, std::string_view Municipio
         return {};
     }
     return codigo;
+}
+
+std::string Tdm::NovoBairro(std::string_view Nome, std::string_view Municipio) {
+    // The empty result gives cdsBairro the district statements' columns.
+    cdsGet_Data->Close();
+    cdsGet_Data->Params().Clear();
+    cdsGet_Data->SetCommandText(Classe<TRegiao>().Get_SQL(TipoBanco, 1));
+    cdsGet_Data->Open();
+    cdsBairro->Close();
+    cdsBairro->SetData(cdsGet_Data->Data());
+    cdsGet_Data->Close();
+    cdsBairro->Append();  // OnNewRecord draws CD_BAIRRO
+    cdsBairro->FieldByName("DESCRICAO").SetAsString(std::string(Nome));
+    cdsBairro->FieldByName("CD_MUNICIPIO").SetAsString(std::string(Municipio));
+    cdsBairro->Post();
+    return cdsBairro->FieldByName("CD_BAIRRO").AsString();
 }
 
 bool Tdm::CamposObrigatorios(std::string_view Tabela, ClientDataSet& cdsRequired_Fields) {

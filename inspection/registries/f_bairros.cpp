@@ -203,8 +203,7 @@ void TfrmBairros::btnUnificarClick() {
     }
     auto codigo = [&](int linha) { return ValorDaLinha(linha, "CD_BAIRRO").AsString(); };
     auto descricao = [&](int linha, const std::string& cod) {
-        return ValorDaLinha(linha, "DESCRICAO").AsString() +
-               dm().UnificarPegaReferencias("CADSOCIAL", "CD_BAIRRO", cod);
+        return ValorDaLinha(linha, "DESCRICAO").AsString() + ReferenciasUnificacao(dm(), "CADSOCIAL", "CD_BAIRRO", cod);
     };
     const std::string novo = codigo(atual);
     const int linha_antiga = codigo(selecionadas[0]) != novo ? selecionadas[0] : selecionadas[1];

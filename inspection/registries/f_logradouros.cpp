@@ -87,6 +87,7 @@ namespace {
 constexpr const char* kCepObrigatorio = "O CEP do logradouro é obrigatório !";
 constexpr const char* kNomeObrigatorio = "O nome do logradouro é obrigatório !";
 constexpr const char* kCodigoInvalido = "Código Inválido!";
+constexpr const char* kRuaExistente = "Já existe rua com esse código!\r\r";
 constexpr const char* kImportadoAlterar = "Este logradouro foi importado via ws dos correios e não pode ser alterado!";
 constexpr const char* kImportadoExcluir = "Este logradouro foi importado via ws dos correios e não pode ser excluído!";
 constexpr const char* kCepDesligado =
@@ -335,6 +336,20 @@ bool TfrmLogradouros::LeCodigo(Edit* edit, const std::string& texto, int64_t& co
 }
 
 void TfrmLogradouros::AntesDeGravar(ClientDataSet& r) {
+    // The district the postcode named, still the street's: drawn now, saved with it.
+    if (m_bairro_novo && Trim(r.FieldByName("CD_BAIRRO").AsString()).empty() &&
+        r.FieldByName("BAIRRO").AsString() == m_bairro_novo->nome) {
+        const std::string codigo = dm().NovoBairro(m_bairro_novo->nome, m_bairro_novo->municipio);
+        m_bairro_novo.reset();
+        m_bairro_gravar = true;
+        // Set without its lookup, which would not find it before the save.
+        struct SemConsulta {
+            fw::data::Field& campo;
+            fw::data::Hook<void(fw::data::Field&)> consulta = std::move(campo.OnChange);
+            ~SemConsulta() { campo.OnChange = std::move(consulta); }
+        } sem_consulta{r.FieldByName("CD_BAIRRO")};
+        sem_consulta.campo.SetAsString(codigo);
+    }
     // No district or municipality is null, never an empty code that names no row.
     for (const char* campo : {"CD_BAIRRO", "CD_MUNICIPIO"}) {
         fw::data::Field& f = r.FieldByName(campo);
@@ -420,7 +435,27 @@ void TfrmLogradouros::btnPesq_BairroClick() {
 
 void TfrmLogradouros::NovoRegistro(ClientDataSet&) {
     // A new street starts from its postcode.
+    DescartaBairroNovo();
     LayoutInclusao();
+}
+
+std::vector<ClientDataSet*> TfrmLogradouros::DadosParaSalvar() {
+    // The new district first: the street names it.
+    if (m_bairro_gravar && dm().cdsBairro->Active() && dm().cdsBairro->ChangeCount() > 0)
+        return {dm().cdsBairro, &Registro()};
+    return TfrmCadastro::DadosParaSalvar();
+}
+
+void TfrmLogradouros::FechaRegistro() {
+    DescartaBairroNovo();
+    TfrmCadastro::FechaRegistro();
+}
+
+void TfrmLogradouros::DescartaBairroNovo() {
+    m_bairro_novo.reset();
+    // A district drawn for a save that failed goes with the street it was for.
+    if (m_bairro_gravar && dm().cdsBairro->Active() && dm().cdsBairro->ChangeCount() > 0) dm().cdsBairro->Close();
+    m_bairro_gravar = false;
 }
 
 Component* TfrmLogradouros::FocoInclusao() const { return dbeSIGEP; }
@@ -436,6 +471,7 @@ void TfrmLogradouros::dbeSIGEPExit() {
 
 void TfrmLogradouros::BuscaCEP(const std::string& cep) {
     ClientDataSet& r = Registro();
+    DescartaBairroNovo();  // a new postcode names its own district
     if (ServicoCep.empty()) {
         MostraMensagem(kCepDesligado, icInformacao);
         HabilitaEndereco(true, true);
@@ -468,9 +504,18 @@ void TfrmLogradouros::BuscaCEP(const std::string& cep) {
     try {
         r.FieldByName("CEP").SetAsString(resposta->cep);
         r.FieldByName("NOME").SetAsString(resposta->logradouro);
-        r.FieldByName("CD_BAIRRO").SetAsString(dm().RetornaBairro(resposta->bairro, resposta->ibge, true));
+        // The district of that name is taken; one the register lacks is
+        // written with the street, in the save the user confirms, and none
+        // for a municipality the register lacks (its handler tells him so).
+        const std::string bairro = dm().RetornaBairro(resposta->bairro, resposta->ibge, false);
+        r.FieldByName("CD_BAIRRO").SetAsString(bairro);
         if (Trim(r.FieldByName("CD_MUNICIPIO").AsString()).empty())
             r.FieldByName("CD_MUNICIPIO").SetAsString(resposta->ibge);
+        if (bairro.empty() && !Trim(resposta->bairro).empty() && !resposta->ibge.empty() &&
+            r.FieldByName("CD_MUNICIPIO").AsString() == resposta->ibge) {
+            m_bairro_novo = BairroNovo{resposta->bairro, resposta->ibge};
+            r.FieldByName("BAIRRO").SetAsString(resposta->bairro);
+        }
         r.FieldByName("FLG_SIGEP").SetAsString("P");
         const std::string cep_lido = Trim(r.FieldByName("CEP").AsString());
         if (!cep_lido.empty() && !Trim(r.FieldByName("NOME").AsString()).empty()) {
@@ -553,10 +598,31 @@ bool TfrmLogradouros::ValidaCampos() {
         EditDoCampo("NOME")->SetFocus();
         return false;
     }
+    // A street keyed by its postcode may be there already (saved before, or
+    // by another user since the lookup).
+    const int64_t codigo = r.FieldByName("CD_LOGRADOURO").AsInteger();
+    if (r.State() == DataSetState::Insert && codigo != 0) {
+        TUniClientDataSet& runner = *dm().cdsGet_Data;
+        runner.Close();
+        runner.Params().Clear();
+        runner.SetCommandText("SELECT NOME FROM RUAS WHERE CD_LOGRADOURO = :CD_LOGRADOURO");
+        runner.Params().Set("CD_LOGRADOURO", Value(codigo));
+        runner.Open();
+        const bool existe = !runner.IsEmpty();
+        const std::string existente = existe ? runner.FieldByName("NOME").AsString() : std::string();
+        runner.Close();
+        if (existe) {
+            MostraMensagem(kRuaExistente + existente, icAlerta);
+            return false;
+        }
+    }
     return true;
 }
 
-void TfrmLogradouros::RegistroSalvo() { LayoutConsulta(); }
+void TfrmLogradouros::RegistroSalvo() {
+    m_bairro_gravar = false;
+    LayoutConsulta();
+}
 
 std::string TfrmLogradouros::FlagSigepDaLista() const {
     if (!cdsLista->Active() || cdsLista->IsEmpty()) return {};
@@ -679,11 +745,8 @@ void TfrmLogradouros::btnUnificarClick() {
         return;
     }
     if (!Permite(OperacaoCadastro::Excluir)) return;
-    fb::Attachment& att = dm().Conexao.Banco();
     auto referencias = [&](int64_t codigo) {
-        auto tr = att.StartTransaction();
-        if (!TemColuna(att, tr, "CADSOCIAL", "CD_LOGRADOURO")) return std::string();
-        return dm().UnificarPegaReferencias("CADSOCIAL", "CD_LOGRADOURO", std::to_string(codigo));
+        return ReferenciasUnificacao(dm(), "CADSOCIAL", "CD_LOGRADOURO", std::to_string(codigo));
     };
     const std::string desc_novo = valor(atual, "NOME").AsString() + referencias(novo);
     const std::string desc_antigo = valor(linha_antiga, "NOME").AsString() + referencias(antigo);
@@ -700,6 +763,7 @@ void TfrmLogradouros::btnUnificarClick() {
 
     // All or nothing: a half-done merge would leave people at a street that is gone.
     try {
+        fb::Attachment& att = dm().Conexao.Banco();
         auto tr = att.StartTransaction();
         for (const char* tabela : kTabelasLogradouro) {
             if (!TemColuna(att, tr, tabela, "CD_LOGRADOURO")) continue;

@@ -2,17 +2,20 @@
 // The streets registry (RUAS, saved through the main data module's
 // cdsLogradouro). A new street starts from its postcode: leaving the
 // postcode asks the postcode service ([Servicos] Cep) for the street, its
-// district (created when missing) and municipality. A street the service
-// returned whole takes the postcode's digits as its code and can no longer
-// be changed, deleted or merged away; one the service only partly knew
-// keeps its postcode and municipality locked. The list is searched by code,
+// district and municipality; a district the register lacks is written with
+// the street when it is saved (none for an unknown municipality). A street
+// the service returned whole takes the postcode's digits as its code and
+// can no longer be changed, deleted or merged away; one the service only
+// partly knew keeps its postcode and municipality locked. The list is searched by code,
 // type, name, district and municipality. "Trocar Código" gives a street a
 // new code and "Unificar" folds one street into another; both re-point
 // every row of the family's tables that names the street, in one
 // transaction, passing over the tables this database lacks.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/data/client_dataset.h"
 #include "framework/data/data_source.h"
@@ -85,6 +88,8 @@ protected:
     fw::web::Component* FocoInclusao() const override;
     fw::web::Component* FocoAlteracao() const override;
     void RegistroSalvo() override;
+    std::vector<fw::data::ClientDataSet*> DadosParaSalvar() override;
+    void FechaRegistro() override;
 
 private:
     void Mostrado();
@@ -98,6 +103,16 @@ private:
     //! Rewrites a segment or area edit as `digitos` digits.
     void FormataNumero(const char* campo, int digitos, const char* mensagem);
     std::string FlagSigepDaLista() const;
+    //! Forgets the district the postcode named, and drops one drawn for a save.
+    void DescartaBairroNovo();
+
+    //! A district the postcode named that the register lacks, in a known
+    //! municipality: shown by name, written only with the street.
+    struct BairroNovo {
+        std::string nome, municipio;
+    };
+    std::optional<BairroNovo> m_bairro_novo;
+    bool m_bairro_gravar = false;  //!< cdsBairro holds the new district, saved with the street
 };
 
 //! Whether the session user may add streets (his rights of "acCadLogradouro";

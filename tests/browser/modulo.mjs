@@ -1,5 +1,6 @@
 // What the module's screen tests share: the hand-over through the portal
-// stand-in, the menu path to a registry, and a check on a control's state.
+// stand-in, the menu path to a registry, a new establishment and its street
+// lookup, and a check on a control's state.
 
 // The portal hands mfernandes over; he picks the health-inspection unit.
 // `viewport` ({ width, height }) sizes the window first.
@@ -21,6 +22,26 @@ export async function abre(page, menus, aba, nome) {
   for (const m of menus) await page.getByRole('menuitem', { name: m }).click();
   await page.getByRole('tab', { name: aba }).waitFor();
   return page.locator(`[data-name="${nome}"]`);
+}
+
+// 01.01 and Inserir: a new establishment, whose address is looked up.
+export async function novoEstabelecimento(page) {
+  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
+                          'frmEstabelecimento');
+  await form.locator('[data-name="btnIncluir"]').click();
+  await page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
+  return form;
+}
+
+// The street lookup of the establishment, searched for names containing `texto`.
+export async function pesquisaLogradouro(page, form, texto) {
+  await form.locator('[data-name="btnBuscaLogradouro"]').click();
+  const picker = page.locator('[data-name="frmPesq_Logradouro"]');
+  await picker.getByText('Localizando Logradouros').waitFor();
+  await picker.locator('[data-name="cmbOpcao"] select').selectOption({ label: 'Contendo' });
+  await picker.locator('[data-name="edConteudo"]').fill(texto);
+  await picker.locator('[data-name="edConteudo"]').press('Enter');
+  return picker;
 }
 
 // For page.waitForFunction: the named control exists and is enabled.

@@ -1,7 +1,8 @@
 // The program as a new user meets it, over fresh demo databases: the portal
 // stand-in at "/" and the module with its main page. The registries built so
 // far open as the program opens them; the other tab actions open small
-// stand-in forms here.
+// stand-in forms here. The company registry and the postcode service are
+// local stand-ins.
 // Prints "PORT <n>" once listening and serves until its input closes.
 #include <cstdlib>
 #include <iostream>
@@ -61,6 +62,18 @@ int main() {
     config.company_service = cnpj.Endereco();
     // TOLV_SEM_CNPJ: the company lookup off, as where no service is configured.
     if (std::getenv("TOLV_SEM_CNPJ")) config.company_service.clear();
+    // The postcode service: a street of Lavras, and one of a municipality
+    // (IBGE 9999999) the register lacks.
+    tolv::testing::ServicoFalso cep;
+    cep.Responde("/ws/37200999/piped/",
+                 {.corpo = "cep:37200-999|logradouro:Avenida Dr. Sílvio Menicucci|complemento:|bairro:Jardim Nova "
+                           "Era|localidade:Lavras|uf:MG|ibge:3138203|gia:|ddd:35|siafi:4723",
+                  .tipo = "text/plain"});
+    cep.Responde("/ws/77999000/piped/",
+                 {.corpo = "cep:77999-000|logradouro:Rua do Cerrado|complemento:|bairro:Novo|localidade:Nova "
+                           "Aurora|uf:TO|ibge:9999999|gia:|ddd:63|siafi:9999",
+                  .tipo = "text/plain"});
+    config.postcode_service = cep.Endereco();
 
     tolv::TUniServerModule module(config);
     tolv::RegistraShell(module);

@@ -2,7 +2,7 @@
 // their searches (state prefix, municipality filter, hostile text), save
 // rules and messages, the district code typed or drawn, Tag 10 from a
 // lookup's "Novo", the listings with and without a stored layout, and the
-// merge of two districts.
+// merge of two districts (also on a database without the citizens' table).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -375,6 +375,29 @@ TEST_F(UnificacaoBairrosTest, TheReplacedDistrictsUsersNameTheKeptOneAndItIsGone
     EXPECT_EQ(Usos("00002"), mantidos + usos);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM REGIAO WHERE CD_BAIRRO = '00013'"), 0);
     EXPECT_EQ(Lista(f), std::vector<std::string>{"JARDIM GLÓRIA"});  // searched again
+}
+
+TEST_F(UnificacaoBairrosTest, OnADatabaseWithoutTheCitizensTableTheOtherUsersAreMerged) {
+    ExecMain("DROP TABLE CADSOCIAL");
+    auto usos = [&](const std::string& codigo) {
+        int64_t n = 0;
+        for (const char* t : {"DOMICILIO", "RUAS", "ZQ_ESTABELECIMENTO"})
+            n += Conta(std::string("SELECT COUNT(*) FROM ") + t + " WHERE CD_BAIRRO = '" + codigo + "'");
+        return n;
+    };
+    const int64_t movidos = usos("00013");
+    ASSERT_GE(movidos, 2);
+    const int64_t mantidos = usos("00002");
+    Seleciona({"00013", "00002"});
+    s.WillAnswer(mrOk);
+    s.Click(f.btnUnificar);
+    EXPECT_EQ(Mensagens(),
+              (std::vector<std::string>{
+                  TextoMensagem(Tdm::UnificarMontaConfirmacao("00013", "JD. GLORIA", "00002", "JARDIM GLÓRIA")),
+                  TextoMensagem("Bairro unificado\r\rBairro: JD. GLORIA\r\rSubstituído pelo: JARDIM GLÓRIA")}));
+    EXPECT_EQ(usos("00013"), 0);
+    EXPECT_EQ(usos("00002"), mantidos + movidos);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM REGIAO WHERE CD_BAIRRO = '00013'"), 0);
 }
 
 TEST_F(UnificacaoBairrosTest, NothingIsMergedWithoutTwoRowsAnOkOrEveryStatement) {

@@ -2,8 +2,8 @@
 // the postcode service (a local stand-in answering found, unknown, town,
 // malformed, error and slow replies), the refusals for streets the service
 // gave, the search filters, the code change and the merge of two streets
-// with the rows of every table that names them, and the street picker's
-// "Novo".
+// with the rows of every table that names them (on a database without the
+// citizens' table too), and the street picker's "Novo".
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -80,15 +80,21 @@ TEST_F(LogradourosTest, APostcodeTheServiceKnowsGivesAStreetKeyedByIt) {
     EXPECT_EQ(campo("CD_TIPOLOGR").AsInteger(), 8);
     EXPECT_EQ(campo("CD_MUNICIPIO").AsString(), "3138203");
     EXPECT_EQ(campo("MUNICIPIO").AsString(), "LAVRAS");
-    const std::string bairro = campo("CD_BAIRRO").AsString();
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM REGIAO WHERE DESCRICAO = 'JARDIM NOVA ERA' AND CD_BAIRRO = '" + bairro + "'"),
-              1);  // the district was created
-    EXPECT_FALSE(f.EditDoCampo("CD_BAIRRO")->Enabled());
+    // The district the register lacks is shown by name and written only with the street.
+    EXPECT_EQ(campo("BAIRRO").AsString(), "JARDIM NOVA ERA");
+    const std::string nova_era = "SELECT COUNT(*) FROM REGIAO WHERE DESCRICAO = 'JARDIM NOVA ERA'";
+    EXPECT_EQ(Conta(nova_era), 0);
     EXPECT_FALSE(f.EditDoCampo("CD_MUNICIPIO")->Enabled());
     EXPECT_TRUE(f.dbeSIGEP->Visible());
+    s.Click(f.btnCancelar);
+    NovoComCep("37200-999");
+    EXPECT_EQ(Conta(nova_era), 0);
     s.Click(f.btnSalvar);
     EXPECT_EQ(Mensagens().at(0), TextoMensagem("Registro salvo com sucesso!"));
-    EXPECT_EQ(Conta("SELECT COUNT(*) FROM RUAS WHERE CD_LOGRADOURO = 37200999 AND FLG_SIGEP = 'C'"), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM RUAS R JOIN REGIAO B ON B.CD_BAIRRO = R.CD_BAIRRO WHERE R.CD_LOGRADOURO = "
+                    "37200999 AND R.FLG_SIGEP = 'C' AND B.DESCRICAO = 'JARDIM NOVA ERA' AND B.CD_MUNICIPIO = '3138203'"),
+              1);
+    EXPECT_EQ(Conta(nova_era), 1);
 
     // A street the service gave whole is neither changed nor deleted.
     EXPECT_EQ(f.Registro().FieldByName("CD_LOGRADOURO").AsInteger(), 37200999);
@@ -244,6 +250,20 @@ TEST_F(UnificacaoLogradourosTest, TheReplacedStreetsRowsTakeTheKeptStreetAndItsA
     }
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM RUAS WHERE CD_LOGRADOURO = 902"), 0);
     EXPECT_EQ(Lista(f), Nomes{"DAS ORQUIDEAS"});
+}
+
+TEST_F(UnificacaoLogradourosTest, OnADatabaseWithoutTheCitizensTableTheOtherUsersAreMerged) {
+    ExecMain("DROP TABLE CADSOCIAL");
+    Seleciona({902, 901});
+    s.WillAnswer(mrYes);
+    s.Click(f.btnUnificar);
+    EXPECT_EQ(Mensagens(),
+              (Nomes{TextoMensagem(Tdm::UnificarMontaConfirmacao("902", "DAS ORQUIDIAS", "901", "DAS ORQUIDEAS")),
+                     TextoMensagem("Logradouro unificado\r\rLogradouro: DAS ORQUIDIAS\r\rSubstituído pelo: DAS "
+                                   "ORQUIDEAS")}));
+    for (const char* t : {"DOMICILIO", "ZQ_ESTABELECIMENTO"})
+        EXPECT_EQ(Conta(std::string("SELECT COUNT(*) FROM ") + t + " WHERE CD_LOGRADOURO = 901"), 1) << t;
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM RUAS WHERE CD_LOGRADOURO = 902"), 0);
 }
 
 TEST_F(UnificacaoLogradourosTest, NothingIsMergedWithoutTwoRowsAYesOrEveryStatement) {
