@@ -65,11 +65,9 @@ TEditorPermissoes::TEditorPermissoes(Component& pagina)
     dbgPermissoes->SetTag(9);
     dbgPermissoes->SetReadOnly(true);
     dbgPermissoes->SetLoadMask("Carregando dados ...");
-    // Paged (a scrolling list would be a region the keyboard cannot reach),
-    // as many rows a page as its height takes.
-    dbgPermissoes->SetPageFit({.on = true});
-    // A short list ticked in place: the browser keeps all of it.
-    dbgPermissoes->SetPagesOnServer(false);
+    // Every option at once, ticked in place: the grid scrolls (its rows are
+    // reached with the keys through the grid itself).
+    dbgPermissoes->SetPageSize(0);
     // The grid fills the page above its two buttons, which keep to the page's bottom.
     const int largura = pagina.Width() > 0 ? pagina.Width() : 564;
     const int altura = pagina.Height() > 0 ? pagina.Height() : 224;

@@ -204,8 +204,10 @@ rep::Layout LayoutFormularioVisita() {
         b.Rotulo(std::string("lbl") + item, item, 8, 120, false);
         b.Desce();
     }
-    b.Rotulo("lblEducacao", "[   ] Educação/Comunicação", 8, 60, false);
-    b.Rotulo("lblEducacao2", "em Tolvarinda Sanitária", 68, 60, false);
+    b.Rotulo("lblEducacao", "[   ] Educação/Comunicação", 8, 120, false);
+    b.Desce();
+    // The item's second line, under its text (past the box).
+    b.Rotulo("lblEducacao2", "em Tolvarinda Sanitária", 13.5, 114, false);
     b.Desce();
     b.Rotulo("lblOutro", "[   ] Outro", 8, 60, false);
     b.Desce(7);

@@ -3,7 +3,8 @@
 // and a technician picked in the lookup, saved, then found by its matrícula;
 // a new company filled from the company registry (the server's stand-in);
 // the attachments of a listed establishment, one uploaded and one taken
-// with Chromium's fake camera.
+// with Chromium's fake camera (the attach window's new-type button shows its
+// picture).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
@@ -154,6 +155,12 @@ test('attaches an uploaded picture and a camera photograph to the selected estab
 
   await lista.locator('[data-name="btnIncluir"]').click();
   await anexo.getByText('.: Anexando documentos').waitFor();
+  // The button beside the type list is named and shows its picture whole, inside it.
+  const novoTipo = anexo.getByRole('button', { name: 'Novo tipo de documento', exact: true });
+  const botao = await novoTipo.boundingBox();
+  const icone = await novoTipo.locator('.tv-ico').boundingBox();
+  assert.ok(icone && icone.width === 16 && icone.height === 16 && icone.x >= botao.x
+            && icone.x + icone.width <= botao.x + botao.width, JSON.stringify({ botao, icone }));
   await anexo.locator('[data-name="cbTipo"] select').selectOption({ label: 'CONTRATO SOCIAL' });
   await anexo.locator('[data-name="btnArquivo"] input[type=file]')
     .setInputFiles({ name: 'contrato.png', mimeType: 'image/png', buffer: PNG });

@@ -5,7 +5,8 @@
 //    tab page, an opened menu) and once more when the page closes: a critical
 //    or serious violation of WCAG 2.1 A/AA fails the test;
 //  - every icon a screen asks for (a "tv-ico-*" or "tv-icon-*" class) is
-//    drawn: one with no picture from the style sheets fails the test;
+//    drawn: one with no picture from the style sheets, or squeezed to no
+//    width, fails the test;
 //  - the layout check (layout_check.mjs) runs with it on the window on top:
 //    controls out of the mouse's reach, outside their window or group,
 //    overlapping, captions cut or a grid's pager out of sight fail the test;
@@ -154,8 +155,8 @@ function axeWatch() {
 
 // Runs in every page: each screen's icons are drawn. An icon is asked for by
 // a class "tv-ico-<name>" (buttons) or "tv-icon-<name>" (message boxes); one
-// the style sheets give no picture (background, mask or generated text) is
-// an empty square to the user.
+// the style sheets give no picture (background, mask or generated text), or
+// one its button squeezes to no width, is an empty square to the user.
 function iconWatch() {
   if (window.top !== window || location.protocol === 'about:') return;
   const ICON = /^tv-ico-|^tv-icon-(?!only$)/;
@@ -168,9 +169,12 @@ function iconWatch() {
     const bad = [];
     for (const e of document.querySelectorAll('[class*="tv-ico"]')) {
       const names = [...e.classList].filter((c) => ICON.test(c));
-      if (!names.length || !e.getClientRects().length || drawn(e)) continue;
+      if (!names.length || !e.getClientRects().length) continue;
+      const r = e.getBoundingClientRect();
+      const squeezed = r.width < 1 || r.height < 1;
+      if (drawn(e) && !squeezed) continue;
       const owner = e.closest('[data-name]');
-      bad.push(`${names.join(' ')}${owner ? ` in [data-name="${owner.dataset.name}"]` : ''}`);
+      bad.push(`${names.join(' ')}${owner ? ` in [data-name="${owner.dataset.name}"]` : ''}${squeezed ? ' (no room)' : ''}`);
     }
     if (bad.length) window.__tolvIconReport([...new Set(bad)]);
   };

@@ -225,9 +225,10 @@ test('the profiles window: every option listed, Todas and Nenhuma at hand, the c
   await page.waitForFunction(enabled, 'btnSalvar');
   const grade = form.locator('[data-name="dbgPermissoes"]');
   await grade.locator('.tabulator-row').first().waitFor();
-  // As many options a page as the grid's height takes, the pager in sight.
+  // Every option in one list, no pager, the grid inside its page.
   assert.ok(await grade.locator('.tabulator-row').count() >= 8);
-  assert.ok(dentro(await caixa(grade.locator('.tabulator-footer')), await caixa(form.locator('[data-name="tsPermissoes"]'))));
+  assert.equal(await grade.locator('.tabulator-paginator').count(), 0);
+  assert.ok(dentro(await caixa(grade), await caixa(form.locator('[data-name="tsPermissoes"]'))));
   const cadastro = grade.locator('.tabulator-row', { hasText: '01.01. Estabelecimentos' });
   assert.equal(await cadastro.locator('.tv-tick').count(), 4);
   await form.locator('[data-name="btnTodasAcoes"]').click({ timeout: 15000 });
@@ -236,12 +237,14 @@ test('the profiles window: every option listed, Todas and Nenhuma at hand, the c
   await cadastro.locator('.tv-tick-on').first().waitFor({ state: 'detached' });
   // A report shows no insert, change or delete ticks.
   const relatorio = grade.locator('.tabulator-row', { hasText: '04.01. Estabelecimentos' });
-  for (let i = 0; i < 12 && !(await relatorio.isVisible()); i++) await grade.locator('.tabulator-page[data-page="next"]').click();
+  // Reached by scrolling the list.
+  await grade.locator('.tabulator-tableholder').hover();
+  for (let i = 0; i < 20 && !(await relatorio.isVisible()); i++) await page.mouse.wheel(0, 100);
   assert.equal(await relatorio.locator('.tv-tick').count(), 1);
-  // The colour box shows the colour, not its name.
+  // The colour box shows the colour, not its name (drawn in the fill colour).
   const cor = await form.locator('[data-name="dbeCOR_GRID"]').evaluate((e) => {
     const s = getComputedStyle(e);
-    return { fundo: s.backgroundColor, texto: s.color };
+    return { fundo: s.backgroundColor, texto: s.webkitTextFillColor };
   });
   assert.equal(cor.fundo, 'rgb(192, 220, 192)');
   assert.equal(cor.texto, 'rgba(0, 0, 0, 0)');

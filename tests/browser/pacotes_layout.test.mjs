@@ -1,7 +1,9 @@
 // Layout packages in a real browser: every screen with a "Layout" button
 // opens its layout manager, exports its layout as a package (a download)
-// and imports that same package back as a new layout, before anything was
-// printed in the session. Then the manager's failures, told in Portuguese:
+// with the municipality's header where its report binds it, and imports
+// that same package back as a new layout and then over it ("Substituir"),
+// before anything was printed in the session. A changed package imported
+// over a layout replaces it in print. Then the manager's failures, told in Portuguese:
 // a layout text that is no layout, a damaged package and a layout that
 // names a data source the report lacks.
 import { test, before, after } from 'node:test';
@@ -114,7 +116,8 @@ const dialogo = (menu, form) => ({
 
 const estabelecimentos = aba(['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos', 'frmEstabelecimento');
 
-// Every origin with a "Layout" button, and how its screen is reached.
+// Every origin with a "Layout" button, and how its screen is reached; each
+// report binds the municipality's header unless it says otherwise.
 const origens = [
   { origem: 'ZQ_REL_EST', ...dialogo(['04.01. Estabelecimentos'], 'frmRel_Estabelecimentos') },
   { origem: 'ZQ_REL_EST_POR_VISITAS', ...dialogo(['04.02. Estabelecimentos por Visitas'], 'frmRel_EstabelecimentosVisitas') },
@@ -149,7 +152,9 @@ const origens = [
     ...aba(['03. Visitas', '03.03. Controle de Visitas Agendadas'], 'Controle Visitas Agendadas', 'frmControle_Visitas'),
   },
   {
+    // The user list prints a header of its own, not the municipality's.
     origem: 'LIS_USUARIOS',
+    municipio: false,
     botao: 'BitLayout',
     abre: async (page) => {
       const u = await abre(page, ['05. Utilitários', '05.01. Usuários'], 'Cad. Usuários', 'frmUsuarios');
@@ -181,17 +186,90 @@ test('every origin with a Layout button exports its package and imports it back'
     const pacote = await exporta(page, gerenciador, o.origem);
     const m = membros(pacote, o.origem);
     assert.ok(m['CABREL.XML'], `${o.origem}: ${Object.keys(m)}`);
-    if (m['CDSCLIENTE.XML']) assert.match(m['CDSCLIENTE.XML'], /PREFEITURA MUNICIPAL DE LAVRAS/, o.origem);
+    if (o.municipio !== false) assert.match(m['CDSCLIENTE.XML'] ?? '', /PREFEITURA MUNICIPAL DE LAVRAS/, o.origem);
 
     await importa(page, gerenciador, pacote);
     await nomeia(page, 'Informe um nome para o Modelo:', `Importado ${o.origem}`);
     assert.equal(await mensagem(page, 'importado'), 'Modelo importado com Sucesso!!!', o.origem);
-    await gerenciador.locator('[data-name="dbgModelos"]').getByText(`IMPORTADO ${o.origem}`).waitFor();
+    const importado = gerenciador.locator('[data-name="dbgModelos"]').getByText(`IMPORTADO ${o.origem}`);
+    await importado.waitFor();
+
+    // The same package over the layout just made: replaced in its row, no name asked.
+    await importado.click();
+    await importa(page, gerenciador, pacote, 'Substituir');
+    assert.equal(await mensagem(page, 'importado'), 'Layout importado com sucesso!!!', o.origem);
+    await importado.waitFor();
+    assert.equal(await importado.count(), 1, o.origem);
 
     await gerenciador.locator('[data-name="btnSair"]').click();
     await gerenciador.waitFor({ state: 'detached' });
     await o.fecha(page);
   }
+  await page.close();
+});
+
+// The PDF the preview shows, as pdftotext reads it.
+async function textoDaPrevia(page) {
+  const frame = page.locator('[data-name="fmeRelatorio"]');
+  await frame.waitFor();
+  const pdf = await page.request.get(server.url + (await frame.getAttribute('src')).replace(/#.*$/, ''));
+  assert.equal(pdf.status(), 200);
+  const arquivo = join(pasta, 'previa.pdf');
+  writeFileSync(arquivo, await pdf.body());
+  return execFileSync('pdftotext', ['-layout', arquivo, '-'], { encoding: 'utf8' });
+}
+
+test('a changed package imported with Substituir replaces the selected layout, which then prints', async () => {
+  const page = await entra();
+  const o = origens.find((x) => x.origem === 'LISESTAB');
+  const tela = await o.abre(page);
+  // The listing printed once, so the layout has rows to show.
+  await tela.locator('[data-name="edNome"]').fill('hotel');
+  await tela.locator('[data-name="btnPesquisa"]').click();
+  await tela.locator('[data-name="dbgLista"] .tabulator-row').first().waitFor();
+  await tela.locator('[data-name="btnImprimir"]').click();
+  const previa = page.locator('[data-name="frmImpressao"]');
+  await previa.locator('[data-name="fmeRelatorio"]').waitFor();
+  await previa.locator('[data-name="btnSair"]').click();
+  await previa.waitFor({ state: 'detached' });
+  await tela.locator('[data-name="btnLayout"]').click();
+  const gerenciador = page.locator('[data-name="frmRelatorios"]');
+  await gerenciador.waitFor();
+  const modelos = gerenciador.locator('[data-name="dbgModelos"]');
+  const importado = modelos.getByText('IMPORTADO LISESTAB');
+  await importado.click();
+
+  // The package the first test exported, its listing's title changed and packed again.
+  const titulo = 'Relação de Estabelecimentos';
+  const membrosDir = join(pasta, 'LISESTAB');
+  const rtm = join(membrosDir, 'REPLISTAGEM.RTM');
+  const muda = (v) => {
+    if (Array.isArray(v)) return v.map(muda);
+    if (v && typeof v === 'object') return Object.fromEntries(Object.entries(v).map(([k, x]) => [k, k === 'text' && x === titulo ? 'Modelo trocado pelo pacote' : muda(x)]));
+    return v;
+  };
+  const original = JSON.parse(readFileSync(rtm, 'utf8'));
+  const alterado = JSON.stringify(muda(original));
+  assert.notEqual(alterado, JSON.stringify(original), 'the title is in the layout');
+  writeFileSync(rtm, alterado);
+  const novo = join(pasta, 'alterado.7z');
+  execFileSync('7zz', ['a', '-bd', '-pqamvotelbruxny', novo, ...readdirSync(membrosDir)], { cwd: membrosDir });
+
+  await importa(page, gerenciador, novo, 'Substituir');
+  assert.equal(await mensagem(page, 'importado'), 'Layout importado com sucesso!!!');
+  await importado.waitFor();
+  assert.equal(await importado.count(), 1);
+  await importado.click();
+  await opcao(gerenciador, 'Visualizar em PDF');
+  const texto = await textoDaPrevia(page);
+  assert.match(texto, /Modelo trocado pelo pacote/);
+  assert.match(texto, /HOTEL PRINCESA DO SUL/);
+  assert.doesNotMatch(texto, /Relação de Estabelecimentos/);
+  await previa.locator('[data-name="btnSair"]').click();
+  await previa.waitFor({ state: 'detached' });
+  await gerenciador.locator('[data-name="btnSair"]').click();
+  await gerenciador.waitFor({ state: 'detached' });
+  await o.fecha(page);
   await page.close();
 });
 

@@ -33,6 +33,20 @@ async function entraComo(login) {
 // Both windows have the same buttons: each is looked for in its own window.
 const pronto = (form, nome) => form.locator(`[data-name="${nome}"]:enabled`).waitFor();
 
+// A permission grid lists every option of the menu at once: no pager, its
+// last option reached by scrolling the list.
+async function todasAsOpcoes(page, grade) {
+  const primeira = grade.locator('.tabulator-row', { hasText: '01. Cadastros - 01.01. Estabelecimentos' });
+  await primeira.waitFor();
+  assert.equal(await grade.locator('.tabulator-paginator').count(), 0, 'paged');
+  const ultima = grade.locator('.tabulator-row', { hasText: '05. Utilitários - 05.02. Perfis de Usuários' });
+  await grade.locator('.tabulator-tableholder').hover();
+  for (let i = 0; i < 20 && !(await ultima.isVisible()); i++) await page.mouse.wheel(0, 100);
+  await ultima.waitFor();
+  await page.mouse.wheel(0, -5000);
+  await primeira.waitFor();
+}
+
 async function salva(page, form) {
   await form.locator('[data-name="btnSalvar"]').click();
   await page.getByText('Registro salvo com sucesso!').waitFor();
@@ -50,11 +64,8 @@ test('a right given to a profile reaches the menu of a user given that profile',
   await perfis.locator('[data-name="btnAlterar"]').click();
   await pronto(perfis, 'btnSalvar');
   assert.equal(await perfis.locator('[data-name="btnBusca_Cor"]').isDisabled(), true);
-  // The options come a page at a time.
   const grade = perfis.locator('[data-name="dbgPermissoes"]');
   const opcao = grade.locator('.tabulator-row', { hasText: CNAE });
-  const proxima = grade.locator('.tabulator-page[data-page="next"]');
-  for (let i = 0; i < 6 && !(await opcao.count()); i++) await proxima.click();
   const menu = opcao.locator('.tabulator-cell[tabulator-field="c1"]');
   assert.equal(await menu.textContent(), CNAE);
   assert.ok(await menu.evaluate((c) => c.scrollWidth <= c.clientWidth && c.scrollHeight <= c.clientHeight), 'not cut');
@@ -77,6 +88,8 @@ test('a right given to a profile reaches the menu of a user given that profile',
   await usuarios.locator('[data-name="btnAlterar"]').click();
   await pronto(usuarios, 'btnSalvar');
   assert.equal(await usuarios.locator('[data-name="dbeNOME"]').inputValue(), 'asouza');
+  // His own rights, every option in one list too.
+  await todasAsOpcoes(page, usuarios.locator('[data-name="dbgPermissoes"]'));
   await usuarios.locator('[data-name="dblCD_PERFIL"] select').selectOption({ label: 'FISCAIS SANITÁRIOS' });
   // His own rights give way to the profile's.
   await usuarios.locator('[data-name="pgcPermissoes"]').waitFor({ state: 'hidden' });

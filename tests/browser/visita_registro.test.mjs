@@ -2,8 +2,9 @@
 // holds a search by another code is the one printed and given photos; its
 // receipt (read through pdftotext) prints every field in its place; a photo
 // waiting on the photo page survives an establishment's attachments opened
-// meanwhile in another tab; a visit launched from the control says it was
-// saved before it closes.
+// meanwhile in another tab; the control prints the entry's visit form with
+// each item whole, and a visit launched from it says it was saved before it
+// closes.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -133,7 +134,7 @@ test('a visit saved over another search is the one shown, printed and given phot
   await page.close();
 });
 
-test('a visit launched from the control says it was saved, then closes', async () => {
+test('the control prints the visit form; a visit launched from it says it was saved, then closes', async () => {
   const page = await entra(browser, server);
   const controle = await abre(page, ['03. Visitas', '03.03. Controle de Visitas Agendadas'],
                               'Controle Visitas Agendadas', 'frmControle_Visitas');
@@ -147,6 +148,20 @@ test('a visit launched from the control says it was saved, then closes', async (
   await controle.locator('[data-name="btnPesquisa"]').click();
   const lista = controle.locator('[data-name="dbgLista"]');
   await lista.getByText('DISTRIBUIDORA DE BEBIDAS POPULAR').first().click();
+
+  // Its visit form: a checkbox item of two lines prints its second line
+  // under its text, not over the first.
+  await controle.locator('[data-name="btnEmitir"]').click();
+  const linhas = await textoDaPrevia(page);
+  const i = linhas.findIndex((l) => /Educação\/Comunicação/.test(l));
+  assert.match(linhas[i] ?? '', /^\s*\[\s*\] Educação\/Comunicação\s*$/);
+  assert.match(linhas[i + 1] ?? '', /^\s*em Tolvarinda Sanitária\s*$/);
+  const coluna = (l) => l.search(/\S/);
+  assert.ok(coluna(linhas[i + 1]) > coluna(linhas[i]), linhas.slice(i, i + 2).join('\n'));
+  const previa = page.locator('[data-name="frmImpressao"]');
+  await previa.locator('[data-name="btnSair"]').click();
+  await previa.waitFor({ state: 'hidden' });
+
   await controle.locator('[data-name="btnLancar"]').click();
   const visita = page.locator('[data-name="frmVisitas"]').last();
   await page.waitForFunction(anyEnabled, 'dbmRELATO');

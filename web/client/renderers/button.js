@@ -17,9 +17,12 @@ export class ButtonRenderer extends Base {
     e.addEventListener('click', () => this.click());
     return e;
   }
-  // Without a caption the button is named by its hint, else by its picture.
+  // Without a caption the button is named by its hint, else by its picture,
+  // and gives its picture the room (a caption never sent is an empty one).
   name() {
-    const label = (this.props.Caption || '').trim() ? '' : this.props.Hint || ICON_NAMES[this.props.Icon] || '';
+    const bare = !(this.props.Caption || '').trim();
+    this.el.classList.toggle('tv-icon-only', bare);
+    const label = bare ? this.props.Hint || ICON_NAMES[this.props.Icon] || '' : '';
     if (label) this.el.setAttribute('aria-label', label); else this.el.removeAttribute('aria-label');
   }
   click() {
@@ -29,7 +32,7 @@ export class ButtonRenderer extends Base {
   }
   set(name, value) {
     switch (name) {
-      case 'Caption': setText(this.text, value); this.el.classList.toggle('tv-icon-only', !value); this.name(); break;
+      case 'Caption': setText(this.text, value); this.name(); break;
       case 'Icon': this.icon.className = 'tv-ico' + (value ? ' tv-ico-' + value : ''); this.icon.hidden = !value; this.name(); break;
       case 'Hint': super.set(name, value); this.name(); break;
       case 'Default': this.el.classList.toggle('tv-default', !!value); break;
