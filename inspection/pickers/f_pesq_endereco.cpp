@@ -6,7 +6,6 @@
 #include "common/modulos_sessao.h"
 #include "common/pesquisa_paginada.h"
 #include "common/preferencias_sessao.h"
-#include "common/sql_helpers.h"
 #include "common/text_helpers.h"
 #include "common/texto_pesquisa.h"
 #include "core/dm_principal.h"
