@@ -46,21 +46,29 @@ void LimitaCaixaPesquisa(fw::web::Edit& caixa, Tdm& d, const std::string& coluna
 }
 
 std::string PadraoPesquisa(std::string_view texto, bool contendo, bool escapa, int tamanho) {
+    std::string corpo;
+    int caracteres = 0;
     // Room left for the text's own characters (escapes count as characters too).
     int livre = tamanho > 0 ? tamanho - (contendo ? 2 : 1) : -1;
-    std::string corpo;
-    for (size_t i = 0; i < texto.size();) {
+    bool cortado = false;
+    for (size_t i = 0; i < texto.size(); ++caracteres) {
         const size_t n = std::min(TamanhoCaractere(static_cast<unsigned char>(texto[i])), texto.size() - i);
         const bool escapar = escapa && n == 1 && Especial(texto[i]);
         const int custo = escapar ? 2 : 1;
-        if (livre >= 0) {
-            if (livre < custo) break;
-            livre -= custo;
+        if (livre >= 0 && !cortado) {
+            if (livre < custo) cortado = true;
+            else livre -= custo;
         }
-        if (escapar) corpo += '\\';
-        corpo.append(texto.substr(i, n));
+        if (!cortado) {
+            if (escapar) corpo += '\\';
+            corpo.append(texto.substr(i, n));
+        }
         i += n;
     }
+    // A text that fills the column, with nothing to escape, can only be a
+    // whole value: matched as it is, the pattern fits and finds no more.
+    if (cortado && caracteres == tamanho && (!escapa || texto.find_first_of("%_\\") == std::string_view::npos))
+        return std::string(texto);
     return (contendo ? "%" : "") + corpo + "%";
 }
 

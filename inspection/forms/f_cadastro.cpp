@@ -593,11 +593,8 @@ bool TfrmCadastro::HasUnsavedChanges() const { return EmEdicao(); }
 
 void TfrmCadastro::UniFormCloseQuery(bool& CanClose) {
     if (!HasUnsavedChanges()) return;
-    if (!ConfirmaDescarte(*this)) {
-        CanClose = false;
-        return;
-    }
-    DescartaAlteracoes();
+    if (ConfirmaDescarte(*this)) DescartaAlteracoes();
+    else CanClose = false;
 }
 
 void TfrmCadastro::DescartaAlteracoes() {

@@ -6,7 +6,6 @@
 #include "common/modulos_sessao.h"
 #include "common/pesquisa_paginada.h"
 #include "common/preferencias_sessao.h"
-#include "common/sql_helpers.h"
 #include "common/text_helpers.h"
 #include "common/texto_pesquisa.h"
 #include "core/dm_principal.h"
@@ -139,8 +138,8 @@ const std::string& TfrmPesqEndereco::Coluna() const {
 
 void TfrmPesqEndereco::LimitaCaixa() {
     const size_t from = m_info.sql_base.find(" FROM ");
-    LimitaCaixaPesquisa(*edConteudo, dm(GetSession()), Coluna(),
-                        from == std::string::npos ? std::string() : m_info.sql_base.substr(from));
+    if (from == std::string::npos) return;
+    LimitaCaixaPesquisa(*edConteudo, dm(GetSession()), Coluna(), m_info.sql_base.substr(from));
 }
 
 void TfrmPesqEndereco::UniFormClose(CloseAction&) {
@@ -169,6 +168,7 @@ std::string TfrmPesqEndereco::ComandoPesquisa(fw::data::Params& params) const {
 }
 
 void TfrmPesqEndereco::btnPesquisaClick() {
+    LimitaCaixa();  // for the field chosen now, whatever the box was given before
     fw::data::Params params;
     const std::string comando = ComandoPesquisa(params);
     m_paginas->Abre(comando, std::move(params), Ordem());

@@ -31,7 +31,10 @@ struct PesqEnderecoInfo {
     std::string tela;     //!< preference screen; empty: no preferences
     std::vector<CampoPesquisa> campos;
     std::vector<fw::web::GridColumn> colunas;
-    std::string sql_base;  //!< ends in a space; the condition is appended
+    //! Ends in a space; the condition is appended. A picker that builds its
+    //! own statements still names here the tables its fields' columns come
+    //! from (the search box is as long as the column searched).
+    std::string sql_base;
     std::string chave;     //!< the column that tells the rows apart
     bool ok_sempre = false;  //!< "Ok" enabled on an empty result too
 };

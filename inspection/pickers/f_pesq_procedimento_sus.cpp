@@ -1,8 +1,8 @@
 #include "inspection/pickers/f_pesq_procedimento_sus.h"
 
 #include "common/modulos_sessao.h"
-#include "common/sql_helpers.h"
 #include "common/text_helpers.h"
+#include "common/texto_pesquisa.h"
 
 namespace tolv {
 
@@ -15,6 +15,7 @@ TfrmPesq_Procedimento_SUS::TfrmPesq_Procedimento_SUS(Session& s)
                            .colunas = {{.field = "CD_PROCED", .title = "Código", .width = 100},
                                        {.field = "NOME", .title = "Descrição", .width = 460},
                                        {.field = "VALOR", .title = "Valor", .width = 90}},
+                           .sql_base = "SELECT P.CD_PROCED, P.NOME FROM CADPROCED P ",
                            .chave = "CD_PROCED"}) {
     cmbCampo->SetName("cbPesquisa");
     cmbOpcao->SetName("cbOpcao");
@@ -50,9 +51,9 @@ std::string TfrmPesq_Procedimento_SUS::ComandoPesquisa(fw::data::Params& params)
     const std::string texto = Utf8Upper(Trim(edConteudo->Text()));
     if (!texto.empty()) {
         const std::string coluna = cmbCampo->ItemIndex() == 1 ? "P.CD_PROCED" : "P.NOME";
-        // The text is data, matched literally; the pattern may be longer than the column.
-        params.Set("CONTEUDO", cmbOpcao->ItemIndex() == 1 ? "%" + LiteralLike(texto) + "%" : LiteralLike(texto) + "%");
-        condicoes.push_back("(" + coluna + " LIKE CAST(:CONTEUDO AS VARCHAR(1000)) ESCAPE '\\')");
+        // The text is data, matched literally.
+        params.Set("CONTEUDO", PadraoPesquisa(texto, cmbOpcao->ItemIndex() == 1, true, edConteudo->MaxLength()));
+        condicoes.push_back("(" + coluna + " LIKE :CONTEUDO ESCAPE '\\')");
     }
     // Drugs and materials (group 06) are not procedures an agent performs.
     if (vCBO.empty()) condicoes.push_back("((P.CD_PROCED < '0600000000') OR (P.CD_PROCED > '0700000000'))");

@@ -6,6 +6,7 @@
 #include "common/preferencias_sessao.h"
 #include "common/sql_helpers.h"
 #include "common/text_helpers.h"
+#include "common/texto_pesquisa.h"
 #include "common/valida_campo_lookup.h"
 #include "core/classe_base.h"
 #include "core/classes_registro.h"
@@ -31,6 +32,7 @@ TfrmPesq_Servico_Classificacao::TfrmPesq_Servico_Classificacao(Session& s)
                                        {.field = "DE_SERVICO", .title = "Descrição", .width = 240},
                                        {.field = "CD_CLASS", .title = "Classificação", .width = 90},
                                        {.field = "DE_CLASS", .title = "Descrição", .width = 240}},
+                           .sql_base = Classe<TTu_serv_class>().Get_SQL(TipoBanco, 0),
                            .chave = "CD_SERVICO"}) {
     btnNovo->SetVisible(false);
     dbgLista->SetPageSize(13);
@@ -72,8 +74,8 @@ std::string TfrmPesq_Servico_Classificacao::ComandoPesquisa(fw::data::Params& pa
         // The text searches the description of the field chosen, bound and matched literally.
         const std::string coluna =
             cmbCampo->ItemIndex() == 1 ? (habilitados ? "C.DE_CLASS" : "SC.DE_CLASS") : "S.DE_SERVICO";
-        params.Set("CONTEUDO", cmbOpcao->ItemIndex() == 1 ? "%" + LiteralLike(texto) + "%" : LiteralLike(texto) + "%");
-        onde += RetornaWhereAnd(onde) + " " + coluna + " LIKE CAST(:CONTEUDO AS VARCHAR(1000)) ESCAPE '\\' ";
+        params.Set("CONTEUDO", PadraoPesquisa(texto, cmbOpcao->ItemIndex() == 1, true, edConteudo->MaxLength()));
+        onde += RetornaWhereAnd(onde) + " " + coluna + " LIKE :CONTEUDO ESCAPE '\\' ";
     }
     if (!Trim(vProcedimento).empty()) {
         sql += "LEFT JOIN PSRV PS ON PS.CD_SERVICO=SC.CD_SERVICO AND PS.CD_CLASS=SC.CD_CLASS ";

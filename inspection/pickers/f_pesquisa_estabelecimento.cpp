@@ -2,7 +2,6 @@
 
 #include "common/check_digits.h"
 #include "common/modulos_sessao.h"
-#include "common/sql_helpers.h"
 #include "common/text_helpers.h"
 #include "common/texto_pesquisa.h"
 
@@ -37,6 +36,7 @@ TfrmPesq_Estabelecimento::TfrmPesq_Estabelecimento(Session& s)
 void TfrmPesq_Estabelecimento::ComecaVazio() {
     cmbCampo->SetItemIndex(0, Fire::No);
     cmbCampoChange();
+    LimitaCaixa();
     cmbOpcao->SetItemIndex(0, Fire::No);
     edConteudo->SetText("", Fire::No);
     cdsPesquisa->Close();
@@ -74,7 +74,6 @@ void TfrmPesq_Estabelecimento::cmbCampoChange() {
     const bool cnpj = cmbCampo->ItemIndex() == kCnpj;
     cmbOpcao->SetEnabled(!cnpj);
     edConteudo->SetEditMask(cnpj ? std::string(kMascaraCNPJ) : std::string());  // alphanumeric CNPJs too
-    LimitaCaixa();
 }
 
 std::string TfrmPesq_Estabelecimento::Ordem() const { return "NOME_FANTASIA"; }

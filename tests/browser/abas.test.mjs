@@ -1,10 +1,10 @@
 // The main page's navigation as a user meets it: the side tree keeps one
-// group open, a tab closed while editing asks first and comes back clean,
+// group open, a tab (or the page) closed while editing asks first and comes back clean,
 // and a registry opened from a lookup's "Novo" opens from the menu as usual.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre } from './modulo.mjs';
+import { entra, abre, pedeAoSair } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -59,6 +59,8 @@ test('closing a tab while editing asks first; reopened, the screen starts clean'
   await page.getByRole('button', { name: 'Não' }).click();
   assert.equal(await descricao.inputValue(), 'VISITA DE CORTESIA');
   assert.equal(await form.locator('[data-name="btnSalvar"]').isDisabled(), false);
+  // Leaving the page asks too, and the page stays.
+  assert.equal(await pedeAoSair(page), true);
   // "Sim" drops the edit and the tab.
   await fecha(page, 'Cad. Origem Visitas');
   await page.getByRole('button', { name: 'Sim' }).click();
@@ -74,10 +76,10 @@ test('closing a tab while editing asks first; reopened, the screen starts clean'
   await descricao.fill('visita de cortesia');
   await form.locator('[data-name="btnSalvar"]').click();
   await ok(page, 'Registro salvo com sucesso!');
-  // Browsing closes without a question.
+  // Browsing closes without a question, and so does the page.
   await fecha(page, 'Cad. Origem Visitas');
   await page.getByRole('tab', { name: 'Cad. Origem Visitas' }).waitFor({ state: 'detached' });
-  await page.close();
+  assert.equal(await pedeAoSair(page), false);
 });
 
 test('a registry opened by a lookup\'s "Novo" opens from the menu in its normal state', async () => {
