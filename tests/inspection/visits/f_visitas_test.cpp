@@ -152,15 +152,18 @@ TEST_F(ControleTest, ALaunchedVisitSavedMarksItsEntryInTheSameSave) {
     EXPECT_FALSE(v->dbeCD_AGENTE->Enabled());
     EXPECT_FALSE(v->cbOrigem->Enabled());
 
-    // Two equal purposes: the save fails and the visit stays open with what was typed.
+    // A purpose taken out of the register before the save: the save fails and the
+    // visit stays open with what was typed.
+    ExecMain("INSERT INTO ZQ_TBVIFI (FI_CODIGO, FI_DESCRI) VALUES (77, 'FINALIDADE DE PASSAGEM')");
     auto& fin = *v->Finalidades->cds;
     s.Run([&] {
-        for (int i = 0; i < 2; ++i) {
+        for (const char* codigo : {"2", "77"}) {
             fin.Append();
-            fin.FieldByName("CD_FINALIDADE").SetAsString("2");
+            fin.FieldByName("CD_FINALIDADE").SetAsString(codigo);
             fin.Post();
         }
     });
+    ExecMain("DELETE FROM ZQ_TBVIFI WHERE FI_CODIGO = 77");
     s.Type(v->dbmRELATO, "Encontrado em ordem.");
     s.Click(v->btnSalvar);
     EXPECT_FALSE(Mensagens().empty());
