@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, pedeAoSair } from './modulo.mjs';
+import { entra, abreAnexos, pedeAoSair } from './modulo.mjs';
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
@@ -21,26 +21,13 @@ after(async () => {
   await server?.stop();
 });
 
-// 01.01: the establishment searched by name, picked in the list, its attachments opened.
-async function abreAnexos(page) {
-  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
-                          'frmEstabelecimento');
-  await form.locator('[data-name="edNome"]').fill('livraria');
-  await form.locator('[data-name="btnPesquisa"]').click();
-  await form.locator('[data-name="dbgLista"]').getByText('LIVRARIA CULTURA LAVRENSE', { exact: true }).click();
-  await form.locator('[data-name="btnAnexos"]').click();
-  const lista = page.locator('[data-name="frmAnexos_Estabelecimento"]');
-  await lista.getByText('LIVRARIA CULTURA LAVRENSE').waitFor();
-  return lista;
-}
-
 async function escolheTipo(anexo, texto) {
   await anexo.locator('[data-name="cbTipo"] select').selectOption({ label: texto });
 }
 
 test('uploads a picture, refuses another kind, captures a photograph and lists both', async () => {
   const page = await entra(browser, server);
-  const lista = await abreAnexos(page);
+  const lista = await abreAnexos(page, 'livraria', 'LIVRARIA CULTURA LAVRENSE');
   const grid = lista.locator('[data-name="dbgLista"]');
 
   // An upload from the computer.
@@ -102,7 +89,7 @@ test('uploads a picture, refuses another kind, captures a photograph and lists b
 // with the format message.
 test('names with dots are taken and each kind is told by its first bytes', async () => {
   const page = await entra(browser, server);
-  const lista = await abreAnexos(page);
+  const lista = await abreAnexos(page, 'livraria', 'LIVRARIA CULTURA LAVRENSE');
   await lista.locator('[data-name="btnIncluir"]').click();
   const anexo = page.locator('[data-name="frmAnexar_Documento"]');
   await anexo.getByText('.: Anexando documentos').waitFor();
@@ -139,7 +126,7 @@ test('names with dots are taken and each kind is told by its first bytes', async
 // while it waits the browser asks before the page is left.
 test('a picture waiting in the attach window is asked about before it or the page goes', async () => {
   const page = await entra(browser, server);
-  const lista = await abreAnexos(page);
+  const lista = await abreAnexos(page, 'livraria', 'LIVRARIA CULTURA LAVRENSE');
   const linhas = lista.locator('[data-name="dbgLista"] .tabulator-row');
   const anexo = page.locator('[data-name="frmAnexar_Documento"]');
   const fecha = () => anexo.locator('.tv-window-close').click();

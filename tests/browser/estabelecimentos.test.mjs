@@ -12,7 +12,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { entra, abre, enabled, TELA } from './modulo.mjs';
+import { entra, abre, abreAnexos, enabled, TELA } from './modulo.mjs';
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
@@ -132,14 +132,7 @@ test('fills a new company from the company registry', async () => {
 
 test('attaches an uploaded picture and a camera photograph to the selected establishment', async () => {
   const page = await entra(browser, server);
-  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
-                          'frmEstabelecimento');
-  await form.locator('[data-name="edNome"]').fill('hotel');
-  await form.locator('[data-name="btnPesquisa"]').click();
-  await form.locator('[data-name="dbgLista"]').getByText('HOTEL PRINCESA DO SUL', { exact: true }).click();
-  await form.locator('[data-name="btnAnexos"]').click();
-  const lista = page.locator('[data-name="frmAnexos_Estabelecimento"]');
-  await lista.getByText('HOTEL PRINCESA DO SUL').waitFor();
+  const lista = await abreAnexos(page, 'hotel', 'HOTEL PRINCESA DO SUL');
   assert.equal(await lista.locator('[data-name="edEstabelecimento"]').inputValue(), '4');
   // A click in the code box starts another choice: the code, the name and the list are cleared;
   // the code typed again brings them back.

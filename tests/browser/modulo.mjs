@@ -1,6 +1,6 @@
 // What the module's screen tests share: the hand-over through the portal
 // stand-in, the menu path to a registry, a new establishment and its street
-// lookup, and a check on a control's state.
+// lookup, an establishment's attachments, and a check on a control's state.
 
 // The portal hands mfernandes over; he picks the health-inspection unit.
 // `viewport` ({ width, height }) sizes the window first.
@@ -42,6 +42,20 @@ export async function pesquisaLogradouro(page, form, texto) {
   await picker.locator('[data-name="edConteudo"]').fill(texto);
   await picker.locator('[data-name="edConteudo"]').press('Enter');
   return picker;
+}
+
+// 01.01: the establishment searched by `busca`, picked by its `nome` in the
+// list, its attachments opened; returns the attachments window.
+export async function abreAnexos(page, busca, nome) {
+  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
+                          'frmEstabelecimento');
+  await form.locator('[data-name="edNome"]').fill(busca);
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await form.locator('[data-name="dbgLista"]').getByText(nome, { exact: true }).click();
+  await form.locator('[data-name="btnAnexos"]').click();
+  const lista = page.locator('[data-name="frmAnexos_Estabelecimento"]');
+  await lista.getByText(nome).waitFor();
+  return lista;
 }
 
 // For page.waitForFunction: the named control exists and is enabled.

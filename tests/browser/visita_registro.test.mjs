@@ -12,7 +12,7 @@ import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, enabled, pedeAoSair } from './modulo.mjs';
+import { entra, abre, abreAnexos, enabled, pedeAoSair } from './modulo.mjs';
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
@@ -110,14 +110,7 @@ test('a visit saved over another search is the one shown, printed and given phot
   await page.waitForFunction(() => document.querySelector('[data-name="dbgFotos"] .tv-grid-picture img')?.naturalWidth > 0);
 
   // Meanwhile, in another tab, an establishment's attachments are opened and closed.
-  const estab = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
-                           'frmEstabelecimento');
-  await estab.locator('[data-name="edNome"]').fill('hotel');
-  await estab.locator('[data-name="btnPesquisa"]').click();
-  await estab.locator('[data-name="dbgLista"]').getByText('HOTEL PRINCESA DO SUL', { exact: true }).click();
-  await estab.locator('[data-name="btnAnexos"]').click();
-  const anexos = page.locator('[data-name="frmAnexos_Estabelecimento"]');
-  await anexos.getByText('HOTEL PRINCESA DO SUL').waitFor();
+  const anexos = await abreAnexos(page, 'hotel', 'HOTEL PRINCESA DO SUL');
   await anexos.locator('[data-name="btnFechar"]').click();
   await anexos.waitFor({ state: 'hidden' });
 
