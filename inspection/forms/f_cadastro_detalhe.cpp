@@ -51,6 +51,18 @@ void GradeDetalhe::btnIncluirClick() {
     if (!d.Active()) return;
     d.Append();
     if (Busca) Busca(*this);
+    EditaLinhaNova();
+}
+
+void GradeDetalhe::EditaLinhaNova() {
+    if (cds->State() != DataSetState::Insert) return;
+    for (const ColunaDetalhe& c : info.colunas) {
+        if (c.leitura) continue;
+        // A code the lookup gave is not typed over.
+        Session* s = Session::Current();
+        if (s && cds->FieldByName(c.campo).AsString().empty()) s->Behaviour("editCurrentRow", dbg->Id());
+        return;
+    }
 }
 
 void GradeDetalhe::btnExcluirClick() {
@@ -146,12 +158,13 @@ GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Comp
         if (g.ValidaLinha) g.ValidaLinha(g, linha);
     };
     g.cds->AfterOpen = [&g](ClientDataSet& linhas) {
-        // A field known only by its column name takes its grid title, so a
-        // message about it names what the user sees.
+        if (g.Aberto) g.Aberto(g);
+        // A field known only by its column name (the screen's own field
+        // settings too) takes its grid title, so a message about it names
+        // what the user sees.
         for (const ColunaDetalhe& c : g.info.colunas)
             if (fw::data::Field* f = linhas.FindField(c.campo); f && f->DisplayLabel() == f->Name() && !c.titulo.empty())
                 f->SetDisplayLabel(c.titulo);
-        if (g.Aberto) g.Aberto(g);
     };
     m_detalhes.push_back(std::move(grade));
     return g;
