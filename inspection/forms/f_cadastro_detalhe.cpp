@@ -1,5 +1,7 @@
 #include "inspection/forms/f_cadastro_detalhe.h"
 
+#include <algorithm>
+
 #include "common/dataset_helpers.h"
 #include "common/modulos_sessao.h"
 #include "core/classe_base.h"
@@ -55,14 +57,12 @@ void GradeDetalhe::btnIncluirClick() {
 }
 
 void GradeDetalhe::EditaLinhaNova() {
-    if (cds->State() != DataSetState::Insert) return;
-    for (const ColunaDetalhe& c : info.colunas) {
-        if (c.leitura) continue;
-        // A code the lookup gave is not typed over.
-        Session* s = Session::Current();
-        if (s && cds->FieldByName(c.campo).AsString().empty()) s->Behaviour("editCurrentRow", dbg->Id());
-        return;
-    }
+    Session* s = Session::Current();
+    if (!s || cds->State() != DataSetState::Insert) return;
+    const auto coluna = std::find_if(info.colunas.begin(), info.colunas.end(), [](const auto& c) { return !c.leitura; });
+    // A code the lookup gave is not typed over.
+    if (coluna != info.colunas.end() && cds->FieldByName(coluna->campo).AsString().empty())
+        s->Behaviour("editCurrentRow", dbg->Id());
 }
 
 void GradeDetalhe::btnExcluirClick() {
