@@ -27,6 +27,30 @@ namespace {
 // is never inlined into the handler.
 thread_local Session* t_current = nullptr;
 
+// Set while an event that ends an entry runs (a box left, a grid cell
+// done): a message it shows is a refusal of what was typed, and the page
+// takes nothing else until the user has answered it. So the click that left
+// the box (on "Salvar", say) lands on the open message and is dropped: one
+// action, one answer.
+thread_local bool t_judging_entry = false;
+
+class EntryScope {
+public:
+    explicit EntryScope(bool judging) : m_previous(t_judging_entry) { t_judging_entry = judging; }
+    ~EntryScope() { t_judging_entry = m_previous; }
+
+private:
+    bool m_previous;
+};
+
+//! Events the browser posts as a box or cell is left with what was typed.
+bool EndsEntry(const Component& c, std::string_view event) {
+    const std::string_view kind = c.Kind();
+    if (event == "exit") return true;
+    if (event == "change") return kind == "edit" || kind == "memo" || kind == "number";
+    return event == "edit" && kind == "grid";
+}
+
 class CurrentScope {
 public:
     explicit CurrentScope(Session* s) : m_previous(t_current) { t_current = s; }
@@ -196,7 +220,13 @@ void Session::Queue(Json command) {
 }
 
 void Session::ShowMessage(std::string text, MessageIcon icon, std::string title) {
-    Queue({{"op", "message"}, {"id", 0}, {"text", std::move(text)}, {"icon", IconName(icon)}, {"title", std::move(title)},
+    // A refusal of an entry is answered before anything else runs.
+    uint32_t id = 0;
+    if (t_judging_entry && m_running) {
+        id = NewDialogId();
+        m_open_dialogs.push_back(id);
+    }
+    Queue({{"op", "message"}, {"id", id}, {"text", std::move(text)}, {"icon", IconName(icon)}, {"title", std::move(title)},
            {"buttons", Json::array({"ok"})}});
 }
 
@@ -456,6 +486,7 @@ Json Session::HandlePost(const Json& body) {
             ResumeReady();
         }
     } else {
+        EntryScope entry(EndsEntry(*component, event));
         RunHandler([apply, component, event, params] {
             if (apply()) component->HandleClientEvent(event, params);
         });

@@ -660,6 +660,7 @@ void TfrmEstabelecimento::CarregaRegistro(const Value& chave) {
 }
 
 void TfrmEstabelecimento::EdicaoIniciada(bool) {
+    m_documento_recusado.clear();  // each edit is told its own wrong numbers
     pgcEstab->SetActivePage(tsDados);
     MostraPorTipo();
 }
@@ -850,19 +851,19 @@ void TfrmEstabelecimento::btnMunicipioClick() {
 
 // ---- Document boxes ----------------------------------------------------------------------------
 
-// The warning waits for its answer: a click that left the box (on "Salvar",
-// say) lands on the open message and is dropped, so one error is told once.
-void TfrmEstabelecimento::dbeCNPJExit() {
-    if (DocumentoValido(dbeCNPJ->Text(), true)) return;
-    ConfirmaMensagem("CNPJ inválido! Verifique.", mtError, mbOk);
-    dbeCNPJ->SetFocus();
+// A wrong number is told once: leaving the box again with it (for
+// "Cancelar", or once told, for "Salvar", which refuses it itself) goes on.
+void TfrmEstabelecimento::ConfereDocumento(DBEdit& caixa, bool cnpj, const char* mensagem) {
+    const std::string texto = caixa.Text();
+    if (DocumentoValido(texto, cnpj) || texto == m_documento_recusado) return;
+    m_documento_recusado = texto;
+    MostraMensagem(mensagem, icErro);
+    caixa.SetFocus();
 }
 
-void TfrmEstabelecimento::dbeCPFExit() {
-    if (DocumentoValido(dbeCPF->Text(), false)) return;
-    ConfirmaMensagem("CPF inválido! Verifique.", mtError, mbOk);
-    dbeCPF->SetFocus();
-}
+void TfrmEstabelecimento::dbeCNPJExit() { ConfereDocumento(*dbeCNPJ, true, "CNPJ inválido! Verifique."); }
+
+void TfrmEstabelecimento::dbeCPFExit() { ConfereDocumento(*dbeCPF, false, "CPF inválido! Verifique."); }
 
 void TfrmEstabelecimento::dbeTELExit() {
     ClientDataSet& r = Registro();

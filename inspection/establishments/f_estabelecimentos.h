@@ -175,10 +175,13 @@ private:
     void ValidaTecnico(fw::data::ClientDataSet& linha);
     //! A focus moves to a control of the data tab after a refused save.
     void FocaDados(fw::web::Component* c);
+    //! The CNPJ or CPF box left: a wrong number is told once, the focus back in the box.
+    void ConfereDocumento(fw::web::DBEdit& caixa, bool cnpj, const char* mensagem);
 
     std::vector<std::unique_ptr<fw::data::DataSource>> m_listas;  //!< of the lookup combos
     bool m_mesmo_texto = false;  //!< edEstabelecimento's text set by the form itself
     std::string m_matricula_recusada;  //!< the matrícula the last search refused
+    std::string m_documento_recusado;  //!< the CNPJ or CPF last told wrong on leaving its box
 };
 
 //! The session's establishment registry.

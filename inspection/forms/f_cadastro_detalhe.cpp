@@ -1,5 +1,7 @@
 #include "inspection/forms/f_cadastro_detalhe.h"
 
+#include <algorithm>
+
 #include "common/dataset_helpers.h"
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
@@ -96,6 +98,16 @@ void GradeDetalhe::btnIncluirClick() {
     if (!d.Active()) return;
     d.Append();
     if (Busca) Busca(*this);
+    EditaLinhaNova();
+}
+
+void GradeDetalhe::EditaLinhaNova() {
+    Session* s = Session::Current();
+    if (!s || cds->State() != DataSetState::Insert) return;
+    const auto coluna = std::find_if(info.colunas.begin(), info.colunas.end(), [](const auto& c) { return !c.leitura; });
+    // A code the lookup gave is not typed over.
+    if (coluna != info.colunas.end() && cds->FieldByName(coluna->campo).AsString().empty())
+        s->Behaviour("editCurrentRow", dbg->Id());
 }
 
 void GradeDetalhe::btnExcluirClick() {
@@ -196,12 +208,13 @@ GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Comp
         if (g.ValidaLinha) g.ValidaLinha(g, linha);
     };
     g.cds->AfterOpen = [&g](ClientDataSet& linhas) {
-        // A field known only by its column name takes its grid title, so a
-        // message about it names what the user sees.
+        if (g.Aberto) g.Aberto(g);
+        // A field known only by its column name (the screen's own field
+        // settings too) takes its grid title, so a message about it names
+        // what the user sees.
         for (const ColunaDetalhe& c : g.info.colunas)
             if (fw::data::Field* f = linhas.FindField(c.campo); f && f->DisplayLabel() == f->Name() && !c.titulo.empty())
                 f->SetDisplayLabel(c.titulo);
-        if (g.Aberto) g.Aberto(g);
         // After the screen's own handling of a code (its lookup), a repeat is refused.
         for (const std::string& c : g.info.unicos)
             if (fw::data::Field* f = linhas.FindField(c)) {

@@ -100,6 +100,9 @@ struct GradeDetalhe {
     void btnBuscaClick();
     //! Appends a row and runs Busca.
     void btnIncluirClick();
+    //! A row being added whose code is still empty: the browser opens the
+    //! editor in its first editable cell.
+    void EditaLinhaNova();
     //! Deletes the current row, if any.
     void btnExcluirClick();
     //! F2, Insert, Delete, and Down/Up that post the row (Down on the last row appends one).

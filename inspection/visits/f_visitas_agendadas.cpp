@@ -165,7 +165,9 @@ void TfrmVisitas_Agendadas::CriaEdicaoAgenda() {
     // "[Insert]" appends a row to be typed here; "[F2]" looks the code up.
     Finalidades->btnIncluir->OnClick.Clear();
     Finalidades->btnIncluir->OnClick.Connect([g = Finalidades] {
-        if (g->cds->Active()) g->cds->Append();
+        if (!g->cds->Active()) return;
+        g->cds->Append();
+        g->EditaLinhaNova();
     });
     Finalidades->Busca = [](GradeDetalhe& g) {
         const ClasseFormulario novo = ClasseDe<TfrmFinalidade>("TfrmFinalidade");

@@ -4,7 +4,9 @@
 // same alphanumeric CNPJ is not saved twice; a new establishment without
 // activities is exempt at once; a search after a save uses the boxes as
 // they read; the address lookups work while editing; the establishment
-// picker opens empty each time.
+// picker opens empty each time; a refused CNPJ never keeps "Cancelar"
+// from discarding the edit; a technician's code typed in the grid is
+// judged as its cell is left.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
@@ -207,5 +209,64 @@ test('the address lookups work while editing; the picker opens empty', async () 
   await picker.locator('[data-name="pnRecNo"]', { hasText: '0/0' }).waitFor();
   await picker.locator('[data-name="btnCancelar"]').click();
   await picker.waitFor({ state: 'hidden' });
+  await page.close();
+});
+
+test('a refused CNPJ does not keep Cancelar from discarding the edit', async () => {
+  const page = await entra(browser, server);
+  const form = await cadastro(page);
+  const cnpj = form.locator('[data-name="dbeCNPJ"]');
+  // Told on leaving the box (by Tab, or by the click on Cancelar itself):
+  // once answered, Cancelar discards the edit.
+  for (const sai of [() => page.keyboard.press('Tab'), () => form.locator('[data-name="btnCancelar"]').click()]) {
+    await form.locator('[data-name="btnIncluir"]').click();
+    await page.waitForFunction(enabled, 'dbeCNPJ');
+    await digita(page, cnpj, '11222333000100');
+    await sai();
+    await umaMensagem(page, 'CNPJ inválido! Verifique.', 'dbeCNPJ');
+    await form.locator('[data-name="btnCancelar"]').click();
+    await page.waitForFunction(enabled, 'btnIncluir');
+    assert.equal(await page.locator('.tv-dialog-overlay').count(), 0);
+    assert.equal(await form.locator('[data-name="btnSalvar"]').isDisabled(), true);
+  }
+  await page.close();
+});
+
+test('a technician typed in the grid is judged as its cell is left', async () => {
+  const page = await entra(browser, server);
+  const form = await cadastro(page);
+  await form.locator('[data-name="edNome"]').fill('hotel');
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await form.locator('[data-name="dbgLista"]').getByText('HOTEL PRINCESA DO SUL', { exact: true }).dblclick();
+  await form.locator('[data-name="btnAlterar"]').click();
+  await page.waitForFunction(enabled, 'dbeTEL');
+  await form.locator('.tv-tab', { hasText: 'Técnicos/Responsáveis' }).click();
+  const grade = form.locator('[data-name="dbgEstRes"]');
+  const linhas = await grade.locator('.tabulator-row').count();
+  // "Incluir" offers the lookup; cancelled, the new row's code is typed at once.
+  await form.locator('[data-name="btnIncluirEstRes"]').click();
+  const lookup = page.locator('[data-name="frmPesquisa_Simples"]');
+  await lookup.locator('[data-name="btncancel"]').click();
+  await lookup.waitFor({ state: 'hidden' });
+  await grade.locator('input:focus').waitFor();
+  await page.keyboard.type('999');
+  await page.keyboard.press('Tab');
+  // Told as the cell is left, alone; the code cleared.
+  await umaMensagem(page, 'Técnico/Responsável não encontrado!', 'dbgEstRes');
+  const codigo = grade.locator('.tabulator-row').nth(linhas).locator('.tabulator-cell').first();
+  assert.equal((await codigo.textContent()).trim(), '');
+  // A known code, left by Enter, stays with its name, and is saved.
+  await codigo.click();
+  await page.keyboard.type('1');
+  await page.keyboard.press('Enter');
+  await grade.locator('.tabulator-row').nth(linhas).getByText('ADRIANA VERÔNICA MENDES').waitFor();
+  assert.equal((await codigo.textContent()).trim(), '1');
+  await form.locator('[data-name="btnSalvar"]').click();
+  await ok(page, 'Registro salvo com sucesso!');
+  await page.waitForFunction(enabled, 'btnIncluir');
+  assert.equal(await page.locator('.tv-dialog-overlay').count(), 0);
+  await form.locator('.tv-tab', { hasText: 'Cadastro' }).click();
+  await form.locator('.tv-tab', { hasText: 'Técnicos/Responsáveis' }).click();
+  await grade.getByText('ADRIANA VERÔNICA MENDES').waitFor();
   await page.close();
 });

@@ -1,5 +1,6 @@
 // Visits in a real browser, each screen opened from its menu entry: the
-// calendar counts a day, the day's schedule adds an entry there, the visit
+// calendar counts a day, the day's schedule adds an entry there and its
+// purposes typed into the grid (judged as each cell is left), the visit
 // control launches its visit, the visit is saved with a procedure and the
 // entry shows recorded, the visit record prints the receipt into the
 // preview, lists its uploaded photo as a picture, and the procedure is
@@ -58,6 +59,47 @@ test('calendar, day schedule, visit control, visit record and receipt', async ()
   await dia.locator('[data-name="dbeCD_AGENTE"]').fill('01');
   await dia.locator('[data-name="btnSalvar"]').click();
   await ok(page, 'Registro salvo com sucesso!');
+
+  // Its purposes: "Incluir" opens the new row's code for typing; Enter and
+  // Tab both have the code judged as the cell is left.
+  await dia.locator('[data-name="btnAlterar"]').click();
+  await page.waitForFunction(anyEnabled, 'btnIncluirAgeFin');
+  const finalidades = dia.locator('[data-name="dbgAgeFin"]');
+  const atual = finalidades.locator('.tabulator-row.tv-current .tabulator-cell').first();
+  const sozinha = async (texto) => {
+    await page.getByText(texto, { exact: true }).waitFor();
+    await page.waitForTimeout(600);  // what else the same action might bring
+    assert.deepEqual(await page.locator('.tv-dialog-text').allTextContents(), [texto]);
+    await page.getByRole('button', { name: 'OK', exact: true }).click();
+  };
+  const casos = [
+    { tecla: 'Enter', codigo: '1', descricao: 'INSPEÇÃO SANITÁRIA' },
+    { tecla: 'Tab', codigo: '2', descricao: 'LIBERAÇÃO DE ALVARÁ' },
+    { tecla: 'Enter', codigo: '99' },
+    { tecla: 'Tab', codigo: '98' },
+  ];
+  for (const [n, c] of casos.entries()) {
+    if (n <= 2) await dia.locator('[data-name="btnIncluirAgeFin"]').click();
+    else await atual.click();
+    await finalidades.locator('input:focus').waitFor();
+    await page.keyboard.type(c.codigo);
+    await page.keyboard.press(c.tecla);
+    if (c.descricao) {
+      const feita = finalidades.locator('.tabulator-row', { hasText: c.descricao });
+      await feita.waitFor();
+      assert.equal((await feita.locator('.tabulator-cell').first().textContent()).trim(), c.codigo, c.tecla);
+    } else {
+      await sozinha('Código da finalidade não encontrado!');
+      assert.equal((await atual.textContent()).trim(), '', c.tecla);
+    }
+  }
+  // The row left without a code: the save names its column as the grid does.
+  await dia.locator('[data-name="btnSalvar"]').click();
+  await sozinha("O campo 'Finalidade' deve ser preenchido!");
+  await dia.locator('[data-name="btnExcluirAgeFin"]').click();
+  await dia.locator('[data-name="btnSalvar"]').click();
+  await ok(page, 'Registro salvo com sucesso!');
+  for (const c of casos.slice(0, 2)) await finalidades.getByText(c.descricao, { exact: true }).waitFor();
   await dia.locator('[data-name="btnSair"]').click();
   await dia.waitFor({ state: 'hidden' });
   await page.waitForTimeout(300);

@@ -25,6 +25,13 @@ export const behaviours = {
       if (v) { input.value = v; r.changed(); }
     });
   },
+  // A grid takes the focus with its editor open in the current row's first
+  // editable cell (a row just added is typed into at once).
+  editCurrentRow(rt, r) {
+    if (!r || typeof r.editCurrent !== 'function') return;
+    r.editWanted = true;
+    rt.focusLater(r);
+  },
   // Reloads the page (a new session for this tab).
   reload() { window.location.reload(); },
   // Prints the document shown in a URL frame.

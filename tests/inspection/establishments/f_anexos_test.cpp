@@ -322,6 +322,7 @@ TEST_F(AnexosTest, ActionsOnAnEmptyListDoNothingAndUnknownCodesAreRefused) {
         s.Fire(l.edEstabelecimento, "exit");
         EXPECT_EQ(Ultima(), "Código inválido!");
         EXPECT_FALSE(l.cdsEstab->Active());
+        s.Answer(fw::web::mrOk);  // a refusal on leaving a box is answered before anything else
     }
     s.Type(l.edEstabelecimento, " 1 ");
     s.Fire(l.edEstabelecimento, "change");

@@ -256,6 +256,7 @@ TEST_F(EstabelecimentoTest, NewEstablishmentWithActivitiesAndTechniciansIsSavedI
     EXPECT_EQ(Mensagens(), std::vector<std::string>{"Atividade (CNAE) não existe!"});
     EXPECT_EQ(f.cdsEstCna->RecordCount(), 2);
     EXPECT_EQ(f.gAtividades->dbg->RowCount(), 2);
+    s.Answer(fw::web::mrOk);  // a refusal on leaving a box is answered before anything else
 
     // One more through the CNAE picker.
     s.Click(f.gAtividades->btnIncluir);

@@ -49,6 +49,7 @@ TEST_F(CnaeTest, NewActivityWithItsSubgroupTypedOrPicked) {
     s.Fire(edit("SG_CODIGO"), "exit");
     EXPECT_EQ(Mensagens(), std::vector<std::string>{"Subgrupo não encontrado!"});
     EXPECT_TRUE(campo("SG_CODIGO").IsNull());
+    s.Answer(fw::web::mrOk);  // a refusal on leaving a box is answered before anything else
     s.Type(edit("SG_CODIGO"), "102");
     s.Fire(edit("SG_CODIGO"), "exit");
     EXPECT_EQ(campo("SG_DESCRI").AsString(), "SERVIÇOS DE ALIMENTAÇÃO");

@@ -260,6 +260,7 @@ TEST_F(EnderecosTest, DistrictCodeIsDrawnAtOnceOrTypedAsFiveDigits) {
         } else {
             EXPECT_EQ(Mensagens(), std::vector<std::string>{"Código inválido para bairros!"}) << c.digitado;
             EXPECT_EQ(codigo->Text(), "") << c.digitado;
+            s.Answer(fw::web::mrOk);  // a refusal on leaving a box is answered before anything else
         }
     }
 

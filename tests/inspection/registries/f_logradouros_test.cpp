@@ -136,6 +136,7 @@ TEST_F(LogradourosTest, PostcodeRepliesThatGiveNoWholeStreetOrFail) {
         EXPECT_EQ(f.EditDoCampo("CD_MUNICIPIO")->Enabled(), c.municipio_livre) << c.cep;
         EXPECT_TRUE(f.EditDoCampo("CD_BAIRRO")->Enabled()) << c.cep;
         EXPECT_EQ(Mensagens(), *c.mensagem ? Nomes{c.mensagem} : Nomes{}) << c.cep;
+        s.Answer(fw::web::mrOk);  // a refusal on leaving a box is answered before anything else
         if (*c.flag) {
             EXPECT_EQ(campo("CD_TIPOLOGR").AsInteger(), 81) << c.cep;
         }

@@ -80,6 +80,7 @@ TEST_F(ProcedimentoTest, NewProcedureFillsItsBillingLinksAndNeedsCodeAndName) {
     s.Type(edit("CD_ESPEC"), "999");
     s.Fire(edit("CD_ESPEC"), "exit");
     EXPECT_EQ(Mensagens(), std::vector<std::string>{"Especialidade não encontrada!"});
+    s.Answer(fw::web::mrOk);  // a refusal on leaving a box is answered before anything else
     s.Type(edit("CD_ESPEC"), "046");
     s.Fire(edit("CD_ESPEC"), "exit");
     EXPECT_EQ(f.dbeESPECIFICACAO->Text(), "INSPEÇÃO SANITÁRIA");

@@ -81,6 +81,9 @@ export class GridRenderer extends Base {
       data: this.rowsData(),
       locale: 'pt-br', langs: LANG,
       placeholder: '',
+      // Tab leaves a cell being edited as it leaves any box: the text typed
+      // goes to the server (as with Enter) and the focus goes on in the form.
+      keybindings: { navNext: false, navPrev: false },
       selectableRows: multi ? true : false,
       pagination: pageSize > 0, paginationMode: 'local', paginationSize: pageSize || 25,
       paginationCounter: pageSize > 0 ? 'rows' : undefined,
@@ -188,7 +191,23 @@ export class GridRenderer extends Base {
   }
 
   focusTarget() { return this.host; }
-  focus() { this.host.focus(); }
+  focus() {
+    if (this.editWanted) { this.editWanted = false; this.editCurrent(); return; }
+    this.host.focus();
+  }
+
+  // Opens the editor in the current row's first editable cell, once the
+  // rows the server sent are shown (a row just added, say).
+  editCurrent() {
+    const open = () => {
+      if (!this.table || !this.ready || !this.usable() || !this.props.Editable) { this.host.focus(); return; }
+      const col = this.columns().find((c) => !c.read_only && !c.tick);
+      const row = this.table.getRows().find((r) => r.getData()._i === this.props.Row);
+      const cell = col && row && row.getCell('c' + col.index);
+      if (cell) cell.edit(); else this.host.focus();
+    };
+    Promise.resolve(this.shown).then(open);
+  }
 
   onKey(e) {
     if (!this.usable() || e.target.closest('input, textarea, select')) return;  // a cell being edited
