@@ -243,6 +243,7 @@ TEST_F(EstabelecimentoTest, NewEstablishmentWithActivitiesAndTechniciansIsSavedI
     Celula(f.gAtividades, 1, "CD_CNAE", "4761-0/01");
     EXPECT_EQ(Mensagens(), std::vector<std::string>{
                                "Esta atividade é isenta e não tem CEVS: o CEVS e a validade digitados foram apagados."});
+    s.Answer(fw::web::mrOk);
     EXPECT_TRUE(f.cdsEstCna->FieldByName("CD_CEVS").IsNull());
     ASSERT_EQ(f.gAtividades->dbg->LockedCells().size(), 2u);
     EXPECT_TRUE(f.gAtividades->dbg->LockedCells()[0].empty());
