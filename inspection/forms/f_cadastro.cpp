@@ -118,6 +118,7 @@ void TfrmCadastro::CriaComponentes() {
     btnSalvar->AddCssClass("btnok");
     btnCancelar = direita("btnCancelar", "Cancelar", 188);
     btnCancelar->AddCssClass("myButton");
+    btnCancelar->SetAbandons(true);
     btnSair = direita("btnSair", "Sair", 97);
 
     pnPrincipal = Add<Panel>();

@@ -216,19 +216,28 @@ test('a refused CNPJ does not keep Cancelar from discarding the edit', async () 
   const page = await entra(browser, server);
   const form = await cadastro(page);
   const cnpj = form.locator('[data-name="dbeCNPJ"]');
-  // Told on leaving the box (by Tab, or by the click on Cancelar itself):
-  // once answered, Cancelar discards the edit.
-  for (const sai of [() => page.keyboard.press('Tab'), () => form.locator('[data-name="btnCancelar"]').click()]) {
+  const novo = async () => {
     await form.locator('[data-name="btnIncluir"]').click();
     await page.waitForFunction(enabled, 'dbeCNPJ');
     await digita(page, cnpj, '11222333000100');
-    await sai();
-    await umaMensagem(page, 'CNPJ inválido! Verifique.', 'dbeCNPJ');
-    await form.locator('[data-name="btnCancelar"]').click();
+  };
+  const descartado = async () => {
     await page.waitForFunction(enabled, 'btnIncluir');
     assert.equal(await page.locator('.tv-dialog-overlay').count(), 0);
     assert.equal(await form.locator('[data-name="btnSalvar"]').isDisabled(), true);
-  }
+  };
+  // Told on leaving the box by Tab: once answered, one click on Cancelar discards the edit.
+  await novo();
+  await page.keyboard.press('Tab');
+  await umaMensagem(page, 'CNPJ inválido! Verifique.', 'dbeCNPJ');
+  await form.locator('[data-name="btnCancelar"]').click();
+  await descartado();
+  // Left by the click on Cancelar itself: the box is not judged, the edit goes at once.
+  await novo();
+  await form.locator('[data-name="btnCancelar"]').click();
+  await descartado();
+  await page.waitForTimeout(300);  // a late message would show by now
+  assert.equal(await page.locator('.tv-dialog-overlay').count(), 0);
   await page.close();
 });
 

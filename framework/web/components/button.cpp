@@ -11,6 +11,7 @@ const PropertyTable& Button::ClassProperties() {
         t.Add(kIcon, "Icon", &Button::Icon, &Button::SetIcon, kToClient, "");
         t.Add(kDefault, "Default", &Button::Default, &Button::SetDefault, kToClient, false);
         t.Add(kCancel, "Cancel", &Button::Cancel, &Button::SetCancel, kToClient, false);
+        t.Add(kAbandons, "Abandons", &Button::Abandons, &Button::SetAbandons, kToClient, false);
         t.Add(kScreenMask, "ScreenMask", &Button::ScreenMask, &Button::SetScreenMask, kToClient, "");
         return t;
     }();
@@ -21,6 +22,7 @@ void Button::SetCaption(std::string caption) { Change(m_caption, std::move(capti
 void Button::SetIcon(std::string icon) { Change(m_icon, std::move(icon), kIcon); }
 void Button::SetDefault(bool v) { Change(m_default, v, kDefault); }
 void Button::SetCancel(bool v) { Change(m_cancel, v, kCancel); }
+void Button::SetAbandons(bool v) { Change(m_abandons, v, kAbandons); }
 void Button::SetScreenMask(std::string message) { Change(m_screen_mask, std::move(message), kScreenMask); }
 
 void Button::Click() {

@@ -9,7 +9,7 @@ namespace fw::web {
 
 class Button : public Component {
 public:
-    enum Prop { kCaption = Component::kPropCount, kIcon, kDefault, kCancel, kScreenMask, kPropCount };
+    enum Prop { kCaption = Component::kPropCount, kIcon, kDefault, kCancel, kAbandons, kScreenMask, kPropCount };
 
     explicit Button(std::string caption = "") : m_caption(std::move(caption)) {}
     const char* Kind() const override { return "button"; }
@@ -29,6 +29,10 @@ public:
     //! Escape in the form presses it.
     bool Cancel() const { return m_cancel; }
     void SetCancel(bool v);
+    //! Its click drops what is being typed ("Cancelar"): leaving a box for it
+    //! judges nothing, so no refusal of the box stands in its way.
+    bool Abandons() const { return m_abandons; }
+    void SetAbandons(bool v);
     //! While its click runs, the browser greys the form with this text; empty: no mask.
     const std::string& ScreenMask() const { return m_screen_mask; }
     void SetScreenMask(std::string message);
@@ -47,6 +51,7 @@ private:
     int m_modal_result = 0;
     bool m_default = false;
     bool m_cancel = false;
+    bool m_abandons = false;
     std::string m_screen_mask;
 };
 

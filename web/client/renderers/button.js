@@ -36,6 +36,7 @@ export class ButtonRenderer extends Base {
       case 'Icon': this.icon.className = 'tv-ico' + (value ? ' tv-ico-' + value : ''); this.icon.hidden = !value; this.name(); break;
       case 'Hint': super.set(name, value); this.name(); break;
       case 'Default': this.el.classList.toggle('tv-default', !!value); break;
+      case 'Abandons': this.el.toggleAttribute('data-abandons', !!value); break;
       default: super.set(name, value);
     }
   }

@@ -28,7 +28,10 @@ class TextBase extends Base {
         if (e.key === 'Enter') e.stopPropagation();
       }
     });
-    input.addEventListener('blur', () => { if (this.listens('exit')) this.post('exit'); });
+    // Left for a button that drops the edit ("Cancelar"), the box is not judged.
+    input.addEventListener('blur', (e) => {
+      if (this.listens('exit') && !e.relatedTarget?.closest?.('[data-abandons]')) this.post('exit');
+    });
     input.addEventListener('click', () => { if (this.listens('click') && this.usable()) this.post('click'); });
   }
   changed() {
