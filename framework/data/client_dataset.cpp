@@ -5,6 +5,7 @@
 
 #include "framework/data/constraint.h"
 #include "framework/data/data_source.h"
+#include "framework/util/text.h"
 
 namespace fw::data {
 
@@ -400,10 +401,18 @@ void ClientDataSet::SortView() {
             const Value& va = value(k, a);
             const Value& vb = value(k, b);
             std::weak_ordering o = std::weak_ordering::equivalent;
-            if (k.ci && va.Type() == ValueType::Text && vb.Type() == ValueType::Text)
-                o = UpperText(va.Get<std::string>()).compare(UpperText(vb.Get<std::string>())) <=> 0;
-            else
+            if (va.Type() == ValueType::Text && vb.Type() == ValueType::Text) {
+                // In the alphabet's order ("AÇOUGUE" before "ARMAZÉM"); texts
+                // alike but for accents or case follow their bytes, unless the
+                // index ignores case.
+                const std::string& ta = va.Get<std::string>();
+                const std::string& tb = vb.Get<std::string>();
+                o = fw::util::PortugueseSortKey(ta).compare(fw::util::PortugueseSortKey(tb)) <=> 0;
+                if (o == 0)
+                    o = k.ci ? UpperText(ta).compare(UpperText(tb)) <=> 0 : ta.compare(tb) <=> 0;
+            } else {
                 o = va.Compare(vb);
+            }
             if (o != 0) return k.descending ? o > 0 : o < 0;
         }
         return false;

@@ -14,6 +14,35 @@ std::string AsciiUpper(std::string_view text) {
     return out;
 }
 
+std::string PortugueseSortKey(std::string_view text) {
+    // U+00C0..U+00FF by their second UTF-8 byte (0x80..0xBF after 0xC3),
+    // upper and lower case alike; 0 keeps the letter as it is (×, ÷, Þ, þ).
+    static constexpr char kBase[64] = {
+        'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',
+        'D', 'N', 'O', 'O', 'O', 'O', 'O', 0,   'O', 'U', 'U', 'U', 'U', 'Y', 0,   'S',
+        'A', 'A', 'A', 'A', 'A', 'A', 'A', 'C', 'E', 'E', 'E', 'E', 'I', 'I', 'I', 'I',
+        'D', 'N', 'O', 'O', 'O', 'O', 'O', 0,   'O', 'U', 'U', 'U', 'U', 'Y', 0,   'Y'};
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 'a' && c <= 'z') {
+            out += static_cast<char>(c - 'a' + 'A');
+        } else if (c == 0xC3 && i + 1 < text.size()) {
+            const auto n = static_cast<unsigned char>(text[i + 1]);
+            if (n >= 0x80 && n <= 0xBF && kBase[n - 0x80]) {
+                out += kBase[n - 0x80];
+                ++i;
+            } else {
+                out += text[i];
+            }
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 std::string TrimBlanks(std::string_view text) {
     size_t b = 0, e = text.size();
     while (b < e && IsBlank(text[b]))

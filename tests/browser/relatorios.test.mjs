@@ -50,7 +50,7 @@ const relatorios = [
   { menu: ['04.02. Estabelecimentos por Visitas'], form: 'frmRel_EstabelecimentosVisitas',
     arquivo: 'Rel_Estabelecimentos_por_visitas', periodo: true, emitido: true },
   { menu: ['04.03. Atividades por Estabelecimento'], form: 'frmRel_Atividade_Estabelecimento',
-    arquivo: 'Rel_Atividades_Estabelecimento' },
+    arquivo: 'Rel_Atividades_Estabelecimento', alfabetica: true },
   { menu: ['04.04. Visitas Realizadas'], form: 'frmRel_Visitas_Realizadas', arquivo: 'Rel_Visitas_Realizadas',
     periodo: true },
   { menu: ['04.05. Visitas Agendadas'], form: 'frmRel_Visitas_Agendadas', arquivo: 'Rel_Visitas_Agendadas',
@@ -86,6 +86,15 @@ test('prints every report of the menu into the preview', async () => {
     const texto = paginas(corpo);
     texto.forEach((p, i) => assert.match(p, r.emitido ? /Emitido em \d\d\/\d\d\/\d{4} \d\d:\d\d:\d\d/
       : new RegExp(`Impresso em .*Página ${i + 1} de ${texto.length}\\b`), `${r.form}, page ${i + 1}`));
+    // Printed by name (the dialog's first choice): accents do not split the alphabet.
+    if (r.alfabetica) {
+      const nomes = [...texto.join('\n').matchAll(/Estabelecimento: +\d+ +(.+?)\s*$/gm)].map((m) => m[1]);
+      for (const [antes, depois] of [['AÇOUGUE ', 'ARMAZÉM '], ['SÉRGIO ', 'SUPERMERCADO ']]) {
+        const ultimo = nomes.findLastIndex((n) => n.startsWith(antes));
+        const primeiro = nomes.findIndex((n) => n.startsWith(depois));
+        assert.ok(ultimo >= 0 && primeiro >= 0 && ultimo < primeiro, `${antes}before ${depois}: ${nomes.join(' | ')}`);
+      }
+    }
     await previa.locator('[data-name="btnSair"]').click();
     await previa.waitFor({ state: 'detached' });
     await form.locator('[data-name="btnSair"]').click();

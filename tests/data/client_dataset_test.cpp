@@ -2,6 +2,7 @@
 
 #include "framework/data/client_dataset.h"
 #include "framework/data/data_source.h"
+#include "framework/util/text.h"
 
 namespace fw::data {
 namespace {
@@ -399,12 +400,14 @@ TEST(ClientDataSet, IndexesAndFilter) {
     }
     ds.SetIndexName("NOME_index_asc");
     EXPECT_EQ(ds.IndexFieldNames(), "");
-    EXPECT_EQ(Codes(ds), (std::vector<int64_t>{1, 2, 3}));  // by bytes: "Ana" < "bruno" < "Álvaro"
+    EXPECT_EQ(Codes(ds), (std::vector<int64_t>{3, 1, 2}));  // the alphabet's order: "Álvaro" < "Ana" < "bruno"
+    ds.SetIndexName("NOME_index_des");
+    EXPECT_EQ(Codes(ds), (std::vector<int64_t>{2, 1, 3}));
     ds.SetIndexName("DATA_index_des");
     EXPECT_EQ(Codes(ds), (std::vector<int64_t>{1, 2, 3}));
     ds.AddIndex({"ci", "NOME", false, true});
     ds.SetIndexName("ci");
-    EXPECT_EQ(Codes(ds), (std::vector<int64_t>{1, 2, 3}));
+    EXPECT_EQ(Codes(ds), (std::vector<int64_t>{3, 1, 2}));
     EXPECT_THROW(ds.SetIndexName("nada"), DataSetError);
 
     // A record posted into a sorted view lands in order.
@@ -423,6 +426,28 @@ TEST(ClientDataSet, IndexesAndFilter) {
     EXPECT_EQ(ds.RecordCount(), 4);
     ds.SetIndexFieldNames("");
     EXPECT_EQ(Codes(ds), (std::vector<int64_t>{1, 2, 3, 0}));
+}
+
+TEST(ClientDataSet, TextsSortInThePortugueseAlphabet) {
+    // Accents and case do not split the alphabet; texts alike but for them
+    // keep one order (their bytes), so a sort is the same every time.
+    const std::vector<std::string> nomes = {"SUPERMERCADO", "ARMAZÉM", "SÉRGIO", "açougue", "AÇOUGUE", "Ábaco", "ACOUGUE"};
+    DataPacket p;
+    p.fields = {Def("CODIGO", FieldType::Integer), Def("NOME", FieldType::String, 20)};
+    for (size_t i = 0; i < nomes.size(); ++i) p.rows.push_back({Value(int64_t(i)), Value(nomes[i])});
+    ClientDataSet ds;
+    ds.LoadPacket(p);
+    const auto ordem = [&] {
+        std::vector<std::string> out;
+        for (int64_t c : Codes(ds)) out.push_back(nomes[size_t(c)]);
+        return out;
+    };
+    ds.SetIndexFieldNames("NOME");
+    EXPECT_EQ(ordem(), (std::vector<std::string>{"Ábaco", "ACOUGUE", "AÇOUGUE", "açougue", "ARMAZÉM", "SÉRGIO", "SUPERMERCADO"}));
+    ds.AddIndex({"desc", "NOME", true});
+    ds.SetIndexName("desc");
+    EXPECT_EQ(ordem(), (std::vector<std::string>{"SUPERMERCADO", "SÉRGIO", "ARMAZÉM", "açougue", "AÇOUGUE", "ACOUGUE", "Ábaco"}));
+    EXPECT_EQ(fw::util::PortugueseSortKey("Ação × Ñandú ß ÿ"), "ACAO × NANDU S Y");
 }
 
 TEST(ClientDataSet, CalculatedLookupAndAggregateFields) {
