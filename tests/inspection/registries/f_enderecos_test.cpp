@@ -349,9 +349,11 @@ protected:
             if (const int r = LinhaDe(f, "CD_BAIRRO", fw::data::Value(c)); r >= 0) linhas.push_back(r);
         Marca(f, linhas);
     }
-    int64_t Usos(const std::string& codigo) {
+    //! Rows of the district's users (of the tables named) that name the code.
+    int64_t Usos(const std::string& codigo,
+                 std::initializer_list<const char*> tabelas = {"CADSOCIAL", "DOMICILIO", "RUAS", "ZQ_ESTABELECIMENTO"}) {
         int64_t n = 0;
-        for (const char* t : {"CADSOCIAL", "DOMICILIO", "RUAS", "ZQ_ESTABELECIMENTO"})
+        for (const char* t : tabelas)
             n += Conta(std::string("SELECT COUNT(*) FROM ") + t + " WHERE CD_BAIRRO = '" + codigo + "'");
         return n;
     }
@@ -380,12 +382,7 @@ TEST_F(UnificacaoBairrosTest, TheReplacedDistrictsUsersNameTheKeptOneAndItIsGone
 
 TEST_F(UnificacaoBairrosTest, OnADatabaseWithoutTheCitizensTableTheOtherUsersAreMerged) {
     ExecMain("DROP TABLE CADSOCIAL");
-    auto usos = [&](const std::string& codigo) {
-        int64_t n = 0;
-        for (const char* t : {"DOMICILIO", "RUAS", "ZQ_ESTABELECIMENTO"})
-            n += Conta(std::string("SELECT COUNT(*) FROM ") + t + " WHERE CD_BAIRRO = '" + codigo + "'");
-        return n;
-    };
+    auto usos = [&](const std::string& codigo) { return Usos(codigo, {"DOMICILIO", "RUAS", "ZQ_ESTABELECIMENTO"}); };
     const int64_t movidos = usos("00013");
     ASSERT_GE(movidos, 2);
     const int64_t mantidos = usos("00002");
