@@ -53,6 +53,16 @@ std::string Documento(const std::string& titulo) {
 
 class DocumentosTest : public CadastroTest {
 protected:
+    // Each preview read as it is shown, as the user sees it: a run of prints of
+    // one origin within a millisecond shares a file name, the last one's.
+    DocumentosTest() {
+        s.Run([&] {
+            uMM()._REL->MostraImpressao = [this](const DadosImpressao& d) {
+                previas.push_back(d.Arquivo);
+                textos_previas.push_back(PdfTexto(d.Arquivo));
+            };
+        });
+    }
     void Grava(const std::string& nome, const std::string& descricao, const std::string& origem, bool padrao) {
         const std::string blob = Documento(descricao);
         auto att = dbs.ConnectMain();
@@ -84,7 +94,7 @@ protected:
         s.SetValue(f->chkFichaCad, "Checked", ficha);
         s.Click(f->btnImprimir);
         std::vector<std::string> textos;
-        for (size_t i = antes; i < previas.size(); ++i) textos.push_back(PdfTexto(previas[i]));
+        for (size_t i = antes; i < textos_previas.size(); ++i) textos.push_back(textos_previas[i]);
         return textos;
     }
     std::vector<std::string> Marcas() {
@@ -95,6 +105,7 @@ protected:
     }
 
     TfrmDocumentos* f = nullptr;
+    std::vector<std::string> textos_previas;
 };
 
 TEST_F(DocumentosTest, TheSheetPrintsTheEstablishmentWithItsActivities) {
