@@ -251,6 +251,8 @@ test('a technician typed in the grid is judged as its cell is left', async () =>
   await page.waitForFunction(enabled, 'dbeTEL');
   await form.locator('.tv-tab', { hasText: 'Técnicos/Responsáveis' }).click();
   const grade = form.locator('[data-name="dbgEstRes"]');
+  // The hotel's own technician is drawn as its page shows; count the rows after it.
+  await grade.locator('.tabulator-row').first().waitFor();
   const linhas = await grade.locator('.tabulator-row').count();
   // "Incluir" offers the lookup; cancelled, the new row's code is typed at once.
   await form.locator('[data-name="btnIncluirEstRes"]').click();
