@@ -62,6 +62,11 @@ export async function abreAnexos(page, busca, nome) {
 export const enabled = (name) =>
   document.querySelector(`[data-name="${name}"]`) && !document.querySelector(`[data-name="${name}"]`).disabled;
 
+// The screen at rest, as a user sees it before he clicks: nothing at the
+// server, no layout pending, no grid waiting for its page.
+export const quieta = (page) => page.waitForFunction(
+  () => !document.documentElement.hasAttribute('data-tv-busy') && !document.querySelector('[aria-busy="true"]'));
+
 // Any demo user through the portal: one with more units picks the first.
 export async function entraComo(browser, server, login, viewport) {
   const page = await browser.context.newPage();

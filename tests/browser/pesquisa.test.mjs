@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, novoEstabelecimento, pesquisaLogradouro } from './modulo.mjs';
+import { entra, novoEstabelecimento, pesquisaLogradouro, quieta } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -65,6 +65,31 @@ test('searches a municipality containing a text and picks it into the field', as
   await lookup.waitFor({ state: 'hidden' });
   await valor('dbeCD_MUNICIPIO', '3138203');
   assert.equal(await campo('dbeMUNICIPIO').inputValue(), 'LAVRAS');
+  await page.close();
+});
+
+test("a double click whose second press meets the answer to the first still picks the row", async () => {
+  const { page, campo, valor } = await novoLogradouro();
+  const lookup = page.locator('[data-name="frmPesquisa_Simples"]');
+  await campo('btnBuscaMunicipio').click();
+  await lookup.getByText('.: Pesquisando Municípios').waitFor();
+  await lookup.locator('[data-name="edConteudo"]').fill('');
+  await lookup.locator('[data-name="btnPesquisa"]').click();
+  const linha = lookup.locator('[data-name="dbgLista"]').getByText('CAMPINAS', { exact: true });
+  await linha.waitFor();
+  await quieta(page);
+  // A slow server: the first click's answer comes while the second press is held.
+  const caixa = await linha.boundingBox();
+  await page.mouse.move(caixa.x + caixa.width / 2, caixa.y + caixa.height / 2);
+  const escolha = page.waitForResponse((r) => r.url().endsWith('/_ev') && r.request().postData().includes('"select"'));
+  await page.mouse.down();
+  await page.mouse.up();
+  await page.mouse.down({ clickCount: 2 });
+  await escolha;
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await page.mouse.up({ clickCount: 2 });
+  await lookup.waitFor({ state: 'hidden' });
+  await valor('dbeMUNICIPIO', 'CAMPINAS');
   await page.close();
 });
 

@@ -74,6 +74,7 @@ export class GridRenderer extends Base {
     const pageSize = paged ? 0 : this.pageSize();
     this.madePaged = paged;
     this.ready = false;
+    this.drawnBox = null;
     const table = new window.Tabulator(this.tableEl, {
       height: '100%',
       layout: 'fitColumns',
@@ -120,6 +121,7 @@ export class GridRenderer extends Base {
     this.table.on('tableBuilt', () => {
       if (table !== this.table) return;
       this.ready = true;
+      this.drawnBox = this.box();  // built at the size it has
       // The grid itself is the Tab stop, not its scrolling body.
       for (const e of this.host.querySelectorAll('.tabulator-tableholder[tabindex]')) e.removeAttribute('tabindex');
       const footers = this.table.footerManager;
@@ -410,7 +412,11 @@ export class GridRenderer extends Base {
 
   // Only a grid on the screen is laid out (one in a hidden page has no size).
   layoutChildren() {
-    if (!this.table || !this.ready || !this.host.isConnected || !this.host.getClientRects().length) return;
+    if (!this.table || !this.ready) return;
+    if (!this.host.isConnected || !this.host.getClientRects().length) {
+      this.drawnBox = null;  // drawn again once shown
+      return;
+    }
     const n = this.fitRows();
     this.laidOut = true;
     if (n && n !== this.pageSize()) {
@@ -430,8 +436,15 @@ export class GridRenderer extends Base {
       }
     }
     this.updateBusy();
-    this.table.redraw();
+    // Redrawn only when its box changed: a redraw takes the rows out of the
+    // page and back, and a click then half done (a double click's second
+    // press as the first one's answer comes) would be lost.
+    if (this.box() !== this.drawnBox) {
+      this.drawnBox = this.box();
+      this.table.redraw();
+    }
   }
+  box() { return `${this.host.clientWidth}x${this.host.clientHeight}`; }
   nameTarget() { return this.host; }
   destroy() { if (this.table) this.table.destroy(); }
 }
