@@ -259,6 +259,21 @@ bool IsRemote(const std::string& database) {
     return colon > 1;
 }
 
+//! A server's connection found silent: it did not answer within `seconds`.
+DatabaseError NaoRespondeu(int seconds, const std::string& database, std::string_view what) {
+    return DatabaseError("o servidor não respondeu em " + std::to_string(seconds) + " s; a conexão com " + database +
+                             " " + std::string(what),
+                         -902, isc_network_error);
+}
+
+//! Fails at once when the user's running work already found this server
+//! database lost (a later call would only wait for it again).
+void FalhaSeJaPerdido(const Outages* outages, const std::string& database) {
+    if (outages && IsRemote(database))
+        if (auto failure = outages->Failure(database))
+            throw *failure;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- errors
@@ -430,9 +445,7 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
                             0, isc_io_error);
     if (!IsRemote(params.database) && !g_embedded_root.empty())
         dpb.String(isc_dpb_config, "Providers = Engine12");
-    if (params.outages)
-        if (auto failure = params.outages->Failure(params.database))
-            throw *failure;
+    FalhaSeJaPerdido(params.outages.get(), params.database);
     Status st;
     IProvider* provider = Master()->getDispatcher();
     const auto start = std::chrono::steady_clock::now();
@@ -452,10 +465,7 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
         const int limit = params.connect_timeout_seconds;
         const bool silent = limit > 0 && std::chrono::steady_clock::now() - start >=
                                              std::chrono::seconds(limit) - std::chrono::milliseconds(250);
-        DatabaseError failure = silent ? DatabaseError("o servidor não respondeu em " + std::to_string(limit) +
-                                                           " s; a conexão com " + params.database + " não foi aberta",
-                                                       -902, isc_network_error)
-                                       : e;
+        const DatabaseError failure = silent ? NaoRespondeu(limit, params.database, "não foi aberta") : e;
         if (params.outages)
             params.outages->Found(params.database, failure, silent);
         throw failure;
@@ -570,11 +580,7 @@ struct Physical {
 };
 
 //! What a call cut off at its wait limit fails with.
-DatabaseError Silent(const Physical& p) {
-    return DatabaseError("o servidor não respondeu em " + std::to_string(p.wait_limit) + " s; a conexão com " +
-                             p.database + " foi encerrada",
-                         -902, isc_network_error);
-}
+DatabaseError Silent(const Physical& p) { return NaoRespondeu(p.wait_limit, p.database, "foi encerrada"); }
 
 //! Runs one call on the attachment within its wait limit; a call cut off
 //! there fails as the lost connection it now is, saying why. With
@@ -582,9 +588,7 @@ DatabaseError Silent(const Physical& p) {
 //! and a loss found here is told to it.
 template <class F>
 decltype(auto) BoundedCall(const Physical& p, Outages* outages, F&& call) {
-    if (outages && IsRemote(p.database))
-        if (auto failure = outages->Failure(p.database))
-            throw *failure;
+    FalhaSeJaPerdido(outages, p.database);
     detail::WaitLimit limit(p.att, p.wait_limit);
     try {
         return call();
@@ -631,9 +635,7 @@ struct AttachmentPool::Impl {
     //! An idle attachment that still answers, or a new one. One that does
     //! not answer within its limit ends the search: the server is silent.
     Physical Take(const ConnectParams& params) {
-        if (params.outages && IsRemote(params.database))
-            if (auto failure = params.outages->Failure(params.database))
-                throw *failure;
+        FalhaSeJaPerdido(params.outages.get(), params.database);
         const std::string key = Key(params);
         for (;;) {
             Physical p;
