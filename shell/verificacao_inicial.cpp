@@ -98,7 +98,7 @@ void VerificaPastaWeb(const Configuration& config) {
     if (const auto falta = fw::web::MissingWebFiles(WebDaConfiguracao(config)); !falta.empty())
         throw std::runtime_error(fmt::format(
             "a pasta web {} não tem {} dos arquivos que as páginas carregam: {} (veja PastaWeb em [Servidor]; "
-            "cmake --install instala a pasta web completa, e num build o alvo web_vendor copia as bibliotecas)",
+            "as bibliotecas vêm de scripts/setup (npm ci), e o build e cmake --install as copiam)",
             config.web_folder, falta.size(), fmt::join(falta, ", ")));
 }
 
