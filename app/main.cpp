@@ -8,6 +8,7 @@
 #include <cctype>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "app/cadastros.h"
 #include "framework/data/firebird/database.h"
@@ -35,10 +36,11 @@ bool IsDesign(const std::string& arg) {
 
 int main(int argc, char** argv) {
     // tolvarinda [design] [--check] [file.ini]: "design" (first) is the developer
-    // mode; --check stops once the configuration, the HTTPS files and the
-    // databases (login and rights) were checked: 1 when any failed. A start
-    // that the settings stop exits with EX_CONFIG (the service is not
-    // restarted for it), any later failure with 1.
+    // mode; --check stops once the settings, the HTTPS files and the
+    // databases (login and rights) were checked. A setting that would stop a
+    // start ends either with EX_CONFIG, every one logged (the service is not
+    // restarted for them); a database --check finds wrong ends it with 1, and
+    // so does any later failure of a start.
     std::string ini = "tolvarinda.ini";
     std::string first = argc > 1 ? argv[1] : "";
     bool check_only = false;
@@ -61,11 +63,22 @@ int main(int argc, char** argv) {
     tolv::IniciaLog();
     bool configurado = false;
     try {
-        const auto config = tolv::LoadConfiguration(ini);
-        tolv::ConfiguraLog(config.log_level, config.log_file);
-        // The same checks for a start and for --check: either stops here.
-        tolv::VerificaTls(config);
-        tolv::VerificaPastaWeb(config);
+        // The same checks for a start and for --check: every bad setting is
+        // one line, and either stops here.
+        std::vector<std::string> erros;
+        const auto config = tolv::LoadConfiguration(ini, erros);
+        try {
+            tolv::ConfiguraLog(config.log_level, config.log_file);
+        } catch (const std::runtime_error& e) {
+            erros.push_back(e.what());
+        }
+        for (auto& e : tolv::VerificaConfiguracao(config)) erros.push_back(std::move(e));
+        if (!erros.empty()) {
+            for (const auto& e : erros) spdlog::critical("{}", e);
+            spdlog::critical("{} problema(s) nas configurações de {}: {}", erros.size(), config.file,
+                             check_only ? "verificação concluída com falhas" : "o programa não foi iniciado");
+            return EX_CONFIG;
+        }
         tolv::AvisaSenhaExposta(config);
         tolv::PreparaBancos(config);
         configurado = true;
@@ -106,6 +119,6 @@ int main(int argc, char** argv) {
         return 0;
     } catch (const std::exception& e) {
         spdlog::critical("{}", e.what());
-        return configurado || check_only ? 1 : EX_CONFIG;
+        return configurado ? 1 : EX_CONFIG;
     }
 }

@@ -12,7 +12,7 @@ namespace tolv {
 namespace fb = fw::data::fb;
 namespace fs = std::filesystem;
 
-std::string PrepareEmbeddedEngine(const DatabasePaths& paths) {
+std::string EmbeddedFolder(const DatabasePaths& paths) {
     std::vector<std::string> folders;
     for (const auto* path : {&paths.main, &paths.log, &paths.photo}) {
         if (path->empty() || IsServerPath(*path)) continue;
@@ -27,9 +27,15 @@ std::string PrepareEmbeddedEngine(const DatabasePaths& paths) {
                                  "): ponha-os numa só pasta, cujo motor (<pasta>/engine) todos os processos "
                                  "sobre eles compartilham");
     }
-    fs::create_directories(folders.front());
-    fb::PrepareEmbeddedBeside(folders.front());
     return folders.front();
+}
+
+std::string PrepareEmbeddedEngine(const DatabasePaths& paths) {
+    const std::string folder = EmbeddedFolder(paths);
+    if (folder.empty()) return {};
+    fs::create_directories(folder);
+    fb::PrepareEmbeddedBeside(folder);
+    return folder;
 }
 
 }  // namespace tolv

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "framework/util/file_access.h"
 #include "framework/util/ini_file.h"
 #include "framework/util/text.h"
 
@@ -44,10 +45,11 @@ fs::path ProgramFiles() {
     return fs::exists(installed / "web", ec) ? installed : program;
 }
 
-//! A whole number of seconds, 0 or more.
-int Segundos(const fw::util::IniFile& ini, const char* secao, const char* chave, int padrao) {
+//! A whole number, 0 or more.
+int NaoNegativo(const fw::util::IniFile& ini, const char* secao, const char* chave, int padrao) {
     const int n = ini.GetInt(secao, chave, padrao);
-    if (n < 0) throw std::runtime_error(std::string("[") + secao + "] " + chave + " não pode ser negativo");
+    if (n < 0)
+        throw std::runtime_error(std::string("[") + secao + "] " + chave + " não pode ser negativo: " + std::to_string(n));
     return n;
 }
 
@@ -58,28 +60,50 @@ const std::vector<std::string>& NiveisLog() {
     return niveis;
 }
 
-Configuration LoadConfiguration(const std::string& path) {
+Configuration LoadConfiguration(const std::string& path, std::vector<std::string>& erros) {
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec))
-        throw std::runtime_error("arquivo de configuração " + fs::absolute(path).string() + " não encontrado");
-    const auto ini = fw::util::IniFile::Load(path, "TOLV");
-    const fs::path base = fs::absolute(fs::path(path)).parent_path();
+    const fs::path arquivo = fs::absolute(fs::path(path));
+    const fs::file_status estado = fs::status(arquivo, ec);
+    if (estado.type() == fs::file_type::not_found)
+        throw std::runtime_error("arquivo de configuração " + arquivo.string() + " não encontrado");
+    if (fs::exists(estado) && !fs::is_regular_file(estado))
+        throw std::runtime_error("arquivo de configuração " + arquivo.string() + " não é um arquivo");
+    if (const auto problema = fw::util::ReadProblem(arquivo))
+        throw std::runtime_error("arquivo de configuração " + arquivo.string() + " não pode ser lido: " + *problema);
+    fw::util::IniFile ini, so_do_arquivo;
+    try {
+        ini = fw::util::IniFile::Load(path, "TOLV");
+        so_do_arquivo = fw::util::IniFile::Load(path);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error("arquivo de configuração " + arquivo.string() + ", " + e.what());
+    }
+    const fs::path base = arquivo.parent_path();
     const fs::path files = ProgramFiles();
+    // Each value read on its own: one run names every bad one.
+    const auto le = [&erros](auto&& leitura) {
+        try {
+            leitura();
+        } catch (const std::runtime_error& e) {
+            erros.push_back(e.what());
+        }
+    };
     Configuration c;
-    c.file = fs::absolute(fs::path(path)).string();
-    c.password_in_file = !fw::util::IniFile::Load(path).Get("Dados", "Senha").empty();
+    c.file = arquivo.string();
+    c.password_in_file = !so_do_arquivo.Get("Dados", "Senha").empty();
 
     c.address = ini.Get("Servidor", "Endereco", c.address);
-    c.port = ini.GetInt("Servidor", "Porta", c.port);
-    if (c.port < 0 || c.port > 65535)
-        throw std::runtime_error("[Servidor] Porta fora do intervalo: " + std::to_string(c.port));
+    le([&] {
+        c.port = ini.GetInt("Servidor", "Porta", c.port);
+        if (c.port < 0 || c.port > 65535)
+            throw std::runtime_error("[Servidor] Porta fora do intervalo: " + std::to_string(c.port));
+    });
     c.tls_certificate = Resolve(base, ini.Get("Servidor", "Certificado"));
     c.tls_private_key = Resolve(base, ini.Get("Servidor", "ChavePrivada"));
     if (c.tls_certificate.empty() != c.tls_private_key.empty())
-        throw std::runtime_error("[Servidor] Certificado e ChavePrivada vão juntos");
+        erros.push_back("[Servidor] Certificado e ChavePrivada vão juntos");
     c.web_folder = Resolve(base, ini.Get("Servidor", "PastaWeb", (files / "web").string()));
-    c.threads = ini.GetInt("Servidor", "Threads", 0);
-    c.secure_cookie = ini.GetBool("Servidor", "CookieSeguro", false);
+    le([&] { c.threads = NaoNegativo(ini, "Servidor", "Threads", 0); });
+    le([&] { c.secure_cookie = ini.GetBool("Servidor", "CookieSeguro", false); });
 
     c.data_folder = Resolve(base, ini.Get("Dados", "Pasta", "data"));
     c.schema_folder = Resolve(base, ini.Get("Dados", "Esquema", (files / "db").string()));
@@ -87,7 +111,7 @@ Configuration LoadConfiguration(const std::string& path) {
     c.databases.main = Resolve(base, ini.Get("Dados", "Principal", (data / "tolvarinda.fdb").string()));
     c.databases.log = Resolve(base, ini.Get("Dados", "Log", (data / "tolvarinda_log.fdb").string()));
     c.databases.photo = Resolve(base, ini.Get("Dados", "Fotos", (data / "tolvarinda_fotos.fdb").string()));
-    c.create_demo = ini.GetBool("Dados", "CriarDemonstracao", true);
+    le([&] { c.create_demo = ini.GetBool("Dados", "CriarDemonstracao", true); });
     c.allowed_database_locations = SplitList(ini.Get("Dados", "LocaisPermitidos"));
     if (c.allowed_database_locations.empty())
         c.allowed_database_locations = {c.databases.main, c.databases.log, c.databases.photo};
@@ -96,16 +120,18 @@ Configuration LoadConfiguration(const std::string& path) {
     const bool servidor = IsServerPath(c.databases.main) || IsServerPath(c.databases.log) || IsServerPath(c.databases.photo);
     // A server is never reached with a well-known default login: the site names its own.
     if (servidor && (usuario.empty() || c.database_password.empty()))
-        throw std::runtime_error("[Dados] Usuario e Senha são obrigatórios com bancos num servidor Firebird: "
-                                 "use um usuário próprio do módulo, com os direitos nos três bancos");
+        erros.push_back("[Dados] Usuario e Senha são obrigatórios com bancos num servidor Firebird: "
+                        "use um usuário próprio do módulo, com os direitos nos três bancos");
     if (!usuario.empty()) c.database_user = usuario;
-    c.connect_timeout_seconds = Segundos(ini, "Dados", "TempoLimiteConexao", c.connect_timeout_seconds);
-    c.statement_timeout_seconds = Segundos(ini, "Dados", "TempoLimiteComando", c.statement_timeout_seconds);
+    le([&] { c.connect_timeout_seconds = NaoNegativo(ini, "Dados", "TempoLimiteConexao", c.connect_timeout_seconds); });
+    le([&] { c.statement_timeout_seconds = NaoNegativo(ini, "Dados", "TempoLimiteComando", c.statement_timeout_seconds); });
 
     c.cache_folder = Resolve(base, ini.Get("Sessao", "PastaCache", (data / "cache").string()));
-    c.session_timeout_minutes = ini.GetInt("Sessao", "TempoLimiteMinutos", 30);
-    if (c.session_timeout_minutes <= 0)
-        throw std::runtime_error("[Sessao] TempoLimiteMinutos deve ser positivo");
+    le([&] {
+        const int minutos = ini.GetInt("Sessao", "TempoLimiteMinutos", c.session_timeout_minutes);
+        if (minutos <= 0) throw std::runtime_error("[Sessao] TempoLimiteMinutos deve ser positivo");
+        c.session_timeout_minutes = minutos;
+    });
 
     const std::pair<const char*, std::string*> chaves[] = {{"Geral", &c.cipher_keys.Geral},
                                                            {"Quorvant", &c.cipher_keys.Quorvant},
@@ -114,21 +140,34 @@ Configuration LoadConfiguration(const std::string& path) {
     for (const auto& [nome, chave] : chaves) {
         *chave = ini.Get("Cifra", nome);
         if (chave->empty())
-            throw std::runtime_error(std::string("[Cifra] a chave ") + nome +
-                                     " está vazia ou ausente: cada instalação define as suas chaves, "
-                                     "as mesmas do portal e das senhas gravadas");
+            erros.push_back(std::string("[Cifra] a chave ") + nome +
+                            " está vazia ou ausente: cada instalação define as suas chaves, "
+                            "as mesmas do portal e das senhas gravadas");
     }
 
     c.postcode_service = ini.Get("Servicos", "Cep");
     c.company_service = ini.Get("Servicos", "Cnpj");
     c.document_service = ini.Get("Servicos", "Documentos");
 
-    c.log_level = fw::util::TrimBlanks(ini.Get("Log", "Nivel", c.log_level));
-    for (char& ch : c.log_level) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    std::string nivel = fw::util::TrimBlanks(ini.Get("Log", "Nivel", c.log_level));
+    for (char& ch : nivel) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     const auto& niveis = NiveisLog();
-    if (std::find(niveis.begin(), niveis.end(), c.log_level) == niveis.end())
-        throw std::runtime_error("[Log] Nivel deve ser debug, info, aviso ou erro: " + c.log_level);
+    if (std::find(niveis.begin(), niveis.end(), nivel) == niveis.end())
+        erros.push_back("[Log] Nivel deve ser debug, info, aviso ou erro: " + nivel);
+    else
+        c.log_level = nivel;
     c.log_file = Resolve(base, ini.Get("Log", "Arquivo"));
+    return c;
+}
+
+Configuration LoadConfiguration(const std::string& path) {
+    std::vector<std::string> erros;
+    Configuration c = LoadConfiguration(path, erros);
+    if (!erros.empty()) {
+        std::string texto;
+        for (const auto& e : erros) texto += (texto.empty() ? "" : "; ") + e;
+        throw std::runtime_error(texto);
+    }
     return c;
 }
 

@@ -61,10 +61,14 @@ struct Configuration {
 };
 
 //! Reads the file and resolves relative paths against the file's folder.
-//! Throws std::runtime_error on a missing or unreadable file, on bad values,
-//! on a missing or empty cipher key (there is no default for those) and on a
-//! database server named without the user and password to log in with.
-//! No message names the password.
+//! Every bad value is one text of `erros` naming its setting (a bad value,
+//! a missing or empty cipher key, a database server named without the user
+//! and password to log in with), the default kept in its place. Throws
+//! std::runtime_error only when the file is missing, cannot be read (naming
+//! the account) or is not INI text. No message names the password.
+Configuration LoadConfiguration(const std::string& path, std::vector<std::string>& erros);
+
+//! The same, throwing std::runtime_error with every text of `erros` when any.
 Configuration LoadConfiguration(const std::string& path);
 
 //! The values [Log] Nivel takes, most detailed first.

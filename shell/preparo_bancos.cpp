@@ -2,15 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
-#include <filesystem>
-
 #include "core/database_files.h"
 #include "core/motor_embutido.h"
 
 namespace tolv {
 
 void PreparaBancos(const Configuration& config) {
-    std::filesystem::create_directories(config.data_folder);
     const std::string pasta = PrepareEmbeddedEngine(config.databases);
     if (!pasta.empty()) spdlog::info("motor dos bancos embutidos em {}/engine", pasta);
     if (config.create_demo) {

@@ -6,10 +6,11 @@
 
 namespace tolv {
 
-//! Makes the session cache's parent folder, the embedded engine's root beside
-//! the embedded databases (shared by every process on them, whatever their
-//! `Pasta`) and, with `create_demo`, the missing databases. Throws
-//! std::runtime_error when the embedded databases lie in different folders.
+//! Makes the embedded databases' folder, the embedded engine's root beside
+//! them (shared by every process on them, whatever their `Pasta`) and, with
+//! `create_demo`, the missing databases; nothing with databases on a server
+//! only. Throws std::runtime_error when the embedded databases lie in
+//! different folders.
 void PreparaBancos(const Configuration& config);
 
 }  // namespace tolv

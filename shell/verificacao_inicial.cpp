@@ -5,9 +5,13 @@
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <stdexcept>
 
+#include "core/motor_embutido.h"
+#include "framework/util/file_access.h"
 #include "framework/util/text.h"
+#include "framework/web/listen.h"
 #include "framework/web/page_files.h"
 #include "framework/web/server.h"
 #include "shell/server_module.h"
@@ -100,6 +104,52 @@ void VerificaPastaWeb(const Configuration& config) {
             "a pasta web {} não tem {} dos arquivos que as páginas carregam: {} (veja PastaWeb em [Servidor]; "
             "as bibliotecas vêm de scripts/setup (npm ci), e o build e cmake --install as copiam)",
             config.web_folder, falta.size(), fmt::join(falta, ", ")));
+}
+
+std::vector<std::string> VerificaConfiguracao(const Configuration& config) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> erros;
+    const auto anota = [&erros](auto&& verifica) {
+        try {
+            verifica();
+        } catch (const std::runtime_error& e) {
+            erros.push_back(e.what());
+        }
+    };
+    anota([&] { VerificaTls(config); });
+    anota([&] { VerificaPastaWeb(config); });
+    try {
+        fw::web::CheckListen(config.address, uint16_t(config.port));
+    } catch (const fw::web::ListenError& e) {
+        erros.push_back(std::string(e.AddressFault() ? "[Servidor] Endereco: " : "[Servidor] Porta: ") + e.what());
+    }
+    // Checked, not made: a check run before the service manager makes them
+    // must not make them as another account, nor fail where they will be.
+    const auto pasta = [&erros](const std::string& ajuste, const std::string& caminho) {
+        if (const auto problema = fw::util::FolderProblem(caminho)) erros.push_back(ajuste + " " + caminho + ": " + *problema);
+    };
+    pasta("[Dados] Pasta", config.data_folder);
+    pasta("[Sessao] PastaCache", config.cache_folder);
+    std::string embutidos;
+    anota([&] { embutidos = EmbeddedFolder(config.databases); });
+    std::error_code ec;
+    if (!embutidos.empty() && fs::weakly_canonical(embutidos, ec) != fs::weakly_canonical(config.data_folder, ec))
+        pasta("[Dados] Principal, Log e Fotos: a pasta dos bancos embutidos", embutidos);
+    if (!embutidos.empty() && config.create_demo) {
+        // The scripts a start makes the missing embedded databases with.
+        std::vector<std::string> faltam;
+        const std::pair<const std::string*, const char*> bancos[] = {
+            {&config.databases.main, "main.sql"}, {&config.databases.log, "log.sql"}, {&config.databases.photo, "photo.sql"}};
+        for (const auto& [banco, script] : bancos)
+            if (!IsServerPath(*banco) && !fs::exists(*banco, ec) && !fs::is_regular_file(fs::path(config.schema_folder) / script, ec))
+                faltam.push_back(script);
+        if (!faltam.empty())
+            erros.push_back(fmt::format("[Dados] Esquema {}: faltam {}, com que a partida cria os bancos embutidos que "
+                                        "ainda não existem (CriarDemonstracao=1); vazio, Esquema é a pasta db/ "
+                                        "instalada com o programa",
+                                        config.schema_folder, fmt::join(faltam, ", ")));
+    }
+    return erros;
 }
 
 void AvisaSenhaExposta(const Configuration& config) {

@@ -1,10 +1,12 @@
 #pragma once
 // What the program checks before it serves (and all that `--check` does):
-// each database answers to the configured login and grants what the module
-// needs, the login is not SYSDBA on a server, the HTTPS files load, the web
-// folder holds what the pages load, and a password written in the settings
-// file is not open to every user. Every problem is one log line naming what
-// to mend.
+// the settings a start would die of (the HTTPS files load, the web folder
+// holds what the pages load, the address and port can be listened on, the
+// folders it writes can be written or made, the scripts of missing embedded
+// databases are there), each database answers to the configured login and
+// grants what the module needs, the login is not SYSDBA on a server, and a
+// password written in the settings file is not open to every user. Every
+// problem is one log line naming what to mend.
 
 #include "core/conexao.h"
 #include "shell/configuration.h"
@@ -29,6 +31,13 @@ void VerificaTls(const Configuration& config);
 //! Throws std::runtime_error naming the web folder and the files it lacks of
 //! those every page loads (without them every page stays blank).
 void VerificaPastaWeb(const Configuration& config);
+
+//! Every problem of the settings that would stop a start, each naming its
+//! setting: VerificaTls, VerificaPastaWeb, the address and port (listened
+//! on and let go), `Pasta`, `PastaCache` and the embedded databases' folder
+//! (writable, or missing and makeable by this account: nothing is made) and,
+//! when missing embedded databases are to be made, the scripts in `Esquema`.
+std::vector<std::string> VerificaConfiguracao(const Configuration& config);
 
 //! Warns when the settings file holds [Dados] Senha and every user of the
 //! machine may read it.

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "framework/web/application.h"
+#include "framework/web/listen.h"
 
 namespace fw::web {
 
@@ -428,12 +429,8 @@ void Server::Start() {
         d.contexts.push_back(std::make_unique<net::io_context>(1));
         d.guards.push_back(net::make_work_guard(d.contexts.back()->get_executor()));
     }
-    const tcp::endpoint endpoint(net::ip::make_address(cfg.address), cfg.port);
     d.acceptor.emplace(*d.contexts.front());
-    d.acceptor->open(endpoint.protocol());
-    d.acceptor->set_option(net::socket_base::reuse_address(true));
-    d.acceptor->bind(endpoint);
-    d.acceptor->listen(net::socket_base::max_listen_connections);
+    Listen(*d.acceptor, cfg.address, cfg.port);
     d.port = d.acceptor->local_endpoint().port();
     d.workers.emplace(size_t(cfg.workers > 0 ? cfg.workers : std::max(4, 2 * n)));
     d.app.SetRunner([&d](std::function<void()> job) { net::post(*d.workers, std::move(job)); });

@@ -27,7 +27,7 @@ public:
     Server(const Server&) = delete;
     Server& operator=(const Server&) = delete;
 
-    //! Binds and starts serving on the configured threads; throws when it cannot bind.
+    //! Binds and starts serving on the configured threads; throws ListenError when it cannot listen.
     void Start();
     //! The port bound (useful when the configuration asked for 0).
     uint16_t Port() const;
