@@ -151,10 +151,10 @@ void TUniServerModule::IniciaSessao(fw::web::Session& s) {
     ContextoDaSessao(s).acesso.pool = &m_pool;
     ContextoDaSessao(s).acesso.estado = &m_estado;
     ContextoDaSessao(s).acesso.acao = [&s] { return s.Action(); };
-    TuMM& mm = uMM(s);
-    mm.Servidor = this;
-    mm.criptos = std::make_unique<Criptos>(m_config.cipher_keys);
     try {
+        TuMM& mm = uMM(s);  // takes the session's folder, which may fail
+        mm.Servidor = this;
+        mm.criptos = std::make_unique<Criptos>(m_config.cipher_keys);
         dm(s);
         for (auto& cria : m_modulos) cria(s);
         fw::web::Form* f = nullptr;

@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <system_error>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -286,8 +287,15 @@ void Session::Terminate(std::string text) {
 
 const std::filesystem::path& Session::CacheFolder() {
     if (m_cache_folder.empty()) {
-        m_cache_folder = m_app.SessionRoot() / m_id;
-        std::filesystem::create_directories(m_cache_folder);
+        const std::filesystem::path folder = m_app.SessionRoot() / m_id;
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec) {
+            // The operator mends it from the log; the user is not shown the server's paths.
+            spdlog::error("pasta da sessão {} não pôde ser criada: {}", folder.string(), ec.message());
+            throw std::runtime_error(m_app.Messages().session_folder_failed);
+        }
+        m_cache_folder = folder;
     }
     return m_cache_folder;
 }

@@ -135,7 +135,9 @@ public:
     bool Started() const { return m_started; }
 
     // Files.
-    //! Folder for this session's files; removed with the session.
+    //! Folder for this session's files, made on first use; removed with the
+    //! session. One that cannot be made is logged and throws
+    //! std::runtime_error with `messages.session_folder_failed`.
     const std::filesystem::path& CacheFolder();
     //! URL under which the browser of this session fetches a file of the cache folder.
     std::string FileUrl(const std::string& file_name, bool download = false) const;

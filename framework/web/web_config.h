@@ -25,6 +25,9 @@ struct ServerMessages {
     std::string file_too_large = "Arquivo grande demais.";
     //! An upload whose file the session cannot find (or did not store).
     std::string upload_refused = "O arquivo enviado não pôde ser recebido. Envie-o novamente.";
+    //! The session's folder on the server could not be made (the log names it and why).
+    std::string session_folder_failed =
+        "A pasta de arquivos desta sessão não pôde ser criada no servidor. Avise o administrador do sistema.";
     //! Shown when an event's answer is later than `ajax_timeout`; the page
     //! keeps waiting for it, so nothing the server did is lost.
     std::string ajax_timeout =

@@ -3,7 +3,11 @@
 // modules, with unhandled errors shown translated in their own page.
 #include <gtest/gtest.h>
 
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <fstream>
+#include <sstream>
 
 #include "common/formatos.h"
 #include "common/modulos_sessao.h"
@@ -76,6 +80,28 @@ TEST(ServerModule, SettingsStampAndCustomFiles) {
     EXPECT_NE(html.find("<title>KVB Módulo Tolvarinda Sanitária</title>"), std::string::npos);
     // The page is told how long an answer may take.
     EXPECT_NE(html.find("data-ajax-timeout=\"30000\""), std::string::npos);
+}
+
+TEST(ServerModule, ASessionFolderThatCannotBeMadeIsLoggedAndToldWithoutItsPath) {
+    testing::TempFolder dir;
+    std::ofstream(dir.File("arquivo")) << "não é uma pasta";
+    Configuration config = ConfigTeste(dir);
+    config.cache_folder = dir.File("arquivo/cache");
+    TUniServerModule m(config);
+    std::ostringstream log;
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(log);
+    spdlog::default_logger()->sinks().push_back(sink);
+    auto s = m.App().OpenSession({}, "chave");
+    s->HandlePost({{"seq", 1}, {"event", "start"}});
+    spdlog::default_logger()->sinks().pop_back();
+    // The session cannot work without it: it ends, its page saying so in
+    // Portuguese; the path is for the log only.
+    EXPECT_TRUE(s->Terminating());
+    const std::string texto = s->TerminateText();
+    EXPECT_NE(texto.find("pasta"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find(dir.Path().string()), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("filesystem"), std::string::npos) << texto;
+    EXPECT_NE(log.str().find(dir.File("arquivo/cache")), std::string::npos) << log.str();
 }
 
 TEST(ServerModule, DeveloperModeTests) {
