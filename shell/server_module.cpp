@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <cstdint>
+#include <limits>
 
 #include "common/formatos.h"
 #include "common/mensagens.h"
@@ -31,6 +33,21 @@ const char* const kArquivosRecurso[] = {
 };
 
 const char* const kMimeTexto[] = {"rem", "XM1", "XM2", "XM3", "RTF", "IMP", "RET"};
+
+//! A click's answer may come this long after the longest database limit (the
+//! work it did before it found the server silent).
+constexpr int kFolgaDoCliqueMs = 5000;
+
+//! How long the page waits for an answer before it says the answer is late:
+//! as long as a click may wait for a silent database server (the longer of the
+//! two limits), so that the user is told one thing, "Falha de conexão!", not
+//! a late notice first; 30 s at least, and 30 s when a limit is off.
+int EsperaDaPagina(const Configuration& c) {
+    if (c.connect_timeout_seconds <= 0 || c.statement_timeout_seconds <= 0) return TUniServerModule::kAjaxTimeout;
+    const int64_t limite_ms = int64_t(std::max(c.connect_timeout_seconds, c.statement_timeout_seconds)) * 1000;
+    return int(std::clamp<int64_t>(limite_ms + kFolgaDoCliqueMs, TUniServerModule::kAjaxTimeout,
+                                   std::numeric_limits<int>::max()));
+}
 
 }  // namespace
 
@@ -109,7 +126,7 @@ bool TUniServerModule::ModoDesignServidor() const { return fw::util::AsciiUpper(
 
 void TUniServerModule::ConfiguraServidor() {
     if (!ModoDesignServidor()) {
-        m_ajax_timeout = kAjaxTimeout;
+        m_ajax_timeout = EsperaDaPagina(m_config);
     } else {
         m_ajax_timeout = kAjaxTimeoutDesign;
         spdlog::info("modo de desenvolvimento: http://127.0.0.1:{}{}", m_config.port, kEntrada);

@@ -26,7 +26,8 @@ class TUniServerModule {
 public:
     //! The module's entry URL (one session per browser tab opened there).
     static constexpr const char* kEntrada = "/tolvarinda";
-    static constexpr int kAjaxTimeout = 30000;           //!< ms
+    //! ms; longer when the database limits let a click wait longer (see ConfiguraServidor)
+    static constexpr int kAjaxTimeout = 30000;
     static constexpr int kAjaxTimeoutDesign = 1800000;   //!< ms, developer mode
     static constexpr const char* kTitulo = "KVB Módulo Tolvarinda Sanitária";
 
@@ -53,7 +54,8 @@ public:
     static AcessoBancos AcessoDaConfiguracao(const Configuration& config);
     //! The process's record of its databases' reach (failures and recoveries logged).
     EstadoBancos& Estado() { return m_estado; }
-    //! Ajax time-out and the process format settings.
+    //! Ajax time-out (no shorter than a click may wait for a silent
+    //! database server) and the process format settings.
     void ConfiguraServidor();
     //! Every exception a session's handler leaves goes to TrataErro.
     void UniGUIServerModuleException(fw::web::Session& Sender, std::exception_ptr AException);

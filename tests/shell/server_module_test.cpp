@@ -59,7 +59,7 @@ TEST(ServerModule, SettingsStampAndCustomFiles) {
     EXPECT_EQ(web.max_requests, 500);
     EXPECT_EQ(web.max_connections, 1500);
     EXPECT_EQ(web.messages.invalid_session, "Sessão inválida... tempo da sessão expirou.");
-    EXPECT_EQ(m.AjaxTimeout(), 30000);
+    EXPECT_EQ(m.AjaxTimeout(), 125000);  // the longest database limit, 120 s, and a margin
     EXPECT_EQ(TUniServerModule::Carimbo(Hora(2024, 3, 5, 14, 7, 9)), "0503140709");
 
     // As listed: the module's style sheet once without and once with the stamp,
@@ -79,7 +79,29 @@ TEST(ServerModule, SettingsStampAndCustomFiles) {
     EXPECT_NE(html.find("src=\"js/quorvant.js?v=0503140709\""), std::string::npos);
     EXPECT_NE(html.find("<title>KVB Módulo Tolvarinda Sanitária</title>"), std::string::npos);
     // The page is told how long an answer may take.
-    EXPECT_NE(html.find("data-ajax-timeout=\"30000\""), std::string::npos);
+    EXPECT_NE(html.find("data-ajax-timeout=\"125000\""), std::string::npos);
+}
+
+TEST(ServerModule, ThePageWaitsForAClickAsLongAsTheServerMay) {
+    // A click waits for a silent database server at most the longer of the
+    // two limits, then tells the user "Falha de conexão!": the page says an
+    // answer is late only after that (30 s at least), never before it.
+    testing::TempFolder dir;
+    struct Caso {
+        int conexao, comando, espera;
+    };
+    for (const Caso& c : {Caso{15, 120, 125000}, Caso{5, 10, 30000}, Caso{60, 40, 65000}, Caso{15, 0, 30000},
+                          Caso{0, 120, 30000}}) {
+        SCOPED_TRACE(std::to_string(c.conexao) + "/" + std::to_string(c.comando));
+        Configuration config = ConfigTeste(dir);
+        config.connect_timeout_seconds = c.conexao;
+        config.statement_timeout_seconds = c.comando;
+        TUniServerModule m(config);
+        EXPECT_EQ(m.AjaxTimeout(), c.espera);
+        EXPECT_EQ(m.App().Config().ajax_timeout, std::chrono::milliseconds(c.espera));
+        TUniServerModule design(config, "design");
+        EXPECT_EQ(design.AjaxTimeout(), 1800000);
+    }
 }
 
 TEST(ServerModule, ASessionFolderThatCannotBeMadeIsLoggedAndToldWithoutItsPath) {
@@ -111,7 +133,7 @@ TEST(ServerModule, DeveloperModeTests) {
         int timeout;
         bool design_servidor, design;
     };
-    for (const Caso& c : {Caso{"", 30000, false, false}, Caso{"DESIGN", 1800000, true, false},
+    for (const Caso& c : {Caso{"", 125000, false, false}, Caso{"DESIGN", 1800000, true, false},
                           Caso{"design", 1800000, true, true}, Caso{"Design", 1800000, true, false}}) {
         TUniServerModule m(ConfigTeste(dir), c.argumento);
         EXPECT_EQ(m.AjaxTimeout(), c.timeout) << c.argumento;
