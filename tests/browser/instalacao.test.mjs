@@ -45,7 +45,12 @@ test('the install puts every part in its place and the unit names them', (t) => 
     // the sandbox: writes only to its own folders
     /^NoNewPrivileges=yes$/m, /^ProtectSystem=strict$/m, /^ProtectHome=yes$/m, /^PrivateTmp=yes$/m,
     /^StateDirectory=tolvarinda$/m, /^CacheDirectory=tolvarinda$/m, /^LogsDirectory=tolvarinda$/m,
+    // a log file of its own, named after the unit: a copy of it writes another
+    /^Environment=TOLV_LOG_ARQUIVO=\/var\/log\/tolvarinda\/%N\.log$/m,
     /^RestrictAddressFamilies=AF_UNIX AF_INET AF_INET6$/m]) assert.match(unit, line);
+  // The example settings write the same file the unit gives the process.
+  const exemplo = readFileSync(join(prefix, 'share/tolvarinda/tolvarinda.ini.exemplo'), 'utf8');
+  assert.match(exemplo, /^\[Log\]$[^[]*^Arquivo=\/var\/log\/tolvarinda\/tolvarinda\.log$/m);
   const security = spawnSync('systemd-analyze', ['security', '--offline=yes', unitFile], { encoding: 'utf8' });
   if (security.error?.code !== 'ENOENT') {
     const level = (security.stdout + security.stderr).match(/Overall exposure level for \S+: ([\d.]+)/);
@@ -85,7 +90,7 @@ test('the installed program serves the portal and the main page from its own fil
     ...process.env, TOLV_SERVIDOR_PORTA: '0', TOLV_DADOS_PASTA: dados,
     TOLV_DADOS_PRINCIPAL: join(dados, 'tolvarinda.fdb'), TOLV_DADOS_LOG: join(dados, 'tolvarinda_log.fdb'),
     TOLV_DADOS_FOTOS: join(dados, 'tolvarinda_fotos.fdb'), TOLV_DADOS_CRIARDEMONSTRACAO: '1',
-    TOLV_SESSAO_PASTACACHE: join(prefix, 'var/cache'),
+    TOLV_SESSAO_PASTACACHE: join(prefix, 'var/cache'), TOLV_LOG_ARQUIVO: join(prefix, 'var/log/tolvarinda.log'),
     TOLV_DADOS_USUARIO: 'SYSDBA', TOLV_CIFRA_GERAL: '#$%&', TOLV_CIFRA_QUORVANT: 'TOLVDEMO',
     TOLV_CIFRA_SAUDE: 'saude', TOLV_CIFRA_WEB: 'WEBDEM',
   };
@@ -115,4 +120,5 @@ test('the installed program serves the portal and the main page from its own fil
   await page.close();
   program.kill('SIGTERM');
   assert.equal(await exited, 0, output);
+  assert.match(readFileSync(env.TOLV_LOG_ARQUIVO, 'utf8'), /servindo em 127\.0\.0\.1:/);
 });
