@@ -53,6 +53,11 @@ std::string TextoRepetida(const GradeDetalhe& g) {
 
 // ---- One grid ------------------------------------------------------------------------------
 
+const ColunaDetalhe* GradeDetalhe::ColunaCodigo() const {
+    const auto c = std::find_if(info.colunas.begin(), info.colunas.end(), [](const auto& c) { return !c.leitura; });
+    return c == info.colunas.end() ? nullptr : &*c;
+}
+
 bool GradeDetalhe::Repetida() const {
     const ClientDataSet& d = *cds;
     if (info.unicos.empty() || !Editando(d)) return false;
@@ -97,17 +102,17 @@ void GradeDetalhe::btnIncluirClick() {
     ClientDataSet& d = *cds;
     if (!d.Active()) return;
     d.Append();
-    if (Busca) Busca(*this);
+    if (BuscaInclusao) BuscaInclusao(*this);
+    else if (Busca) Busca(*this);
     EditaLinhaNova();
 }
 
 void GradeDetalhe::EditaLinhaNova() {
     Session* s = Session::Current();
     if (!s || cds->State() != DataSetState::Insert) return;
-    const auto coluna = std::find_if(info.colunas.begin(), info.colunas.end(), [](const auto& c) { return !c.leitura; });
+    const ColunaDetalhe* coluna = ColunaCodigo();
     // A code the lookup gave is not typed over.
-    if (coluna != info.colunas.end() && cds->FieldByName(coluna->campo).AsString().empty())
-        s->Behaviour("editCurrentRow", dbg->Id());
+    if (coluna && cds->FieldByName(coluna->campo).AsString().empty()) s->Behaviour("editCurrentRow", dbg->Id());
 }
 
 void GradeDetalhe::btnExcluirClick() {
@@ -200,6 +205,11 @@ GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Comp
         for (const std::string& c : g.info.mestre) linha.FieldByName(c).SetValue(r.FieldByName(c).Value());
     };
     g.cds->BeforePost = [&g](ClientDataSet& linha) {
+        // A row without its code says which column waits for it.
+        if (const ColunaDetalhe* c = g.ColunaCodigo(); c && Trim(linha.FieldByName(c->campo).AsString()).empty()) {
+            MostraMensagem("O campo '" + c->titulo + "' deve ser preenchido!", icAlerta);
+            fw::data::Abort();
+        }
         // A repeat that came by no code change (the key holds it anyway).
         if (g.Repetida()) {
             MostraMensagem(TextoRepetida(g), icInformacao);

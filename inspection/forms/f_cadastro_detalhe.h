@@ -85,11 +85,18 @@ struct GradeDetalhe {
 
     //! The lookup of the row's code ("[F2]", and after "[Insert]"), the row already in edit.
     std::function<void(GradeDetalhe&)> Busca;
-    //! Before a row is posted; `fw::data::Abort()` refuses it (the row stays in edit).
+    //! The lookup "[Insert]" opens on the row it appends; unset, Busca's. One
+    //! that does nothing leaves the row to be typed.
+    std::function<void(GradeDetalhe&)> BuscaInclusao;
+    //! Before a row with its code is posted; `fw::data::Abort()` refuses it
+    //! (the row stays in edit). A row without its code is refused before,
+    //! naming the code's column.
     std::function<void(GradeDetalhe&, fw::data::ClientDataSet&)> ValidaLinha;
     //! After each open (fields are new then): the field change handlers.
     std::function<void(GradeDetalhe&)> Aberto;
 
+    //! The column of the row's code: the first editable one.
+    const ColunaDetalhe* ColunaCodigo() const;
     //! Whether the row being edited holds the `unicos` of another row.
     bool Repetida() const;
     //! Refuses a repeated row being edited: says so, naming its code, and
@@ -98,7 +105,7 @@ struct GradeDetalhe {
 
     //! Puts the current row into edit (appending one to an empty grid) and runs Busca.
     void btnBuscaClick();
-    //! Appends a row and runs Busca.
+    //! Appends a row, runs BuscaInclusao, and opens the editor of a row still without its code.
     void btnIncluirClick();
     //! A row being added whose code is still empty: the browser opens the
     //! editor in its first editable cell.

@@ -98,11 +98,6 @@ const DetalheInfo kAgentes{
     .rotulo_busca = "[F2] - Agente",
 };
 
-//! A row whose code is blank is not posted; the save stops without a word.
-void RecusaCodigoVazio(ClientDataSet& linha, const char* campo) {
-    if (Trim(linha.FieldByName(campo).AsString()).empty()) fw::data::Abort();
-}
-
 void LigaLookup(GradeDetalhe& g, const char* campo, const ArgumentosLookup& args) {
     if (Field* f = g.cds->FindField(campo)) {
         f->SetOrigin("frmVisitas.dbg" + g.info.nome);
@@ -305,9 +300,6 @@ void TfrmVisitas::CriaDetalhes() {
     Providencias->Aberto = [](GradeDetalhe& g) { LigaLookup(g, "CD_PROVIDENCIA", kLkProvidencia); };
     Finalidades->Aberto = [](GradeDetalhe& g) { LigaLookup(g, "CD_FINALIDADE", kLkFinalidade); };
     Agentes->Aberto = [](GradeDetalhe& g) { LigaLookup(g, "CD_AGENTE", kLkAgente); };
-    Procedimentos->ValidaLinha = [](GradeDetalhe&, ClientDataSet& l) { RecusaCodigoVazio(l, "CD_PROCEDIMENTO"); };
-    Providencias->ValidaLinha = [](GradeDetalhe&, ClientDataSet& l) { RecusaCodigoVazio(l, "CD_PROVIDENCIA"); };
-    Finalidades->ValidaLinha = [](GradeDetalhe&, ClientDataSet& l) { RecusaCodigoVazio(l, "CD_FINALIDADE"); };
 
     // A procedure is a production entry of the visit's agent, as the visit
     // stands when the row is made; its own number is drawn at the save.
@@ -329,14 +321,11 @@ void TfrmVisitas::CriaDetalhes() {
                                           g.cds->FieldByName("CD_PROCEDIMENTO"), &novo);
     };
     // "[Insert]" offers every procedure, inactive ones included; "[F2]" the active ones.
-    Procedimentos->btnIncluir->OnClick.Clear();
-    Procedimentos->btnIncluir->OnClick.Connect([g = Procedimentos] {
-        if (!g->cds->Active()) return;
-        g->cds->Append();
+    Procedimentos->BuscaInclusao = [](GradeDetalhe& g) {
         const ClasseFormulario novo = ClasseDe<TfrmProcedimento>("TfrmProcedimento");
         PesquisaSimples_Campo_Novo("Procedimentos", "ZQ_TBPROC", "PR_CODIGO", "PR_DESCRI",
-                                   g->cds->FieldByName("CD_PROCEDIMENTO"), &novo);
-    });
+                                   g.cds->FieldByName("CD_PROCEDIMENTO"), &novo);
+    };
     Providencias->Busca = [](GradeDetalhe& g) {
         const ClasseFormulario novo = ClasseDe<TfrmProvidencias>("TfrmProvidencias");
         PesquisaSimples_Campo_Novo("Providências", "ZQ_TBPROV", "PV_CODIGO", "PV_DESCRI",
