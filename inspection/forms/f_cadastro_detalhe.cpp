@@ -69,6 +69,15 @@ bool GradeDetalhe::Repetida() const {
         if (valor.empty()) return false;  // an incomplete row repeats nothing
         chave.emplace_back(f->Index(), std::move(valor));
     }
+    // The master's own.
+    if (!info.unicos_mestre.empty() && registro && registro->Active()) {
+        bool igual = true;
+        for (size_t i = 0; i < info.unicos_mestre.size() && i < chave.size(); ++i) {
+            const fw::data::Field* f = registro->FindField(info.unicos_mestre[i]);
+            igual = igual && f && Trim(f->AsString()) == chave[i].second;
+        }
+        if (igual) return true;
+    }
     // The posted rows; one being changed is compared as it now reads.
     const int propria = d.State() == DataSetState::Edit ? d.RecNo() : 0;
     for (int r = 1; r <= d.RecordCount(); ++r) {
@@ -154,7 +163,7 @@ TfrmCadastroDetalhe::~TfrmCadastroDetalhe() {
 }
 
 GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Component* pai) {
-    auto grade = std::make_unique<GradeDetalhe>(GradeDetalhe{.info = info});
+    auto grade = std::make_unique<GradeDetalhe>(GradeDetalhe{.info = info, .registro = &Registro()});
     GradeDetalhe& g = *grade;
     g.cds = std::make_unique<ClientDataSet>("cds" + info.nome);
     g.ds = std::make_unique<fw::data::DataSource>(g.cds.get());

@@ -63,6 +63,10 @@ struct DetalheInfo {
     //! Columns that, with the master's, key the table: a row repeating
     //! another's is refused as its code comes in, and kept out.
     std::vector<std::string> unicos;
+    //! Columns of the master whose values (in the order of `unicos`) a row
+    //! may not repeat either, refused alike (the visit's own agent is none
+    //! of its further agents).
+    std::vector<std::string> unicos_mestre;
     //! The refusal's text; empty: the columns' titles and values, "já consta na lista!".
     std::string repetido;
     std::string rotulo_busca;  //!< "[F2] - CNAE"
@@ -74,6 +78,7 @@ struct DetalheInfo {
 //! steps the screen gives it.
 struct GradeDetalhe {
     const DetalheInfo& info;
+    const fw::data::ClientDataSet* registro = nullptr;  //!< the master
     std::unique_ptr<fw::data::ClientDataSet> cds;  //!< no provider until it is applied
     std::unique_ptr<fw::data::DataSource> ds;
     fw::web::Panel* pn = nullptr;
@@ -97,7 +102,7 @@ struct GradeDetalhe {
 
     //! The column of the row's code: the first editable one.
     const ColunaDetalhe* ColunaCodigo() const;
-    //! Whether the row being edited holds the `unicos` of another row.
+    //! Whether the row being edited holds the `unicos` of another row (or the master's `unicos_mestre`).
     bool Repetida() const;
     //! Refuses a repeated row being edited: says so, naming its code, and
     //! cancels it (a new row goes, a changed one is as it was); true then.

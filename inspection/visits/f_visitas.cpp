@@ -94,6 +94,7 @@ const DetalheInfo kAgentes{
     .titulo = "",
     .colunas = {{"CD_AGENTE", "Agente", 90}, {"AGENTE", "Nome", 0, true}},
     .unicos = {"CD_AGENTE"},
+    .unicos_mestre = {"CD_AGENTE"},
     .repetido = "Agente já foi selecionado!",
     .rotulo_busca = "[F2] - Agente",
 };
@@ -336,17 +337,10 @@ void TfrmVisitas::CriaDetalhes() {
         PesquisaSimples_Campo_Novo("Finalidades", "ZQ_TBVIFI", "FI_CODIGO", "FI_DESCRI",
                                    g.cds->FieldByName("CD_FINALIDADE"), &novo);
     };
-    Agentes->Busca = [this](GradeDetalhe& g) {
-        ClientDataSet& d = *g.cds;
+    // The visit's own agent, or one the grid holds, is refused as the code comes in (kAgentes).
+    Agentes->Busca = [](GradeDetalhe& g) {
         const ClasseFormulario novo = ClasseDe<TfrmAgentes>("TfrmAgentes");
-        PesquisaSimples_Campo_Novo("Agentes", "AGENTES", "CD_AGENTE", "NOME", d.FieldByName("CD_AGENTE"), &novo);
-        // One already in the grid was refused as it came in; the visit's own
-        // agent is not added either.
-        if (d.State() == fw::data::DataSetState::Browse) return;
-        const std::string agente = Trim(d.FieldByName("CD_AGENTE").AsString());
-        if (agente.empty() || agente != Trim(Registro().FieldByName("CD_AGENTE").AsString())) return;
-        d.Delete();
-        MostraMensagem("Agente já foi selecionado!", icInformacao);
+        PesquisaSimples_Campo_Novo("Agentes", "AGENTES", "CD_AGENTE", "NOME", g.cds->FieldByName("CD_AGENTE"), &novo);
     };
 }
 
