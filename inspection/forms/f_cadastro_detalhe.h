@@ -61,7 +61,8 @@ struct DetalheInfo {
     std::string titulo;  //!< title bar above the buttons
     std::vector<ColunaDetalhe> colunas;
     //! Columns that, with the master's, key the table: a row repeating
-    //! another's is refused as its code comes in, and kept out.
+    //! another's is refused as its code comes in, and kept out. At the save,
+    //! one another user saved meanwhile is named and the save refused.
     std::vector<std::string> unicos;
     //! Columns of the master whose values (in the order of `unicos`) a row
     //! may not repeat either, refused alike (the visit's own agent is none
@@ -104,6 +105,10 @@ struct GradeDetalhe {
     const ColunaDetalhe* ColunaCodigo() const;
     //! Whether the row being edited holds the `unicos` of another row (or the master's `unicos_mestre`).
     bool Repetida() const;
+    //! The `unicos` of the first row this edit would write that the database
+    //! holds for the master though the grid did not when it was loaded (a
+    //! row another user saved meanwhile); empty when there is none.
+    std::vector<std::string> IncluidaPorOutro() const;
     //! Refuses a repeated row being edited: says so, naming its code, and
     //! cancels it (a new row goes, a changed one is as it was); true then.
     bool RecusaRepetida();
@@ -139,7 +144,9 @@ protected:
     void CarregaRegistro(const fw::data::Value& chave) override;
     //! Each detail opened empty (statement 1) for the new master.
     void NovoRegistro(fw::data::ClientDataSet& registro) override;
-    //! Posts the detail rows being edited, the last grid first.
+    //! Posts the detail rows being edited, the last grid first; then refuses
+    //! the save (the edit stays) when one of them repeats a row another user
+    //! saved meanwhile, naming it.
     void AntesDeGravar(fw::data::ClientDataSet& registro) override;
     //! The master, then each detail attached to its provider.
     std::vector<fw::data::ClientDataSet*> DadosParaSalvar() override;
