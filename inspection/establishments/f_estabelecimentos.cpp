@@ -301,7 +301,6 @@ TfrmEstabelecimento::TfrmEstabelecimento(Session& s) : TfrmCadastroDetalhe(s, kC
                AtividadeIsenta(DBGrid::RecordValue(ds, registro, "CN_LICFSN"));
     };
     gTecnicos->Busca = [this](GradeDetalhe& g) { BuscaTecnico(g); };
-    gTecnicos->ValidaLinha = [this](GradeDetalhe&, ClientDataSet& linha) { ValidaTecnico(linha); };
     gTecnicos->Aberto = [this](GradeDetalhe& g) {
         g.cds->FieldByName("CD_RESPONSAVEL").OnChange = [this](Field& f) { TecnicoChange(f); };
     };
@@ -790,17 +789,6 @@ void TfrmEstabelecimento::TecnicoChange(Field& campo) {
     ValidaCampoLookup("ZQ_RESPONSAVEIS", "CD_RESPONSAVEL", "NOME", "NOME", "Técnico/Responsável não encontrado!", "S",
                       campo, "S");
     gTecnicos->dbg->SetFocus();
-}
-
-void TfrmEstabelecimento::AntesDeGravar(ClientDataSet& registro) {
-    // Refused silently at post, it would stop the save without a word.
-    if (cdsEstRes->State() == DataSetState::Insert && Trim(cdsEstRes->FieldByName("CD_RESPONSAVEL").AsString()).empty())
-        cdsEstRes->Cancel();
-    TfrmCadastroDetalhe::AntesDeGravar(registro);
-}
-
-void TfrmEstabelecimento::ValidaTecnico(ClientDataSet& linha) {
-    if (Trim(linha.FieldByName("CD_RESPONSAVEL").AsString()).empty()) fw::data::Abort();
 }
 
 void TfrmEstabelecimento::BuscaCNAE(GradeDetalhe& g) {

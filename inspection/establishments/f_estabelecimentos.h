@@ -158,8 +158,6 @@ protected:
     void LocalizaSalvo(const fw::data::Value& chave, const fw::data::Value& descricao) override;
     void FechaRegistro() override;
     void EdicaoIniciada(bool inclusao) override;
-    //! A new technician row left without a code is dropped, then the rows are posted.
-    void AntesDeGravar(fw::data::ClientDataSet& registro) override;
 
 private:
     void CriaPesquisa();
@@ -172,7 +170,6 @@ private:
     void AtividadeCnaeChange(fw::data::Field& campo);
     void TecnicoChange(fw::data::Field& campo);
     void ValidaAtividade(fw::data::ClientDataSet& linha);
-    void ValidaTecnico(fw::data::ClientDataSet& linha);
     //! A focus moves to a control of the data tab after a refused save.
     void FocaDados(fw::web::Component* c);
     //! The CNPJ or CPF box left: a wrong number is told once, the focus back in the box.

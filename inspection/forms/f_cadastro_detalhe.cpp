@@ -36,22 +36,48 @@ bool Editando(const ClientDataSet& ds) {
     return ds.State() == DataSetState::Edit || ds.State() == DataSetState::Insert;
 }
 
+//! A row's `unicos` as the grid titles them: "CNAE 4723-7/00".
+std::string NomeDaChave(const DetalheInfo& info, const std::vector<std::string>& valores) {
+    std::string texto;
+    for (size_t i = 0; i < info.unicos.size() && i < valores.size(); ++i) {
+        std::string titulo = info.unicos[i];
+        for (const ColunaDetalhe& col : info.colunas)
+            if (col.campo == info.unicos[i] && !col.titulo.empty()) titulo = col.titulo;
+        texto += (texto.empty() ? "" : ", ") + titulo + " " + valores[i];
+    }
+    return texto;
+}
+
 //! The refusal of a repeated row, naming its code as the grid titles it.
 std::string TextoRepetida(const GradeDetalhe& g) {
     if (!g.info.repetido.empty()) return g.info.repetido;
-    std::string texto;
-    for (const std::string& c : g.info.unicos) {
-        std::string titulo = c;
-        for (const ColunaDetalhe& col : g.info.colunas)
-            if (col.campo == c && !col.titulo.empty()) titulo = col.titulo;
-        texto += (texto.empty() ? "" : ", ") + titulo + " " + Trim(g.cds->FieldByName(c).AsString());
+    std::vector<std::string> valores;
+    for (const std::string& c : g.info.unicos) valores.push_back(Trim(g.cds->FieldByName(c).AsString()));
+    return NomeDaChave(g.info, valores) + " já consta na lista!";
+}
+
+//! Makes the row holding these `unicos` the grid's current one.
+void VaiParaChave(GradeDetalhe& g, const std::vector<std::string>& chave) {
+    ClientDataSet& d = *g.cds;
+    for (int r = 1; r <= d.RecordCount(); ++r) {
+        bool igual = true;
+        for (size_t i = 0; i < chave.size() && i < g.info.unicos.size(); ++i)
+            igual = igual && Trim(d.ValueAt(r, d.FieldByName(g.info.unicos[i]).Index()).AsString()) == chave[i];
+        if (igual) {
+            d.SetRecNo(r);
+            return;
+        }
     }
-    return texto + " já consta na lista!";
 }
 
 }  // namespace
 
 // ---- One grid ------------------------------------------------------------------------------
+
+const ColunaDetalhe* GradeDetalhe::ColunaCodigo() const {
+    const auto c = std::find_if(info.colunas.begin(), info.colunas.end(), [](const auto& c) { return !c.leitura; });
+    return c == info.colunas.end() ? nullptr : &*c;
+}
 
 bool GradeDetalhe::Repetida() const {
     const ClientDataSet& d = *cds;
@@ -64,6 +90,15 @@ bool GradeDetalhe::Repetida() const {
         if (valor.empty()) return false;  // an incomplete row repeats nothing
         chave.emplace_back(f->Index(), std::move(valor));
     }
+    // The master's own.
+    if (!info.unicos_mestre.empty() && registro && registro->Active()) {
+        bool igual = true;
+        for (size_t i = 0; i < info.unicos_mestre.size() && i < chave.size(); ++i) {
+            const fw::data::Field* f = registro->FindField(info.unicos_mestre[i]);
+            igual = igual && f && Trim(f->AsString()) == chave[i].second;
+        }
+        if (igual) return true;
+    }
     // The posted rows; one being changed is compared as it now reads.
     const int propria = d.State() == DataSetState::Edit ? d.RecNo() : 0;
     for (int r = 1; r <= d.RecordCount(); ++r) {
@@ -73,6 +108,56 @@ bool GradeDetalhe::Repetida() const {
         if (igual) return true;
     }
     return false;
+}
+
+std::vector<std::string> GradeDetalhe::IncluidaPorOutro() const {
+    const ClientDataSet& d = *cds;
+    if (info.unicos.empty() || !d.Active() || d.ChangeCount() == 0 || !registro || !registro->Active()) return {};
+    // A master not saved yet has no rows in the database.
+    if (registro->State() == DataSetState::Insert || registro->IsEmpty() ||
+        registro->GetUpdateStatus() == fw::data::UpdateStatus::Inserted)
+        return {};
+    using Chave = std::vector<std::string>;
+    auto chave_de = [&](const fw::data::DataPacket& p, const fw::data::Row& linha) {
+        Chave k;
+        for (const std::string& c : info.unicos)
+            for (size_t i = 0; i < p.fields.size(); ++i)
+                if (p.fields[i].name == c && i < linha.size()) k.push_back(Trim(linha[i].AsString()));
+        return k;
+    };
+    auto completa = [&](const Chave& k) {
+        return k.size() == info.unicos.size() &&
+               std::none_of(k.begin(), k.end(), [](const auto& v) { return v.empty(); });
+    };
+    // The rows as loaded (deleted and changed ones as they were), and those
+    // the save would write with a key the grid did not load.
+    const fw::data::DataPacket p = d.Data();
+    std::vector<const fw::data::RowChange*> mudanca(p.rows.size(), nullptr);
+    for (const fw::data::RowChange& m : p.changes)
+        if (m.row < mudanca.size()) mudanca[m.row] = &m;
+    std::vector<Chave> carregadas, novas;
+    for (size_t i = 0; i < p.rows.size(); ++i) {
+        const fw::data::RowChange* m = mudanca[i];
+        if (!m) carregadas.push_back(chave_de(p, p.rows[i]));
+        else if (m->status != fw::data::UpdateStatus::Inserted && !m->original.empty())
+            carregadas.push_back(chave_de(p, m->original));
+    }
+    for (size_t i = 0; i < p.rows.size(); ++i) {
+        const fw::data::RowChange* m = mudanca[i];
+        if (!m || m->status == fw::data::UpdateStatus::Deleted) continue;
+        Chave k = chave_de(p, p.rows[i]);
+        if (completa(k) && std::find(carregadas.begin(), carregadas.end(), k) == carregadas.end())
+            novas.push_back(std::move(k));
+    }
+    if (novas.empty()) return {};
+    ClientDataSet banco;
+    AbreDetalhe(*info.classe, 2, info.mestre, registro, banco);
+    const fw::data::DataPacket b = banco.Data();
+    for (const fw::data::Row& linha : b.rows) {
+        Chave k = chave_de(b, linha);
+        if (std::find(novas.begin(), novas.end(), k) != novas.end()) return k;
+    }
+    return {};
 }
 
 bool GradeDetalhe::RecusaRepetida() {
@@ -97,17 +182,17 @@ void GradeDetalhe::btnIncluirClick() {
     ClientDataSet& d = *cds;
     if (!d.Active()) return;
     d.Append();
-    if (Busca) Busca(*this);
+    if (BuscaInclusao) BuscaInclusao(*this);
+    else if (Busca) Busca(*this);
     EditaLinhaNova();
 }
 
 void GradeDetalhe::EditaLinhaNova() {
     Session* s = Session::Current();
     if (!s || cds->State() != DataSetState::Insert) return;
-    const auto coluna = std::find_if(info.colunas.begin(), info.colunas.end(), [](const auto& c) { return !c.leitura; });
+    const ColunaDetalhe* coluna = ColunaCodigo();
     // A code the lookup gave is not typed over.
-    if (coluna != info.colunas.end() && cds->FieldByName(coluna->campo).AsString().empty())
-        s->Behaviour("editCurrentRow", dbg->Id());
+    if (coluna && cds->FieldByName(coluna->campo).AsString().empty()) s->Behaviour("editCurrentRow", dbg->Id());
 }
 
 void GradeDetalhe::btnExcluirClick() {
@@ -149,7 +234,7 @@ TfrmCadastroDetalhe::~TfrmCadastroDetalhe() {
 }
 
 GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Component* pai) {
-    auto grade = std::make_unique<GradeDetalhe>(GradeDetalhe{.info = info});
+    auto grade = std::make_unique<GradeDetalhe>(GradeDetalhe{.info = info, .registro = &Registro()});
     GradeDetalhe& g = *grade;
     g.cds = std::make_unique<ClientDataSet>("cds" + info.nome);
     g.ds = std::make_unique<fw::data::DataSource>(g.cds.get());
@@ -200,6 +285,11 @@ GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Comp
         for (const std::string& c : g.info.mestre) linha.FieldByName(c).SetValue(r.FieldByName(c).Value());
     };
     g.cds->BeforePost = [&g](ClientDataSet& linha) {
+        // A row without its code says which column waits for it.
+        if (const ColunaDetalhe* c = g.ColunaCodigo(); c && Trim(linha.FieldByName(c->campo).AsString()).empty()) {
+            MostraMensagem("O campo '" + c->titulo + "' deve ser preenchido!", icAlerta);
+            fw::data::Abort();
+        }
         // A repeat that came by no code change (the key holds it anyway).
         if (g.Repetida()) {
             MostraMensagem(TextoRepetida(g), icInformacao);
@@ -249,6 +339,15 @@ void TfrmCadastroDetalhe::NovoRegistro(ClientDataSet&) {
 
 void TfrmCadastroDetalhe::AntesDeGravar(ClientDataSet&) {
     for (auto g = m_detalhes.rbegin(); g != m_detalhes.rend(); ++g) PostaDataSet(*(*g)->cds);
+    // Found before the post, the row is named and can be taken out; the
+    // database's own key refusal stays for one saved in between.
+    for (auto& g : m_detalhes) {
+        const std::vector<std::string> chave = g->IncluidaPorOutro();
+        if (chave.empty()) continue;
+        VaiParaChave(*g, chave);  // the current row, ready for "Excluir"
+        MostraMensagem(NomeDaChave(g->info, chave) + " já foi incluído por outro usuário.", icAlerta);
+        fw::data::Abort();
+    }
 }
 
 void TfrmCadastroDetalhe::LigaProvedores() {

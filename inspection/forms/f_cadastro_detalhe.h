@@ -61,8 +61,13 @@ struct DetalheInfo {
     std::string titulo;  //!< title bar above the buttons
     std::vector<ColunaDetalhe> colunas;
     //! Columns that, with the master's, key the table: a row repeating
-    //! another's is refused as its code comes in, and kept out.
+    //! another's is refused as its code comes in, and kept out. At the save,
+    //! one another user saved meanwhile is named and the save refused.
     std::vector<std::string> unicos;
+    //! Columns of the master whose values (in the order of `unicos`) a row
+    //! may not repeat either, refused alike (the visit's own agent is none
+    //! of its further agents).
+    std::vector<std::string> unicos_mestre;
     //! The refusal's text; empty: the columns' titles and values, "já consta na lista!".
     std::string repetido;
     std::string rotulo_busca;  //!< "[F2] - CNAE"
@@ -74,6 +79,7 @@ struct DetalheInfo {
 //! steps the screen gives it.
 struct GradeDetalhe {
     const DetalheInfo& info;
+    const fw::data::ClientDataSet* registro = nullptr;  //!< the master
     std::unique_ptr<fw::data::ClientDataSet> cds;  //!< no provider until it is applied
     std::unique_ptr<fw::data::DataSource> ds;
     fw::web::Panel* pn = nullptr;
@@ -85,20 +91,31 @@ struct GradeDetalhe {
 
     //! The lookup of the row's code ("[F2]", and after "[Insert]"), the row already in edit.
     std::function<void(GradeDetalhe&)> Busca;
-    //! Before a row is posted; `fw::data::Abort()` refuses it (the row stays in edit).
+    //! The lookup "[Insert]" opens on the row it appends; unset, Busca's. One
+    //! that does nothing leaves the row to be typed.
+    std::function<void(GradeDetalhe&)> BuscaInclusao;
+    //! Before a row with its code is posted; `fw::data::Abort()` refuses it
+    //! (the row stays in edit). A row without its code is refused before,
+    //! naming the code's column.
     std::function<void(GradeDetalhe&, fw::data::ClientDataSet&)> ValidaLinha;
     //! After each open (fields are new then): the field change handlers.
     std::function<void(GradeDetalhe&)> Aberto;
 
-    //! Whether the row being edited holds the `unicos` of another row.
+    //! The column of the row's code: the first editable one.
+    const ColunaDetalhe* ColunaCodigo() const;
+    //! Whether the row being edited holds the `unicos` of another row (or the master's `unicos_mestre`).
     bool Repetida() const;
+    //! The `unicos` of the first row this edit would write that the database
+    //! holds for the master though the grid did not when it was loaded (a
+    //! row another user saved meanwhile); empty when there is none.
+    std::vector<std::string> IncluidaPorOutro() const;
     //! Refuses a repeated row being edited: says so, naming its code, and
     //! cancels it (a new row goes, a changed one is as it was); true then.
     bool RecusaRepetida();
 
     //! Puts the current row into edit (appending one to an empty grid) and runs Busca.
     void btnBuscaClick();
-    //! Appends a row and runs Busca.
+    //! Appends a row, runs BuscaInclusao, and opens the editor of a row still without its code.
     void btnIncluirClick();
     //! A row being added whose code is still empty: the browser opens the
     //! editor in its first editable cell.
@@ -127,7 +144,9 @@ protected:
     void CarregaRegistro(const fw::data::Value& chave) override;
     //! Each detail opened empty (statement 1) for the new master.
     void NovoRegistro(fw::data::ClientDataSet& registro) override;
-    //! Posts the detail rows being edited, the last grid first.
+    //! Posts the detail rows being edited, the last grid first; then refuses
+    //! the save (the edit stays) when one of them repeats a row another user
+    //! saved meanwhile, naming it.
     void AntesDeGravar(fw::data::ClientDataSet& registro) override;
     //! The master, then each detail attached to its provider.
     std::vector<fw::data::ClientDataSet*> DadosParaSalvar() override;

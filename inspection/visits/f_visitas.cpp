@@ -94,14 +94,10 @@ const DetalheInfo kAgentes{
     .titulo = "",
     .colunas = {{"CD_AGENTE", "Agente", 90}, {"AGENTE", "Nome", 0, true}},
     .unicos = {"CD_AGENTE"},
+    .unicos_mestre = {"CD_AGENTE"},
     .repetido = "Agente já foi selecionado!",
     .rotulo_busca = "[F2] - Agente",
 };
-
-//! A row whose code is blank is not posted; the save stops without a word.
-void RecusaCodigoVazio(ClientDataSet& linha, const char* campo) {
-    if (Trim(linha.FieldByName(campo).AsString()).empty()) fw::data::Abort();
-}
 
 void LigaLookup(GradeDetalhe& g, const char* campo, const ArgumentosLookup& args) {
     if (Field* f = g.cds->FindField(campo)) {
@@ -305,9 +301,6 @@ void TfrmVisitas::CriaDetalhes() {
     Providencias->Aberto = [](GradeDetalhe& g) { LigaLookup(g, "CD_PROVIDENCIA", kLkProvidencia); };
     Finalidades->Aberto = [](GradeDetalhe& g) { LigaLookup(g, "CD_FINALIDADE", kLkFinalidade); };
     Agentes->Aberto = [](GradeDetalhe& g) { LigaLookup(g, "CD_AGENTE", kLkAgente); };
-    Procedimentos->ValidaLinha = [](GradeDetalhe&, ClientDataSet& l) { RecusaCodigoVazio(l, "CD_PROCEDIMENTO"); };
-    Providencias->ValidaLinha = [](GradeDetalhe&, ClientDataSet& l) { RecusaCodigoVazio(l, "CD_PROVIDENCIA"); };
-    Finalidades->ValidaLinha = [](GradeDetalhe&, ClientDataSet& l) { RecusaCodigoVazio(l, "CD_FINALIDADE"); };
 
     // A procedure is a production entry of the visit's agent, as the visit
     // stands when the row is made; its own number is drawn at the save.
@@ -329,14 +322,11 @@ void TfrmVisitas::CriaDetalhes() {
                                           g.cds->FieldByName("CD_PROCEDIMENTO"), &novo);
     };
     // "[Insert]" offers every procedure, inactive ones included; "[F2]" the active ones.
-    Procedimentos->btnIncluir->OnClick.Clear();
-    Procedimentos->btnIncluir->OnClick.Connect([g = Procedimentos] {
-        if (!g->cds->Active()) return;
-        g->cds->Append();
+    Procedimentos->BuscaInclusao = [](GradeDetalhe& g) {
         const ClasseFormulario novo = ClasseDe<TfrmProcedimento>("TfrmProcedimento");
         PesquisaSimples_Campo_Novo("Procedimentos", "ZQ_TBPROC", "PR_CODIGO", "PR_DESCRI",
-                                   g->cds->FieldByName("CD_PROCEDIMENTO"), &novo);
-    });
+                                   g.cds->FieldByName("CD_PROCEDIMENTO"), &novo);
+    };
     Providencias->Busca = [](GradeDetalhe& g) {
         const ClasseFormulario novo = ClasseDe<TfrmProvidencias>("TfrmProvidencias");
         PesquisaSimples_Campo_Novo("Providências", "ZQ_TBPROV", "PV_CODIGO", "PV_DESCRI",
@@ -347,17 +337,10 @@ void TfrmVisitas::CriaDetalhes() {
         PesquisaSimples_Campo_Novo("Finalidades", "ZQ_TBVIFI", "FI_CODIGO", "FI_DESCRI",
                                    g.cds->FieldByName("CD_FINALIDADE"), &novo);
     };
-    Agentes->Busca = [this](GradeDetalhe& g) {
-        ClientDataSet& d = *g.cds;
+    // The visit's own agent, or one the grid holds, is refused as the code comes in (kAgentes).
+    Agentes->Busca = [](GradeDetalhe& g) {
         const ClasseFormulario novo = ClasseDe<TfrmAgentes>("TfrmAgentes");
-        PesquisaSimples_Campo_Novo("Agentes", "AGENTES", "CD_AGENTE", "NOME", d.FieldByName("CD_AGENTE"), &novo);
-        // One already in the grid was refused as it came in; the visit's own
-        // agent is not added either.
-        if (d.State() == fw::data::DataSetState::Browse) return;
-        const std::string agente = Trim(d.FieldByName("CD_AGENTE").AsString());
-        if (agente.empty() || agente != Trim(Registro().FieldByName("CD_AGENTE").AsString())) return;
-        d.Delete();
-        MostraMensagem("Agente já foi selecionado!", icInformacao);
+        PesquisaSimples_Campo_Novo("Agentes", "AGENTES", "CD_AGENTE", "NOME", g.cds->FieldByName("CD_AGENTE"), &novo);
     };
 }
 

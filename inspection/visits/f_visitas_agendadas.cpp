@@ -163,12 +163,7 @@ void TfrmVisitas_Agendadas::CriaEdicaoAgenda() {
         }
     };
     // "[Insert]" appends a row to be typed here; "[F2]" looks the code up.
-    Finalidades->btnIncluir->OnClick.Clear();
-    Finalidades->btnIncluir->OnClick.Connect([g = Finalidades] {
-        if (!g->cds->Active()) return;
-        g->cds->Append();
-        g->EditaLinhaNova();
-    });
+    Finalidades->BuscaInclusao = [](GradeDetalhe&) {};
     Finalidades->Busca = [](GradeDetalhe& g) {
         const ClasseFormulario novo = ClasseDe<TfrmFinalidade>("TfrmFinalidade");
         PesquisaSimples_Campo_Novo("Finalidade", "ZQ_TBVIFI", "FI_CODIGO", "FI_DESCRI",

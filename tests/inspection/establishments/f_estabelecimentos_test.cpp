@@ -276,13 +276,16 @@ TEST_F(EstabelecimentoTest, NewEstablishmentWithActivitiesAndTechniciansIsSavedI
     EXPECT_EQ(f.gAtividades->dbg->Rows()[2][0], "4723-7/00");
     s.Click(f.gAtividades->btnExcluir);
 
-    // A technician typed, and a new row left empty, which the save drops.
+    // A technician typed, and a new row left empty, which the save names.
     s.Click(f.gTecnicos->btnIncluir);
     FechaLookup();  // the lookup the button opens
     Celula(f.gTecnicos, 0, "CD_RESPONSAVEL", "2");
     EXPECT_EQ(f.cdsEstRes->FieldByName("NOME").AsString(), "MÁRCIA DOS SANTOS TEIXEIRA");
     s.Click(f.gTecnicos->btnIncluir);
     FechaLookup();
+    s.Click(f.btnSalvar);
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"O campo 'Técnico' deve ser preenchido!"});
+    s.Click(f.gTecnicos->btnExcluir);
 
     s.Click(f.btnSalvar);
     EXPECT_EQ(Mensagens(), std::vector<std::string>{"Registro salvo com sucesso!"});

@@ -330,11 +330,11 @@ TEST_F(VisitaTest, SaveChecksAndBlankDetailRows) {
         s.Click(f.btnSalvar);
         EXPECT_EQ(Mensagens(), std::vector<std::string>{c.mensagem}) << c.data << c.agente << c.estab;
     }
-    // A procedure row left without a code stops the save silently.
+    // A procedure row left without a code stops the save, naming its column.
     s.Type(f.dbeCD_ESTABELECIMENTO, "138");
     s.Run([&] { f.Procedimentos->cds->Append(); });
     s.Click(f.btnSalvar);
-    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"O campo 'Procedimento' deve ser preenchido!"});
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM ZQ_VISITAS WHERE CD_UNIDADE = 2 AND DT_VISITA = '2031-03-15'"), 0);
     EXPECT_TRUE(f.btnSalvar->Enabled());
     s.Run([&] { f.Procedimentos->cds->Cancel(); });
