@@ -34,8 +34,8 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER) {
   let errors = '';
   proc.stderr.on('data', (d) => { errors += d; process.stderr.write(d); });
   const exited = new Promise((resolve) => proc.on('exit', (code, signal) => resolve({ code, signal })));
+  let out = '';
   const port = await new Promise((resolve, reject) => {
-    let out = '';
     proc.stdout.on('data', (d) => {
       out += d;
       const m = out.match(/PORT (\d+)/);
@@ -54,7 +54,9 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER) {
     })();
     return stopping;
   };
-  return { port, url: `http://127.0.0.1:${port}`, stop };
+  // A server over demo databases says the day their rows are dated from.
+  const dia = out.match(/^DIA (\d{4}-\d\d-\d\d)$/m)?.[1];
+  return { port, url: `http://127.0.0.1:${port}`, dia, stop };
 }
 
 // Runs in every page and frame: axe-core on each screen once the page is
