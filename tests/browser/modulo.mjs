@@ -63,9 +63,10 @@ export const enabled = (name) =>
   document.querySelector(`[data-name="${name}"]`) && !document.querySelector(`[data-name="${name}"]`).disabled;
 
 // The screen at rest, as a user sees it before he clicks: nothing at the
-// server, no layout pending, no grid waiting for its page.
-export const quieta = (page) => page.waitForFunction(
-  () => !document.documentElement.hasAttribute('data-tv-busy') && !document.querySelector('[aria-busy="true"]'));
+// server, no layout pending, every grid in sight built with its page (the
+// harness's own test of a screen ready to be checked). After an action, what
+// it may still bring has come once the screen is at rest.
+export const quieta = (page) => page.waitForFunction(() => window.__tolvBusy && !window.__tolvBusy());
 
 // Any demo user through the portal: one with more units picks the first.
 export async function entraComo(browser, server, login, viewport) {
