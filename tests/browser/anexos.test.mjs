@@ -3,7 +3,9 @@
 // uploaded from the computer, a file of another kind refused, and a
 // photograph taken with Chromium's fake camera through the standard camera
 // interface; both saved, listed and viewed again. A picture left waiting is
-// asked about before the window or the page goes.
+// asked about before the window or the page goes. A click in the window's
+// code box starts another choice, and the attach window's new-type button
+// shows its picture.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
@@ -158,4 +160,57 @@ test('a picture waiting in the attach window is asked about before it or the pag
   assert.equal(await linhas.count(), antes);
   // Nothing waits now: the page closes without asking.
   assert.equal(await pedeAoSair(page), false);
+});
+
+test('attaches an uploaded picture and a camera photograph to the selected establishment', async () => {
+  const page = await entra(browser, server);
+  const lista = await abreAnexos(page, 'hotel', 'HOTEL PRINCESA DO SUL');
+  assert.equal(await lista.locator('[data-name="edEstabelecimento"]').inputValue(), '4');
+  // A click in the code box starts another choice: the code, the name and the list are cleared;
+  // the code typed again brings them back.
+  const codigo = lista.locator('[data-name="edEstabelecimento"]');
+  await codigo.click({ timeout: 5000 });
+  await lista.getByText('HOTEL PRINCESA DO SUL').waitFor({ state: 'detached' });
+  assert.equal(await codigo.inputValue(), '');
+  await codigo.fill('4');
+  await codigo.press('Enter');
+  await lista.getByText('HOTEL PRINCESA DO SUL').waitFor();
+  const grid = lista.locator('[data-name="dbgLista"]');
+  const anexo = page.locator('[data-name="frmAnexar_Documento"]');
+
+  await lista.locator('[data-name="btnIncluir"]').click();
+  await anexo.getByText('.: Anexando documentos').waitFor();
+  // The button beside the type list is named and shows its picture whole, inside it.
+  const novoTipo = anexo.getByRole('button', { name: 'Novo tipo de documento', exact: true });
+  const botao = await novoTipo.boundingBox();
+  const icone = await novoTipo.locator('.tv-ico').boundingBox();
+  assert.ok(icone && icone.width === 16 && icone.height === 16 && icone.x >= botao.x
+            && icone.x + icone.width <= botao.x + botao.width, JSON.stringify({ botao, icone }));
+  await anexo.locator('[data-name="cbTipo"] select').selectOption({ label: 'CONTRATO SOCIAL' });
+  await anexo.locator('[data-name="btnArquivo"] input[type=file]')
+    .setInputFiles({ name: 'contrato.png', mimeType: 'image/png', buffer: PNG });
+  await page.waitForFunction(() => document.querySelector('[data-name="imgAnexo"] img')?.getAttribute('src')?.includes('/_file/'));
+  await anexo.locator('[data-name="btnSalvar"]').click();
+  await anexo.waitFor({ state: 'hidden' });
+  await grid.getByText('CONTRATO SOCIAL').waitFor();
+
+  await lista.locator('[data-name="btnIncluir"]').click();
+  await anexo.getByText('.: Anexando documentos').waitFor();
+  await anexo.locator('[data-name="cbTipo"] select').selectOption({ label: 'LAUDO TÉCNICO' });
+  await anexo.locator('[data-name="btnWebCam"]').click();
+  const cam = page.locator('[data-name="frmWebCam"]');
+  await page.waitForFunction(() => {
+    const v = document.querySelector('[data-name="camWebCam"] video');
+    return v && v.readyState >= 2 && v.videoWidth > 0;
+  });
+  await cam.getByRole('button', { name: 'Tirar foto' }).click();
+  await cam.waitFor({ state: 'hidden' });
+  await page.waitForFunction(() => document.querySelector('[data-name="imgAnexo"] img')?.getAttribute('src')?.includes('.jpg'));
+  await anexo.locator('[data-name="btnSalvar"]').click();
+  await anexo.waitFor({ state: 'hidden' });
+  await grid.getByText('LAUDO TÉCNICO').waitFor();
+  assert.equal(await grid.locator('.tabulator-row').count(), 2);
+  await lista.locator('[data-name="btnFechar"]').click();
+  await lista.waitFor({ state: 'hidden' });
+  await page.close();
 });

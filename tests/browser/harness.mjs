@@ -34,8 +34,8 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER) {
   let errors = '';
   proc.stderr.on('data', (d) => { errors += d; process.stderr.write(d); });
   const exited = new Promise((resolve) => proc.on('exit', (code, signal) => resolve({ code, signal })));
+  let out = '';
   const port = await new Promise((resolve, reject) => {
-    let out = '';
     proc.stdout.on('data', (d) => {
       out += d;
       const m = out.match(/PORT (\d+)/);
@@ -54,7 +54,9 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER) {
     })();
     return stopping;
   };
-  return { port, url: `http://127.0.0.1:${port}`, stop };
+  // A server over demo databases says the day their rows are dated from.
+  const dia = out.match(/^DIA (\d{4}-\d\d-\d\d)$/m)?.[1];
+  return { port, url: `http://127.0.0.1:${port}`, dia, stop };
 }
 
 // Runs in every page and frame: axe-core on each screen once the page is
@@ -62,6 +64,17 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER) {
 function axeWatch() {
   if (window.top !== window || !window.axe || location.protocol === 'about:') return;
   const SCREEN = '.tv-form, .tv-dialog-overlay, .tv-tabsheet, .tv-menu-drop, .tv-ended';
+  // The page is busy while the runtime has an event at the server or a layout
+  // pending, or a grid in sight is not built yet (the table builds after a
+  // timeout of its own, then its renderer takes the body's Tab stop) or waits
+  // for its page. What it shows then is not final. Tests wait on it too
+  // (`quieta` in modulo.mjs).
+  const shown = (e) => e.getClientRects().length > 0;
+  const busy = () => document.documentElement.hasAttribute('data-tv-busy') ||
+    [...document.querySelectorAll('[aria-busy="true"]')].some(shown) ||
+    [...document.querySelectorAll('.tv-grid-table')].some((g) => shown(g) &&
+      !g.querySelector(':scope > .tv-grid-tabulator > .tabulator-tableholder:not([tabindex])'));
+  window.__tolvBusy = busy;
   let timer = null;
   let running = null;
   let again = false;
@@ -94,12 +107,10 @@ function axeWatch() {
             return name ? `in [data-name="${name}"] ` : '';
           } catch (e) { return ''; }
         };
-        // Waits (up to five seconds) for the runtime to have no event at the
-        // server, no layout pending and no grid waiting for its page: a screen
-        // half answered is not judged.
+        // Waits for the page to be at rest (`__tolvBusy`): a screen half drawn
+        // is not judged. Past a minute the screen is judged as it is.
         const idle = async () => {
-          const busy = () => document.documentElement.hasAttribute('data-tv-busy') || !!document.querySelector('[aria-busy="true"]');
-          for (const end = Date.now() + 5000; busy() && Date.now() < end;) {
+          for (const end = Date.now() + 60000; busy() && Date.now() < end;) {
             await new Promise((r) => setTimeout(r, 50));
           }
         };
@@ -120,7 +131,8 @@ function axeWatch() {
         if (bad.length) {
           // An answer can add a screen while the checks run, before the
           // runtime's next frame names and lays out its fields: only what a
-          // second, later check still finds is a finding.
+          // second, later check (once the page is at rest again) still finds
+          // is a finding.
           await new Promise((r) => setTimeout(r, 800));
           const seen = new Set(bad);
           bad = (await check()).filter((t) => seen.has(t));
@@ -136,12 +148,16 @@ function axeWatch() {
   };
   const schedule = () => { clearTimeout(timer); timer = setTimeout(run, 120); };
   const isScreen = (n) => n.nodeType === 1 && (n.matches(SCREEN) || n.querySelector?.(SCREEN));
+  // A screen shown or hidden; "hidden" set again on what is already hidden
+  // (every menu is closed again at each click) changes no screen.
+  const toggled = (m) => m.target.matches(SCREEN) && (m.oldValue !== null) !== m.target.hasAttribute('hidden');
   const watch = () => {
     new MutationObserver((list) => {
       for (const m of list) {
-        if (m.type === 'attributes' ? m.target.matches(SCREEN) : [...m.addedNodes].some(isScreen)) { schedule(); return; }
+        if (m.type === 'attributes' ? toggled(m) : [...m.addedNodes].some(isScreen)) { schedule(); return; }
       }
-    }).observe(document.documentElement, { subtree: true, childList: true, attributes: true, attributeFilter: ['hidden'] });
+    }).observe(document.documentElement,
+      { subtree: true, childList: true, attributes: true, attributeFilter: ['hidden'], attributeOldValue: true });
     schedule();
   };
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', watch); else watch();

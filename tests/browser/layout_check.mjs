@@ -39,12 +39,18 @@ export function layoutCheck() {
   };
   // What of an element the user sees: its box cut by every ancestor that clips, and by the window.
   // `scrolled`: what a window smaller than its design shows by scrolling
-  // counts as in sight (the page and the window's scrolling body clip nothing).
+  // counts as in sight (the page, the window's scrolling body and what holds
+  // that body clip nothing).
+  const scrolls = (a) => ['auto', 'scroll'].includes(getComputedStyle(a).overflowY) &&
+    (a.scrollHeight > a.clientHeight + EPS || a.scrollWidth > a.clientWidth + EPS);
   const clipOf = (e, scrolled = false) => {
     let c = scrolled ? { l: -1e9, t: -1e9, r: 1e9, b: 1e9 } : { l: 0, t: 0, r: window.innerWidth, b: window.innerHeight };
     for (let a = e.parentElement; a && a !== document.documentElement; a = a.parentElement) {
       const s = getComputedStyle(a);
-      if (scrolled && a.matches('.tv-form-body')) continue;
+      if (scrolled && a.matches('.tv-form-body')) {
+        if (scrolls(a)) break;
+        continue;
+      }
       if (s.overflowX !== 'visible' || s.overflowY !== 'visible') {
         const r = rect(a);
         c = inter(box({ l: r.left + a.clientLeft, t: r.top + a.clientTop, r: r.left + a.clientLeft + a.clientWidth, b: r.top + a.clientTop + a.clientHeight }), { left: c.l, top: c.t, right: c.r, bottom: c.b });

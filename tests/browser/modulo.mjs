@@ -1,6 +1,7 @@
 // What the module's screen tests share: the hand-over through the portal
-// stand-in, the menu path to a registry, a new establishment and its street
-// lookup, an establishment's attachments, and a check on a control's state.
+// stand-in, the menu path to a registry, a new establishment, its street
+// lookup and its activities, an establishment's attachments, a check on a
+// control's state and the wait for the screen at rest.
 
 // The portal hands mfernandes over; he picks the health-inspection unit.
 // `viewport` ({ width, height }) sizes the window first.
@@ -58,14 +59,30 @@ export async function abreAnexos(page, busca, nome) {
   return lista;
 }
 
+// Adds an activity to the establishment being edited, through the CNAE
+// picker as a clerk does.
+export async function adicionaAtividade(page, form, busca, descricao) {
+  await form.locator('.tv-tab', { hasText: 'Atividades Econômicas' }).click();
+  await form.locator('[data-name="btnIncluirEstCna"]').click();
+  const cnae = page.locator('[data-name="frmPesq_CNAE"]');
+  await cnae.locator('[data-name="edPesquisa"]').fill(busca);
+  await cnae.locator('[data-name="btnPesquisa"]').click();
+  await cnae.locator('[data-name="dbgLista"]').getByText(descricao, { exact: true }).dblclick();
+  await cnae.waitFor({ state: 'hidden' });
+}
+// The bookshop (4761-0/01): exempt, no CEVS.
+export const adicionaLivraria = (page, form) =>
+  adicionaAtividade(page, form, 'comércio varejista de liv', 'COMÉRCIO VAREJISTA DE LIVROS');
+
 // For page.waitForFunction: the named control exists and is enabled.
 export const enabled = (name) =>
   document.querySelector(`[data-name="${name}"]`) && !document.querySelector(`[data-name="${name}"]`).disabled;
 
 // The screen at rest, as a user sees it before he clicks: nothing at the
-// server, no layout pending, no grid waiting for its page.
-export const quieta = (page) => page.waitForFunction(
-  () => !document.documentElement.hasAttribute('data-tv-busy') && !document.querySelector('[aria-busy="true"]'));
+// server, no layout pending, every grid in sight built with its page (the
+// harness's own test of a screen ready to be checked). After an action, what
+// it may still bring has come once the screen is at rest.
+export const quieta = (page) => page.waitForFunction(() => window.__tolvBusy && !window.__tolvBusy());
 
 // Any demo user through the portal: one with more units picks the first.
 export async function entraComo(browser, server, login, viewport) {

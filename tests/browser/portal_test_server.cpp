@@ -3,7 +3,8 @@
 // far open as the program opens them; the other tab actions open small
 // stand-in forms here. The company registry and the postcode service are
 // local stand-ins.
-// Prints "PORT <n>" once listening and serves until its input closes.
+// Prints "DIA <YYYY-MM-DD>" (the day the demo rows are dated from) and
+// "PORT <n>" once listening, and serves until its input closes.
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -84,7 +85,7 @@ int main() {
         [&module](std::string acao, tolv::AbreRelatorio abre) { module.RegistraRelatorio(acao, abre); });
     Server server(module.App());
     server.Start();
-    std::cout << "PORT " << server.Port() << std::endl;
+    std::cout << "DIA " << dbs.Dia() << "\nPORT " << server.Port() << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {
     }

@@ -131,9 +131,10 @@ test('the control prints the visit form; a visit launched from it says it was sa
   const page = await entra(browser, server);
   const controle = await abre(page, ['03. Visitas', '03.03. Controle de Visitas Agendadas'],
                               'Controle Visitas Agendadas', 'frmControle_Visitas');
-  // The demo's entry of agent 06 three weeks ahead.
-  const dia = new Date(Date.now() + 21 * 86400000);
-  const data = [dia.getDate(), dia.getMonth() + 1].map((n) => String(n).padStart(2, '0')).join('') + dia.getFullYear();
+  // The demo's entry of agent 06 three weeks after the day its rows are dated from.
+  const dia = new Date(`${server.dia}T00:00:00Z`);
+  dia.setUTCDate(dia.getUTCDate() + 21);
+  const data = [dia.getUTCDate(), dia.getUTCMonth() + 1].map((n) => String(n).padStart(2, '0')).join('') + dia.getUTCFullYear();
   await digita(page, controle.locator('[data-name="edData1"] input').first(), data);
   await digita(page, controle.locator('[data-name="edData2"] input').first(), data);
   await controle.locator('[data-name="edAgente"]').fill('06');

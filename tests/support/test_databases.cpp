@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <fstream>
 #include <mutex>
 #include <random>
@@ -56,9 +56,20 @@ fw::data::fb::Attachment CreateEmptyDatabase(const std::string& path) {
 
 namespace {
 
+//! Today as the embedded engine dates it (CURRENT_DATE: the process's local
+//! time), "YYYY-MM-DD".
+std::string Hoje() {
+    const std::time_t agora = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&agora, &tm);
+    char dia[16];
+    std::strftime(dia, sizeof dia, "%Y-%m-%d", &tm);
+    return dia;
+}
+
 //! A key of the scripts in db/ (names and contents), the demo choice and
-//! today's date (demo rows may be dated from it).
-std::string ChaveDosScripts(bool demo) {
+//! the day the demo rows are dated from.
+std::string ChaveDosScripts(bool demo, const std::string& dia) {
     std::vector<fs::path> arquivos;
     for (const auto& e : fs::directory_iterator(SchemaDir()))
         if (e.is_regular_file()) arquivos.push_back(e.path());
@@ -68,8 +79,7 @@ std::string ChaveDosScripts(bool demo) {
         for (unsigned char c : t) h = (h ^ c) * 1099511628211ull;
     };
     mistura(demo ? "demo" : "vazio");
-    const auto hoje = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    mistura(std::to_string(hoje.time_since_epoch().count()));
+    mistura(dia);
     for (const auto& a : arquivos) {
         std::ifstream in(a, std::ios::binary);
         std::ostringstream conteudo;
@@ -82,29 +92,46 @@ std::string ChaveDosScripts(bool demo) {
     return hex;
 }
 
-//! The folder holding databases made from the present scripts, made once
-//! for all test processes of this user (they wait for each other on a lock).
-fs::path BasesProntas(bool demo) {
+//! A set made and ready to copy, and the day its demo rows are dated from.
+struct Prontas {
+    fs::path pasta;
+    std::string dia;
+};
+
+//! The folder holding databases made from the present scripts on the day
+//! they are dated from, made once for all test processes of this user (they
+//! wait for each other on a lock).
+Prontas BasesProntas(bool demo) {
     const fs::path raiz = fs::temp_directory_path() / ("tolv-test-bases-" + std::to_string(getuid()));
     fs::create_directories(raiz);
-    const std::string chave = ChaveDosScripts(demo);
-    const fs::path pronta = raiz / chave;
-    if (fs::exists(pronta / "pronto")) return pronta;
-    const int trava = ::open((raiz / (chave + ".lock")).c_str(), O_CREAT | O_RDWR, 0600);
-    if (trava >= 0) ::flock(trava, LOCK_EX);
-    if (!fs::exists(pronta / "pronto")) {
-        // Made aside and moved in whole, so a half-made set is never taken.
-        const fs::path obra = raiz / (chave + ".obra-" + std::to_string(getpid()));
-        fs::remove_all(obra);
-        fs::create_directories(obra);
-        CreateMissingDatabases({(obra / "main.fdb").string(), (obra / "log.fdb").string(), (obra / "photo.fdb").string()},
-                               SchemaDir(), demo);
-        std::ofstream(obra / "pronto") << chave;
-        fs::remove_all(pronta);
-        fs::rename(obra, pronta);
+    for (;;) {
+        const std::string dia = Hoje();
+        const std::string chave = ChaveDosScripts(demo, dia);
+        const fs::path pronta = raiz / chave;
+        if (fs::exists(pronta / "pronto")) return {pronta, dia};
+        const int trava = ::open((raiz / (chave + ".lock")).c_str(), O_CREAT | O_RDWR, 0600);
+        if (trava >= 0) ::flock(trava, LOCK_EX);
+        bool feita = fs::exists(pronta / "pronto");
+        if (!feita) {
+            // Made aside and moved in whole, so a half-made set is never taken.
+            const fs::path obra = raiz / (chave + ".obra-" + std::to_string(getpid()));
+            fs::remove_all(obra);
+            fs::create_directories(obra);
+            CreateMissingDatabases({(obra / "main.fdb").string(), (obra / "log.fdb").string(), (obra / "photo.fdb").string()},
+                                   SchemaDir(), demo);
+            // A set made across midnight may date its rows from either day: made again.
+            if (Hoje() == dia) {
+                std::ofstream(obra / "pronto") << chave;
+                fs::remove_all(pronta);
+                fs::rename(obra, pronta);
+                feita = true;
+            } else {
+                fs::remove_all(obra);
+            }
+        }
+        if (trava >= 0) ::close(trava);
+        if (feita) return {pronta, dia};
     }
-    if (trava >= 0) ::close(trava);
-    return pronta;
 }
 
 }  // namespace
@@ -113,15 +140,17 @@ TestDatabases::TestDatabases(bool demo) {
     EnsureEmbeddedEngine();
     m_paths = {m_folder.File("main.fdb"), m_folder.File("log.fdb"), m_folder.File("photo.fdb")};
     // Making the databases is slow; copying a set made from the same scripts is not.
-    const fs::path prontas = BasesProntas(demo);
-    fs::copy_file(prontas / "main.fdb", m_paths.main);
-    fs::copy_file(prontas / "log.fdb", m_paths.log);
-    fs::copy_file(prontas / "photo.fdb", m_paths.photo);
+    const Prontas prontas = BasesProntas(demo);
+    m_dia = prontas.dia;
+    fs::copy_file(prontas.pasta / "main.fdb", m_paths.main);
+    fs::copy_file(prontas.pasta / "log.fdb", m_paths.log);
+    fs::copy_file(prontas.pasta / "photo.fdb", m_paths.photo);
 }
 
 std::unique_ptr<TestDatabases> TestDatabases::CopiaDe(const TestDatabases& modelo) {
     std::unique_ptr<TestDatabases> c(new TestDatabases(Copia{}));
     c->m_paths = {c->m_folder.File("main.fdb"), c->m_folder.File("log.fdb"), c->m_folder.File("photo.fdb")};
+    c->m_dia = modelo.m_dia;
     fs::copy_file(modelo.m_paths.main, c->m_paths.main);
     fs::copy_file(modelo.m_paths.log, c->m_paths.log);
     fs::copy_file(modelo.m_paths.photo, c->m_paths.photo);

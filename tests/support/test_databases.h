@@ -48,6 +48,9 @@ public:
     //! a test binary makes its fresh databases once and hands each test a copy.
     static std::unique_ptr<TestDatabases> CopiaDe(const TestDatabases& modelo);
     const DatabasePaths& Paths() const { return m_paths; }
+    //! The day the demo rows are dated from ("YYYY-MM-DD", the CURRENT_DATE
+    //! they were made on): not today once midnight passed after they were taken.
+    const std::string& Dia() const { return m_dia; }
     fw::data::fb::Attachment ConnectMain() const { return fw::data::fb::Attachment::Connect({.database = m_paths.main}); }
     fw::data::fb::Attachment ConnectLog() const { return fw::data::fb::Attachment::Connect({.database = m_paths.log}); }
     fw::data::fb::Attachment ConnectPhoto() const { return fw::data::fb::Attachment::Connect({.database = m_paths.photo}); }
@@ -57,6 +60,7 @@ private:
     explicit TestDatabases(Copia) {}
     TempFolder m_folder;
     DatabasePaths m_paths;
+    std::string m_dia;
 };
 
 }  // namespace tolv::testing
