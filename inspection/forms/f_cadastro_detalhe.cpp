@@ -138,9 +138,9 @@ std::vector<std::string> GradeDetalhe::IncluidaPorOutro() const {
     std::vector<Chave> carregadas, novas;
     for (size_t i = 0; i < p.rows.size(); ++i) {
         const fw::data::RowChange* m = mudanca[i];
-        if (!m) carregadas.push_back(chave_de(p, p.rows[i]));
-        else if (m->status != fw::data::UpdateStatus::Inserted && !m->original.empty())
-            carregadas.push_back(chave_de(p, m->original));
+        if (m && m->status == fw::data::UpdateStatus::Inserted) continue;
+        // A row only deleted keeps its values; a changed one, what it held before.
+        carregadas.push_back(chave_de(p, m && !m->original.empty() ? m->original : p.rows[i]));
     }
     for (size_t i = 0; i < p.rows.size(); ++i) {
         const fw::data::RowChange* m = mudanca[i];
