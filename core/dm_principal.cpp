@@ -927,6 +927,9 @@ int GeraIdentificador(Tdm& dm, std::string_view Tabela) {
     fb::Attachment* att = nullptr;
     try {
         att = &dm.Conexao.Banco();
+    } catch (const fb::DatabaseError& e) {
+        if (e.IsUnreachable()) throw;
+        throw KeyCounterError(e.what());
     } catch (const std::exception& e) {
         throw KeyCounterError(e.what());
     }
