@@ -72,4 +72,12 @@ std::string PadraoPesquisa(std::string_view texto, bool contendo, bool escapa, i
     return (contendo ? "%" : "") + corpo + "%";
 }
 
+std::optional<std::string> PadraoComecaCom(std::string_view texto, int tamanho) {
+    int caracteres = 0;
+    for (size_t i = 0; i < texto.size(); ++caracteres)
+        i += std::min(TamanhoCaractere(static_cast<unsigned char>(texto[i])), texto.size() - i);
+    if (tamanho > 0 && caracteres > tamanho) return std::nullopt;
+    return PadraoPesquisa(texto, false, true, tamanho);
+}
+
 }  // namespace tolv

@@ -6,6 +6,7 @@
 // escapes included, fits the column too: the engine describes the pattern's
 // parameter by the column and refuses a longer one with a truncation error.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,10 @@ void LimitaCaixaPesquisa(fw::web::Edit& caixa, Tdm& d, const std::string& coluna
 //! last characters when the whole would pass `tamanho` characters (0: no limit),
 //! so a text as long as the column finds a little more, never fails.
 std::string PadraoPesquisa(std::string_view texto, bool contendo, bool escapa, int tamanho);
+
+//! The escaped pattern of the values that start with the whole `texto`
+//! (PadraoPesquisa not containing); none when the text is longer than
+//! `tamanho` characters, which no value of the column can start with.
+std::optional<std::string> PadraoComecaCom(std::string_view texto, int tamanho);
 
 }  // namespace tolv

@@ -108,7 +108,6 @@ std::optional<Traducao> ErroDeDados(const std::string& M) {
                            "O valor deve estar entre  (", fw::util::TrimBlanks(Copy(M, g + 20, t - g - 20)), ")  e  (",
                            fw::util::TrimBlanks(Resto(M, t + 2)), ")"}));
     }
-    if (Contem(U, "UNABLE TO COMPLETE")) return Erro(FalhaDeConexao());
     if (M.empty()) return std::nullopt;
     return Erro("Ocorreu o seguinte erro: " + M);
 }
@@ -165,27 +164,63 @@ std::optional<Traducao> OutroErro(const std::string& M) {
     return Erro(Junta({"O seguinte erro ocorreu.", CR, "Erro:", M}));
 }
 
-void Mostra(const std::optional<Traducao>& t) {
-    if (t) MostraMensagemSimples(t->texto, t->icone);
+//! What the running action of a session has answered so far.
+struct RespostaDaAcao {
+    uint64_t falha_de_conexao = 0;  //!< the action that was told FalhaDeConexao
+    uint64_t concluida = 0;         //!< the action that was told it was done
+};
+
+//! Shows `t` unless the running action answered already (see TrataErro);
+//! `causa` is what the log keeps of a failure not shown.
+void Responde(const std::optional<Traducao>& t, std::string_view causa) {
+    if (!t) return;
+    if (fw::web::Session* s = fw::web::Session::Current()) {
+        RespostaDaAcao& r = s->Singleton<RespostaDaAcao>();
+        const uint64_t acao = s->Action();
+        if (r.concluida == acao) {
+            spdlog::warn("falha depois de concluída a ação, só no log: {}", causa);
+            return;
+        }
+        if (t->texto == FalhaDeConexao()) {
+            if (r.falha_de_conexao == acao) return;
+            r.falha_de_conexao = acao;
+        }
+    }
+    MostraMensagemSimples(t->texto, t->icone);
 }
 
 }  // namespace
 
+bool ConexaoPerdida(const std::exception& E) {
+    // The engine's own words for a lost connection vary with the way it was
+    // lost (server down or silent, database shut down or gone, a login
+    // refused while the server stops): told by its code.
+    if (const auto* db = dynamic_cast<const fw::data::fb::DatabaseError*>(&E)) return db->IsUnreachable();
+    if (dynamic_cast<const fw::data::DataSetError*>(&E))
+        return Contem(fw::util::AsciiUpper(E.what()), "UNABLE TO COMPLETE");
+    return false;
+}
+
+bool ConexaoPerdida(std::exception_ptr E) {
+    try {
+        std::rethrow_exception(E);
+    } catch (const std::exception& e) {
+        return ConexaoPerdida(e);
+    } catch (...) {
+        return false;
+    }
+}
+
 std::optional<Traducao> TraduzErro(const std::exception& E) {
     if (dynamic_cast<const fw::data::AbortError*>(&E) || dynamic_cast<const fw::web::SessionEnded*>(&E))
         return std::nullopt;
+    if (ConexaoPerdida(E)) return Erro(FalhaDeConexao());
     const std::string M = E.what();
     // A field's constraint carries the message meant for the user.
     if (dynamic_cast<const fw::data::ConstraintError*>(&E)) return Traducao{M, icAlerta};
     if (dynamic_cast<const fw::data::DataSetError*>(&E)) return ErroDeDados(M);
     if (dynamic_cast<const fw::data::ConversionError*>(&E))
         return Erro(Junta({"Data ou número inválido! Verifique.", CR, CR, ConversaoEmPortugues(M)}));
-    // The engine's own words for a lost connection vary with the way it was
-    // lost (server down, database shut down or gone, a login refused while
-    // the server stops): told by its code, and shown as the network failure is.
-    if (const auto* db = dynamic_cast<const fw::data::fb::DatabaseError*>(&E);
-        db && (db->IsConnectionLost() || db->IsLoginRefused()))
-        return Erro(FalhaDeConexao());
     // A merge or a direct statement refused by a reference reads as a refused save does.
     if (dynamic_cast<const fw::data::fb::DatabaseError*>(&E))
         if (auto referencia = MensagemDeReferencia(M)) return Traducao{std::move(*referencia), icAlerta};
@@ -241,7 +276,8 @@ Traducao TraduzErroAtualizacao(std::string_view Mensagem) {
 
 void TrataErro(const std::exception& E) {
     try {
-        Mostra(TraduzErro(E));
+        if (ConexaoPerdida(E)) spdlog::debug("conexão perdida: {}", E.what());
+        Responde(TraduzErro(E), E.what());
     } catch (const std::exception& e) {
         spdlog::error("TrataErro: {}", e.what());
     }
@@ -249,10 +285,34 @@ void TrataErro(const std::exception& E) {
 
 void TrataErro(std::exception_ptr E) {
     try {
-        Mostra(TraduzErro(E));
+        std::rethrow_exception(E);
+    } catch (const std::exception& e) {
+        TrataErro(e);
+    } catch (...) {
+        try {
+            Responde(OutroErro(""), "exceção desconhecida");
+        } catch (const std::exception& e) {
+            spdlog::error("TrataErro: {}", e.what());
+        }
+    }
+}
+
+void TrataErroComo(const std::exception& E, std::string_view Mensagem, int Icone) {
+    if (ConexaoPerdida(E)) {
+        TrataErro(E);
+        return;
+    }
+    try {
+        spdlog::debug("{}: {}", Mensagem, E.what());
+        Responde(Traducao{std::string(Mensagem), Icone}, E.what());
     } catch (const std::exception& e) {
         spdlog::error("TrataErro: {}", e.what());
     }
+}
+
+void MostraConcluido(std::string_view Texto, int Icone) {
+    if (fw::web::Session* s = fw::web::Session::Current()) s->Singleton<RespostaDaAcao>().concluida = s->Action();
+    MostraMensagem(Texto, Icone);
 }
 
 void TrataErroAtualizacao(std::string_view Mensagem) {

@@ -24,6 +24,13 @@ struct Traducao {
 //! login. The server's own words go to the log (EstadoBancos), not to him.
 std::string FalhaDeConexao();
 
+//! True when `E` says a database cannot be worked with now (its connection
+//! lost, its server silent past its limit, the login refused), whatever the
+//! action was: the one test every answer to a failure makes, so that the
+//! user is told FalhaDeConexao and never the engine's words, host or path.
+bool ConexaoPerdida(const std::exception& E);
+bool ConexaoPerdida(std::exception_ptr E);
+
 //! What TrataErro shows for an exception; nothing for errors that are silent.
 std::optional<Traducao> TraduzErro(const std::exception& E);
 std::optional<Traducao> TraduzErro(std::exception_ptr E);
@@ -31,9 +38,21 @@ std::optional<Traducao> TraduzErro(std::exception_ptr E);
 Traducao TraduzErroAtualizacao(std::string_view Mensagem);
 
 //! Shows the translation of an exception that a request left unhandled.
-//! Never raises.
+//! One answer per action (a session's event): FalhaDeConexao at most once,
+//! and nothing once the action told the user it was done (MostraConcluido);
+//! what is not shown goes to the log. Never raises.
 void TrataErro(const std::exception& E);
 void TrataErro(std::exception_ptr E);
+
+//! The failure of an action that answers it in its own words (`Mensagem`,
+//! with `Icone`): a database found unreachable is answered as TrataErro
+//! answers it instead. The cause goes to the log. Never raises.
+void TrataErroComo(const std::exception& E, std::string_view Mensagem, int Icone);
+
+//! The answer of an action that was done (a save committed), shown as
+//! MostraMensagem shows it. A failure later in the same action goes to the
+//! log only: one click never reads as both done and failed.
+void MostraConcluido(std::string_view Texto, int Icone);
 //! A provider's update error and a client dataset's post error.
 void TrataErroAtualizacao(std::string_view Mensagem);
 void TrataErroPost(std::string_view Mensagem);

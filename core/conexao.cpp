@@ -81,6 +81,8 @@ void ConexaoBanco::FechaSePerdida(std::exception_ptr e, bool desta) {
         std::rethrow_exception(e);
     } catch (const fw::data::fb::DatabaseError& erro) {
         if (!erro.IsConnectionLost()) return;
+        // Another database's loss (the log's, met in a save on this one).
+        if (!erro.Database().empty() && erro.Database() != m_params.database) return;
         if (desta && m_estado && Connected()) m_estado->Falhou(m_params.database, erro.what());
         Close();
         // The pool's other attachments to it are lost with this one.

@@ -58,7 +58,7 @@ public:
     void Close();
     //! Ends the attachment when `e` says it is lost (server down, database
     //! shut down or gone), so that the next use connects again; any other
-    //! error leaves it as it is. `desta`: the error came from this
+    //! error, or the loss of another database named by it, leaves it as it is. `desta`: the error came from this
     //! connection's own work (and is told as its database's failure).
     void FechaSePerdida(std::exception_ptr e, bool desta = true);
     //! The attachment, connected first when it is not.

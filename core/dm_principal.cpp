@@ -753,8 +753,12 @@ void Tdm::AtribuiEventosSeLigado(fw::data::DataModule& dono, fw::data::DataSetPr
     if (cds && !cds->ProviderName().empty()) AtribuiEventos(*cds);
 }
 
-void Tdm::dspUpdateError(fw::data::DataSetProvider&, ClientDataSet&, const fw::data::UpdateError& E, UpdateKind,
+void Tdm::dspUpdateError(fw::data::DataSetProvider& Sender, ClientDataSet&, const fw::data::UpdateError& E, UpdateKind,
                          fw::data::ResolverResponse&) {
+    if (const auto* p = dynamic_cast<const TProvedor*>(&Sender); p && p->ErrosSoNoLog()) {
+        spdlog::warn("{}: registro não gravado: {}", Sender.Name(), E.what());
+        return;
+    }
     if (TrataErroAtualizacao) TrataErroAtualizacao(E.what());
 }
 
@@ -927,6 +931,9 @@ int GeraIdentificador(Tdm& dm, std::string_view Tabela) {
     fb::Attachment* att = nullptr;
     try {
         att = &dm.Conexao.Banco();
+    } catch (const fb::DatabaseError& e) {
+        if (e.IsUnreachable()) throw;
+        throw KeyCounterError(e.what());
     } catch (const std::exception& e) {
         throw KeyCounterError(e.what());
     }

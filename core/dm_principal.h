@@ -53,6 +53,10 @@ public:
               const fw::data::fb::Transaction* junta_a = nullptr);
 
     ConexaoBanco& Conexao() const { return m_cnx; }
+    //! Its records' failures are warnings of the log, never shown: what it
+    //! writes is a convenience the user did not ask to save (a preference).
+    void SetErrosSoNoLog(bool so_no_log) { m_erros_so_no_log = so_no_log; }
+    bool ErrosSoNoLog() const { return m_erros_so_no_log; }
 
     fw::data::DataPacket GetData(const std::string& command_text, const fw::data::Params& params) override;
     std::vector<fw::data::FieldDef> GetFieldDefs(const std::string& command_text, const fw::data::Params& params) override;
@@ -64,6 +68,7 @@ private:
     ConexaoBanco& m_cnx;                                //!< where it reads and writes
     fw::data::fb::Transaction* m_save;                  //!< save transaction of this connection
     const fw::data::fb::Transaction* m_junta_a;         //!< main save transaction it follows
+    bool m_erros_so_no_log = false;
 };
 
 //! Login of the module's connections: the module's account (main and photo

@@ -78,6 +78,10 @@ int GeraIdentificador(fb::Attachment& att, fb::Transaction& tr, std::string_view
                                  std::to_string(kTentativasGeraIdentificador) + " tentativas.");
     } catch (const KeyCounterError&) {
         throw;
+    } catch (const fb::DatabaseError& e) {
+        // The database away is not the counter's failure: told as it is.
+        if (e.IsUnreachable()) throw;
+        throw KeyCounterError(e.what());
     } catch (const std::exception& e) {
         throw KeyCounterError(e.what());
     }

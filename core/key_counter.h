@@ -32,7 +32,8 @@ inline constexpr int kTentativasGeraIdentificador = 1000;
 
 //! The next key of `tabela` (upper-cased), drawn inside `tr`: it becomes
 //! final when `tr` commits and is given back by a rollback. Throws
-//! KeyCounterError on any failure.
+//! KeyCounterError on any failure but an unreachable database, whose
+//! DatabaseError reaches the caller as it is.
 int GeraIdentificador(fw::data::fb::Attachment& att, fw::data::fb::Transaction& tr, std::string_view tabela);
 
 }  // namespace tolv

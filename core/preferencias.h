@@ -32,9 +32,10 @@ public:
     //! Edits the loaded row of the upper-cased option or appends one (screen
     //! key upper-cased), sets its value and posts it, in the dataset only.
     void SetPreferencia(std::string_view Opcao, std::string_view Valor, std::string_view Tela, int Usuario);
-    //! Saves the pending changes in one transaction and closes the dataset,
-    //! also when the save fails (the change is then lost). Returns the
-    //! number of failed rows.
+    //! Saves the pending changes in one transaction, each row by one
+    //! statement that updates it or inserts it, and closes the dataset. A
+    //! failure loses the change and is a warning of the log, never shown
+    //! nor raised. Returns the number of failed rows (1 for a failed save).
     int GravaPreferencias();
     //! Closes the dataset; pending changes are lost.
     void FechaPreferencias();

@@ -1,5 +1,6 @@
 #include "reports/atalhos_relatorio.h"
 
+#include "common/trata_erro.h"
 #include "framework/web/session.h"
 
 namespace tolv {
@@ -22,7 +23,8 @@ void GerarRelatorioImpressao(TReportClass& REL, std::string_view ArquivoNome, fw
         REL.Rel_GerarRelatorioImpressao(ArquivoNome, Relatorio, "", "");
     } catch (const fw::web::SessionEnded&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (ConexaoPerdida(e)) throw;
         REL.MostraErro("Erro, Não foi possível gerar a impressão do documento");
     }
 }

@@ -1,5 +1,6 @@
 #include "reports/listagem_cadastro.h"
 
+#include "common/trata_erro.h"
 #include "core/dm_principal.h"
 #include "framework/report/report.h"
 #include "framework/web/session.h"
@@ -22,7 +23,8 @@ bool ImprimirListagem(TReportClass& REL, Tdm& dm, const ListagemCadastro& listag
         if (!listagem.origem.empty()) CarregarLayoutPadrao(REL, relatorio, listagem.origem);
     } catch (const fw::web::SessionEnded&) {
         throw;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (ConexaoPerdida(e)) throw;
         REL.MostraAlerta("Não há nada para imprimir!");
         return false;
     }

@@ -11,14 +11,15 @@
 
 #include "common/arquivos_7z.h"
 #include "common/text_helpers.h"
+#include "common/trata_erro.h"
 #include "core/classe_relatorio.h"
 #include "core/dm_principal.h"
 #include "framework/data/data_packet_xml.h"
 #include "framework/report/dataset_pipeline.h"
+#include "framework/util/text.h"
 #include "framework/web/session.h"
 #include "reports/f_relatorios.h"
 #include "reports/motivos_relatorio.h"
-#include "framework/util/text.h"
 
 namespace tolv {
 
@@ -182,6 +183,7 @@ void TReportClass::Rel_GerarRelatorioImpressao(std::string_view ARQUIVONOME, rep
     } catch (const fw::web::SessionEnded&) {
         throw;
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e)) throw;
         spdlog::warn("impressão de \"{}\" falhou: {}", ARQUIVONOME, e.what());
         MostraErro(MensagemErroImpressao(MotivoImpressao(e)));
     }

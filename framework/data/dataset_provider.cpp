@@ -245,7 +245,12 @@ ApplyResult DataSetProvider::Apply(fbx::Attachment& att, fbx::Transaction& tr, C
                 throw;
             } catch (const std::exception& e) {
                 int64_t code = 0;
-                if (auto* db = dynamic_cast<const fbx::DatabaseError*>(&e)) code = db->GdsCode();
+                if (auto* db = dynamic_cast<const fbx::DatabaseError*>(&e)) {
+                    // No record is at fault and none after it can be written:
+                    // the apply ends with the error itself.
+                    if (db->IsUnreachable()) throw;
+                    code = db->GdsCode();
+                }
                 else if (auto* ue = dynamic_cast<const UpdateError*>(&e)) code = ue->ErrorCode();
                 const UpdateError error(e.what(), rec.kind, code);
                 ResolverResponse response = ResolverResponse::Skip;

@@ -87,7 +87,9 @@ public:
 
     //! Writes every record of `delta` (ClientDataSet::Delta) in `tr`; counts
     //! errors against `max_errors` (-1 unlimited, 0 stops at the first). When
-    //! the count goes beyond it, whatever this apply wrote is undone.
+    //! the count goes beyond it, whatever this apply wrote is undone. A
+    //! database found unreachable (DatabaseError::IsUnreachable) ends the
+    //! apply with that error, never counted as a record's.
     ApplyResult Apply(fw::data::fb::Attachment& att, fw::data::fb::Transaction& tr, ClientDataSet& delta, int max_errors);
     //! Applies a client dataset's pending changes here and merges the result
     //! into it; returns the number of errors.

@@ -8,6 +8,7 @@
 #include "common/preferencias_sessao.h"
 #include "common/prepara_formulario.h"
 #include "common/text_helpers.h"
+#include "common/trata_erro.h"
 #include "core/classe_base.h"
 #include "core/classe_relatorio.h"
 #include "core/dm_principal.h"
@@ -361,9 +362,10 @@ void TfrmDocumentos::btnImprimirClick() {
             CarregarLayoutNome(repOutro, cdsLista->FieldByName("NOME").AsString());
             GerarRelatorioImpressao("rpt_Outro", repOutro);
         } catch (const std::exception& e) {
-            MostraMensagem("Não foi possível imprimir o documento " + cdsLista->FieldByName("DESCRICAO").AsString() +
-                               ": " + e.what(),
-                           icErro);
+            TrataErroComo(e,
+                          "Não foi possível imprimir o documento " + cdsLista->FieldByName("DESCRICAO").AsString() +
+                              ": " + e.what(),
+                          icErro);
         }
         cdsLista->Edit();
         cdsLista->FieldByName("FLG_IMP").SetAsString("N");

@@ -8,6 +8,7 @@
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
 #include "common/text_helpers.h"
+#include "common/texto_pesquisa.h"
 #include "core/dm_principal.h"
 #include "framework/web/components/text_case.h"
 #include "shell/main_module.h"
@@ -39,16 +40,6 @@ std::string NomeServico(const std::string& url) {
 
 //! Accents and case do not tell two spellings of a municipality apart.
 std::string Comparavel(std::string_view s) { return Utf8Upper(RemoveAcentos(s)); }
-
-//! The text as a LIKE pattern matched literally.
-std::string Literal(const std::string& texto) {
-    std::string out;
-    for (char c : texto) {
-        if (c == '%' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -254,16 +245,18 @@ void TfrmEstabelecimento_Importar_Novo::ConsultaB(const std::string& cnpj) {
 
 int TfrmEstabelecimento_Importar_Novo::LogradouroDoEndereco() const {
     Tdm& d = dm(GetSession());
-    fw::data::Params params;
-    // The reply's text is data, bound and matched literally.
-    params.Set("NOME", Literal(Utf8Upper(Trim(edEndereco->Text()))) + "%");
+    // The reply's text is data, bound and matched literally, and never
+    // longer than the column it is compared with: a longer street is none
+    // of the register's.
+    const auto nome = PadraoComecaCom(Utf8Upper(Trim(edEndereco->Text())), TamanhoColuna(d, "UPPER(R.NOME)", "FROM RUAS R"));
+    if (!nome) return 0;
     d.cdsGet_Data->Close();
     d.cdsGet_Data->SetCommandText(
         "SELECT R.*, T.TIPO, B.DESCRICAO AS BAIRRO, M.MUNICIPIO, M.UF FROM RUAS R "
         "LEFT JOIN TIPOLOGR T ON T.CD_TIPOLOGR = R.CD_TIPOLOGR LEFT JOIN REGIAO B ON B.CD_BAIRRO = R.CD_BAIRRO "
         "LEFT JOIN CADMUN M ON M.CD_MUNICIPIO = R.CD_MUNICIPIO WHERE UPPER(R.NOME) LIKE :NOME ESCAPE '\\' "
         "ORDER BY R.CD_LOGRADOURO");
-    d.cdsGet_Data->Params() = std::move(params);
+    d.cdsGet_Data->Params() = fw::data::Params{{"NOME", *nome}};
     d.cdsGet_Data->Open();
     ClientDataSet& ruas = *d.cdsGet_Data;
     // Streets of the same name lie in many towns: the reply's own comes first.

@@ -7,6 +7,7 @@
 #include "common/modulos_sessao.h"
 #include "common/prepara_formulario.h"
 #include "common/text_helpers.h"
+#include "common/trata_erro.h"
 #include "core/classe_base.h"
 #include "core/dm_principal.h"
 #include "core/lista_paginada.h"
@@ -259,8 +260,7 @@ void TfrmCadastro::Guarda(const std::string& mensagem, const std::function<void(
     } catch (const SessionEnded&) {
         throw;
     } catch (const std::exception& e) {
-        spdlog::debug("{}: {}", mensagem, e.what());
-        MostraMensagem(mensagem, icAlerta);
+        TrataErroComo(e, mensagem, icAlerta);
     }
 }
 
@@ -536,7 +536,7 @@ void TfrmCadastro::btnSalvarClick() {
     if (salvo) m_editando = false;
     if (m_info.fecha_com_tag && Tag() != 0) {
         if (!salvo) return;
-        if (m_info.avisa_ao_fechar) MostraMensagem(kSalvo, icInformacao);
+        if (m_info.avisa_ao_fechar) MostraConcluido(kSalvo, icInformacao);
         Close();
         return;
     }
@@ -546,7 +546,7 @@ void TfrmCadastro::btnSalvarClick() {
         const Value chave = r.FieldByName(m_info.chave).Value();
         const Value descricao = r.FieldByName(m_info.descricao).Value();
         if (!cdsLista->Active() || cdsLista->IsEmpty()) PreparaBuscaDoSalvo(chave, descricao);
-        MostraMensagem(kSalvo, icInformacao);
+        MostraConcluido(kSalvo, icInformacao);
         RegistroSalvo();
         // A changed record of a list read page by page: that page alone is
         // read again. One the search leaves out is searched for by

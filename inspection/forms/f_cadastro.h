@@ -239,7 +239,8 @@ protected:
     void AbreLista(const std::string& sql, const std::function<void(fw::data::Params&)>& parametros,
                    const std::string& coluna = {}, const std::string& literal = {});
 
-    //! Runs a step; any failure shows `mensagem` (alert icon) instead.
+    //! Runs a step; any failure shows `mensagem` (alert icon) instead, but
+    //! a database found unreachable, answered as everywhere (TrataErroComo).
     static void Guarda(const std::string& mensagem, const std::function<void()>& passo);
 
     //! Moves the list to the row with this key, whatever page holds it;

@@ -10,6 +10,7 @@
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
 #include "common/text_helpers.h"
+#include "common/trata_erro.h"
 #include "common/valida_campo_lookup.h"
 #include "core/classe_base.h"
 #include "core/classes_registro.h"
@@ -210,6 +211,7 @@ void TfrmImporta_Procedimento_CBO::btnSalvarClick() {
         } catch (const SessionEnded&) {
             throw;
         } catch (const std::exception& e) {
+            if (ConexaoPerdida(e)) throw;  // no row after it could be imported either
             spdlog::warn("Procedimento {} não importado: {}", proced, e.what());
             dmTolv(GetSession()).cdsProcedimento->Close();
             ++falhas;

@@ -13,6 +13,7 @@
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
 #include "common/text_helpers.h"
+#include "common/trata_erro.h"
 #include "common/valida_campo_lookup.h"
 #include "core/classe_base.h"
 #include "core/classes_endereco.h"
@@ -537,7 +538,7 @@ void TfrmLogradouros::BuscaCEP(const std::string& cep) {
     } catch (const std::exception& e) {
         spdlog::info("CEP {}: {}", digitos, e.what());
         HabilitaEndereco(true, true);
-        MostraMensagem(kCepFalhou, icAlerta);
+        TrataErroComo(e, kCepFalhou, icAlerta);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "common/modulos_sessao.h"
 #include "common/prepara_formulario.h"
 #include "common/text_helpers.h"
+#include "common/trata_erro.h"
 #include "common/valida_campo_lookup.h"
 #include "core/classe_base.h"
 #include "core/dm_principal.h"
@@ -560,6 +561,7 @@ void TfrmVisitas::AbreImpressao(const Value& cd_visita, const Value& cd_estabele
     } catch (const SessionEnded&) {
         throw;
     } catch (const std::exception& e) {
+        if (ConexaoPerdida(e)) throw;
         spdlog::debug("fotos da visita: {}", e.what());
     }
 }
@@ -583,8 +585,7 @@ void TfrmVisitas::btnImprimirVisitaClick() {
     } catch (const SessionEnded&) {
         throw;
     } catch (const std::exception& e) {
-        spdlog::debug("comprovante da visita: {}", e.what());
-        MostraMensagem("Não foi possível imprimir!", icInformacao);
+        TrataErroComo(e, "Não foi possível imprimir!", icInformacao);
         edNumero->SetFocus();
     }
 }

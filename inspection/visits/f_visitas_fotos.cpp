@@ -178,7 +178,10 @@ void TfrmVisitas::CarregaFotos() {
     } catch (const SessionEnded&) {
         throw;
     } catch (const std::exception& e) {
-        spdlog::debug("fotos da visita: {}", e.what());  // the grid shows what was loaded
+        // A photo that cannot be read is left out (the grid shows what was
+        // loaded); a database away is the user's to know.
+        if (ConexaoPerdida(e)) throw;
+        spdlog::debug("fotos da visita: {}", e.what());
     }
     MostraFoto();
 }
@@ -221,12 +224,14 @@ void TfrmVisitas::btnAnexarClick() {
         MostraMensagem("Nenhum registro foi selecionado!", icInformacao);
         return;
     }
+    // Read before the page turns: a database away leaves the visits shown.
+    CarregaFotos();
     edFotoVisita->SetText(cdsLista->FieldByName("CD_VISITA").AsString(), Fire::No);
     edFotoEstab->SetText(cdsLista->FieldByName("NOME_FANTASIA").AsString(), Fire::No);
     pgcPrincipal->SetActivePage(tsFotos, Fire::No);
     pgcPrincipal->SetTabsVisible(false);
     pnNavegar->SetVisible(false);
-    CarregaFotos();
+    MostraFoto();
     HabilitaEdicao(*this);
     btnSalvar->SetEnabled(false);
     btnCancelar->SetEnabled(false);

@@ -44,6 +44,26 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER) {
     exited.then(({ code, signal }) => reject(new Error(`server exited ${code ?? signal}`)));
   });
   proc.stdout.resume();
+  // A command on the server's input, for servers that take them: settled
+  // by its answer line, "OK ..." or "ERRO ...".
+  const answers = [];
+  let rest = '';
+  proc.stdout.on('data', (d) => {
+    rest += d;
+    for (let i; (i = rest.indexOf('\n')) >= 0;) {
+      const line = rest.slice(0, i);
+      rest = rest.slice(i + 1);
+      const m = line.match(/^(OK|ERRO) /);
+      if (m && answers.length) {
+        const a = answers.shift();
+        if (m[1] === 'OK') a.resolve(); else a.reject(new Error(line));
+      }
+    }
+  });
+  const command = (line) => new Promise((resolve, reject) => {
+    answers.push({ resolve, reject });
+    proc.stdin.write(`${line}\n`);
+  });
   let stopping = null;
   const stop = () => {
     stopping ??= (async () => {
@@ -56,7 +76,7 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER) {
   };
   // A server over demo databases says the day their rows are dated from.
   const dia = out.match(/^DIA (\d{4}-\d\d-\d\d)$/m)?.[1];
-  return { port, url: `http://127.0.0.1:${port}`, dia, stop };
+  return { port, url: `http://127.0.0.1:${port}`, dia, stop, command };
 }
 
 // Runs in every page and frame: axe-core on each screen once the page is

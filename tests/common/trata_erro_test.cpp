@@ -3,6 +3,8 @@
 // reconcile answer; and the message reaching the session's page.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/mensagens.h"
 #include "common/trata_erro.h"
 #include "framework/data/errors.h"
@@ -176,6 +178,50 @@ TEST(TrataErro, ReconcileAnswers) {
     EXPECT_EQ(AcaoReconciliacao(fw::data::UpdateKind::Delete), fw::data::ReconcileAction::Cancel);
     EXPECT_EQ(AcaoReconciliacao(fw::data::UpdateKind::Insert), fw::data::ReconcileAction::Correct);
     EXPECT_EQ(AcaoReconciliacao(fw::data::UpdateKind::Modify), fw::data::ReconcileAction::Correct);
+}
+
+// One answer per click: the connection's failure once, whatever handler
+// meets it and in its own words or not; nothing after the click said it
+// was done. Each step below is one click.
+TEST(TrataErro, OneAnswerPerAction) {
+    const fw::data::fb::DatabaseError perdida("Error reading data from the connection.", -902, 335544726);
+    const fw::data::fb::DatabaseError silencio("o servidor não respondeu em 5 s; a conexão com 127.0.0.1/3050:/srv/log.fdb "
+                                               "foi encerrada",
+                                               -902, 335544721);
+    const DataSetError dbexpress("Unable to complete network request to host \"srv\".");
+    const DataSetError outra("cdsLista: Field 'X' not found");
+    const std::string falha = TextoMensagem(kFalhaDeConexao);
+    struct Clique {
+        const char* caso;
+        std::function<void()> faz;
+        std::vector<std::string> mostrado;
+    };
+    const Clique cliques[] = {
+        {"lost twice", [&] { TrataErro(perdida); TrataErro(silencio); }, {falha}},
+        {"in a handler's own words, then unhandled",
+         [&] {
+             TrataErroComo(silencio, "Impossível incluir registro!", icAlerta);
+             TrataErro(std::make_exception_ptr(perdida));
+         },
+         {falha}},
+        {"the data layer's network words", [&] { TrataErro(dbexpress); }, {falha}},
+        {"another failure in a handler's own words", [&] { TrataErroComo(outra, "Impossível incluir registro!", icAlerta); },
+         {"Impossível incluir registro!"}},
+        {"done, then failed", [&] { MostraConcluido("Registro salvo com sucesso!", icInformacao); TrataErro(perdida); TrataErro(outra); },
+         {"Registro salvo com sucesso!"}},
+        {"the next click is told again", [&] { TrataErro(perdida); }, {falha}},
+    };
+    fw::web::TestSession s;
+    for (const Clique& c : cliques) {
+        s.Run(c.faz);
+        std::vector<std::string> textos;
+        for (const auto& m : s.Sent().OfKind("message")) textos.push_back(m["text"].get<std::string>());
+        EXPECT_EQ(textos, c.mostrado) << c.caso;
+    }
+    for (const std::exception* e : std::initializer_list<const std::exception*>{&perdida, &silencio, &dbexpress})
+        EXPECT_TRUE(ConexaoPerdida(*e)) << e->what();
+    EXPECT_FALSE(ConexaoPerdida(outra));
+    EXPECT_FALSE(ConexaoPerdida(fw::data::fb::DatabaseError("violation of PRIMARY or UNIQUE KEY constraint", -803, 335544665)));
 }
 
 TEST(TrataErro, ShowsOneMessageInTheSession) {

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <functional>
+#include <sstream>
+#include <thread>
 
 #include "core/preferencias.h"
 #include "tests/core/dm_fixture.h"
+#include "tests/support/trava_banco.h"
 
 namespace tolv {
 namespace {
@@ -63,47 +69,89 @@ TEST_F(PreferenciasTest, WriteReadAndDefaults) {
     EXPECT_EQ(Gravadas(), "ESTABELECIMENTO_DOCS/DOC1=TRUE PESQ_RUAS/CAMPO=5 PESQ_RUAS/OPCAO=1 ");
 }
 
-//! A save that collides with a row another session stored meanwhile: it
-//! fails, the dataset is closed and the stored row stays; the failure
-//! reaches the data module's error hook (and so the user) exactly once.
-void FalhaAoGravar(TPreferencias& pref, const std::function<void(const std::string&)>& executa,
-                   const std::function<fw::data::DataPacket(const std::string&)>& consulta,
-                   const std::vector<std::string>& erros) {
-    pref.CarregaPreferencias(7, "PESQ_CNAE");
-    executa("INSERT INTO USUARIO_PREFERENCIA (CD_USUARIO, TELA, OPCAO, VALOR) VALUES (7, 'PESQ_CNAE', 'OPCAO', '4')");
-    pref.SetPreferencia("OPCAO", "1", "PESQ_CNAE", 7);
-    int falhas = -1;
-    try {
-        falhas = pref.GravaPreferencias();
-    } catch (const std::exception&) {
-        falhas = 1;
+// Two tabs of one user closing the same lookup for the first time: the
+// other tab's first row of the screen is stored before this save, or while
+// it runs (inserted and held, then committed as this save waits for it).
+// Either way this save updates that row instead of colliding with it.
+TEST_F(PreferenciasTest, TwoTabsWritingTheSameFirstPreferenceDoNotCollide) {
+    const fb::ConnectParams principal{.database = dbs.Paths().main};
+    for (const bool durante : {false, true}) {
+        SCOPED_TRACE(durante ? "stored while the save runs" : "stored before the save");
+        ExecMain("DELETE FROM USUARIO_PREFERENCIA WHERE CD_USUARIO = 7");
+        pref.CarregaPreferencias(7, "PESQ_CNAE");
+        pref.SetPreferencia("OPCAO", "1", "PESQ_CNAE", 7);
+        auto outra = testing::Trava::DaPreferencia(principal, 7, "PESQ_CNAE", "OPCAO", "4");
+        bool esperou = !durante;
+        std::thread confirma;
+        if (durante) {
+            confirma = std::thread([&] {
+                esperou = testing::EsperaComando(principal, "USUARIO_PREFERENCIA");
+                outra.Confirma();
+            });
+        } else {
+            outra.Confirma();
+        }
+        const int falhas = pref.GravaPreferencias();
+        if (confirma.joinable()) confirma.join();
+        EXPECT_TRUE(esperou);
+        EXPECT_EQ(falhas, 0);
+        EXPECT_FALSE(pref.cdsPreferencia->Active());
+        EXPECT_EQ(Gravadas(), "PESQ_CNAE/OPCAO=1 ");
+        EXPECT_TRUE(erros.empty()) << ::testing::PrintToString(erros);
     }
-    EXPECT_GT(falhas, 0);
-    EXPECT_FALSE(pref.cdsPreferencia->Active());
-    const auto r = consulta("SELECT VALOR FROM USUARIO_PREFERENCIA WHERE CD_USUARIO = 7 AND TELA = 'PESQ_CNAE'");
-    ASSERT_EQ(r.rows.size(), 1u);
-    EXPECT_EQ(r.rows[0][0].AsString(), "4");
-    EXPECT_EQ(erros.size(), 1u) << ::testing::PrintToString(erros);
 }
 
-TEST_F(PreferenciasTest, AFailedSaveClosesLosesTheChangeAndIsShown) {
+//! What the log receives while it lives.
+class LogCapturado {
+public:
+    LogCapturado() : m_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(m_texto)) {
+        spdlog::default_logger()->sinks().push_back(m_sink);
+    }
+    ~LogCapturado() { std::erase(spdlog::default_logger()->sinks(), m_sink); }
+    std::string Texto() {
+        m_sink->flush();
+        return m_texto.str();
+    }
+
+private:
+    std::ostringstream m_texto;
+    std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
+};
+
+//! A preference the database refuses: the save fails, closes the dataset and
+//! loses the change; the failure is a warning of the log, never shown to the
+//! user (the error hook is not called) nor raised.
+void FalhaSoNoLog(TPreferencias& pref, const std::function<void(const std::string&)>& executa,
+                  const std::vector<std::string>& erros) {
+    executa("CREATE EXCEPTION E_PREFERENCIA 'preferencia recusada'");
+    executa("CREATE TRIGGER T_PREFERENCIA FOR USUARIO_PREFERENCIA BEFORE INSERT OR UPDATE AS BEGIN "
+            "EXCEPTION E_PREFERENCIA; END");
+    LogCapturado log;
+    pref.CarregaPreferencias(7, "PESQ_CNAE");
+    pref.SetPreferencia("OPCAO", "1", "PESQ_CNAE", 7);
+    int falhas = 0;
+    EXPECT_NO_THROW(falhas = pref.GravaPreferencias());
+    EXPECT_GT(falhas, 0);
+    EXPECT_FALSE(pref.cdsPreferencia->Active());
+    EXPECT_TRUE(erros.empty()) << ::testing::PrintToString(erros);
+    const std::string texto = log.Texto();
+    EXPECT_NE(texto.find("preferencia recusada"), std::string::npos) << texto;
+}
+
+TEST_F(PreferenciasTest, AFailedSaveIsAWarningOfTheLogOnly) {
     ASSERT_FALSE(dm->AtribuiuEventos());  // made before the first connect
-    FalhaAoGravar(
-        pref, [this](const std::string& sql) { ExecMain(sql); }, [this](const std::string& sql) { return QueryMain(sql); },
-        erros);
+    FalhaSoNoLog(pref, [this](const std::string& sql) { ExecMain(sql); }, erros);
 }
 
 // The session makes its preferences on first use, after its first connect:
-// they get the same error hooks.
+// they are wired the same way.
 class PreferenciasTardeTest : public DmTest {};
 
-TEST_F(PreferenciasTardeTest, AFailedSaveIsShownWhenMadeAfterTheFirstConnect) {
+TEST_F(PreferenciasTardeTest, AFailedSaveIsAWarningOfTheLogWhenMadeAfterTheFirstConnect) {
     dm->ExecutarComando("DELETE FROM USUARIO_PREFERENCIA WHERE 1 = 0");  // the first connect
     ASSERT_TRUE(dm->AtribuiuEventos());
     TPreferencias pref(*dm);
-    FalhaAoGravar(
-        pref, [this](const std::string& sql) { ExecMain(sql); }, [this](const std::string& sql) { return QueryMain(sql); },
-        erros);
+    FalhaSoNoLog(pref, [this](const std::string& sql) { ExecMain(sql); }, erros);
 }
 
 }  // namespace

@@ -162,6 +162,34 @@ TEST_F(ProviderTest, RowChangedElsewhereFailsAndUndoesTheApply) {
     EXPECT_EQ(cds.ChangeCount(), 2);
 }
 
+// A database found unreachable while a record is written (its audit row's,
+// say) is no record's error: the apply ends with it, nothing counted nor
+// handed to the update-error event.
+TEST_F(ProviderTest, AnUnreachableDatabaseEndsTheApplyAsItsError) {
+    cds.First();
+    cds.Edit();
+    cds.FieldByName("NOME").SetAsString("Um alterado");
+    cds.Post();
+    int avisados = 0;
+    provider.OnUpdateError = [&](DataSetProvider&, ClientDataSet&, const UpdateError&, UpdateKind, ResolverResponse&) {
+        ++avisados;
+    };
+    for (const int64_t codigo : {int64_t{335544726}, int64_t{335544721}, int64_t{335544472}}) {
+        SCOPED_TRACE(codigo);
+        provider.AfterUpdateRecord = [codigo](DataSetProvider&, ClientDataSet&, UpdateKind) {
+            throw fb::DatabaseError("Error reading data from the connection.", -902, codigo);
+        };
+        try {
+            cds.ApplyUpdates(-1);
+            ADD_FAILURE() << "no error";
+        } catch (const fb::DatabaseError& e) {
+            EXPECT_EQ(e.GdsCode(), codigo);
+        }
+        EXPECT_EQ(avisados, 0);
+        EXPECT_EQ(cds.ChangeCount(), 1);
+    }
+}
+
 TEST_F(ProviderTest, FailedDeleteIsCancelledByTheReconcileAnswer) {
     att.ExecuteImmediate("CREATE TABLE FILHO (ID INTEGER, CONSTRAINT FK_FILHO_ITEM FOREIGN KEY (ID) REFERENCES ITEM (ID))");
     att.ExecuteImmediate("INSERT INTO FILHO VALUES (3)");

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/mensagens.h"
+#include "common/trata_erro.h"
 #include "framework/web/test_session.h"
 #include "inspection/registries/f_providencias.h"
 #include "tests/badinput/servidor_real.h"
@@ -68,12 +70,12 @@ TEST(ServidorFirebird, EntersSavesAndReadsBackAcrossAServerRestart) {
     EXPECT_EQ(lidos(), std::vector<std::string>{"VISTORIA NO SERVIDOR"});
     EXPECT_EQ(f->Registro().FieldByName("PV_DESCRI").AsString(), "VISTORIA NO SERVIDOR");
 
-    // The server goes away under the open session: the user's message is the
-    // usual one, and the log tells the cause once however often it is met.
+    // The server goes away under the open session: the user is told the
+    // connection failed, and the log tells the cause once however often it is met.
     b.servidor.Kill();
-    const std::vector<std::string> impossivel{"Impossível incluir registro!"};
-    EXPECT_EQ(Insere(s, *f, "PERDIDA"), impossivel);
-    EXPECT_EQ(Insere(s, *f, "PERDIDA"), impossivel);
+    const std::vector<std::string> falha{TextoMensagem(FalhaDeConexao())};
+    EXPECT_EQ(Insere(s, *f, "PERDIDA"), falha);
+    EXPECT_EQ(Insere(s, *f, "PERDIDA"), falha);
     const std::string fora = log.Texto();
     EXPECT_EQ(Ocorrencias(fora, "banco " + b.remotos.main + " inacessível: "), 1u) << fora;
     EXPECT_EQ(Ocorrencias(fora, "acessível de novo"), 0u) << fora;

@@ -179,7 +179,11 @@ TEST_F(ReportsTest, AFailedRenderShowsItsMessageAndLeavesNoFile) {
 }
 
 TEST_F(ReportsTest, AFailureBeforeRenderingIsTheShortcutsMessage) {
-    sessao.CAM_BANCO = (cache / "nao_existe.fdb").string();  // the header cannot be read
+    // The header cannot be read: a file that is not a database (a database
+    // away is a failure of connection, answered as such elsewhere).
+    const fs::path falso = cache / "nao_e_banco.fdb";
+    std::ofstream(falso) << std::string(65536, 'x');
+    sessao.CAM_BANCO = falso.string();
     rep::MemoryPipeline lista({"SITUACAO"});
     rep::Report tela(Simples("TELA", "x"));
     tela.BindPipeline("Lista", lista);

@@ -270,8 +270,10 @@ DatabaseError NaoRespondeu(int seconds, const std::string& database, std::string
 //! database lost (a later call would only wait for it again).
 void FalhaSeJaPerdido(const Outages* outages, const std::string& database) {
     if (outages && IsRemote(database))
-        if (auto failure = outages->Failure(database))
+        if (auto failure = outages->Failure(database)) {
+            failure->SetDatabase(database);
             throw *failure;
+        }
 }
 
 }  // namespace
@@ -465,7 +467,8 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
         const int limit = params.connect_timeout_seconds;
         const bool silent = limit > 0 && std::chrono::steady_clock::now() - start >=
                                              std::chrono::seconds(limit) - std::chrono::milliseconds(250);
-        const DatabaseError failure = silent ? NaoRespondeu(limit, params.database, "não foi aberta") : e;
+        DatabaseError failure = silent ? NaoRespondeu(limit, params.database, "não foi aberta") : e;
+        failure.SetDatabase(params.database);
         if (params.outages)
             params.outages->Found(params.database, failure, silent);
         throw failure;
@@ -580,7 +583,11 @@ struct Physical {
 };
 
 //! What a call cut off at its wait limit fails with.
-DatabaseError Silent(const Physical& p) { return NaoRespondeu(p.wait_limit, p.database, "foi encerrada"); }
+DatabaseError Silent(const Physical& p) {
+    DatabaseError e = NaoRespondeu(p.wait_limit, p.database, "foi encerrada");
+    e.SetDatabase(p.database);
+    return e;
+}
 
 //! Runs one call on the attachment within its wait limit; a call cut off
 //! there fails as the lost connection it now is, saying why. With
@@ -596,7 +603,8 @@ decltype(auto) BoundedCall(const Physical& p, Outages* outages, F&& call) {
         const bool silent = limit.Expired();
         if (!silent && !e.IsConnectionLost())
             throw;
-        const DatabaseError failure = silent ? Silent(p) : e;
+        DatabaseError failure = silent ? Silent(p) : e;
+        failure.SetDatabase(p.database);
         if (outages && IsRemote(p.database))
             outages->Found(p.database, failure, silent);
         throw failure;

@@ -32,6 +32,9 @@ public:
     //! True when the server refused the login: a wrong user or password, or
     //! a server shutting down (its security database already closed).
     bool IsLoginRefused() const;
+    //! Either of the two: the database cannot be worked with now, whatever
+    //! the statement was.
+    bool IsUnreachable() const { return IsConnectionLost() || IsLoginRefused(); }
     //! True for update conflicts and lock time-outs.
     bool IsLockConflict() const;
     //! True for unique and primary key violations.
@@ -39,8 +42,13 @@ public:
     //! True when a text could not be taken as it is: longer than its column or
     //! parameter, with characters the column's character set lacks, or not UTF-8.
     bool IsUnstorableText() const;
+    //! The database (as connected) whose call found its connection lost or
+    //! its server silent; empty when not known.
+    const std::string& Database() const { return m_database; }
+    void SetDatabase(std::string database) { m_database = std::move(database); }
 
 private:
+    std::string m_database;
     int m_sql_code;
     int64_t m_gds_code;
     std::string m_sql_state;

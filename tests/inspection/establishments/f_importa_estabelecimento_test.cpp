@@ -243,5 +243,36 @@ TEST_F(ImportaParaEstabTest, AnAddressWithoutAStreetIsCopiedAsReplied) {
     });
 }
 
+// A street longer than the register's names is none of them: the address is
+// copied as replied (cut to its column), with no message; one exactly as
+// long as the column is still found.
+TEST_F(ImportaParaEstabTest, AStreetLongerThanTheRegistersNamesFindsNone) {
+    const std::string cheia = "RUA CORONEL JOSE BENTO DE ALMEIDA PRADO E FIGUEIRA";
+    ASSERT_EQ(cheia.size(), 50u);
+    ExecMain("INSERT INTO RUAS (CD_LOGRADOURO, CD_TIPOLOGR, NOME, CD_BAIRRO, CD_MUNICIPIO) VALUES (904, 1, '" + cheia +
+             "', '00001', '3138203')");
+    struct Caso {
+        std::string endereco;
+        int rua;  //!< 0: none
+    };
+    const Caso casos[] = {
+        {"AVENIDA PROFESSOR DOUTOR JOAQUIM MANUEL DE MACEDO SOUSA F", 0},                 // 57, as a reply gave it
+        {"RUA DESEMBARGADOR ANTONIO CARLOS DE ANDRADA E SILVA RIBEIRO DOS SANTOS NETO", 0},  // 75, as typed
+        {cheia + " 2", 0},
+        {cheia, 904},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.endereco);
+        const size_t antes = s.AllSent().Messages().size();
+        auto& e = Importa({.razao_social = "EMPRESA", .endereco = c.endereco, .numero = "7", .municipio = "LAVRAS"});
+        EXPECT_EQ(s.AllSent().Messages().size(), antes) << ::testing::PrintToString(s.AllSent().Messages());
+        s.Run([&] {
+            EXPECT_EQ(e.FieldByName("CD_LOGRADOURO").AsInteger(), c.rua);
+            EXPECT_EQ(e.FieldByName("ENDERECO").AsString(), c.endereco.substr(0, 50));
+            EXPECT_EQ(e.FieldByName("NUMERO").AsString(), "7");
+        });
+    }
+}
+
 }  // namespace
 }  // namespace tolv

@@ -1,0 +1,171 @@
+// A save on the measures registry meeting its database server killed
+// (scripts/firebird-server kill) or frozen (SIGSTOP) at a known point: in
+// the key draw, in the audit row on the log database, or after the commit.
+// Another session's write holds the row the save is about to write, so the
+// save is inside that statement when the server goes. Each click gets one
+// answer: "Falha de conexão!" when the save was lost, "Registro salvo com
+// sucesso!" alone when it was committed; never the engine's words, a host
+// or a path. Inserir during an outage says the same.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <thread>
+
+#include "common/mensagens.h"
+#include "common/trata_erro.h"
+#include "framework/web/test_session.h"
+#include "inspection/registries/f_providencias.h"
+#include "shell/programa.h"
+#include "shell/server_module.h"
+#include "tests/fbserver/bancos_no_servidor.h"
+#include "tests/support/trava_banco.h"
+
+namespace tolv {
+namespace {
+
+using testing::Trava;
+
+//! The measures registry, with a step right after a save went through.
+class ProvidenciasComPasso : public TfrmProvidencias {
+public:
+    using TfrmProvidencias::TfrmProvidencias;
+    std::function<void()> AposGravar;
+
+protected:
+    void RegistroSalvo() override {
+        if (AposGravar) AposGravar();
+    }
+};
+
+//! Nothing of the server's words, its address or its files.
+void SemTextoDoServidor(const std::vector<std::string>& mensagens, const BancosNoServidor& b) {
+    for (const std::string& m : mensagens) {
+        for (const char* trecho : {"127.0.0.1", ".fdb", "Server error", "Error", "error", "servidor não respondeu"})
+            EXPECT_EQ(m.find(trecho), std::string::npos) << trecho << " in: " << m;
+        EXPECT_EQ(m.find(std::to_string(b.servidor.Port())), std::string::npos) << m;
+    }
+}
+
+//! A server that stops answering is given up on within five seconds.
+Configuration LimitesCurtos(Configuration config) {
+    config.statement_timeout_seconds = 5;
+    config.connect_timeout_seconds = 5;
+    return config;
+}
+
+//! The module with its shell, ready for a session.
+class ModuloComShell : public TUniServerModule {
+public:
+    explicit ModuloComShell(const Configuration& config) : TUniServerModule(config) { RegistraShell(*this); }
+};
+
+class ConexaoPerdida : public ::testing::Test {
+protected:
+    ConexaoPerdida() {
+        s.Start();
+        s.Run([&] {
+            f = &s.Get().FormInstance<ProvidenciasComPasso>();
+            f->Show();
+        });
+    }
+
+    fw::data::fb::ConnectParams Acesso(const std::string& banco) const {
+        return {.database = banco, .user = kUsuario, .password = b.senha};
+    }
+    //! Rows of the registry with this description.
+    size_t Gravadas(const std::string& descricao) const {
+        return b.Consulta(b.remotos.main, "SELECT 1 FROM ZQ_TBPROV WHERE PV_DESCRI = :D", {{"D", descricao}}).rows.size();
+    }
+    //! Inserir, a description typed; the edit page open.
+    void Inclui(const std::string& descricao) {
+        s.Click(f->btnIncluir);
+        ASSERT_TRUE(f->btnSalvar->Enabled()) << ::testing::PrintToString(s.Sent().Messages());
+        s.Type(f->EditDoCampo("PV_DESCRI"), descricao);
+    }
+
+    BancosNoServidor b;
+    CapturaLog log;
+    TempFolder dir;
+    ModuloComShell modulo{LimitesCurtos(b.Configuracao(dir))};
+    fw::web::TestSession s{modulo.App(), {{"user", b.Entrega("1")}}};
+    ProvidenciasComPasso* f = nullptr;
+};
+
+TEST_F(ConexaoPerdida, ASaveCaughtByTheServersEndIsOneFailureOfConnection) {
+    enum class Fim { Morto, Congelado };
+    struct Caso {
+        const char* nome;
+        bool auditoria;  //!< held at the audit row, else at the key draw
+        Fim fim;
+    };
+    const Caso casos[] = {
+        {"key draw, server killed", false, Fim::Morto},
+        {"key draw, server frozen", false, Fim::Congelado},
+        {"audit row, server killed", true, Fim::Morto},
+        {"audit row, server frozen", true, Fim::Congelado},
+    };
+    const std::vector<std::string> falha{TextoMensagem(FalhaDeConexao())};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const std::string descricao = "PERDIDA " + std::to_string(&c - casos);
+        Inclui(descricao);
+        if (HasFatalFailure()) return;
+        const auto banco = Acesso(c.auditoria ? b.remotos.log : b.remotos.main);
+        std::optional<Trava> trava;
+        if (c.auditoria) trava.emplace(Trava::DoLog(banco));
+        else trava.emplace(Trava::DoContador(banco, "ZQ_TBPROV"));
+        bool esperou = false;
+        std::thread fim([&] {
+            esperou = testing::EsperaComando(banco, c.auditoria ? "INTO LOG" : " PK ");
+            if (c.fim == Fim::Morto) b.servidor.Kill();
+            else b.servidor.Freeze();
+        });
+        s.Click(f->btnSalvar);
+        fim.join();
+        const std::vector<std::string> mensagens = s.Sent().Messages();
+        if (c.fim == Fim::Congelado) b.servidor.Thaw();
+        trava.reset();
+        b.servidor.Start();
+        EXPECT_TRUE(esperou);
+        EXPECT_EQ(mensagens, falha);
+        SemTextoDoServidor(mensagens, b);
+        EXPECT_EQ(Gravadas(descricao), 0u);
+        // The edit stays as typed; the same click saves it once the server is back.
+        EXPECT_TRUE(f->btnSalvar->Enabled());
+        s.Click(f->btnSalvar);
+        EXPECT_EQ(s.Sent().Messages(), std::vector<std::string>{"Registro salvo com sucesso!"});
+        EXPECT_EQ(Gravadas(descricao), 1u);
+    }
+    // The server's own words are the log's.
+    EXPECT_NE(log.Texto().find("não respondeu em 5 s"), std::string::npos) << log.Texto();
+}
+
+// The commit went through and the server goes before the list is read
+// again: the user is told it was saved, and only that; the failure is logged.
+TEST_F(ConexaoPerdida, AFailureAfterTheCommitIsTheLogsAndTheSaveIsTold) {
+    Inclui("GRAVADA ANTES DA QUEDA");
+    if (HasFatalFailure()) return;
+    f->AposGravar = [&] { b.servidor.Kill(); };
+    s.Click(f->btnSalvar);
+    f->AposGravar = nullptr;
+    const std::vector<std::string> mensagens = s.Sent().Messages();
+    b.servidor.Start();
+    EXPECT_EQ(mensagens, std::vector<std::string>{"Registro salvo com sucesso!"});
+    EXPECT_EQ(Gravadas("GRAVADA ANTES DA QUEDA"), 1u);
+    EXPECT_NE(log.Texto().find("falha depois de concluída a ação"), std::string::npos) << log.Texto();
+}
+
+// Inserir while the server is down: the connection's message, not the
+// registry's "Impossível incluir registro!".
+TEST_F(ConexaoPerdida, InserirDuringAnOutageIsAFailureOfConnection) {
+    b.servidor.Kill();
+    s.Click(f->btnIncluir);
+    const std::vector<std::string> mensagens = s.Sent().Messages();
+    EXPECT_EQ(mensagens, std::vector<std::string>{TextoMensagem(FalhaDeConexao())});
+    SemTextoDoServidor(mensagens, b);
+    EXPECT_FALSE(f->btnSalvar->Enabled());
+}
+
+}  // namespace
+}  // namespace tolv
