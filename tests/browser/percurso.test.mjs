@@ -9,7 +9,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entraComo, TELA } from './modulo.mjs';
+import { entraComo, TELA, quieta } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -52,9 +52,9 @@ const RELATORIOS = [
 // (a button missing, a dialog that never opened) shows in the result.
 const vistos = new Set();
 
-// The checks run on the screen as it is now.
+// The checks run on the screen as it is once at rest.
 const confere = async (page) => {
-  await page.waitForTimeout(150);
+  await quieta(page);
   await page.evaluate(() => window.__tolvAxeSettle?.());
 };
 
@@ -89,7 +89,7 @@ async function clica(page, form, nome) {
   const b = form.locator(`[data-name="${nome}"]`).first();
   if (!(await usavel(b))) return false;
   await b.click();
-  await page.waitForTimeout(300);
+  await quieta(page);
   await fechaMensagens(page);
   return true;
 }
@@ -110,7 +110,7 @@ async function fechaJanela(page, nome) {
     const x = f.locator(`[data-name="${b}"]`).last();
     if (await usavel(x)) { await x.click(); break; }
   }
-  await f.waitFor({ state: 'hidden', timeout: 2000 }).catch(() => {});
+  await quieta(page);
   await fechaMensagens(page);
   const fechar = f.locator(':scope > .tv-window-caption .tv-window-close');
   if (await visivel(fechar)) await fechar.click();
@@ -136,10 +136,7 @@ async function cadastro(page, t) {
   vistos.add(t.form);
   await fechaMensagens(page);
   await confere(page);
-  if (await clica(page, form, 'btnPesquisa')) {
-    await form.locator('.tabulator-row').first().waitFor({ timeout: 3000 }).catch(() => {});
-    await confere(page);
-  }
+  if (await clica(page, form, 'btnPesquisa')) await confere(page);
   const linha = form.locator('[data-name="dbgLista"] .tabulator-row').first();
   if (await visivel(linha)) await linha.click();
   if (t.extra) await t.extra(page, form);
