@@ -4,4 +4,4 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup
 ./scripts/build
-ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600 "$@"

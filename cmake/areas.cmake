@@ -49,7 +49,9 @@ function(tolv_tests name dir)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARGN} tolv_testing GTest::gtest GTest::gtest_main GTest::gmock)
   tolv_warnings(${name})
-  set(properties TIMEOUT 120)
+  # A test runs in seconds; the first of the day waits for the demo databases
+  # to be made, which takes minutes on two busy processors.
+  set(properties TIMEOUT 600)
   if(TOLV_TEST_ENVIRONMENT)
     list(APPEND properties ENVIRONMENT "${TOLV_TEST_ENVIRONMENT}")
   endif()

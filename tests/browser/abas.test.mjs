@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, pedeAoSair } from './modulo.mjs';
+import { entra, abre, pedeAoSair, quieta } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -114,7 +114,7 @@ test('a registry opened by a lookup\'s "Novo" opens from the menu in its normal 
   await cadastro.locator('[data-name="dbeFI_DESCRI"]').fill('vistoria noturna');
   await cadastro.locator('[data-name="btnSalvar"]').click();
   await ok(page, 'Registro salvo com sucesso!');
-  await page.waitForTimeout(300);
+  await quieta(page);
   assert.equal(await page.getByRole('tab', { name: 'Cad. Finalidades Visitas' }).count(), 1);
   assert.equal(await cadastro.locator('[data-name="btnSalvar"]').isDisabled(), true);
   await page.close();

@@ -169,7 +169,7 @@ test('attaches an uploaded picture and a camera photograph to the selected estab
   // A click in the code box starts another choice: the code, the name and the list are cleared;
   // the code typed again brings them back.
   const codigo = lista.locator('[data-name="edEstabelecimento"]');
-  await codigo.click({ timeout: 5000 });
+  await codigo.click();
   await lista.getByText('HOTEL PRINCESA DO SUL').waitFor({ state: 'detached' });
   assert.equal(await codigo.inputValue(), '');
   await codigo.fill('4');

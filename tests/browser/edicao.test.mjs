@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, enabled } from './modulo.mjs';
+import { entra, abre, enabled, quieta } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -62,7 +62,7 @@ test('a code refused as its box is left ends the click that left it', async () =
     await page.keyboard.type(c.codigo);
     await form.locator('[data-name="btnSalvar"]').click();
     await page.getByText(c.mensagem, { exact: true }).waitFor();
-    await page.waitForTimeout(800);  // what the click might still bring
+    await quieta(page);  // what the click might still bring has come
     assert.deepEqual(await page.locator('.tv-dialog-text').allTextContents(), [c.mensagem], c.form);
     await page.getByRole('button', { name: 'OK', exact: true }).click();
     // Not saved: still editing, the code cleared.

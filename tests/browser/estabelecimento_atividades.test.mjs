@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, enabled, adicionaAtividade, adicionaLivraria } from './modulo.mjs';
+import { entra, abre, enabled, adicionaAtividade, adicionaLivraria, quieta } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -35,7 +35,7 @@ test('the activities grid masks the CEVS and validity it edits, locks them for a
   await page.keyboard.press('Tab');
   await page.waitForFunction(() => [...document.querySelectorAll('[data-name="dbgEstCna"] .tabulator-cell[tabulator-field="c3"]')]
     .some((c) => c.textContent === '123456789-012-345678-9-0'));
-  await page.waitForTimeout(300);
+  await quieta(page);
   assert.ok(await noFormulario(), 'the focus is in the form after Tab');
 
   // Validity: eight digits become a date.
@@ -58,7 +58,7 @@ test('the activities grid masks the CEVS and validity it edits, locks them for a
                'Data ou número inválido! Verifique.\n\nCampo "Validade": "99/99/9999" não é uma data válida.');
   await caixa.getByRole('button', { name: 'OK' }).click();
   await caixa.waitFor({ state: 'detached' });
-  await page.waitForTimeout(500);
+  await quieta(page);
   assert.equal(await caixa.count(), 0, 'one message only');
   assert.ok(await noFormulario(), 'the focus is in the form after OK');
 
@@ -70,7 +70,7 @@ test('the activities grid masks the CEVS and validity it edits, locks them for a
   for (const i of [3, 4]) {
     const c = isenta.locator(`.tabulator-cell[tabulator-field="c${i}"]`);
     await c.click();
-    await page.waitForTimeout(300);
+    await quieta(page);
     assert.equal(await c.locator('input').count(), 0, `column ${i} of the exempt row opened an editor`);
     assert.equal(await c.getAttribute('aria-readonly'), 'true');
     assert.equal(await celula(i).getAttribute('aria-readonly'), null);

@@ -10,7 +10,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, enabled } from './modulo.mjs';
+import { entra, abre, enabled, quieta } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -35,7 +35,7 @@ const ok = async (page, texto) => {
 const umaMensagem = async (page, texto, caixa) => {
   await ok(page, texto);
   await page.waitForFunction((n) => document.activeElement?.closest('[data-name]')?.dataset.name === n, caixa);
-  await page.waitForTimeout(600);  // what the click might still bring
+  await quieta(page);  // what the click might still bring has come
   assert.equal(await page.locator('.tv-dialog-overlay').count(), 0, 'a second message for the same error');
 };
 
@@ -236,7 +236,7 @@ test('a refused CNPJ does not keep Cancelar from discarding the edit', async () 
   await novo();
   await form.locator('[data-name="btnCancelar"]').click();
   await descartado();
-  await page.waitForTimeout(300);  // a late message would show by now
+  await quieta(page);  // a late message would show by now
   assert.equal(await page.locator('.tv-dialog-overlay').count(), 0);
   await page.close();
 });

@@ -4,6 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
+import { quieta } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -90,7 +91,7 @@ test('a double click runs the handler once', async () => {
   const { page } = await openPage();
   await page.locator('[data-name="btnContar"]').dblclick();
   await assertText(status(page), 'Cliques: 1');
-  await page.waitForTimeout(500);
+  await quieta(page);
   await assertText(status(page), 'Cliques: 1');
   await page.close();
 });
@@ -123,7 +124,7 @@ test('each tab has its own session and its own ended text', async () => {
 });
 
 async function assertText(locator, text) {
-  await locator.filter({ hasText: text }).waitFor({ timeout: 5000 }).catch(() => {});
+  await locator.filter({ hasText: text }).waitFor().catch(() => {});
   assert.equal((await locator.innerText()).trim(), text);
 }
 

@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entraComo, TELA, enabled } from './modulo.mjs';
+import { entraComo, TELA, enabled, quieta } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -47,10 +47,10 @@ test('the documents\' "Ficha Cadastral" box lies in its group and ticks with a c
   const docs = page.locator('[data-name="frmDocumentos"]');
   const ficha = docs.locator('[data-name="chkFichaCad"]');
   const antes = await ficha.locator('input').isChecked();
-  await ficha.click({ timeout: 15000 });
+  await ficha.click();
   assert.equal(await ficha.locator('input').isChecked(), !antes);
   assert.ok(dentro(await caixa(ficha), await caixa(docs.locator('[data-name="grpPadrao"]'))));
-  await ficha.click({ timeout: 15000 });
+  await ficha.click();
   assert.equal(await ficha.locator('input').isChecked(), antes);
   await docs.locator('[data-name="btnCancelar"]').click();
   await docs.waitFor({ state: 'hidden' });
@@ -66,7 +66,7 @@ test('the company lookup shows every box, and one message for an invalid CNPJ', 
   const busca = page.locator('[data-name="frmEstabelecimento_Importar_Novo"]');
   await busca.waitFor();
   // "CNAE Principal" above the button bar, where a click reaches it.
-  await busca.locator('[data-name="edCNAE"]').click({ timeout: 15000 });
+  await busca.locator('[data-name="edCNAE"]').click();
   const cnae = await caixa(busca.locator('[data-name="edCNAE"]'));
   assert.ok(cnae.b <= (await caixa(busca.locator('[data-name="pnBotoes"]'))).t);
 
@@ -79,7 +79,7 @@ test('the company lookup shows every box, and one message for an invalid CNPJ', 
   // Leaving for "Cancelar" says nothing more.
   await busca.locator('[data-name="btnCancelar"]').click();
   await busca.waitFor({ state: 'hidden' });
-  await page.waitForTimeout(300);
+  await quieta(page);
   assert.deepEqual(await mensagens(page), []);
   await form.locator('[data-name="btnCancelar"]').click();
   await page.close();
@@ -119,7 +119,7 @@ test('the pickers show their groups below the title bar and their options whole'
     assert.ok(legenda.t >= titulo.b, `${g}: caption under the title bar`);
     for (const c of await grupo.locator('.tv-c:visible').all()) assert.ok(dentro(await caixa(c), await caixa(grupo)), g);
   }
-  await cnae.locator('[data-name="edPesquisa"]').click({ timeout: 15000 });
+  await cnae.locator('[data-name="edPesquisa"]').click();
   await cnae.locator('[data-name="edPesquisa"]').fill('comércio varejista de liv');
   await cnae.locator('[data-name="btnPesquisa"]').click();
   await cnae.locator('[data-name="dbgLista"]').getByText('COMÉRCIO VAREJISTA DE LIVROS').waitFor();
@@ -152,7 +152,7 @@ test('the report dialog\'s address, the attachment\'s note and the day\'s purpos
   for (const nome of ['edLogradouro', 'edNomeLogradouro', 'edBairro', 'edNomeBairro']) {
     assert.ok(dentro(await caixa(rel.locator(`[data-name="${nome}"]`)), grupo), nome);
   }
-  await rel.locator('[data-name="edBairro"]').click({ timeout: 15000 });
+  await rel.locator('[data-name="edBairro"]').click();
   await rel.locator('[data-name="edBairro"]').fill('00001');
   await rel.locator('[data-name="btnSair"]').click();
   await rel.waitFor({ state: 'hidden' });
@@ -166,7 +166,7 @@ test('the report dialog\'s address, the attachment\'s note and the day\'s purpos
   await anexos.locator('[data-name="btnIncluir"]').click();
   const anexo = page.locator('[data-name="frmAnexar_Documento"]');
   const memo = anexo.locator('[data-name="mmObservacao"]');
-  await memo.click({ timeout: 15000 });
+  await memo.click();
   await memo.fill('Cópia autenticada');
   assert.ok(dentro(await caixa(memo), await caixa(anexo.locator('[data-name="grpDetalhes"]'))));
   await anexo.locator('[data-name="btnCancelar"]').click();
@@ -192,9 +192,9 @@ test('the users window: Login beside Mostrar, the list\'s pager in sight, captio
   const page = await entraComo(browser, server, 'admin', TELA);
   await menu(page, ['05. Utilitários', '05.01. Usuários']);
   const form = page.locator('[data-name="frmUsuarios"]');
-  await form.locator('[data-name="edNome"]').click({ timeout: 15000 });
+  await form.locator('[data-name="edNome"]').click();
   await form.locator('[data-name="edNome"]').fill('a');
-  await form.locator('[data-name="cbFiltro"] :is(select, input):visible').click({ timeout: 15000 });
+  await form.locator('[data-name="cbFiltro"] :is(select, input):visible').click();
   await form.locator('[data-name="btnPesquisa"]').click();
   const lista = form.locator('[data-name="dbgLista"]');
   await lista.getByText('asouza', { exact: true }).click();
@@ -231,9 +231,9 @@ test('the profiles window: every option listed, Todas and Nenhuma at hand, the c
   assert.ok(dentro(await caixa(grade), await caixa(form.locator('[data-name="tsPermissoes"]'))));
   const cadastro = grade.locator('.tabulator-row', { hasText: '01.01. Estabelecimentos' });
   assert.equal(await cadastro.locator('.tv-tick').count(), 4);
-  await form.locator('[data-name="btnTodasAcoes"]').click({ timeout: 15000 });
+  await form.locator('[data-name="btnTodasAcoes"]').click();
   await cadastro.locator('.tv-tick-on').nth(3).waitFor();
-  await form.locator('[data-name="btnNenhumaAcao"]').click({ timeout: 15000 });
+  await form.locator('[data-name="btnNenhumaAcao"]').click();
   await cadastro.locator('.tv-tick-on').first().waitFor({ state: 'detached' });
   // A report shows no insert, change or delete ticks.
   const relatorio = grade.locator('.tabulator-row', { hasText: '04.01. Estabelecimentos' });

@@ -7,7 +7,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, novoEstabelecimento, pesquisaLogradouro } from './modulo.mjs';
+import { entra, novoEstabelecimento, pesquisaLogradouro, quieta } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -69,7 +69,7 @@ test('a street from its postcode is added through the picker and picked; the sam
                'Já existe rua com esse código!\n\nAVENIDA DR. SILVIO MENICUCCI');
   await caixa(page).getByRole('button', { name: 'OK' }).click();
   await caixa(page).waitFor({ state: 'detached' });
-  await page.waitForTimeout(500);
+  await quieta(page);
   assert.equal(await caixa(page).count(), 0, 'one message only');
   await registro.locator('[data-name="btnCancelar"]').click();
   await registro.waitFor({ state: 'hidden' });
@@ -87,7 +87,7 @@ test('a postcode of a municipality the register lacks is told once and, cancelle
   for (let vez = 0; vez < 2; ++vez) {
     const registro = await novoComCep(page, picker, '77999000', 'RUA DO CERRADO');
     await caixa(page).first().waitFor();
-    await page.waitForTimeout(500);
+    await quieta(page);
     assert.equal(await caixa(page).count(), 1, 'one message only');
     assert.equal(await caixa(page).locator('.tv-dialog-text').innerText(), 'Município não encontrado!');
     await caixa(page).getByRole('button', { name: 'OK' }).click();

@@ -11,7 +11,7 @@ import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra } from './modulo.mjs';
+import { entra, quieta } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -103,20 +103,17 @@ test('prints every report of the menu into the preview', async () => {
   await page.close();
 });
 
-// The message boxes on the page, read and answered with their first button
-// (OK) until none is left; returns their texts.
-const mensagens = async (page, espera = 700) => {
+// The message boxes on the page once it is at rest, read and answered with
+// their first button (OK, which takes the box away) until none is left;
+// returns their texts.
+const mensagens = async (page) => {
   const textos = [];
   const caixa = page.locator('.tv-dialog-overlay .tv-dialog');
   for (;;) {
-    try {
-      await caixa.first().waitFor({ timeout: espera });
-    } catch (e) {
-      return textos;
-    }
+    await quieta(page);
+    if (!(await caixa.count())) return textos;
     textos.push(await caixa.first().locator('.tv-dialog-text').innerText());
     await caixa.first().getByRole('button').first().click();
-    await caixa.first().waitFor({ state: 'detached', timeout: 5000 }).catch(() => {});
   }
 };
 
@@ -250,7 +247,7 @@ test('Enter moves from the period to the next field in the report dialogs', asyn
     await page.waitForFunction((de) => {
       const e = document.activeElement;
       return e && e.tagName === 'INPUT' && e.closest('[data-name]')?.dataset.name !== de;
-    }, primeiro, { timeout: 3000 }).catch(() => {});
+    }, primeiro).catch(() => {});
     const segundo = await focado();
     assert.ok(segundo && segundo !== primeiro, `${r.form}: Enter left the focus on ${primeiro}`);
     await form.locator('[data-name="btnSair"]').click();

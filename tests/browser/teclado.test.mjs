@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra } from './modulo.mjs';
+import { entra, quieta } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -30,13 +30,13 @@ const focused = (page) => page.evaluate(() => {
   };
 });
 
+// Waits for the focus to be where `check` says: once the page is at rest,
+// the focus has gone where it goes.
 async function waitFocus(page, check, what) {
-  for (let i = 0; i < 50; i++) {
-    const f = await focused(page);
-    if (check(f)) return f;
-    await page.waitForTimeout(50);
-  }
-  assert.fail(`focus is not ${what}: ${JSON.stringify(await focused(page))}`);
+  await quieta(page);
+  const f = await focused(page);
+  if (!check(f)) assert.fail(`focus is not ${what}: ${JSON.stringify(f)}`);
+  return f;
 }
 
 // Presses a key until the focus is where `check` says, at most `max` times.
@@ -77,7 +77,7 @@ test('the keyboard walk through a registry', async () => {
     const row = chooser.locator('.tabulator-row.tv-current');
     if ((await row.count()) && (await row.innerText()).includes('VIGILÂNCIA SANITÁRIA MUNICIPAL')) break;
     await page.keyboard.press('ArrowDown');
-    await page.waitForTimeout(100);
+    await quieta(page);
   }
   await chooser.locator('.tabulator-row.tv-current', { hasText: 'VIGILÂNCIA SANITÁRIA MUNICIPAL' }).waitFor();
   await pressUntil(page, 'Tab', (f) => f.name === 'btnok', 4, 'Ok');

@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre } from './modulo.mjs';
+import { entra, abre, quieta } from './modulo.mjs';
 
 const TELA = { width: 1366, height: 768 };
 
@@ -113,7 +113,7 @@ test('with nine tabs open the chosen one is in sight and closes; the arrows reac
     return b.x >= barra.x - 0.5 && b.x + b.width <= barra.x + barra.width + 0.5;
   };
   const ativa = page.locator('[data-name="pgcFrame"] > .tv-tabbar > .tv-tab.tv-active');
-  await page.waitForTimeout(300);
+  await quieta(page);
   assert.match(await ativa.innerText(), /Registro Visita/);
   assert.ok(await dentro(ativa), 'the chosen tab lies inside the tab bar');
 
@@ -130,7 +130,7 @@ test('with nine tabs open the chosen one is in sight and closes; the arrows reac
   // The last tab chosen by the keyboard scrolls into sight again, and its close button closes it.
   await page.getByRole('tab', { name: 'Cad. Estabelecimentos' }).press('End');
   await page.waitForFunction(() => /Registro Visita/.test(document.querySelector('[data-name="pgcFrame"] > .tv-tabbar > .tv-tab.tv-active')?.textContent));
-  await page.waitForTimeout(200);
+  await quieta(page);
   assert.ok(await dentro(ativa));
   await ativa.locator('.tv-tab-close').click();
   await page.waitForFunction(() => document.querySelectorAll('[data-name="pgcFrame"] > .tv-tabbar > .tv-tab:not([hidden])').length === 8);
@@ -153,18 +153,18 @@ test('the calendar closes with Escape, a click outside and a change of tab; its 
   assert.deepEqual(await page.evaluate(contrastesBaixos, ['.air-datepicker.-active-', 4.5,
     '.air-datepicker-body--day-name, .air-datepicker-cell, .air-datepicker-nav--title, .air-datepicker-button']), []);
   await page.keyboard.press('Escape');
-  await calendario.waitFor({ state: 'hidden', timeout: 3000 });
+  await calendario.waitFor({ state: 'hidden' });
   assert.equal(await page.locator('[data-name="frmVisitas"]').isVisible(), true, 'Escape closed the calendar only');
 
   await abreCalendario();
   await form.locator('.tv-grid:visible').first().click({ position: { x: 900, y: 300 } });
-  await calendario.waitFor({ state: 'hidden', timeout: 3000 });
+  await calendario.waitFor({ state: 'hidden' });
 
   await abreCalendario();
   await page.getByRole('menuitem', { name: '01. Cadastros' }).click();
   await page.getByRole('menuitem', { name: '01.02. Agentes' }).click();
   await page.getByRole('tab', { name: 'Cad. Agentes' }).waitFor();
-  await calendario.waitFor({ state: 'hidden', timeout: 3000 });
+  await calendario.waitFor({ state: 'hidden' });
   await page.close();
 });
 

@@ -8,7 +8,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, enabled } from './modulo.mjs';
+import { entra, abre, enabled, quieta } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -36,7 +36,7 @@ test('calendar, day schedule, visit control, visit record and receipt', async ()
   const hoje = agenda.locator('.ec-day.ec-today');
   await agenda.locator('.ec-event').first().waitFor();
   // The title of the event drawn over today's cell.
-  const deHoje = () => page.evaluate(() => {
+  const noDia = () => {
     const r = document.querySelector('.ec-day.ec-today').getBoundingClientRect();
     for (const e of document.querySelectorAll('.ec-event')) {
       const b = e.getBoundingClientRect();
@@ -44,7 +44,8 @@ test('calendar, day schedule, visit control, visit record and receipt', async ()
       if (x > r.left && x < r.right && y > r.top && y < r.bottom) return e.textContent.trim();
     }
     return null;
-  });
+  };
+  const deHoje = () => page.evaluate(noDia);
   const antes = await deHoje();
   assert.match(antes, /^(Nenhum|1 Visita|\d+ Visitas)$/);
   const conta = (t) => (t === 'Nenhum' ? 0 : parseInt(t, 10));
@@ -68,7 +69,7 @@ test('calendar, day schedule, visit control, visit record and receipt', async ()
   const atual = finalidades.locator('.tabulator-row.tv-current .tabulator-cell').first();
   const sozinha = async (texto) => {
     await page.getByText(texto, { exact: true }).waitFor();
-    await page.waitForTimeout(600);  // what else the same action might bring
+    await quieta(page);  // what else the same action might bring has come
     assert.deepEqual(await page.locator('.tv-dialog-text').allTextContents(), [texto]);
     await page.getByRole('button', { name: 'OK', exact: true }).click();
   };
@@ -102,8 +103,8 @@ test('calendar, day schedule, visit control, visit record and receipt', async ()
   for (const c of casos.slice(0, 2)) await finalidades.getByText(c.descricao, { exact: true }).waitFor();
   await dia.locator('[data-name="btnSair"]').click();
   await dia.waitFor({ state: 'hidden' });
-  await page.waitForTimeout(300);
-  for (let i = 0; i < 50 && (await deHoje()) === antes; ++i) await page.waitForTimeout(100);
+  // The calendar draws the day again with its new count.
+  await page.waitForFunction(`((t) => t !== null && t !== ${JSON.stringify(antes)})((${noDia})())`);
   assert.equal(conta(await deHoje()), conta(antes) + 1);
 
   // The control lists it pending; its visit is launched and saved.
