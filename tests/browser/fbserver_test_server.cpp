@@ -56,8 +56,8 @@ int main() {
     config.web_folder = std::string(TOLV_SOURCE_DIR) + "/web";
     config.database_user = "SYSDBA";
     config.database_password = servidor.SysdbaPassword();
-    config.connect_timeout_seconds = 8;
-    config.statement_timeout_seconds = 8;
+    config.connect_timeout_seconds = 15;
+    config.statement_timeout_seconds = 15;
 
     tolv::TUniServerModule module(config);
     tolv::RegistraShell(module);

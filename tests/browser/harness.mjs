@@ -233,6 +233,9 @@ export async function startBrowser(extraArgs = [], { layout = true } = {}) {
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync', ...extraArgs],
   });
+  // A click or a wait is given two minutes: on two busy processors a step
+  // that takes a second alone can take thirty.
+  context.setDefaultTimeout(120000);
   const findings = new Map();  // page -> [text]
   const note = (page, text) => {
     if (!findings.has(page)) findings.set(page, []);

@@ -47,10 +47,11 @@ void SemTextoDoServidor(const std::vector<std::string>& mensagens, const BancosN
     }
 }
 
-//! A server that stops answering is given up on within five seconds.
+//! A server that stops answering is given up on within fifteen seconds: a
+//! shorter limit is met by a busy machine's slow statements too.
 Configuration LimitesCurtos(Configuration config) {
-    config.statement_timeout_seconds = 5;
-    config.connect_timeout_seconds = 5;
+    config.statement_timeout_seconds = 15;
+    config.connect_timeout_seconds = 15;
     return config;
 }
 
@@ -138,7 +139,7 @@ TEST_F(ConexaoPerdida, ASaveCaughtByTheServersEndIsOneFailureOfConnection) {
         EXPECT_EQ(Gravadas(descricao), 1u);
     }
     // The server's own words are the log's.
-    EXPECT_NE(log.Texto().find("não respondeu em 5 s"), std::string::npos) << log.Texto();
+    EXPECT_NE(log.Texto().find("não respondeu em 15 s"), std::string::npos) << log.Texto();
 }
 
 // The commit went through and the server goes before the list is read
