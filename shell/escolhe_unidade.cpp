@@ -57,6 +57,7 @@ TfrmEscolhe_Unidade::TfrmEscolhe_Unidade(Session& s) : Form(s) {
     btncancel = pnBotoes->Add<Button>("Cancelar");
     btncancel->SetName("btncancel");
     btncancel->SetBounds(486, 6, 99, 33);
+    btncancel->SetAbandons(true);
     btncancel->SetIcon(dmImg().UniImageIcon16.Icone(6));
     btncancel->AddCssClass("myButton");
     btncancel->OnClick.Connect(this, &TfrmEscolhe_Unidade::btncancelClick);

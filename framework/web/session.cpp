@@ -15,6 +15,8 @@
 
 #include "framework/web/application.h"
 #include "framework/web/component.h"
+#include "framework/web/components/button.h"
+#include "framework/web/components/db_controls.h"
 #include "framework/web/components/form.h"
 
 namespace ctx = boost::context;
@@ -226,6 +228,7 @@ void Session::ShowMessage(std::string text, MessageIcon icon, std::string title)
     if (t_judging_entry && m_running) {
         id = NewDialogId();
         m_open_dialogs.push_back(id);
+        m_refusals.push_back(id);
     }
     Queue({{"op", "message"}, {"id", id}, {"text", std::move(text)}, {"icon", IconName(icon)}, {"title", std::move(title)},
            {"buttons", Json::array({"ok"})}});
@@ -422,6 +425,7 @@ Json Session::HandlePost(const Json& body) {
 
     // Check everything before changing anything.
     Component* component = nullptr;
+    bool abandons = false;  // a click on "Cancelar"
     if (event == "start") {
         if (m_started) throw ProtocolError(409, "already started");
     } else if (event == "dialog") {
@@ -431,9 +435,11 @@ Json Session::HandlePost(const Json& body) {
         component = FindById(target);
         if (!component) throw ProtocolError(404, "no such component");
         if (!component->AcceptsEvent(event)) throw ProtocolError(400, "unknown event " + event);
+        const auto* button = dynamic_cast<const Button*>(component);
+        abandons = event == "click" && button && button->Abandons();
         // What the page hides or greys out is not there for the user: an
         // event for it is forged or stale, and runs nothing.
-        const char* why = WhyInoperable(*component, event != "close");
+        const char* why = WhyInoperable(*component, event != "close", true, abandons);
         if (!why) why = component->RefusesPart(event, params);
         if (why) {
             spdlog::log(m_refused++ ? spdlog::level::debug : spdlog::level::warn,
@@ -461,6 +467,7 @@ Json Session::HandlePost(const Json& body) {
     DropInoperableValues(updates);
 
     m_last_seq = seq;
+    if (abandons) AbandonEntries(*component, updates);
     ++m_action;
     Touch();
     CurrentScope scope(this);
@@ -507,9 +514,29 @@ bool Session::DialogOpen(uint32_t id) const {
     return std::find(m_open_dialogs.begin(), m_open_dialogs.end(), id) != m_open_dialogs.end();
 }
 
-void Session::ForgetDialog(uint32_t id) { std::erase(m_open_dialogs, id); }
+void Session::ForgetDialog(uint32_t id) {
+    std::erase(m_open_dialogs, id);
+    std::erase(m_refusals, id);
+}
 
-const char* Session::WhyInoperable(const Component& target, bool need_enabled, bool dialogs_block) const {
+void Session::AbandonEntries(Component& button, std::vector<std::pair<Component*, Json>>& updates) {
+    const Form* form = button.OwnerForm();
+    std::erase_if(updates, [form](auto& update) {
+        auto& [c, props] = update;
+        // Written into a field, a value is judged there (a code looked up).
+        if (c->OwnerForm() != form || !dynamic_cast<const DataBound*>(c)) return false;
+        for (const auto& [prop, value] : props.items())
+            if (const int i = c->Properties().IndexOf(prop); i >= 0) c->MarkDirty(i);
+        return true;
+    });
+    for (const uint32_t id : std::vector<uint32_t>(m_refusals)) {
+        ForgetDialog(id);
+        Queue({{"op", "closeMessage"}, {"id", id}});
+    }
+}
+
+const char* Session::WhyInoperable(const Component& target, bool need_enabled, bool dialogs_block,
+                                   bool past_refusals) const {
     const Component* root = &target;
     for (const Component* c = &target; c; c = c->Parent()) {
         if (!c->Visible()) return "oculto";
@@ -525,7 +552,8 @@ const char* Session::WhyInoperable(const Component& target, bool need_enabled, b
     for (auto it = m_open_dialogs.rbegin(); it != m_open_dialogs.rend(); ++it) {
         const auto* modal = dynamic_cast<const Form*>(FindById(*it));
         if (!modal) {
-            if (dialogs_block) return "sob uma caixa de mensagem";
+            const bool refusal = std::find(m_refusals.begin(), m_refusals.end(), *it) != m_refusals.end();
+            if (dialogs_block && !(past_refusals && refusal)) return "sob uma caixa de mensagem";
             continue;
         }
         if (window == modal || window->ShowOrder() > modal->ShowOrder()) return nullptr;

@@ -160,8 +160,11 @@ public:
     //! Why the user could not operate this component now: hidden or
     //! disabled up its parent chain, on a form not shown, beneath an open
     //! modal form or, when `dialogs_block`, beneath an open message box.
-    //! Null when he could. `need_enabled` false lets a disabled control pass.
-    const char* WhyInoperable(const Component& c, bool need_enabled = true, bool dialogs_block = true) const;
+    //! Null when he could. `need_enabled` false lets a disabled control pass;
+    //! `past_refusals` lets a click that abandons the edit past the messages
+    //! refusing what was typed.
+    const char* WhyInoperable(const Component& c, bool need_enabled = true, bool dialogs_block = true,
+                              bool past_refusals = false) const;
     //! Numbers the showing of forms, so that a window shown later lies above.
     uint64_t NextShowOrder() { return ++m_show_order; }
 
@@ -211,6 +214,11 @@ private:
     void ForgetDialog(uint32_t id);
     //! Values the user could not have typed are dropped (and logged).
     void DropInoperableValues(std::vector<std::pair<Component*, Json>>& updates) const;
+    //! A click that abandons the edit: what was typed into its form's
+    //! data-bound controls is dropped unjudged (the page gets their fields'
+    //! values back), and the messages refusing what was typed close
+    //! unanswered. Other values (a choice, a tick) go in as usual.
+    void AbandonEntries(Component& button, std::vector<std::pair<Component*, Json>>& updates);
 
     Application& m_app;
     const std::string m_id;           //!< 128 random bits, hex
@@ -223,6 +231,7 @@ private:
     std::unordered_map<uint32_t, Component*> m_components;     //!< by id
     std::vector<Component*> m_dirty;                           //!< to render, in order of first change
     std::vector<uint32_t> m_open_dialogs;                      //!< dialogs and modal forms the browser may answer, in opening order
+    std::vector<uint32_t> m_refusals;                          //!< the open ones that refuse what was typed as a box was left
     uint64_t m_show_order = 0;
     std::vector<std::unique_ptr<Form>> m_forms;                //!< session-owned forms
     std::unordered_map<std::type_index, Form*> m_form_instances;

@@ -40,6 +40,7 @@ void TestSession::Take(const Json& response) {
         m_all.Add(c);
         const std::string op = c.value("op", "");
         if ((op == "message" || op == "input") && c.value("id", 0u) != 0) m_dialogs[c["id"].get<uint32_t>()] = c;
+        if (op == "closeMessage") m_dialogs.erase(c.value("id", 0u));
     }
 }
 

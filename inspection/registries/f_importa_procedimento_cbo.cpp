@@ -91,6 +91,7 @@ TfrmImporta_Procedimento_CBO::TfrmImporta_Procedimento_CBO(Session& s) : Form(s)
     btnCancelar = botoes->Add<Button>("Cancelar");
     btnCancelar->SetName("btnCancelar");
     btnCancelar->SetBounds(434, 6, 95, 33);
+    btnCancelar->SetAbandons(true);
     btnCancelar->OnClick.Connect(this, &TfrmImporta_Procedimento_CBO::btnCancelarClick);
     btnSalvar = botoes->Add<Button>("Iniciar");
     btnSalvar->SetName("btnSalvar");

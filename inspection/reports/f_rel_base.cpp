@@ -73,6 +73,7 @@ TfrmRelBase::TfrmRelBase(Session& s, InfoRelatorio info, rep::Layout desenho)
     btnSair = pnBotoes->Add<Button>("Cancelar");
     btnSair->SetName("btnSair");
     btnSair->SetBounds(m_info.largura - 118, 8, 100, 28);
+    btnSair->SetAbandons(true);  // a code left typed is not looked up
     btnSair->OnClick.Connect(this, &TfrmRelBase::btnSairClick);
 
     OnShow.Connect(this, &TfrmRelBase::UniFormShow);

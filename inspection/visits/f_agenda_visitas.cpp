@@ -122,6 +122,7 @@ TfrmAgenda_Visitas::TfrmAgenda_Visitas(Session& s)
     btnSair = pnFiltro->Add<Button>("Sair");
     btnSair->SetName("btnSair");
     btnSair->SetBounds(760, 21, 88, 26);
+    btnSair->SetAbandons(true);  // an agent or unit left typed is not looked up
 
     cdpAgenda = Add<MonthCalendar>();
     cdpAgenda->SetName("cdpAgenda");

@@ -7,6 +7,7 @@ const RESULTS = { ok: 1, cancel: 2, abort: 3, retry: 4, ignore: 5, yes: 6, no: 7
 
 const ICON_NAMES = { warning: 'Atenção', error: 'Erro', info: 'Informação', question: 'Pergunta' };
 let boxCount = 0;
+const openMessages = new Map();  // id -> close, for the messages the server may close
 
 // A box over the page; closing it gives the focus back to where it was
 // (or to the control a handler named meanwhile).
@@ -43,6 +44,11 @@ export function message(rt, c) {
   b.win.setAttribute('aria-describedby', text.id);
   const names = c.buttons && c.buttons.length ? c.buttons : ['ok'];
   let first = null;
+  if (c.id) {
+    const close = b.close;
+    b.close = () => { openMessages.delete(c.id); close(); };
+    openMessages.set(c.id, b.close);
+  }
   names.forEach((name, i) => {
     const btn = el('button', 'tv-button', b.buttons);
     btn.type = 'button';
@@ -63,6 +69,10 @@ export function message(rt, c) {
   });
   (first || b.buttons.firstChild).focus();
 }
+
+// The server closed a message unanswered (a refusal of what was typed, once
+// the edit was abandoned).
+export function closeMessage(id) { openMessages.get(id)?.(); }
 
 export function input(rt, c) {
   const b = box(rt, c.title, 'none');

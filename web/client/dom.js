@@ -4,6 +4,9 @@
 export const REPORTED_KEYS = new Set(['Enter', 'Escape', 'ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Insert', 'Delete',
   'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12']);
 
+// A button that drops the edit ("Cancelar") holds this element.
+export const abandons = (e) => !!e?.closest?.('[data-abandons]');
+
 export function el(tag, className, parent) {
   const e = document.createElement(tag);
   if (className) e.className = className;

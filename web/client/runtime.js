@@ -4,7 +4,7 @@ import { renderers } from './renderers/index.js';
 import { layoutTree } from './layout.js';
 import * as dialogs from './dialogs.js';
 import { behaviours } from './behaviours.js';
-import { el } from './dom.js';
+import { el, abandons } from './dom.js';
 import { tabStops, firstStop, cycle, focusable, shown } from './focus.js';
 import { nameControls } from './names.js';
 
@@ -32,7 +32,14 @@ export class Runtime {
     this.pendingFocus = null;      // a focus command waiting for a dialog to close
     this.lastFocused = null;       // the last element of a form that had the focus
     this.leaveGuard = null;        // the beforeunload listener while changes wait
+    this.judgements = [];          // judgements of a box being left, until the focus lands
+    this.parked = [];              // judgements held while the focus is on a button that abandons
+    this.judgeTimer = null;
+    this.pressed = null;           // what the pointer is down on
     window.addEventListener('resize', () => this.relayout());
+    // Some browsers do not focus a button pressed with the pointer.
+    document.addEventListener('pointerdown', (e) => { this.pressed = e.target; }, true);
+    document.addEventListener('pointerup', () => setTimeout(() => { this.pressed = null; }, 0), true);
     document.addEventListener('keydown', (e) => this.onKey(e));
     document.addEventListener('focusin', (e) => this.onFocusIn(e));
   }
@@ -46,6 +53,43 @@ export class Runtime {
     let v = this.values.get(id);
     if (!v) { v = {}; this.values.set(id, v); }
     v[prop] = value;
+  }
+
+  // A judgement of what was typed into a box or cell (its change or exit, a
+  // cell's edit) goes to the server as the box is left, unless the focus
+  // goes to a button that abandons the edit ("Cancelar"): they wait there,
+  // and its click drops them (`dropped` puts back what the box showed).
+  // The browser tells of the change before it tells where the focus goes,
+  // so a judgement made as the box is left waits for the focus to land.
+  judge(box, send, dropped) {
+    if (box && box.isConnected && box.contains(document.activeElement)) { send(); return; }
+    this.judgements.push({ send, dropped });
+    // Nothing may take the focus (a click on the page itself, or on a
+    // button in a browser that leaves buttons unfocused).
+    if (!this.judgeTimer) {
+      this.judgeTimer = setTimeout(() => this.focusLanded(abandons(this.pressed) ? this.pressed : document.activeElement), 0);
+    }
+  }
+
+  // The focus landed on `to`: on a button that abandons, the judgements
+  // wait for its click; anywhere else they go, in the order they came.
+  focusLanded(to) {
+    clearTimeout(this.judgeTimer);
+    this.judgeTimer = null;
+    const waiting = this.judgements;
+    this.judgements = [];
+    if (abandons(to)) { this.parked.push(...waiting); return; }
+    const all = [...this.parked, ...waiting];
+    this.parked = [];
+    for (const j of all) j.send();
+  }
+
+  // A button that abandons the edit was pressed: what waited is dropped.
+  abandon() {
+    const all = [...this.parked, ...this.judgements];
+    this.parked = [];
+    this.judgements = [];
+    for (const j of all) j.dropped?.();
   }
 
   // Queues an event. A click on the same component while one is queued or in
@@ -208,6 +252,7 @@ export class Runtime {
 
   onFocusIn(e) {
     const t = e.target;
+    if (this.judgements.length || this.parked.length) this.focusLanded(t);
     const overlay = document.querySelector('.tv-dialog-overlay:last-of-type');
     if (overlay) {
       if (!overlay.contains(t)) overlay.querySelector('button, input, textarea')?.focus();
@@ -234,6 +279,7 @@ export class Runtime {
       case 'showForm': return this.showForm(c.id, c.modal);
       case 'closeForm': return this.closeForm(c.id);
       case 'message': return dialogs.message(this, c);
+      case 'closeMessage': return dialogs.closeMessage(c.id);
       case 'input': return dialogs.input(this, c);
       case 'notify': return dialogs.notify(c);
       case 'mask':

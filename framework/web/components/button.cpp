@@ -22,7 +22,17 @@ void Button::SetCaption(std::string caption) { Change(m_caption, std::move(capti
 void Button::SetIcon(std::string icon) { Change(m_icon, std::move(icon), kIcon); }
 void Button::SetDefault(bool v) { Change(m_default, v, kDefault); }
 void Button::SetCancel(bool v) { Change(m_cancel, v, kCancel); }
-void Button::SetAbandons(bool v) { Change(m_abandons, v, kAbandons); }
+void Button::SetAbandons(bool v) {
+    const bool was = Abandons();
+    m_abandons = v;
+    if (Abandons() != was) MarkDirty(kAbandons);
+}
+
+void Button::SetModalResult(int result) {
+    const bool was = Abandons();
+    m_modal_result = result;
+    if (Abandons() != was) MarkDirty(kAbandons);
+}
 void Button::SetScreenMask(std::string message) { Change(m_screen_mask, std::move(message), kScreenMask); }
 
 void Button::Click() {

@@ -1,9 +1,15 @@
 #pragma once
 // A push button. A button with a modal result closes its modal form with it.
+// A button that abandons the edit ("Cancelar": one set so, or one closing
+// its modal form with mrCancel) is pressed without a judgement of the box
+// or cell the focus left for it: the page sends none, and the server writes
+// nothing typed into its form's data and lets its click past a message
+// refusing what was typed.
 
 #include <string>
 
 #include "framework/web/component.h"
+#include "framework/web/session.h"
 
 namespace fw::web {
 
@@ -22,7 +28,7 @@ public:
     const std::string& Icon() const { return m_icon; }
     void SetIcon(std::string icon);
     int ModalResult() const { return m_modal_result; }
-    void SetModalResult(int result) { m_modal_result = result; }
+    void SetModalResult(int result);
     //! Enter in the form presses it.
     bool Default() const { return m_default; }
     void SetDefault(bool v);
@@ -30,8 +36,9 @@ public:
     bool Cancel() const { return m_cancel; }
     void SetCancel(bool v);
     //! Its click drops what is being typed ("Cancelar"): leaving a box for it
-    //! judges nothing, so no refusal of the box stands in its way.
-    bool Abandons() const { return m_abandons; }
+    //! judges nothing, so no refusal of the box stands in its way. A button
+    //! closing its modal form with mrCancel abandons without being set so.
+    bool Abandons() const { return m_abandons || m_modal_result == mrCancel; }
     void SetAbandons(bool v);
     //! While its click runs, the browser greys the form with this text; empty: no mask.
     const std::string& ScreenMask() const { return m_screen_mask; }

@@ -27,6 +27,7 @@ export class ButtonRenderer extends Base {
   }
   click() {
     if (!this.usable()) return;
+    if (this.props.Abandons) this.rt.abandon();
     const mask = this.props.ScreenMask;
     this.post('click', {}, mask ? { mask, maskForm: this.form() } : {});
   }

@@ -20,7 +20,10 @@ class TextBase extends Base {
       }
       this.changed();
     });
-    input.addEventListener('change', () => { this.changed(); if (this.listens('change')) this.post('change'); });
+    input.addEventListener('change', () => {
+      this.changed();
+      if (this.listens('change')) this.rt.judge(input, () => this.post('change'));
+    });
     input.addEventListener('keydown', (e) => {
       if (this.listens('keydown') && REPORTED_KEYS.has(e.key) && !(this.input.tagName === 'TEXTAREA' && e.key === 'Enter')) {
         this.changed();
@@ -28,10 +31,7 @@ class TextBase extends Base {
         if (e.key === 'Enter') e.stopPropagation();
       }
     });
-    // Left for a button that drops the edit ("Cancelar"), the box is not judged.
-    input.addEventListener('blur', (e) => {
-      if (this.listens('exit') && !e.relatedTarget?.closest?.('[data-abandons]')) this.post('exit');
-    });
+    input.addEventListener('blur', () => { if (this.listens('exit')) this.rt.judge(input, () => this.post('exit')); });
     input.addEventListener('click', () => { if (this.listens('click') && this.usable()) this.post('click'); });
   }
   changed() {
@@ -98,7 +98,7 @@ export class NumberRenderer extends Base {
         }
         this.show();
       }
-      if (this.listens('change')) this.post('change');
+      if (this.listens('change')) this.rt.judge(input, () => this.post('change'));
     });
     return input;
   }

@@ -157,7 +157,10 @@ export class GridRenderer extends Base {
     });
     this.table.on('cellEdited', (cell) => {
       const col = this.columns().find((c) => 'c' + c.index === cell.getField());
-      if (col) this.post('edit', { row: cell.getRow().getData()._i, field: col.field, text: String(cell.getValue() ?? '') });
+      if (!col) return;
+      const edit = { row: cell.getRow().getData()._i, field: col.field, text: String(cell.getValue() ?? '') };
+      // Dropped, the cell shows again what the server holds.
+      this.rt.judge(this.host, () => this.post('edit', edit), () => this.refreshPage());
     });
   }
 

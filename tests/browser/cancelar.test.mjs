@@ -1,0 +1,181 @@
+// "Cancelar" abandons the edit at the first click, whatever is still typed
+// in the box or grid cell it left: a wrong code there is not looked up, so
+// no message comes, and the form leaves the edit (a dialog closes).
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, startBrowser } from './harness.mjs';
+import { entra, abre, enabled, quieta } from './modulo.mjs';
+
+let server, browser;
+before(async () => {
+  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
+  browser = await startBrowser();
+});
+after(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+// Some control of that name (a window closed earlier may keep its copy) is enabled.
+const anyEnabled = (name) => [...document.querySelectorAll(`[data-name="${name}"]`)].some((e) => !e.disabled);
+
+// Every message box the page shows from now on, by its text.
+const contaMensagens = (page) => page.evaluate(() => {
+  window.mensagensVistas = [];
+  new MutationObserver((mudancas) => {
+    for (const m of mudancas) {
+      for (const n of m.addedNodes) {
+        if (n.nodeType === 1 && n.matches('.tv-dialog-overlay')) {
+          window.mensagensVistas.push(n.querySelector('.tv-dialog-text')?.textContent ?? '');
+        }
+      }
+    }
+  }).observe(document.body, { childList: true });
+});
+const mensagensVistas = (page) => page.evaluate(() => window.mensagensVistas);
+
+// Clicks into a box and types as a user does.
+const digita = async (page, form, caixa, texto) => {
+  await form.locator(`[data-name="${caixa}"]`).click();
+  await page.keyboard.type(texto);
+};
+
+// A registry opened from the menu and put into a new record.
+const inserindo = async (page, menu, aba, nome, primeira) => {
+  const form = await abre(page, menu, aba, nome);
+  await form.locator('[data-name="btnIncluir"]').click();
+  await page.waitForFunction(anyEnabled, primeira);
+  return form;
+};
+const ESTABELECIMENTOS = [['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos', 'frmEstabelecimento'];
+
+// "Incluir" of a detail grid offers its lookup; cancelled, the user types
+// the code in the new row's cell.
+const digitaNaNovaLinha = async (page, form, grade, lookup, codigo) => {
+  await form.locator(`[data-name="btnIncluir${grade}"]`).click();
+  const janela = page.locator(`[data-name="${lookup.janela}"]`);
+  await janela.locator(`[data-name="${lookup.cancelar}"]`).click();
+  await janela.waitFor({ state: 'hidden' });
+  await form.locator(`[data-name="dbg${grade}"] input:focus`).waitFor();
+  await page.keyboard.type(codigo);
+};
+
+// Each case leaves a wrong code typed and returns the window Cancelar is in.
+const CASOS = [
+  {
+    caso: 'subgrupo do CNAE',
+    prepara: async (page) => {
+      const form = await inserindo(page, ['01. Cadastros', '01.05. Tabelas Auxiliares',
+        '01.05.04. Atividades Econômicas (CNAE)'], 'Cad. CNAE', 'frmCNAE', 'dbeCN_CODIGO');
+      await digita(page, form, 'dbeCN_CODIGO', '7654329');
+      await digita(page, form, 'dbeSG_CODIGO', '999');
+      return form;
+    },
+    aba: 'Cad. CNAE',
+  },
+  {
+    caso: 'logradouro do estabelecimento',
+    prepara: async (page) => {
+      const form = await inserindo(page, ...ESTABELECIMENTOS, 'dbeNOME_FANTASIA');
+      await digita(page, form, 'dbeCD_LOGRADOURO', '99999');
+      return form;
+    },
+    aba: 'Cad. Estabelecimentos',
+  },
+  {
+    caso: 'agente da produção diária',
+    prepara: async (page) => {
+      const form = await inserindo(page, ['02. Lançamentos', '02.01. Produção Diária'], 'Produção Diária',
+                                   'frmProducao', 'dbeCD_AGENTE');
+      await digita(page, form, 'dbeCD_AGENTE', '99');
+      return form;
+    },
+    aba: 'Produção Diária',
+  },
+  {
+    caso: 'estabelecimento da visita',
+    prepara: async (page) => {
+      const form = await inserindo(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita',
+                                   'frmVisitas', 'dbeCD_ESTABELECIMENTO');
+      await digita(page, form, 'dbeCD_ESTABELECIMENTO', '99999');
+      return form;
+    },
+    aba: 'Registro Visita',
+  },
+  {
+    caso: 'técnico numa linha nova',
+    prepara: async (page) => {
+      const form = await abre(page, ...ESTABELECIMENTOS);
+      await form.locator('[data-name="edNome"]').fill('hotel');
+      await form.locator('[data-name="btnPesquisa"]').click();
+      await form.locator('[data-name="dbgLista"]').getByText('HOTEL PRINCESA DO SUL', { exact: true }).dblclick();
+      await form.locator('[data-name="btnAlterar"]').click();
+      await page.waitForFunction(enabled, 'dbeTEL');
+      await form.locator('.tv-tab', { hasText: 'Técnicos/Responsáveis' }).click();
+      await form.locator('[data-name="dbgEstRes"] .tabulator-row').first().waitFor();
+      await digitaNaNovaLinha(page, form, 'EstRes', { janela: 'frmPesquisa_Simples', cancelar: 'btncancel' }, '999');
+      return form;
+    },
+    aba: 'Cad. Estabelecimentos',
+  },
+  {
+    caso: 'atividade numa linha nova',
+    prepara: async (page) => {
+      const form = await inserindo(page, ...ESTABELECIMENTOS, 'dbeNOME_FANTASIA');
+      await form.locator('.tv-tab', { hasText: 'Atividades Econômicas' }).click();
+      await digitaNaNovaLinha(page, form, 'EstCna', { janela: 'frmPesq_CNAE', cancelar: 'btnCancelar' }, '9999999');
+      return form;
+    },
+    aba: 'Cad. Estabelecimentos',
+  },
+  {
+    caso: 'estabelecimento do relatório',
+    prepara: async (page) => {
+      await page.getByRole('menuitem', { name: '04. Relatórios' }).click();
+      await page.getByRole('menuitem', { name: '04.01. Estabelecimentos' }).click();
+      const dialogo = page.locator('[data-name="frmRel_Estabelecimentos"]');
+      await dialogo.locator('[data-name="edEstabelecimento"]').waitFor();
+      await digita(page, dialogo, 'edEstabelecimento', '99999');
+      return dialogo;
+    },
+    cancelar: 'btnSair',
+  },
+  {
+    caso: 'agente da agenda',
+    prepara: async (page) => {
+      const agenda = await abre(page, ['03. Visitas', '03.02. Agendamento'], 'Agendamentos Visitas', 'frmAgenda_Visitas');
+      await digita(page, agenda, 'edAgente', '99');
+      return agenda;
+    },
+    cancelar: 'btnSair',
+  },
+];
+
+// Each case on a page of its own; every case that fails is named.
+test('one click on Cancelar abandons the edit, whatever wrong code was left in a box or a cell', async () => {
+  const falhas = [];
+  for (const c of CASOS) {
+    const page = await entra(browser, server);
+    try {
+      await contaMensagens(page);
+      const janela = await c.prepara(page);
+      await quieta(page);
+      assert.deepEqual(await mensagensVistas(page), [], 'a message before Cancelar');
+      await janela.locator(`[data-name="${c.cancelar || 'btnCancelar'}"]`).click();
+      await quieta(page);
+      const vistas = await mensagensVistas(page);
+      assert.deepEqual(vistas, [], `messages after Cancelar: ${vistas.join(' | ')}`);
+      if (c.aba) {
+        // Out of the edit: Inserir live again, Salvar greyed out.
+        assert.equal(await janela.locator('[data-name="btnIncluir"]').isEnabled(), true, 'Inserir');
+        assert.equal(await janela.locator('[data-name="btnSalvar"]').isDisabled(), true, 'Salvar');
+      } else {
+        assert.equal(await janela.isHidden(), true, 'the dialog still open');
+      }
+    } catch (e) {
+      falhas.push(`${c.caso}: ${e.message.split('\n')[0]}`);
+    }
+    await page.close();
+  }
+  assert.deepEqual(falhas, []);
+});
