@@ -152,8 +152,11 @@ export class Runtime {
     } else if (response.status >= 500) {
       dialogs.showEnded(this, this.messages.unavailable);
       return;
+    } else if (item.options.refused) {
+      // 409 (a repeated post), 422 (a part the user could not operate):
+      // nothing changed on the server, and the page shows so.
+      item.options.refused();
     }
-    // 409 (a repeated post) and other refusals change nothing here.
     if (item.options.after) item.options.after();
     this.pump();
   }

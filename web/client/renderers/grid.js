@@ -159,8 +159,8 @@ export class GridRenderer extends Base {
       const col = this.columns().find((c) => 'c' + c.index === cell.getField());
       if (!col) return;
       const edit = { row: cell.getRow().getData()._i, field: col.field, text: String(cell.getValue() ?? '') };
-      // Dropped, the cell shows again what the server holds.
-      this.rt.judge(this.host, () => this.post('edit', edit), () => this.refreshPage());
+      // Dropped or refused, the cell shows again what the server holds.
+      this.rt.judge(this.host, () => this.post('edit', edit, { refused: () => this.refreshPage() }), () => this.refreshPage());
     });
   }
 
