@@ -36,7 +36,11 @@ export class Runtime {
     this.parked = [];              // judgements held while the focus is on a button that abandons
     this.judgeTimer = null;
     this.pressed = null;           // what the pointer is down on
+    this.keyFrom = null;           // where the focus was as the last key went down
     window.addEventListener('resize', () => this.relayout());
+    // Where the focus was as a key went down: the key may take that element
+    // away (Escape in a grid cell's editor).
+    document.addEventListener('keydown', (e) => { this.keyFrom = this.focusInForm(e.target); }, true);
     // Some browsers do not focus a button pressed with the pointer.
     document.addEventListener('pointerdown', (e) => { this.pressed = e.target; }, true);
     document.addEventListener('pointerup', () => setTimeout(() => { this.pressed = null; }, 0), true);
@@ -187,10 +191,11 @@ export class Runtime {
 
   // The element holding the focus, or the one that held it last when the
   // focus fell to the page (its control was disabled or hidden).
-  focusHolder() {
-    const a = document.activeElement;
-    if (a && a !== document.body && a.closest('.tv-form')) return holderOf(a);
-    return this.lastFocused;
+  focusHolder() { return this.focusInForm(document.activeElement) || this.lastFocused; }
+
+  // Where focus on `e` goes back to, when `e` is in a form.
+  focusInForm(e) {
+    return e && e !== document.body && e.closest && e.closest('.tv-form') ? holderOf(e) : null;
   }
 
   dialogOpen() { return !!document.querySelector('.tv-dialog-overlay'); }
@@ -222,6 +227,8 @@ export class Runtime {
     if (!this.components.has(r.id)) return;
     if (!this.mayFocus(r)) { this.pendingFocus = r; this.pendingSelect = select; return; }
     this.pendingFocus = null;
+    // Not on the screen (on a page not shown): its form's first field.
+    if (!shown(r.el)) { this.focusNear(r.el); return; }
     r.focus();
     if (select && r.input && typeof r.input.select === 'function') r.input.select();
   }
@@ -417,6 +424,11 @@ export class Runtime {
   // Enter and Escape press the default and cancel buttons of the top form;
   // Tab goes round the top box or window in its tab order.
   onKey(e) {
+    // A key that took away the element holding the focus (Escape in a grid
+    // cell's editor) gives it back there, not to the page.
+    const from = this.keyFrom;
+    this.keyFrom = null;
+    if (from && !focusable(document.activeElement) && !this.dialogOpen()) this.focusNear(from);
     if (this.navigate(e)) return;
     if (e.key === 'Tab' && !e.ctrlKey && !e.altKey && !e.metaKey && !e.defaultPrevented) {
       const box = document.querySelector('.tv-dialog-overlay:last-of-type .tv-dialog');
