@@ -295,7 +295,7 @@ DataPacket ListaPaginada::LePeloIndice(int primeira, int linhas) {
     auto considera = [&](long c, De d, const Marco* m) {
         if (c < custo) custo = c, de = d, marco = m;
     };
-    if (m_indice_de_volta && m_total > 0) considera(std::max<long>(m_total - primeira, linhas), De::Fim, nullptr);
+    if (m_indice_de_volta && primeira < m_total) considera(std::max<long>(m_total - primeira, linhas), De::Fim, nullptr);
     for (const Marco& m : m_marcos) {
         if (m.posicao < primeira) considera(long(primeira) - m.posicao - 1 + linhas, De::Antes, &m);
         else if (m.posicao >= primeira + linhas) {
@@ -321,19 +321,18 @@ DataPacket ListaPaginada::LePeloIndice(int primeira, int linhas) {
             p = Trecho(false, &marco->texto, false, marco->posicao - primeira - linhas, linhas);
             break;
         case De::Dentro: {
-            const Value texto = marco->texto;  // the marks change as the rows come
             const int antes = marco->posicao - primeira;
-            p = Trecho(true, &texto, true, 0, linhas - antes);
+            p = Trecho(true, &marco->texto, true, 0, linhas - antes);
             if (antes > 0) {
-                DataPacket a = Trecho(false, &texto, false, 0, antes);
+                DataPacket a = Trecho(false, &marco->texto, false, 0, antes);
                 p.rows.insert(p.rows.begin(), std::make_move_iterator(a.rows.begin()),
                               std::make_move_iterator(a.rows.end()));
             }
             break;
         }
     }
-    // Read from the end or backward, the rows may start elsewhere than
-    // asked when rows came or went since the count.
+    // Rows that came or went since the count shift these places, as they
+    // shift every page's number; the rows' order holds all the same.
     GuardaMarcos(p, primeira);
     return p;
 }

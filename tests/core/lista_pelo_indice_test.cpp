@@ -187,5 +187,21 @@ TEST_F(ListaPeloIndiceTest, ASearchByItsStartKeepsExactlyTheStatementsRows) {
     ConferePlanos();
 }
 
+// A row that came after the count, past the last counted place, is read
+// where it stands after the others, not looked for from the end as counted.
+TEST_F(ListaPeloIndiceTest, ARowPastTheCountIsReadAfterTheCountedOnes) {
+    paginas.Abre("SELECT * FROM ZQ_TBPROV WHERE PV_CODIGO >= 1000 ORDER BY PV_DESCRI", {}, kLinhas);
+    ASSERT_TRUE(paginas.PeloIndice());
+    paginas.Ultimo();
+    {
+        auto att = dbs.ConnectMain();
+        auto tr = att.StartTransaction();
+        fb::Statement(att, tr, "INSERT INTO ZQ_TBPROV VALUES (5000, 'ZZZ')").Execute();
+        tr.Commit();
+    }
+    EXPECT_EQ(paginas.Total(), kMedidas);
+    EXPECT_EQ(paginas.Valor(kMedidas, "PV_CODIGO").AsInteger(), 5000);
+}
+
 }  // namespace
 }  // namespace tolv
