@@ -183,7 +183,11 @@ void TfrmPesquisa_Simples::AbreLista(const std::string& sql, fw::data::Params pa
     m_paginas = std::make_unique<PesquisaPaginada>(*this, *cdsPesquisa, *dbgLista, *pnRecNo,
                                                    RemovePrefixoTabela(Campo_Codigo));
     const auto nomes = ListaNomes(Campo_Nome);
-    m_paginas->Abre(sql, std::move(params), nomes.empty() ? std::string() : RemovePrefixoTabela(nomes.front()));
+    // The text searched from the start is where the name's index finds the rows.
+    const fw::data::Value* texto = params.Find("TEXTO");
+    PrefixoPesquisa prefixo{RemovePrefixoTabela(Campo_Nome), texto ? PrefixoDoPadrao(texto->AsString(), false) : ""};
+    m_paginas->Abre(sql, std::move(params), nomes.empty() ? std::string() : RemovePrefixoTabela(nomes.front()),
+                    std::move(prefixo));
     btnok->SetEnabled(!cdsPesquisa->IsEmpty());
 }
 

@@ -3,7 +3,6 @@
 #include "common/modulos_sessao.h"
 #include "common/prepara_formulario.h"
 #include "core/dm_principal.h"
-#include "core/lista_paginada.h"
 
 namespace tolv {
 
@@ -24,8 +23,9 @@ PesquisaPaginada::~PesquisaPaginada() {
     m_lista.AfterScroll = nullptr;
 }
 
-void PesquisaPaginada::Abre(const std::string& sql, fw::data::Params params, const std::string& ordem) {
-    m_paginas->Abre(sql, std::move(params), m_grade.PageRows(), ordem);
+void PesquisaPaginada::Abre(const std::string& sql, fw::data::Params params, const std::string& ordem,
+                            PrefixoPesquisa prefixo) {
+    m_paginas->Abre(sql, std::move(params), m_grade.PageRows(), ordem, std::move(prefixo));
     if (!ordem.empty()) m_grade.SetSort(ordem, true);
     m_lista.First();
     AtualizaContador();

@@ -7,13 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "core/lista_paginada.h"
 #include "framework/data/client_dataset.h"
 #include "framework/data/params.h"
 #include "framework/web/controls.h"
 
 namespace tolv {
-
-class ListaPaginada;
 
 class PesquisaPaginada {
 public:
@@ -28,7 +27,8 @@ public:
 
     //! A new search, its first page in the grid. `ordem` is a column of the
     //! result (from code) the rows follow; empty: the statement's own order.
-    void Abre(const std::string& sql, fw::data::Params params, const std::string& ordem);
+    //! `prefixo`: the text its rows start with, when its condition says so.
+    void Abre(const std::string& sql, fw::data::Params params, const std::string& ordem, PrefixoPesquisa prefixo = {});
     //! Sorts every row found by a column of the result, from the first page.
     void Ordena(const std::string& campo, bool crescente);
     //! Rows the last search found.

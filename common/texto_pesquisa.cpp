@@ -80,4 +80,15 @@ std::optional<std::string> PadraoComecaCom(std::string_view texto, int tamanho) 
     return PadraoPesquisa(texto, false, true, tamanho);
 }
 
+std::string PrefixoDoPadrao(std::string_view padrao, bool escapa) {
+    std::string r;
+    for (size_t i = 0; i < padrao.size(); ++i) {
+        const char c = padrao[i];
+        if (escapa && c == '\\' && i + 1 < padrao.size()) r += padrao[++i];
+        else if (c == '%' || c == '_') break;
+        else r += c;
+    }
+    return r;
+}
+
 }  // namespace tolv

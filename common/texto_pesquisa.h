@@ -36,4 +36,8 @@ std::string PadraoPesquisa(std::string_view texto, bool contendo, bool escapa, i
 //! `tamanho` characters, which no value of the column can start with.
 std::optional<std::string> PadraoComecaCom(std::string_view texto, int tamanho);
 
+//! The text every row a LIKE pattern matches starts with: the pattern up to
+//! its first wildcard, escapes (`escapa`: ESCAPE '\\') read; empty for "%...".
+std::string PrefixoDoPadrao(std::string_view padrao, bool escapa);
+
 }  // namespace tolv

@@ -181,6 +181,16 @@ std::vector<fw::data::FieldDef> TProvedor::GetFieldDefs(const std::string& comma
     }
 }
 
+std::string TProvedor::GetPlan(const std::string& command_text) {
+    try {
+        Prepare(false);
+        return DataSetProvider::GetPlan(command_text);
+    } catch (...) {
+        m_cnx.FechaSePerdida(std::current_exception());
+        throw;
+    }
+}
+
 fw::data::ApplyResult TProvedor::ApplyUpdates(ClientDataSet& delta, int max_errors) {
     try {
         Prepare(true);

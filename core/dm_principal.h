@@ -60,6 +60,7 @@ public:
 
     fw::data::DataPacket GetData(const std::string& command_text, const fw::data::Params& params) override;
     std::vector<fw::data::FieldDef> GetFieldDefs(const std::string& command_text, const fw::data::Params& params) override;
+    std::string GetPlan(const std::string& command_text) override;
     fw::data::ApplyResult ApplyUpdates(fw::data::ClientDataSet& delta, int max_errors) override;
 
 private:

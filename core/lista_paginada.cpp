@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/consulta_runner.h"
+#include "framework/data/data_provider.h"
 
 namespace tolv {
 
@@ -17,6 +18,13 @@ namespace {
 constexpr std::string_view kDe = "TV_LINHA_DE";
 constexpr std::string_view kAte = "TV_LINHA_ATE";
 constexpr std::string_view kChave = "TV_CHAVE";
+constexpr std::string_view kMarco = "TV_MARCO";
+constexpr std::string_view kPrefixo = "TV_PREFIXO";
+constexpr std::string_view kTextoDeOrdem = "TV_ORDEM";
+// A search of no more rows than this is sorted for each page: along an index
+// the rows its condition leaves out are read too, one by one.
+constexpr int kPoucasLinhas = 500;
+constexpr size_t kMarcos = 8;
 
 //! A column name as a quoted identifier of the derived table.
 std::string Coluna(std::string_view nome) {
@@ -88,16 +96,6 @@ bool Identificador(std::string_view s) {
 }
 
 }  // namespace
-
-std::string OrdemDeTexto(const std::string& expressao, const fw::data::FieldDef& campo) {
-    if (campo.type != fw::data::FieldType::String && campo.type != fw::data::FieldType::FixedChar) return expressao;
-    if (!campo.origin_table.empty()) return expressao + " COLLATE WIN_PTBR";
-    // An expression's text may come in the connection's UTF8, which WIN_PTBR
-    // does not collate: compared in Unicode, where every WIN1252 text fits.
-    const int tamanho = campo.size > 0 ? campo.size : 8191;
-    return "CAST(" + expressao + " AS VARCHAR(" + std::to_string(tamanho) +
-           ") CHARACTER SET UTF8) COLLATE UNICODE_CI_AI";
-}
 
 std::pair<std::string, std::string> SeparaOrdem(std::string_view sql) {
     size_t corte = std::string_view::npos;
@@ -173,57 +171,208 @@ std::vector<std::pair<std::string, bool>> ListaPaginada::OrdemPropria() {
     return termos;
 }
 
-std::string ListaPaginada::OrdemDaTabela() {
-    std::vector<std::pair<std::string, bool>> termos;
-    if (m_ordem) termos.push_back(*m_ordem);
-    else if (!m_ordem_propria.empty() && (termos = OrdemPropria()).empty()) return {};
-    std::string r;
-    bool desempata = false;
-    for (const auto& [nome, crescente] : termos) {
-        const fw::data::FieldDef* f = Campo(nome);
-        const std::string termo = f ? OrdemDeTexto(Coluna(nome), *f) : Coluna(nome);
-        r += (r.empty() ? "" : ", ") + termo + (crescente ? "" : " DESC");
-        // The key as stored tells every row apart; compared as a text it may not.
-        desempata = desempata || (MesmoNome(nome, m_chave) && termo == Coluna(nome));
+void ListaPaginada::PreparaOrdem() {
+    m_marcos.clear();
+    m_leitura = Leitura::Ordenada;
+    m_indice_de_volta = false;
+    m_ordenacao = {};
+    std::vector<std::pair<std::string, bool>> nomes;
+    if (m_ordem) {
+        nomes.push_back(*m_ordem);
+    } else if (!m_ordem_propria.empty() && (nomes = OrdemPropria()).empty()) {
+        m_leitura = Leitura::Propria;
+        return;
     }
-    if (!desempata) r += (r.empty() ? "" : ", ") + Coluna(m_chave);
-    return r;
+    std::vector<TermoOrdem> termos;
+    for (const auto& [nome, crescente] : nomes) {
+        const fw::data::FieldDef* f = Campo(nome);
+        termos.push_back({Coluna(f ? f->name : nome), f, crescente});
+    }
+    const fw::data::FieldDef* chave = Campo(m_chave);
+    m_ordenacao = MontaOrdem(termos, {Coluna(chave ? chave->name : m_chave), chave, true});
+}
+
+void ListaPaginada::PreparaPrefixo() {
+    m_filtro_prefixo.clear();
+    const fw::data::FieldDef* campo = m_prefixo.texto.empty() ? nullptr : Campo(m_prefixo.campo);
+    const fw::data::FieldDef* chave = Campo(m_chave);
+    if (!campo || !chave || (campo->type != fw::data::FieldType::String && campo->type != fw::data::FieldType::FixedChar))
+        return;
+    const OrdemLista o = MontaOrdem({{Coluna(campo->name), campo, true}}, {Coluna(chave->name), chave, true});
+    if (o.texto.empty()) return;
+    // Asked only where an index answers it: elsewhere it is one more test per row.
+    const std::string sem = Plano("SELECT COUNT(*) FROM " + Filtrado());
+    m_filtro_prefixo = o.texto + " STARTING WITH :" + std::string(kPrefixo);
+    if (Plano("SELECT COUNT(*) FROM " + Filtrado()) == sem) m_filtro_prefixo.clear();
+}
+
+std::string ListaPaginada::Plano(const std::string& sql) {
+    fw::data::DataProvider* provedor = m_executor().Provider();
+    return provedor ? provedor->GetPlan(sql) : std::string();
+}
+
+bool ListaPaginada::AndaPeloIndice(const std::string& sql) {
+    const std::string plano = Plano(sql);
+    // The main query's plan is the last line; its rows come in the order
+    // asked when it navigates an index and sorts nothing.
+    const size_t linha = plano.rfind("PLAN ");
+    if (linha == std::string::npos) return false;
+    const std::string_view principal = std::string_view(plano).substr(linha);
+    return principal.find(" ORDER ") != std::string_view::npos && principal.find("SORT") == std::string_view::npos;
+}
+
+void ListaPaginada::EscolheLeitura() {
+    if (m_leitura == Leitura::Propria || m_ordenacao.texto.empty()) return;
+    // A few rows are sorted at once; many in the key's order or another
+    // walk the index when the database has it.
+    if (!m_ordenacao.pela_chave && m_total <= kPoucasLinhas) return;
+    if (!AndaPeloIndice(ComandoDoTrecho(true, false, false))) return;
+    m_leitura = Leitura::Indice;
+    m_indice_de_volta = AndaPeloIndice(ComandoDoTrecho(false, false, false));
+}
+
+std::string ListaPaginada::Filtrado(const std::string& condicao) const {
+    std::string onde = m_filtro_prefixo;
+    if (!condicao.empty()) onde += (onde.empty() ? "" : " AND ") + condicao;
+    return "(" + m_base + ") TV_L" + (onde.empty() ? "" : " WHERE " + onde);
+}
+
+fw::data::Params ListaPaginada::ParametrosBase() const {
+    fw::data::Params p = m_params;
+    if (!m_filtro_prefixo.empty()) p.Set(kPrefixo, Value("\x02" + m_prefixo.texto));
+    return p;
 }
 
 std::string ListaPaginada::Comando(bool paginado) {
-    const std::string ordem = OrdemDaTabela();
-    std::string sql = ordem.empty() ? m_base + " ORDER BY " + m_ordem_propria
-                                    : "SELECT * FROM (" + m_base + ") TV_L ORDER BY " + ordem;
+    std::string sql = m_leitura == Leitura::Propria ? m_base + " ORDER BY " + m_ordem_propria
+                                                    : "SELECT * FROM " + Filtrado() + " ORDER BY " + m_ordenacao.termos;
     if (paginado) sql += " ROWS :" + std::string(kDe) + " TO :" + std::string(kAte);
     return sql;
 }
 
+std::string ListaPaginada::ComandoDoTrecho(bool frente, bool com_marco, bool inclusive) const {
+    const bool sobe = frente == m_ordenacao.crescente;
+    const std::string& texto = m_ordenacao.texto;
+    std::string condicao;
+    if (com_marco)
+        condicao = texto + (sobe ? (inclusive ? " >= :" : " > :") : (inclusive ? " <= :" : " < :")) + std::string(kMarco);
+    return "SELECT TV_L.*, " + texto + " AS " + std::string(kTextoDeOrdem) + " FROM " + Filtrado(condicao) +
+           " ORDER BY " + texto + (sobe ? "" : " DESC") + " ROWS :" + std::string(kDe) + " TO :" + std::string(kAte);
+}
+
 int ListaPaginada::Conta() {
     int total = 0;
-    Consulta(m_executor(), "SELECT COUNT(*) FROM (" + m_base + ") TV_L", m_params,
+    Consulta(m_executor(), "SELECT COUNT(*) FROM " + Filtrado(), ParametrosBase(),
              [&](fw::data::ClientDataSet& r) { total = r.IsEmpty() ? 0 : int(r.Fields(0).AsInteger()); });
     return total;
 }
 
 DataPacket ListaPaginada::Le(int primeira, int linhas) {
-    fw::data::Params p = m_params;
+    if (m_leitura == Leitura::Indice) return LePeloIndice(primeira, linhas);
+    fw::data::Params p = ParametrosBase();
     p.Set(kDe, Value(int64_t{primeira} + 1));
     p.Set(kAte, Value(int64_t{primeira} + linhas));
     return Consulta(m_executor(), Comando(true), p);
 }
 
-void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int linhas, const std::string& ordem) {
+DataPacket ListaPaginada::Trecho(bool frente, const Value* texto, bool inclusive, int pulo, int linhas) {
+    fw::data::Params p = ParametrosBase();
+    if (texto) p.Set(kMarco, *texto);
+    p.Set(kDe, Value(int64_t{pulo} + 1));
+    p.Set(kAte, Value(int64_t{pulo} + linhas));
+    DataPacket r = Consulta(m_executor(), ComandoDoTrecho(frente, texto != nullptr, inclusive), p);
+    if (!frente) std::reverse(r.rows.begin(), r.rows.end());
+    return r;
+}
+
+DataPacket ListaPaginada::LePeloIndice(int primeira, int linhas) {
+    // The way that walks the fewest rows: from the start, from the end, or
+    // from a row whose place is known, forward or backward.
+    enum class De { Inicio, Fim, Antes, Depois, Dentro };
+    De de = De::Inicio;
+    const Marco* marco = nullptr;
+    long custo = long(primeira) + linhas;
+    auto considera = [&](long c, De d, const Marco* m) {
+        if (c < custo) custo = c, de = d, marco = m;
+    };
+    if (m_indice_de_volta && primeira < m_total) considera(std::max<long>(m_total - primeira, linhas), De::Fim, nullptr);
+    for (const Marco& m : m_marcos) {
+        if (m.posicao < primeira) considera(long(primeira) - m.posicao - 1 + linhas, De::Antes, &m);
+        else if (m.posicao >= primeira + linhas) {
+            if (m_indice_de_volta) considera(long(m.posicao) - primeira, De::Depois, &m);
+        } else if (m.posicao == primeira || m_indice_de_volta) {
+            considera(linhas, De::Dentro, &m);
+        }
+    }
+    DataPacket p;
+    switch (de) {
+        case De::Inicio:
+            p = Trecho(true, nullptr, false, primeira, linhas);
+            break;
+        case De::Fim: {
+            const int fim = std::min(primeira + linhas, m_total);
+            p = Trecho(false, nullptr, false, m_total - fim, fim - primeira);
+            break;
+        }
+        case De::Antes:
+            p = Trecho(true, &marco->texto, false, primeira - marco->posicao - 1, linhas);
+            break;
+        case De::Depois:
+            p = Trecho(false, &marco->texto, false, marco->posicao - primeira - linhas, linhas);
+            break;
+        case De::Dentro: {
+            const int antes = marco->posicao - primeira;
+            p = Trecho(true, &marco->texto, true, 0, linhas - antes);
+            if (antes > 0) {
+                DataPacket a = Trecho(false, &marco->texto, false, 0, antes);
+                p.rows.insert(p.rows.begin(), std::make_move_iterator(a.rows.begin()),
+                              std::make_move_iterator(a.rows.end()));
+            }
+            break;
+        }
+    }
+    // Rows that came or went since the count shift these places, as they
+    // shift every page's number; the rows' order holds all the same.
+    GuardaMarcos(p, primeira);
+    return p;
+}
+
+void ListaPaginada::Marca(int posicao, Value texto) {
+    std::erase_if(m_marcos, [&](const Marco& m) { return m.posicao == posicao; });
+    m_marcos.push_back({posicao, std::move(texto)});
+    if (m_marcos.size() > kMarcos) m_marcos.erase(m_marcos.begin());
+}
+
+void ListaPaginada::GuardaMarcos(DataPacket& p, int primeira) {
+    const int coluna = IndiceDe(p, kTextoDeOrdem);
+    if (coluna < 0) return;
+    if (!p.rows.empty()) {
+        Marca(primeira, p.rows.front()[size_t(coluna)]);
+        Marca(primeira + int(p.rows.size()) - 1, p.rows.back()[size_t(coluna)]);
+    }
+    p.fields.erase(p.fields.begin() + coluna);
+    for (fw::data::Row& r : p.rows) r.erase(r.begin() + coluna);
+}
+
+void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int linhas, const std::string& ordem,
+                         PrefixoPesquisa prefixo) {
     m_aberta = false;
     if (!ordem.empty()) m_ordem = std::make_pair(ordem, true);
     std::tie(m_base, m_ordem_propria) = SeparaOrdem(sql);
     m_params = std::move(params);
+    m_prefixo = std::move(prefixo);
     m_linhas = std::max(1, linhas);
-    // The first page before the count: a search that fits in it is counted
-    // by it. Its rows are found by one pass over the table either way (a
-    // search's rows are seldom dense in the key's order), so the count, a
-    // second pass, is run only when there may be more.
+    PreparaPrefixo();
+    PreparaOrdem();
+    // An order of texts is counted first: a search of a few rows is sorted
+    // at once, where the index would read the rows its condition leaves out.
+    // Otherwise the first page comes before the count, and a search that
+    // fits in it is counted by it.
+    const bool conta_antes = !m_ordenacao.texto.empty() && !m_ordenacao.pela_chave;
+    if (conta_antes) m_total = Conta();
+    EscolheLeitura();
     DataPacket p = Le(0, m_linhas);
-    m_total = int(p.rows.size()) < m_linhas ? int(p.rows.size()) : Conta();
+    if (!conta_antes) m_total = int(p.rows.size()) < m_linhas ? int(p.rows.size()) : Conta();
     m_aberta = true;
     Mostra(0, std::move(p));
 }
@@ -267,6 +416,8 @@ void ListaPaginada::Ordena(const std::string& campo, bool crescente) {
     const fw::data::Field* f = m_lista.FindField(campo);
     if (!f) return;
     m_ordem = std::make_pair(f->Name(), crescente);
+    PreparaOrdem();
+    EscolheLeitura();
     Mostra(0, m_linhas, 0);
 }
 
@@ -284,18 +435,39 @@ void ListaPaginada::VaiPara(int posicao) {
 bool ListaPaginada::Listada(const Value& chave) {
     if (!Aberta()) return false;
     if (m_lista.Locate(m_chave, chave)) return true;
-    fw::data::Params p = m_params;
+    fw::data::Params p = ParametrosBase();
     p.Set(kChave, chave);
     bool listada = false;
-    Consulta(m_executor(),
-             "SELECT COUNT(*) FROM (" + m_base + ") TV_L WHERE " + Coluna(m_chave) + " = :" + std::string(kChave), p,
+    Consulta(m_executor(), "SELECT COUNT(*) FROM " + Filtrado(Coluna(m_chave) + " = :" + std::string(kChave)), p,
              [&](fw::data::ClientDataSet& r) { listada = !r.IsEmpty() && r.Fields(0).AsInteger() > 0; });
     return listada;
 }
 
 int ListaPaginada::PosicaoDa(const Value& chave) {
-    const std::string ordem = OrdemDaTabela();
-    if (ordem.empty()) {
+    fw::data::Params p = ParametrosBase();
+    p.Set(kChave, chave);
+    const std::string da_chave = Coluna(m_chave) + " = :" + std::string(kChave);
+    int posicao = -1;
+    if (!m_ordenacao.texto.empty()) {
+        // The rows before it are those below its order's text: counted along
+        // the index, or read once without it; the row's text marks its place.
+        bool listada = false;
+        Value texto;
+        Consulta(m_executor(), "SELECT " + m_ordenacao.texto + " FROM " + Filtrado(da_chave), p,
+                 [&](fw::data::ClientDataSet& r) {
+                     listada = !r.IsEmpty();
+                     if (listada) texto = r.Fields(0).Value();
+                 });
+        if (!listada) return -1;
+        p.Set(kMarco, texto);
+        Consulta(m_executor(),
+                 "SELECT COUNT(*) FROM " +
+                     Filtrado(m_ordenacao.texto + (m_ordenacao.crescente ? " < :" : " > :") + std::string(kMarco)),
+                 p, [&](fw::data::ClientDataSet& r) { posicao = r.IsEmpty() ? -1 : int(r.Fields(0).AsInteger()); });
+        if (posicao >= 0) Marca(posicao, std::move(texto));
+    } else if (!Listada(chave)) {
+        return -1;
+    } else if (m_leitura == Leitura::Propria) {
         // The statement's own order names its own tables: only the whole
         // result tells where a row falls in it.
         const DataPacket todas = Tudo();
@@ -306,17 +478,16 @@ int ListaPaginada::PosicaoDa(const Value& chave) {
         if (it == todas.rows.end()) return -1;
         m_total = std::max(m_total, int(todas.rows.size()));
         return int(it - todas.rows.begin());
+    } else {
+        // Numbered by the database in the list's order: one number comes back.
+        Consulta(m_executor(),
+                 "SELECT TV_N.TV_LINHA FROM (SELECT " + Coluna(m_chave) + " AS TV_CHAVE, ROW_NUMBER() OVER (ORDER BY " +
+                     m_ordenacao.termos + ") AS TV_LINHA FROM " + Filtrado() + ") TV_N WHERE TV_N.TV_CHAVE = :" +
+                     std::string(kChave),
+                 p, [&](fw::data::ClientDataSet& r) {
+                     if (!r.IsEmpty()) posicao = int(r.Fields(0).AsInteger()) - 1;
+                 });
     }
-    // Numbered by the database in the list's order: one number comes back.
-    fw::data::Params p = m_params;
-    p.Set(kChave, chave);
-    int posicao = -1;
-    Consulta(m_executor(),
-             "SELECT TV_N.TV_LINHA FROM (SELECT " + Coluna(m_chave) + " AS TV_CHAVE, ROW_NUMBER() OVER (ORDER BY " +
-                 ordem + ") AS TV_LINHA FROM (" + m_base + ") TV_L) TV_N WHERE TV_N.TV_CHAVE = :" + std::string(kChave),
-             p, [&](fw::data::ClientDataSet& r) {
-                 if (!r.IsEmpty()) posicao = int(r.Fields(0).AsInteger()) - 1;
-             });
     if (posicao >= m_total) m_total = posicao + 1;
     return posicao;
 }
@@ -326,7 +497,6 @@ bool ListaPaginada::Localiza(const Value& chave) {
     if (m_lista.Locate(m_chave, chave)) return true;
     // A row the search leaves out (a record saved outside its criteria) is
     // told by its key alone; a listed one is on another page.
-    if (!Listada(chave)) return false;
     const int posicao = PosicaoDa(chave);
     if (posicao < 0) return false;
     VaiPara(posicao);
@@ -358,7 +528,7 @@ Value ListaPaginada::Valor(int linha, std::string_view campo) {
 
 DataPacket ListaPaginada::Tudo() {
     if (!m_aberta) return {};
-    return Consulta(m_executor(), Comando(false), m_params);
+    return Consulta(m_executor(), Comando(false), ParametrosBase());
 }
 
 }  // namespace tolv

@@ -1,17 +1,20 @@
 #pragma once
 // A search list that keeps in memory only the page in view: the statement
-// runs for that page (ROWS) and, once per search whose first page comes back
-// full, for the count of all its rows. The pager, a title click, the record
-// navigator and "go to the saved record" (placed by the database's own row
-// numbering) run it again, bound, in the order the user chose; the listing
-// print takes the whole result in that order.
+// runs for that page and, once per search, for the count of all its rows.
+// The pager, a title click, the record navigator and "go to the saved
+// record" run it again, bound, in the order the user chose; the listing print
+// takes the whole result in that order.
 //
 // The statement is a SELECT whose columns have distinct names; the list's
 // order is a title click's, else a column given with the search, else an
-// ORDER BY at the statement's end, else the key's. Rows tied on a column
-// follow the key, so that pages neither repeat nor skip a row. Texts follow
-// the Portuguese alphabet (case and accents do not part it), compared by a
-// collation in the ORDER BY: the stored data are left as they are.
+// ORDER BY at the statement's end, else the key's (core/ordem_lista.h says
+// how texts compare and ties fall). Where the database has the index of
+// that order and the search finds more than a few rows, a page is read
+// along the index from the nearest row whose place is known (the start, the
+// end, the rows of the pages read, the row located): the rows after a row
+// are those above its order's text, so the next page, the last one and the
+// saved row's page cost about a page whatever their place. Otherwise the
+// database sorts the rows found for each page.
 
 #include <functional>
 #include <optional>
@@ -19,11 +22,21 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ordem_lista.h"
 #include "framework/data/client_dataset.h"
 #include "framework/data/params.h"
 #include "framework/data/value.h"
 
 namespace tolv {
+
+//! A search whose rows all have the text column `campo` of its result
+//! starting with `texto` (its own condition says so): the list asks the
+//! same of the order's text of that column, whose index finds them at once.
+//! Case and accents aside there, it never leaves out a row the statement keeps.
+struct PrefixoPesquisa {
+    std::string campo;
+    std::string texto;
+};
 
 class ListaPaginada {
 public:
@@ -40,7 +53,8 @@ public:
     //! A new search: counts its rows and shows the first page of `linhas`.
     //! `ordem`, when given, is a column of the result (named by code, as the
     //! result names it) the rows follow, ascending, until a title click.
-    void Abre(const std::string& sql, fw::data::Params params, int linhas, const std::string& ordem = {});
+    void Abre(const std::string& sql, fw::data::Params params, int linhas, const std::string& ordem = {},
+              PrefixoPesquisa prefixo = {});
     //! A search is open and its page is in the list.
     bool Aberta() const;
     //! The page starting at row `primeira` (0-based among all) of `linhas`
@@ -72,24 +86,60 @@ public:
     int Total() const { return m_total; }
     //! The current row, 0-based among all; -1 when none.
     int Posicao() const;
+    //! Pages are read along the index of the list's order (else sorted).
+    bool PeloIndice() const { return m_leitura == Leitura::Indice; }
 
 private:
-    //! The statement in the list's order, for rows `de` to `ate` (1-based)
-    //! or for all of them.
-    std::string Comando(bool paginado);
-    //! The list's order over the derived table TV_L; empty when it is the
-    //! statement's own (terms that are not the result's columns).
-    std::string OrdemDaTabela();
+    //! How the pages are read.
+    enum class Leitura {
+        Propria,  //!< the statement's own ORDER BY as written, by row numbers
+        Ordenada, //!< sorted by the database, by row numbers
+        Indice,   //!< along the index of the order's text, from rows of known place
+    };
+    //! A row whose place and order's text are known.
+    struct Marco {
+        int posicao = 0;
+        fw::data::Value texto;
+    };
+
+    //! The list's order over the derived table TV_L; Leitura::Propria when
+    //! it is the statement's own (terms that are not the result's columns).
+    void PreparaOrdem();
+    //! The prefix's condition, when an index answers it.
+    void PreparaPrefixo();
+    //! Reads along the index when it is there and the search is not small.
+    void EscolheLeitura();
+    //! The database's plan for this statement; empty when it tells none.
+    std::string Plano(const std::string& sql);
+    //! The database walks an index for this statement (its plan).
+    bool AndaPeloIndice(const std::string& sql);
     //! The statement's own order as terms over the result's columns; empty
     //! when a term is something else.
     std::vector<std::pair<std::string, bool>> OrdemPropria();
     //! The result's column with this name (the statement is described once
     //! per select list); null when it has none.
     const fw::data::FieldDef* Campo(std::string_view nome);
+    //! The rows of the statement, those the prefix allows, and `condicao` (over TV_L).
+    std::string Filtrado(const std::string& condicao = {}) const;
+    fw::data::Params ParametrosBase() const;
+    //! The statement in the list's order by row numbers, paged or whole.
+    std::string Comando(bool paginado);
+    //! Rows along the order's index, forward in the list's order or backward,
+    //! after (`com_marco`) the order's text TV_MARCO or from it (`inclusive`),
+    //! by row numbers; each with its order's text in TV_ORDEM.
+    std::string ComandoDoTrecho(bool frente, bool com_marco, bool inclusive) const;
     int Conta();
     //! Where the row with this key falls among all (0-based); -1: nowhere.
     int PosicaoDa(const fw::data::Value& chave);
     fw::data::DataPacket Le(int primeira, int linhas);
+    fw::data::DataPacket LePeloIndice(int primeira, int linhas);
+    //! Up to `linhas` rows after row `pulo` (1-based) following `texto`
+    //! (inclusive or not; no text: from the start), forward in the list's
+    //! order or backward; the order's text of each row in TV_ORDEM.
+    fw::data::DataPacket Trecho(bool frente, const fw::data::Value* texto, bool inclusive, int pulo, int linhas);
+    //! Takes TV_ORDEM out of `p`, keeping the texts of its first and last rows.
+    void GuardaMarcos(fw::data::DataPacket& p, int primeira);
+    void Marca(int posicao, fw::data::Value texto);
     void Mostra(int primeira, int linhas, int linha);
     void Mostra(int primeira, fw::data::DataPacket pagina, int linha = 0);
 
@@ -99,19 +149,19 @@ private:
     std::string m_base;          //!< the statement without its ORDER BY
     std::string m_ordem_propria; //!< what followed its ORDER BY; empty: none
     fw::data::Params m_params;
+    PrefixoPesquisa m_prefixo;
+    std::string m_filtro_prefixo;  //!< the prefix's condition over TV_L; empty: none
     std::vector<fw::data::FieldDef> m_campos;  //!< the result's columns
     std::string m_campos_de;                   //!< the select list they were described for
     std::optional<std::pair<std::string, bool>> m_ordem;  //!< a title click's column and direction
+    OrdemLista m_ordenacao;      //!< the list's order (Ordenada and Indice)
+    Leitura m_leitura = Leitura::Ordenada;
+    bool m_indice_de_volta = false;  //!< the index read backwards too (the last pages)
+    std::vector<Marco> m_marcos;
     int m_total = 0;
     int m_linhas = 20;
     bool m_aberta = false;
 };
-
-//! `expressao`, naming the result column `campo`, as an ORDER BY term: a
-//! text compared as Portuguese readers expect (a table's column in the
-//! databases' WIN1252 by its collation, an expression converted first),
-//! anything else as it is.
-std::string OrdemDeTexto(const std::string& expressao, const fw::data::FieldDef& campo);
 
 //! Splits a SELECT at its closing ORDER BY (outside parentheses and quotes):
 //! the statement before it, and the order after it (empty when none).

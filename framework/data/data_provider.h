@@ -41,6 +41,9 @@ public:
     virtual DataPacket GetData(const std::string& command_text, const Params& params) = 0;
     //! Column descriptions of the statement without fetching rows.
     virtual std::vector<FieldDef> GetFieldDefs(const std::string& command_text, const Params& params) = 0;
+    //! The access plan the database would follow for the statement, without
+    //! running it; empty when the source has none to tell.
+    virtual std::string GetPlan(const std::string&) { return {}; }
     //! Writes the delta's records; counts errors against `max_errors` (-1 unlimited).
     virtual ApplyResult ApplyUpdates(ClientDataSet& delta, int max_errors) = 0;
 };

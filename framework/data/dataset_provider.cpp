@@ -107,6 +107,21 @@ std::vector<FieldDef> DataSetProvider::GetFieldDefs(const std::string& command_t
     return defs;
 }
 
+std::string DataSetProvider::GetPlan(const std::string& command_text) {
+    const std::string& sql = command_text.empty() || !m_allow_command_text ? m_command_text : command_text;
+    if (sql.empty()) return {};
+    fbx::Attachment& att = RequireAttachment();
+    OwnTransaction tr(att, m_transaction, true);
+    std::string plan;
+    {
+        // Prepared here, it is kept for the run that usually follows.
+        fbx::Statement st(att, tr.Get(), sql);
+        plan = st.Plan();
+    }
+    tr.Done(true);
+    return plan;
+}
+
 // ---- Writing ------------------------------------------------------------------------
 
 std::string DataSetProvider::Quote(const std::string& name) const {

@@ -101,6 +101,7 @@ public:
     // ---- DataProvider -------------------------------------------------------
     DataPacket GetData(const std::string& command_text, const fw::data::Params& params) override;
     std::vector<FieldDef> GetFieldDefs(const std::string& command_text, const fw::data::Params& params) override;
+    std::string GetPlan(const std::string& command_text) override;
     ApplyResult ApplyUpdates(ClientDataSet& delta, int max_errors) override;
 
     // ---- Events -------------------------------------------------------------

@@ -202,6 +202,7 @@ ComandoPesquisaEstab MontaPesquisaEstabelecimento(const CriteriosEstabelecimento
         // read the whole table in name order.
         condicao("(NOME_FANTASIA STARTING WITH :NOME) ");
         r.params.Set("NOME", Value(nome));
+        r.prefixo = {"NOME_FANTASIA", nome};
     }
     const std::string cadastro = Trim(c.cadastro);
     if (!cadastro.empty() && cadastro != "30/12/1899") {
@@ -618,7 +619,7 @@ void TfrmEstabelecimento::Pesquisa(const std::string&) {
         return;
     }
     if (!Trim(edEstabelecimento->Text()).empty()) LimpaCriterios();
-    AbreLista(c.sql, [&](fw::data::Params& p) { p = c.params; });
+    AbreLista(c.sql, [&](fw::data::Params& p) { p = c.params; }, {}, {}, c.prefixo);
 }
 
 void TfrmEstabelecimento::edEstabelecimentoExit() {

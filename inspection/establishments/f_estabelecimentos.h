@@ -42,6 +42,7 @@ struct ComandoPesquisaEstab {
     std::string sql;
     fw::data::Params params;
     std::string erro;
+    PrefixoPesquisa prefixo;  //!< the name typed, which every row's name starts with
 };
 ComandoPesquisaEstab MontaPesquisaEstabelecimento(const CriteriosEstabelecimento& c);
 

@@ -293,14 +293,14 @@ void TfrmCadastro::Pesquisa(const std::string& texto) {
 }
 
 void TfrmCadastro::AbreLista(const std::string& sql, const std::function<void(fw::data::Params&)>& parametros,
-                             const std::string& coluna, const std::string& literal) {
+                             const std::string& coluna, const std::string& literal, PrefixoPesquisa prefixo) {
     fw::data::Params params;
     if (parametros) parametros(params);
     const bool curingas = !coluna.empty() && literal.find_first_of("%_") != std::string::npos;
     TUniClientDataSet& runner = *dm().cdsGet_Data;
     try {
         if (m_paginas && !curingas) {
-            m_paginas->Abre(sql, std::move(params), dbgLista->PageRows());
+            m_paginas->Abre(sql, std::move(params), dbgLista->PageRows(), {}, std::move(prefixo));
             return;
         }
         runner.Close();

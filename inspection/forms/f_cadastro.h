@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/lista_paginada.h"
 #include "framework/data/client_dataset.h"
 #include "framework/data/data_source.h"
 #include "framework/data/value.h"
@@ -35,7 +36,6 @@
 
 namespace tolv {
 
-class ListaPaginada;
 class TClasse_Base;
 
 //! A data edit of the edit page.
@@ -235,9 +235,10 @@ protected:
     //! Runs `sql` (parameters set by `parametros`) into cdsLista. A text no
     //! row can hold finds nothing. When `literal` holds "%" or "_", LIKE took
     //! them as wildcards: only the rows whose `coluna` contains `literal` as
-    //! typed are kept.
+    //! typed are kept. `prefixo`: the text its rows start with, when the
+    //! statement's condition says so.
     void AbreLista(const std::string& sql, const std::function<void(fw::data::Params&)>& parametros,
-                   const std::string& coluna = {}, const std::string& literal = {});
+                   const std::string& coluna = {}, const std::string& literal = {}, PrefixoPesquisa prefixo = {});
 
     //! Runs a step; any failure shows `mensagem` (alert icon) instead, but
     //! a database found unreachable, answered as everywhere (TrataErroComo).

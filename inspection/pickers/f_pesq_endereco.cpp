@@ -8,6 +8,7 @@
 #include "common/preferencias_sessao.h"
 #include "common/text_helpers.h"
 #include "common/texto_pesquisa.h"
+#include "common/valida_campo_lookup.h"
 #include "core/dm_principal.h"
 #include "framework/web/keys.h"
 
@@ -167,11 +168,21 @@ std::string TfrmPesqEndereco::ComandoPesquisa(fw::data::Params& params) const {
     return sql + " WHERE  (" + Coluna() + " LIKE :CONTEUDO ESCAPE '\\') ";
 }
 
+PrefixoPesquisa TfrmPesqEndereco::Prefixo(const fw::data::Params& params) const {
+    const fw::data::Value* padrao = params.Find("CONTEUDO");
+    if (!padrao) return {};
+    // The column, named as the result names it: "UPPER(R.NOME)" is NOME.
+    std::string_view coluna = Coluna();
+    if (coluna.starts_with("UPPER(") && coluna.ends_with(")")) coluna = coluna.substr(6, coluna.size() - 7);
+    return {RemovePrefixoTabela(coluna), PrefixoDoPadrao(padrao->AsString(), true)};
+}
+
 void TfrmPesqEndereco::btnPesquisaClick() {
     LimitaCaixa();  // for the field chosen now, whatever the box was given before
     fw::data::Params params;
     const std::string comando = ComandoPesquisa(params);
-    m_paginas->Abre(comando, std::move(params), Ordem());
+    PrefixoPesquisa prefixo = Prefixo(params);
+    m_paginas->Abre(comando, std::move(params), Ordem(), std::move(prefixo));
     btnOk->SetEnabled(m_info.ok_sempre || !cdsPesquisa->IsEmpty());
     dbgLista->SetFocus();
 }

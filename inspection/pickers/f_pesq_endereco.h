@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lista_paginada.h"
 #include "framework/data/client_dataset.h"
 #include "framework/data/data_source.h"
 #include "framework/web/controls.h"
@@ -68,6 +69,9 @@ protected:
     //! The column (of the result) a fresh result is sorted by; empty: the
     //! statement's own order.
     virtual std::string Ordem() const = 0;
+    //! The text the rows of the search (`params` of ComandoPesquisa) start
+    //! with in the chosen field's column: its LIKE pattern's fixed start.
+    virtual PrefixoPesquisa Prefixo(const fw::data::Params& params) const;
     //! Sorts every row found by a column of the result.
     void OrdenaLista(const std::string& campo, bool crescente);
     //! Opens the registry of the table with Tag 10; false when it is already

@@ -26,6 +26,8 @@ public:
 
 protected:
     std::string Ordem() const override { return {}; }  // the statement's own
+    //! Its columns depend on the services chosen: none.
+    PrefixoPesquisa Prefixo(const fw::data::Params&) const override { return {}; }
 
 private:
     void UniFormShow();

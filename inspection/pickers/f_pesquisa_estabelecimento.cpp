@@ -78,6 +78,10 @@ void TfrmPesq_Estabelecimento::cmbCampoChange() {
 
 std::string TfrmPesq_Estabelecimento::Ordem() const { return "NOME_FANTASIA"; }
 
+PrefixoPesquisa TfrmPesq_Estabelecimento::Prefixo(const fw::data::Params& params) const {
+    return cmbCampo->ItemIndex() == kCnpj ? PrefixoPesquisa{} : TfrmPesqEndereco::Prefixo(params);
+}
+
 TfrmPesq_Estabelecimento& frmPesq_Estabelecimento(Session& s) { return s.FormInstance<TfrmPesq_Estabelecimento>(); }
 TfrmPesq_Estabelecimento& frmPesq_Estabelecimento() { return frmPesq_Estabelecimento(SessaoAtual()); }
 

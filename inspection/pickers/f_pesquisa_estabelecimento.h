@@ -23,6 +23,8 @@ public:
 
 protected:
     std::string Ordem() const override;
+    //! None for a CNPJ, which is matched whole, masked or not.
+    PrefixoPesquisa Prefixo(const fw::data::Params& params) const override;
 
 private:
     //! Each opening starts as designed: first field and option, no text, no result.

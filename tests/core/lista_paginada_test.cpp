@@ -184,9 +184,10 @@ TEST_F(ListaPaginadaTest, AnOrderGivenWithTheSearchIsTheListsAndTiesFollowTheKey
 }
 
 // Texts follow the Portuguese alphabet: C and Ç, E and É, capitals and small
-// letters are one letter each, ties follow the key; the statement's own
-// order (a column of one of its tables), a title's both ways, an
-// expression's column, the located row's place and the whole result agree.
+// letters are one letter each, ties follow the key, and descending is the
+// ascending order read backwards; the statement's own order (a column of one
+// of its tables), a title's both ways, an expression's column, the located
+// row's place and the whole result agree.
 TEST_F(ListaPaginadaTest, TextsFollowThePortugueseAlphabetInEveryOrder) {
     for (const char* linha : {"201, 'TESTE ÇB'", "202, 'TESTE CA'", "203, 'TESTE ÉA'", "204, 'TESTE EB'",
                               "205, 'teste cc'", "206, 'TESTE EA'"})
@@ -195,10 +196,11 @@ TEST_F(ListaPaginadaTest, TextsFollowThePortugueseAlphabetInEveryOrder) {
                  "FROM ZQ_TBPROV P WHERE P.PV_CODIGO > 200 ORDER BY P.PV_DESCRI",
                  {}, 2);
     const std::vector<int64_t> crescente{202, 201, 205, 203, 206, 204};
-    const std::vector<int64_t> decrescente{204, 203, 206, 205, 201, 202};
+    const std::vector<int64_t> decrescente(crescente.rbegin(), crescente.rend());
     // An expression's text is compared in Unicode, where an accent orders
     // words alike but for it: EA before ÉA, not their keys' order.
     const std::vector<int64_t> expressao{202, 201, 205, 206, 203, 204};
+    const std::vector<int64_t> expressao_decrescente(expressao.rbegin(), expressao.rend());
     struct Caso {
         const char* campo;  //!< a title clicked; none: the statement's own order
         bool crescente;
@@ -206,7 +208,7 @@ TEST_F(ListaPaginadaTest, TextsFollowThePortugueseAlphabetInEveryOrder) {
     };
     for (const Caso& c : {Caso{"", true, crescente}, Caso{"PV_DESCRI", true, crescente},
                           Caso{"PV_DESCRI", false, decrescente}, Caso{"TEXTO", true, expressao},
-                          Caso{"TEXTO", false, decrescente}}) {
+                          Caso{"TEXTO", false, expressao_decrescente}}) {
         SCOPED_TRACE(std::string(c.campo) + (c.crescente ? " ascending" : " descending"));
         if (*c.campo) lista.OnWindowSort(c.campo, c.crescente);
         EXPECT_EQ(Todas(), c.ordem);

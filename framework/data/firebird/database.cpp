@@ -1448,6 +1448,18 @@ const std::vector<std::string>& Statement::ParamNames() const { return m->prepar
 const std::vector<ColumnInfo>& Statement::Columns() const { return m->Out().columns; }
 bool Statement::HasCursor() const { return m->prepared->has_cursor; }
 
+std::string Statement::Plan() {
+    Status st;
+    const char* plan = Bounded(m->lease, [&] {
+        const char* p = m->prepared->stmt->getPlan(&st, false);
+        st.Check();
+        return p;
+    });
+    std::string r = plan ? plan : "";
+    const size_t ini = r.find_first_not_of(" \r\n");
+    return ini == std::string::npos ? std::string() : r.substr(ini);
+}
+
 int64_t Statement::Execute(const Params& params, Row* returning) {
     m->CloseCursor();
     m->failed = true;  // until it went through

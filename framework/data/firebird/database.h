@@ -127,6 +127,9 @@ public:
     const std::vector<ColumnInfo>& Columns() const;
     //! True when the statement returns rows (SELECT or EXECUTE PROCEDURE with outputs).
     bool HasCursor() const;
+    //! The engine's access plan ("PLAN (T ORDER IX_T_NOME)"), one line per
+    //! query of the statement, the main one last; empty for statements without one.
+    std::string Plan();
 
     //! Runs a statement without a cursor; returns the rows it changed.
     //! Outputs of EXECUTE PROCEDURE / RETURNING land in `returning` if given.

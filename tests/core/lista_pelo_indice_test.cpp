@@ -1,0 +1,207 @@
+// A list of many rows read along the index of its order: every page of a
+// column whose values repeat (alike but for case, accents or trailing
+// blanks), stepped through, jumped to, read from the end or around a located
+// row, holds exactly its rows of the whole order, and the statements that
+// read the pages walk an index (their plan says so).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/lista_paginada.h"
+#include "framework/data/data_provider.h"
+#include "tests/core/dm_fixture.h"
+
+namespace tolv {
+namespace {
+
+constexpr int kLinhas = 25;
+constexpr int kMedidas = 960;
+// Inserted in this order, so that the rows' places in the table do not
+// follow their keys.
+int64_t Chave(int i) { return 1000 + (int64_t{i} * 397) % kMedidas; }
+
+// 11 of every 16 start with "M" as stored; the others only to the eye, or not at all.
+const char* const kDescricoes[] = {"MULTA",    "multa", "MULTA  ", "MÚLTIPLA", "MULTIPLA", "MAÇÃ",
+                                   "MACA",     "MAÇA",  "MÉDIA",   "MEDIA",    "M",        "M A",
+                                   "ÁGUA",     "agua",  nullptr,   ""};
+
+class ListaPeloIndiceTest : public DmTest {
+protected:
+    ListaPeloIndiceTest() {
+        auto att = dbs.ConnectMain();
+        auto tr = att.StartTransaction();
+        fb::Statement insere(att, tr, "INSERT INTO ZQ_TBPROV VALUES (:K, :D)");
+        for (int i = 0; i < kMedidas; ++i) {
+            const char* d = kDescricoes[i % std::size(kDescricoes)];
+            insere.Execute({{"K", Value(Chave(i))}, {"D", d ? Value(d) : Value()}});
+        }
+        tr.Commit();
+        dm->cdsGet_Data->BeforeOpen = [this](ClientDataSet& d) { comandos.push_back(d.CommandText()); };
+    }
+
+    //! The keys of `condicao`'s rows in the order asked, as the database sorts them.
+    std::vector<int64_t> Esperadas(const std::string& condicao, bool crescente, fw::data::Params p = {}) {
+        std::vector<int64_t> r;
+        auto att = dbs.ConnectMain();
+        auto tr = att.StartTransaction();
+        for (const auto& l : fb::Query(att, tr,
+                                       "SELECT PV_CODIGO FROM ZQ_TBPROV WHERE " + condicao +
+                                           " ORDER BY PV_DESCRI COLLATE WIN_PTBR, PV_CODIGO",
+                                       p)
+                                 .rows)
+            r.push_back(l[0].AsInteger());
+        if (!crescente) std::reverse(r.begin(), r.end());
+        return r;
+    }
+    std::vector<int64_t> Pagina() const {
+        std::vector<int64_t> r;
+        const int col = lista.FieldByName("PV_CODIGO").Index();
+        for (int i = 1; i <= lista.RecordCount(); ++i) r.push_back(lista.ValueAt(i, col).AsInteger());
+        return r;
+    }
+    static std::vector<int64_t> Trecho(const std::vector<int64_t>& v, int primeira) {
+        return {v.begin() + primeira, v.begin() + std::min<size_t>(v.size(), size_t(primeira + kLinhas))};
+    }
+    //! Every page, as it is reached in `ordem`, against the whole order.
+    void ConfereLidas(const std::vector<int64_t>& todas, const std::vector<int>& ordem) {
+        for (int pagina : ordem) {
+            paginas.Pagina(pagina * kLinhas, kLinhas);
+            ASSERT_EQ(lista.Window()->first, pagina * kLinhas) << pagina;
+            ASSERT_EQ(Pagina(), Trecho(todas, pagina * kLinhas)) << "page " << pagina;
+        }
+    }
+    //! Every page read since the last call walked an index.
+    void ConferePlanos() {
+        fw::data::DataProvider* provedor = dm->cdsGet_Data->Provider();
+        ASSERT_NE(provedor, nullptr);
+        int lidas = 0;
+        for (const std::string& sql : comandos) {
+            if (sql.find(" ROWS ") == std::string::npos) continue;
+            ++lidas;
+            const std::string plano = provedor->GetPlan(sql);
+            const std::string principal = plano.substr(plano.rfind("PLAN "));
+            EXPECT_NE(principal.find(" ORDER "), std::string::npos) << sql << "\n" << plano;
+            EXPECT_EQ(principal.find("SORT"), std::string::npos) << sql << "\n" << plano;
+        }
+        EXPECT_GT(lidas, 0);
+        comandos.clear();
+    }
+
+    ClientDataSet lista{"cdsLista"};
+    ListaPaginada paginas{lista, [this]() -> ClientDataSet& { return *dm->cdsGet_Data; }, "PV_CODIGO"};
+    std::vector<std::string> comandos;  //!< every statement the list ran, in turn
+};
+
+TEST_F(ListaPeloIndiceTest, EveryPageOfEveryOrderHoldsItsRowsExactly) {
+    paginas.Abre("SELECT * FROM ZQ_TBPROV WHERE PV_CODIGO >= 1000 ORDER BY PV_DESCRI", {}, kLinhas);
+    const int ultima = (kMedidas - 1) / kLinhas;
+    std::vector<int> adiante, de_tras;
+    for (int p = 0; p <= ultima; ++p) adiante.push_back(p), de_tras.insert(de_tras.begin(), p);
+    const std::vector<int> saltos{13, 2, ultima, 0, 19, 7, ultima - 1, 12, 13};
+
+    struct Caso {
+        const char* campo;  //!< a title clicked; none: the statement's own order
+        bool crescente;
+        const char* chave_da_ordem;  //!< the key's own order
+    };
+    for (const Caso& c : {Caso{"", true, nullptr}, Caso{"PV_DESCRI", false, nullptr},
+                          Caso{"PV_CODIGO", false, "desc"}, Caso{"PV_DESCRI", true, nullptr},
+                          Caso{"PV_CODIGO", true, "asc"}}) {
+        SCOPED_TRACE(std::string(c.campo) + (c.crescente ? " ascending" : " descending"));
+        if (*c.campo) lista.OnWindowSort(c.campo, c.crescente);
+        EXPECT_TRUE(paginas.PeloIndice());
+        EXPECT_EQ(paginas.Total(), kMedidas);
+        std::vector<int64_t> todas = Esperadas("PV_CODIGO >= 1000", c.crescente);
+        if (c.chave_da_ordem) {
+            std::sort(todas.begin(), todas.end());
+            if (!c.crescente) std::reverse(todas.begin(), todas.end());
+        }
+        EXPECT_EQ(Pagina(), Trecho(todas, 0));
+        ConfereLidas(todas, adiante);
+        ConfereLidas(todas, de_tras);
+        ConfereLidas(todas, saltos);
+
+        // A row located from the first page: its place, its page, the row current.
+        for (int i : {0, 1, kLinhas - 1, kLinhas, 333, 334, 335, 600, kMedidas - 2, kMedidas - 1}) {
+            paginas.Primeiro();
+            ASSERT_TRUE(paginas.Localiza(Value(todas[size_t(i)]))) << i;
+            EXPECT_EQ(paginas.Posicao(), i);
+            EXPECT_EQ(lista.Window()->first, i / kLinhas * kLinhas);
+            EXPECT_EQ(Pagina(), Trecho(todas, i / kLinhas * kLinhas)) << i;
+            EXPECT_EQ(lista.FieldByName("PV_CODIGO").AsInteger(), todas[size_t(i)]);
+            // Its neighbours across the page's edges, by the navigator.
+            if (i + 1 < kMedidas) {
+                paginas.Proximo();
+                EXPECT_EQ(lista.FieldByName("PV_CODIGO").AsInteger(), todas[size_t(i + 1)]);
+                paginas.Anterior();
+            }
+            if (i > 0) {
+                paginas.Anterior();
+                EXPECT_EQ(lista.FieldByName("PV_CODIGO").AsInteger(), todas[size_t(i - 1)]);
+            }
+        }
+        // Rows ticked on other pages are read where they are.
+        for (int i : {3, 401, kMedidas - 1}) EXPECT_EQ(paginas.Valor(i, "PV_CODIGO").AsInteger(), todas[size_t(i)]);
+        // The listing print, read whole, in the same order.
+        std::vector<int64_t> impressas;
+        for (const auto& l : paginas.Tudo().rows) impressas.push_back(l[0].AsInteger());
+        EXPECT_EQ(impressas, todas);
+        ConferePlanos();
+    }
+}
+
+// A search whose rows start with a typed text: the list asks the same of the
+// order's text, case and accents aside, and keeps only what the statement's
+// own condition keeps, along the index (many rows) or sorted (a few).
+TEST_F(ListaPeloIndiceTest, ASearchByItsStartKeepsExactlyTheStatementsRows) {
+    for (const char* texto : {"M", "MU", "MA", "ÁG", "multa"}) {
+        SCOPED_TRACE(texto);
+        fw::data::Params p;
+        p.Set("P", Value(texto));
+        const std::vector<int64_t> todas = Esperadas("PV_DESCRI STARTING WITH :P", true, p);
+        paginas.Abre("SELECT * FROM ZQ_TBPROV WHERE PV_DESCRI STARTING WITH :P ORDER BY PV_DESCRI", p, kLinhas, {},
+                     {"PV_DESCRI", texto});
+        EXPECT_EQ(paginas.Total(), int(todas.size()));
+        EXPECT_EQ(paginas.PeloIndice(), todas.size() > 500u);
+        std::vector<int> adiante;
+        for (int pagina = 0; pagina * kLinhas < int(todas.size()); ++pagina) adiante.push_back(pagina);
+        ConfereLidas(todas, adiante);
+        if (todas.empty()) continue;
+        ASSERT_TRUE(paginas.Localiza(Value(todas.back())));
+        EXPECT_EQ(paginas.Posicao(), int(todas.size()) - 1);
+        EXPECT_FALSE(paginas.Localiza(Value(Chave(14))));  // no description: it never starts with the text
+    }
+    // The count and the pages of the long search asked the order's index.
+    comandos.clear();
+    fw::data::Params p;
+    p.Set("P", Value("M"));
+    paginas.Abre("SELECT * FROM ZQ_TBPROV WHERE PV_DESCRI STARTING WITH :P ORDER BY PV_DESCRI", p, kLinhas, {},
+                 {"PV_DESCRI", "M"});
+    paginas.Pagina(20 * kLinhas, kLinhas);
+    const auto conta = std::find_if(comandos.begin(), comandos.end(),
+                                    [](const std::string& c) { return c.starts_with("SELECT COUNT(*)"); });
+    ASSERT_NE(conta, comandos.end());
+    EXPECT_NE(dm->cdsGet_Data->Provider()->GetPlan(*conta).find("IX_ZQ_TBPROV_O_PV_DESCRI"), std::string::npos);
+    ConferePlanos();
+}
+
+// A row that came after the count, past the last counted place, is read
+// where it stands after the others, not looked for from the end as counted.
+TEST_F(ListaPeloIndiceTest, ARowPastTheCountIsReadAfterTheCountedOnes) {
+    paginas.Abre("SELECT * FROM ZQ_TBPROV WHERE PV_CODIGO >= 1000 ORDER BY PV_DESCRI", {}, kLinhas);
+    ASSERT_TRUE(paginas.PeloIndice());
+    paginas.Ultimo();
+    {
+        auto att = dbs.ConnectMain();
+        auto tr = att.StartTransaction();
+        fb::Statement(att, tr, "INSERT INTO ZQ_TBPROV VALUES (5000, 'ZZZ')").Execute();
+        tr.Commit();
+    }
+    EXPECT_EQ(paginas.Total(), kMedidas);
+    EXPECT_EQ(paginas.Valor(kMedidas, "PV_CODIGO").AsInteger(), 5000);
+}
+
+}  // namespace
+}  // namespace tolv
