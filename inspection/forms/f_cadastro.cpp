@@ -619,7 +619,10 @@ void TfrmCadastro::DescartaEdicao() {
 void TfrmCadastro::btnImprimirClick() { Imprime(); }
 
 void TfrmCadastro::Imprime() {
-    if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
+    if (!cdsLista->Active() || cdsLista->IsEmpty()) {
+        AvisaNadaAImprimir();
+        return;
+    }
     if (!Paginada()) {
         ImprimirListagem(REL(), dm(), Listagem(), *cdsLista);
         return;
