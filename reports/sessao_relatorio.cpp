@@ -54,4 +54,6 @@ void GerarRelatorioImpressao(std::string_view ArquivoNome, fw::report::Report& R
     GerarRelatorioImpressao(REL(), ArquivoNome, Relatorio);
 }
 
+void AvisaNadaAImprimir() { MostraMensagem("Nada a Imprimir!", icInformacao); }
+
 }  // namespace tolv

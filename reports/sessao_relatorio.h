@@ -32,5 +32,7 @@ void AbrirGerenciadorLayout(std::string_view Origem, std::string_view Nome, fw::
                             fw::report::Report& Original, fw::web::Form& Formulario);
 //! Never raises: a failure is shown as "Erro, Não foi possível gerar a impressão do documento".
 void GerarRelatorioImpressao(std::string_view ArquivoNome, fw::report::Report& Relatorio);
+//! What a print with nothing in it tells the user: "Nada a Imprimir!".
+void AvisaNadaAImprimir();
 
 }  // namespace tolv

@@ -342,7 +342,9 @@ void TfrmDocumentos::btnImprimirClick() {
         return;
     }
     CarregaDados(Value(int64_t(std::stoi(texto))));
+    bool algum = false;  // a document went to print (or said why it could not)
     if (chkFichaCad->Checked() && !cdsEstab->IsEmpty()) {
+        algum = true;
         // The layout named for the sheet, else the origin's default, else the sheet built here.
         repFichaCadastral.SetLayout(m_ficha);
         try {
@@ -358,6 +360,7 @@ void TfrmDocumentos::btnImprimirClick() {
     for (int r = 1; r <= cdsLista->RecordCount(); ++r) {
         cdsLista->SetRecNo(r);
         if (cdsLista->FieldByName("FLG_IMP").AsString() != "S") continue;
+        algum = true;
         try {
             CarregarLayoutNome(repOutro, cdsLista->FieldByName("NOME").AsString());
             GerarRelatorioImpressao("rpt_Outro", repOutro);
@@ -375,6 +378,7 @@ void TfrmDocumentos::btnImprimirClick() {
     dbgLista->SetDataSource(dsLista.get());
     cdsEstab->Close();
     cdsEstCna->Close();
+    if (!algum) AvisaNadaAImprimir();
 }
 
 void TfrmDocumentos::btnLayoutClick() {

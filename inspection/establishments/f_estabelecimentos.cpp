@@ -330,6 +330,8 @@ TfrmEstabelecimento::TfrmEstabelecimento(Session& s) : TfrmCadastroDetalhe(s, kC
     btnLayout = botao("btnLayout", "Layout", btnDocumentos, 7);
     btnDocumentos->OnClick.Connect(this, &TfrmEstabelecimento::mnDocumentosClick);
     btnLayout->OnClick.Connect(this, &TfrmEstabelecimento::mnLayoutClick);
+    // The window is as wide as its top bar, so a narrow screen scrolls to every button.
+    TamanhoJanela(btnLayout->Left() + btnLayout->Width() + 5, Height());
 
     OnShow.Connect(this, &TfrmEstabelecimento::EstabFormShow);
 }

@@ -61,6 +61,7 @@ TfrmCadastro::TfrmCadastro(Session& s, const CadastroInfo& info)
     SetName(info.nome);
     SetCaption(info.caption);
     SetBounds(0, 0, kLargura, kAltura);
+    SetClientSized(true);  // laid out to fill a tab; a window holds all of it
     SetKeyNavigation({.enabled = true});  // the keys are set when the form is prepared
     cdsLista = m_lista.get();
     dsLista = std::make_unique<fw::data::DataSource>(cdsLista);
@@ -619,7 +620,10 @@ void TfrmCadastro::DescartaEdicao() {
 void TfrmCadastro::btnImprimirClick() { Imprime(); }
 
 void TfrmCadastro::Imprime() {
-    if (!cdsLista->Active() || cdsLista->IsEmpty()) return;
+    if (!cdsLista->Active() || cdsLista->IsEmpty()) {
+        AvisaNadaAImprimir();
+        return;
+    }
     if (!Paginada()) {
         ImprimirListagem(REL(), dm(), Listagem(), *cdsLista);
         return;

@@ -102,7 +102,7 @@ void TfrmRelBase::btnImprimirClick() {
     cdsRel.First();
     if (cdsRel.Tag() != 0) return;  // layout mode: the data only
     if (cdsRel.IsEmpty()) {
-        MostraMensagem("Nada a Imprimir!", icInformacao);
+        AvisaNadaAImprimir();
         if (m_info.fecha_apos_imprimir) cdsRel.Close();
         return;
     }

@@ -29,24 +29,24 @@ TfrmRel_EstabelecimentosVisitas::TfrmRel_EstabelecimentosVisitas(Session& s)
                                   .origem = "ZQ_REL_EST_POR_VISITAS",
                                   .titulo = "Rel_Estabelecimentos_por_visitas",
                                   .nome_gerenciador = "Estabelecimentos_por_Visitas",
-                                  .altura = 400},
+                                  .altura = 384},  // whole on a 1366×768 screen at 200 %
                                  DesenhoEstabelecimentosVisitas()) {
-    CriaPeriodo(20);
-    CriaEstabelecimento(56);
-    CriaTipo(92);
-    CriaCnae(128);
-    CriaNaturezaEsfera(164);
+    CriaPeriodo(16);
+    CriaEstabelecimento(50);
+    CriaTipo(84);
+    CriaCnae(118);
+    CriaNaturezaEsfera(152);
     RgpComplex = Add<RadioGroup>(" Complexidade ");
     RgpComplex->SetName("RgpComplex");
     RgpComplex->SetItems({"N/C", "Básica", "Média", "Alta"});
     RgpComplex->SetColumns(4);
-    RgpComplex->SetBounds(8, 230, Info().largura - 24, 44);
+    RgpComplex->SetBounds(8, 214, Info().largura - 24, 44);
     rgpListaEstab = Add<RadioGroup>("Listar apenas estabelecimentos");
     rgpListaEstab->SetName("rgpListaEstab");
     rgpListaEstab->SetItems({"Visitados no período", "Não Visitados no período"});
     rgpListaEstab->SetColumns(2);
     rgpListaEstab->SetItemIndex(0, Fire::No);
-    rgpListaEstab->SetBounds(8, 280, Info().largura - 24, 44);
+    rgpListaEstab->SetBounds(8, 262, Info().largura - 24, 44);
 }
 
 void TfrmRel_EstabelecimentosVisitas::AoMostrar() {

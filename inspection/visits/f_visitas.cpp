@@ -181,7 +181,9 @@ void TfrmVisitas::CriaPesquisa() {
 }
 
 void TfrmVisitas::CriaEdicaoVisita() {
-    pnDetalhes->SetBounds(8, 8, kLargura - 20, 400);
+    // The whole page, so its pages hold their detail panels (the purposes end
+    // 356 down "Dados da Visita") at the form's own size, a window's too.
+    pnDetalhes->SetBounds(8, 8, kLargura - 20, tsCadastro->Height() - 16);
     pnDetalhes->SetAnchors(akLeft | akTop | akRight | akBottom);
     pgcDetalhes = pnDetalhes->Add<PageControl>();
     pgcDetalhes->SetName("pgcDetalhes");

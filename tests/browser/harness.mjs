@@ -225,9 +225,11 @@ function iconWatch() {
   window.__tolvIconSettle = () => { clearTimeout(timer); check(); };
 }
 
-export async function startBrowser(extraArgs = [], { layout = true } = {}) {
+// `scale`: the device scale factor of every page (2: a screen at 200 %).
+export async function startBrowser(extraArgs = [], { layout = true, scale = 1 } = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'tolv-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
+    deviceScaleFactor: scale,
     executablePath: process.env.TOLV_CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',

@@ -38,19 +38,10 @@ export function layoutCheck() {
       { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity });
   };
   // What of an element the user sees: its box cut by every ancestor that clips, and by the window.
-  // `scrolled`: what a window smaller than its design shows by scrolling
-  // counts as in sight (the page, the window's scrolling body and what holds
-  // that body clip nothing).
-  const scrolls = (a) => ['auto', 'scroll'].includes(getComputedStyle(a).overflowY) &&
-    (a.scrollHeight > a.clientHeight + EPS || a.scrollWidth > a.clientWidth + EPS);
-  const clipOf = (e, scrolled = false) => {
-    let c = scrolled ? { l: -1e9, t: -1e9, r: 1e9, b: 1e9 } : { l: 0, t: 0, r: window.innerWidth, b: window.innerHeight };
+  const clipOf = (e) => {
+    let c = { l: 0, t: 0, r: window.innerWidth, b: window.innerHeight };
     for (let a = e.parentElement; a && a !== document.documentElement; a = a.parentElement) {
       const s = getComputedStyle(a);
-      if (scrolled && a.matches('.tv-form-body')) {
-        if (scrolls(a)) break;
-        continue;
-      }
       if (s.overflowX !== 'visible' || s.overflowY !== 'visible') {
         const r = rect(a);
         c = inter(box({ l: r.left + a.clientLeft, t: r.top + a.clientTop, r: r.left + a.clientLeft + a.clientWidth, b: r.top + a.clientTop + a.clientHeight }), { left: c.l, top: c.t, right: c.r, bottom: c.b });
@@ -58,6 +49,36 @@ export function layoutCheck() {
       if (s.position === 'fixed') break;
     }
     return c;
+  };
+  // Whether the user can bring all of a box (an element's, or `r`) into sight:
+  // every ancestor that clips either shows it where it is, or scrolls and
+  // holds it in what it scrolls over (then that ancestor's own view must be
+  // in sight in turn); the page itself does not scroll.
+  const reachable = (e, r = rect(e)) => {
+    let b = { l: r.left, t: r.top, r: r.right, b: r.bottom };
+    const within = (lo, hi, from, to) => lo >= from - EPS && hi <= to + EPS;
+    for (let a = e.parentElement; a && a !== document.documentElement; a = a.parentElement) {
+      const s = getComputedStyle(a);
+      if (s.overflowX !== 'visible' || s.overflowY !== 'visible') {
+        const ar = rect(a);
+        const v = { l: ar.left + a.clientLeft, t: ar.top + a.clientTop };
+        v.r = v.l + a.clientWidth;
+        v.b = v.t + a.clientHeight;
+        const scrolls = (o, size, client) => /auto|scroll/.test(o) && size > client + EPS;
+        if (scrolls(s.overflowX, a.scrollWidth, a.clientWidth)) {
+          const from = v.l - a.scrollLeft;
+          if (!within(b.l, b.r, from, from + a.scrollWidth)) return false;
+          b.l = v.l; b.r = v.r;
+        } else if (!within(b.l, b.r, v.l, v.r)) return false;
+        if (scrolls(s.overflowY, a.scrollHeight, a.clientHeight)) {
+          const from = v.t - a.scrollTop;
+          if (!within(b.t, b.b, from, from + a.scrollHeight)) return false;
+          b.t = v.t; b.b = v.b;
+        } else if (!within(b.t, b.b, v.t, v.b)) return false;
+      }
+      if (s.position === 'fixed') break;
+    }
+    return within(b.l, b.r, 0, window.innerWidth) && within(b.t, b.b, 0, window.innerHeight);
   };
   // The area the layout gave a container's children, in the page's coordinates
   // (a window smaller than its design scrolls over its design size).
@@ -83,15 +104,25 @@ export function layoutCheck() {
         const r = rect(target);
         const x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
         const c = clipOf(target);
-        if (x < c.l || x > c.r || y < c.t || y > c.b) {
-          // Out of sight: a fault unless the window scrolls to it.
-          const scroller = target.closest('.tv-form-body');
-          return scroller && scroller.scrollHeight > scroller.clientHeight + EPS ? [] : [`${name(e)} is out of sight (${fmt(r)})`];
-        }
+        if (x < c.l || x > c.r || y < c.t || y > c.b) return [];  // out of sight: the scroll rule's business
         const hit = document.elementFromPoint(x, y);
         if (!hit || e.contains(hit) || hit.closest(FLOATING)) return [];
         return [`${name(e)} cannot be clicked: ${name(hit)} lies over its centre`];
       }),
+    },
+    {
+      // Every control, and every paged grid's pager, is in sight or its
+      // window (or page) scrolls to all of it: nothing is cut off for good.
+      name: 'scroll',
+      check: ({ all, controls }) => {
+        const pagers = all.filter((e) => e.matches('.tv-grid'))
+          .map((g) => [g, g.querySelector('.tabulator-footer:has(.tabulator-paginator)')])
+          .filter(([, f]) => f && shown(f));
+        return [
+          ...controls.filter((e) => !reachable(e)).map((e) => `${name(e)} (${fmt(rect(e))}) is out of sight and cannot be scrolled to`),
+          ...pagers.filter(([, f]) => !reachable(f)).map(([g]) => `${name(g)} has its pager out of sight and cannot be scrolled to`),
+        ];
+      },
     },
     {
       // Every control lies inside the area of its container (window, panel,
@@ -139,9 +170,9 @@ export function layoutCheck() {
         const c = clipOf(text);
         const s = getComputedStyle(text);
         const cut = (s.overflowX !== 'visible' && text.scrollWidth > text.clientWidth + EPS) || s.textOverflow === 'ellipsis' && text.scrollWidth > text.clientWidth;
-        const hidden = r && (r.left < c.l - EPS || r.right > c.r + EPS || r.top < c.t - EPS || r.bottom > c.b + EPS);
-        // Out of sight in a scrolled window is the reach rule's business.
-        if (hidden && e.closest('.tv-form-body')?.scrollHeight > e.closest('.tv-form-body')?.clientHeight + EPS) return [];
+        // Out of sight is no cut while its window scrolls to it.
+        const hidden = r && (r.left < c.l - EPS || r.right > c.r + EPS || r.top < c.t - EPS || r.bottom > c.b + EPS) &&
+          !reachable(text, r);
         return cut || hidden ? [`${name(e)} shows its caption cut`] : [];
       }),
     },
@@ -157,17 +188,6 @@ export function layoutCheck() {
         ctx.font = `${s.fontWeight} ${s.fontSize} ${s.fontFamily}`;
         const room = sel.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight) - 16;  // the arrow
         return ctx.measureText(text).width > room ? [`${name(e)} shows its choice "${text}" cut`] : [];
-      }),
-    },
-    {
-      // A paged grid shows its pager whole.
-      name: 'pager',
-      check: ({ all }) => all.filter((e) => e.matches('.tv-grid')).flatMap((g) => {
-        const pager = g.querySelector('.tabulator-footer .tabulator-paginator');
-        if (!pager || !shown(pager)) return [];
-        const r = rect(pager.closest('.tabulator-footer'));
-        const c = clipOf(pager.closest('.tabulator-footer'), true);
-        return r.top < c.t - EPS || r.bottom > c.b + EPS || r.left < c.l - EPS ? [`${name(g)} has its pager out of sight`] : [];
       }),
     },
   ];

@@ -18,6 +18,7 @@ const PropertyTable& Form::ClassProperties() {
         t.Add(kCloseButton, "CloseButton", &Form::CloseButton, &Form::SetCloseButton, kToClient, true);
         t.Add(kKeyNavigation, "KeyNavigation", &Form::KeyNavigation, &Form::SetKeyNavigation, kToClient,
               Json(fw::web::KeyNavigation{}));
+        t.Add(kClientSized, "ClientSized", &Form::ClientSized, &Form::SetClientSized, kToClient, false);
         return t;
     }();
     return table;
@@ -28,6 +29,7 @@ void Form::SetBorderStyle(fw::web::BorderStyle style) { Change(m_border_style, s
 void Form::SetPage(bool page) { Change(m_page, page, kPage); }
 void Form::SetCloseButton(bool shown) { Change(m_close_button, shown, kCloseButton); }
 void Form::SetKeyNavigation(fw::web::KeyNavigation nav) { Change(m_key_navigation, std::move(nav), kKeyNavigation); }
+void Form::SetClientSized(bool client) { Change(m_client_sized, client, kClientSized); }
 
 void Form::SetModalResult(int result) {
     m_modal_result = result;

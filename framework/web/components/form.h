@@ -35,7 +35,9 @@ enum class CloseAction { None, Hide, Free };
 
 class Form : public Component {
 public:
-    enum Prop { kCaption = Component::kPropCount, kBorderStyle, kPage, kCloseButton, kKeyNavigation, kPropCount };
+    enum Prop {
+        kCaption = Component::kPropCount, kBorderStyle, kPage, kCloseButton, kKeyNavigation, kClientSized, kPropCount
+    };
 
     explicit Form(Session& session);
     ~Form() override;
@@ -54,6 +56,11 @@ public:
     void SetCloseButton(bool shown);
     const fw::web::KeyNavigation& KeyNavigation() const { return m_key_navigation; }
     void SetKeyNavigation(fw::web::KeyNavigation nav);
+    //! Width and Height are the client area's, as for a form designed to fill
+    //! a tab: shown as a window, the form is as much larger as its caption
+    //! and border, so its controls keep the room they were laid out in.
+    bool ClientSized() const { return m_client_sized; }
+    void SetClientSized(bool client);
     //! What Close does when no OnClose handler says otherwise.
     void SetFreeOnClose(bool free) { m_free_on_close = free; }
 
@@ -104,6 +111,7 @@ private:
     bool m_page = false;
     bool m_close_button = true;
     fw::web::KeyNavigation m_key_navigation;
+    bool m_client_sized = false;
     bool m_free_on_close = false;
     int m_modal_result = mrNone;
     bool m_modal = false;

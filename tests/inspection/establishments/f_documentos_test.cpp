@@ -174,6 +174,20 @@ TEST_F(DocumentosTest, TickedDocumentsPrintAfterTheSheetInOrderAndAreUntickedAft
     EXPECT_EQ(Marcas(), (std::vector<std::string>{"N", "N", "N"}));
 }
 
+TEST_F(DocumentosTest, NothingToPrintSaysSo) {
+    Mostra("1");
+    struct Caso {
+        const char* codigo;
+        bool ficha;
+    };
+    // Nothing ticked; the sheet ticked for an establishment that does not exist.
+    for (const Caso& c : {Caso{"1", false}, Caso{"999", true}}) {
+        SCOPED_TRACE(c.codigo);
+        EXPECT_TRUE(Imprime(c.ficha, c.codigo).empty());
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{"Nada a Imprimir!"});
+    }
+}
+
 TEST_F(DocumentosTest, TheCodeIsCheckedBeforeAnythingPrints) {
     Mostra("");
     struct Caso {

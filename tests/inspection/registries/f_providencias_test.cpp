@@ -273,10 +273,11 @@ TEST_F(ProvidenciasTest, ARefusedDeletionKeepsTheRecord) {
 
 TEST_F(ProvidenciasTest, PrintsTheListOnlyWhenThereIsOne) {
     s.Click(f.btnImprimir);  // never searched
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Nada a Imprimir!"});
     Pesquisa(f, "NADA DISSO");
     s.Click(f.btnImprimir);  // empty result
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Nada a Imprimir!"});
     EXPECT_TRUE(previas.empty());
-    EXPECT_TRUE(Mensagens().empty());
 
     Pesquisa(f, "INTERDIÇÃO");
     s.Click(f.btnImprimir);

@@ -265,14 +265,14 @@ TEST_F(AgendaDiaTest, AnEntryIsDeletedWithItsPurposesOnlyByItsOwnUnit) {
     EXPECT_EQ(Codigos(), (std::vector<int64_t>{902, 903}));
 }
 
-TEST_F(AgendaDiaTest, PrintsTheDayAndNothingForAnEmptyDay) {
+TEST_F(AgendaDiaTest, PrintsTheDayAndSaysThereIsNothingToPrintForAnEmptyDay) {
     Dia("");
     s.Click(f->btnImprimir);
     ASSERT_EQ(previas.size(), 1u);
     Dia("06");
     s.Click(f->btnImprimir);
     EXPECT_EQ(previas.size(), 1u);
-    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Nada a Imprimir!"});
 }
 
 }  // namespace

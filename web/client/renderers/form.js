@@ -5,6 +5,7 @@
 // keeps that size and scrolls.
 import { el, setText } from '../dom.js';
 import { Base } from './base.js';
+import { layoutChildren } from '../layout.js';
 
 export class FormRenderer extends Base {
   build() {
@@ -42,12 +43,17 @@ export class FormRenderer extends Base {
     if (role && caption) this.el.setAttribute('aria-label', caption); else this.el.removeAttribute('aria-label');
   }
 
-  // The size its controls were designed for, below which the body scrolls.
+  // Caption and border of a floating window; a form hosted in a tab has none.
+  frame() { return this.parent ? { w: 0, h: 0 } : { w: 2, h: 30 }; }
+
+  // The size its controls were designed for, below which the body scrolls:
+  // Width and Height less the frame, or all of them for a form sized by its
+  // client area (ClientSized), whose window grows by the frame instead.
   // A page form fills whatever the browser gives (the forms it hosts scroll).
   minContentSize() {
     if (this.props.Page) return { w: 0, h: 0 };
-    const frame = this.parent ? 0 : 30;
-    return { w: (this.props.Width || 0) - (this.parent ? 0 : 2), h: Math.max(0, (this.props.Height || 0) - frame) };
+    const f = this.props.ClientSized ? { w: 0, h: 0 } : this.frame();
+    return { w: Math.max(0, (this.props.Width || 0) - f.w), h: Math.max(0, (this.props.Height || 0) - f.h) };
   }
 
   show(desktop, modal) {
@@ -62,13 +68,27 @@ export class FormRenderer extends Base {
     this.el.hidden = false;
     this.el.classList.toggle('tv-window', !this.props.Page);
     if (!this.props.Page) {
-      const w = this.props.Width || 400, h = this.props.Height || 300;
+      const f = this.props.ClientSized ? this.frame() : { w: 0, h: 0 };
+      const w = (this.props.Width || 400) + f.w, h = (this.props.Height || 300) + f.h;
       const s = this.el.style;
       s.width = w + 'px'; s.height = h + 'px';
       s.left = Math.max(0, (window.innerWidth - Math.min(w, window.innerWidth)) / 2) + 'px';
       s.top = Math.max(0, (window.innerHeight - Math.min(h, window.innerHeight)) / 3) + 'px';
       this.el.setAttribute('aria-modal', modal ? 'true' : 'false');
     }
+  }
+
+  // A window stays inside the browser's window when that changes size (a
+  // zoom, say): one left below or beside it could not be scrolled to.
+  layoutChildren() {
+    const view = `${window.innerWidth}x${window.innerHeight}`;
+    if (this.el.classList.contains('tv-window') && this.viewSize && this.viewSize !== view) {
+      const s = this.el.style;
+      s.left = Math.max(0, Math.min(this.el.offsetLeft, window.innerWidth - this.el.offsetWidth)) + 'px';
+      s.top = Math.max(0, Math.min(this.el.offsetTop, window.innerHeight - this.el.offsetHeight)) + 'px';
+    }
+    this.viewSize = view;
+    layoutChildren(this);
   }
 
   focus() {

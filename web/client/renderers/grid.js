@@ -95,6 +95,7 @@ export class GridRenderer extends Base {
         titleFormatter: textTitle(c.title || c.field),
         field: 'c' + c.index,
         width: c.width || undefined,
+        ...minWidthOf(c),
         hozAlign: c.align || 'left',
         headerSort: false,
         // Widths are changed on the titles only: a handle in the body rows
@@ -221,6 +222,12 @@ export class GridRenderer extends Base {
     if (!this.props.MultiSelect && last >= 0 && !e.ctrlKey && !e.altKey && (e.key === 'ArrowDown' || e.key === 'ArrowUp')) {
       e.preventDefault();
       this.pick(e.key === 'ArrowDown' ? Math.min(last, row + 1) : Math.max(0, row - 1));
+    }
+    // Left and right scroll a grid wider than its box, as the mouse does.
+    const holder = this.host.querySelector('.tabulator-tableholder');
+    if ((e.key === 'ArrowLeft' || e.key === 'ArrowRight') && !e.ctrlKey && !e.altKey && holder?.scrollWidth > holder.clientWidth) {
+      e.preventDefault();
+      holder.scrollLeft += (e.key === 'ArrowRight' ? 1 : -1) * 80;
     }
     let told = false;
     if (e.key === 'Enter' && !this.listens('keydown') && this.listens('dblclick') && row >= 0 && row <= last) {
@@ -450,6 +457,13 @@ export class GridRenderer extends Base {
   box() { return `${this.host.clientWidth}x${this.host.clientHeight}`; }
   nameTarget() { return this.host; }
   destroy() { if (this.table) this.table.destroy(); }
+}
+
+// A text column that takes what the others leave keeps a readable width (some
+// sixteen capitals); the grid scrolls sideways past it rather than squeeze it.
+const FIT_TEXT_MIN = 120;
+function minWidthOf(c) {
+  return c.width || c.tick || c.swatch || c.picture_height > 0 ? {} : { minWidth: FIT_TEXT_MIN };
 }
 
 function formatterOf(c) {
