@@ -56,9 +56,9 @@ struct ProgramaNoServidor {
         for (size_t i; (i = link.find("&amp;")) != std::string::npos;) link.replace(i, 5, "&");
         return link;
     }
-    //! True once the log holds `trecho` (false after a minute without it).
-    bool NoLog(const std::string& trecho) const {
-        for (int i = 0; i < 600; ++i) {
+    //! True once the log holds `trecho` (false after `prazo` without it).
+    bool NoLog(const std::string& trecho, std::chrono::seconds prazo = std::chrono::seconds(60)) const {
+        for (auto i = 10 * prazo.count(); i > 0; --i) {
             if (programa.Saida().find(trecho) != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -180,7 +180,9 @@ TEST(Parada, EverySaveUnderWayIsAnsweredAndWhatCameLaterIsRefused) {
 
     const auto inicio = Relogio::now();
     p.programa.Sinal(SIGTERM);
-    ASSERT_TRUE(p.NoLog("parando: ")) << p.programa.Saida();
+    ASSERT_TRUE(p.NoLog("encerrando (sinal 15)")) << p.programa.Saida();
+    // New requests are refused from here on (said at once after the line above).
+    EXPECT_TRUE(p.NoLog("parando: ", std::chrono::seconds(10))) << p.programa.Saida();
     EXPECT_TRUE(em_repouso.Closed());
     tardia.Send(post.substr(post.size() - 5));
     const auto recusa = tardia.Answer();

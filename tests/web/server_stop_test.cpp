@@ -168,6 +168,11 @@ TEST_F(ServerStop, AnswersWhatRunsAndRefusesWhatHasNotStarted) {
     late.Send(post.substr(0, post.size() - 5));
 
     auto stopped = std::async(std::launch::async, [&] { return m_server->Stop(); });
+    // Should a check fail, the save goes on before the stop is waited for.
+    struct OpenAtEnd {
+        Gate& gate;
+        ~OpenAtEnd() { gate.Open(); }
+    } open_at_end{m_gate};
     EXPECT_TRUE(at_rest.Closed());
     boost::system::error_code ec;
     {
@@ -179,7 +184,8 @@ TEST_F(ServerStop, AnswersWhatRunsAndRefusesWhatHasNotStarted) {
     late.Send(post.substr(post.size() - 5));
     for (KeptAlive* k : {&late, &other_page, &file}) {
         const auto refused = k->Answer();
-        ASSERT_TRUE(refused.has_value());
+        EXPECT_TRUE(refused.has_value()) << "no answer, not even a refusal";
+        if (!refused) continue;
         EXPECT_EQ(refused->result_int(), 503);
         EXPECT_EQ(refused->body(), ServerMessages().unavailable);
         EXPECT_FALSE(refused->keep_alive());
