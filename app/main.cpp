@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cadastros.h"
+#include "app/parada.h"
 #include "framework/data/firebird/database.h"
 #include "framework/web/server.h"
 #include "inspection/reports/relatorios_menu.h"
@@ -97,6 +98,7 @@ int main(int argc, char** argv) {
         pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
         sigaddset(&stop_signals, SIGHUP);
 
+        tolv::PrazoDeParada parada;  // outlives what the stop ends
         tolv::TUniServerModule module(config, first);
         tolv::VerificaBancos(config, module.Estado());
         tolv::RegistraShell(module);
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
         int signal_number = 0;
         while (sigwait(&stop_signals, &signal_number) == 0 && signal_number == SIGHUP) tolv::ReabreLog();
         spdlog::info("encerrando (sinal {})", signal_number);
-        server.Stop();
+        parada.Para(server, module.App().Config().stop_timeout);
         return 0;
     } catch (const std::exception& e) {
         spdlog::critical("{}", e.what());

@@ -188,6 +188,7 @@ void Application::EndSession(const std::shared_ptr<Session>& session) {
         ++m_ended_unreturned;
         std::lock_guard lock(m_mutex);
         m_sessions.erase(session->Id());
+        m_session_gone.notify_all();
     });
 }
 
@@ -221,7 +222,25 @@ void Application::EndAllSessions() {
         std::lock_guard lock(m_mutex);
         for (auto& [id, slot] : m_sessions) all.push_back(slot->session);
     }
-    for (auto& s : all) EndSession(s);
+    // A session's end may wait for a database (its logout row): one after
+    // another they would wait one limit each.
+    for (auto& s : all) {
+        if (m_runner)
+            m_runner([this, s] { EndSession(s); });
+        else
+            EndSession(s);
+    }
+}
+
+bool Application::WaitForNoSessions(std::chrono::steady_clock::time_point deadline) const {
+    std::unique_lock lock(m_mutex);
+    return m_session_gone.wait_until(lock, deadline, [this] { return m_sessions.empty(); });
+}
+
+HttpResponse Application::StopRefusal() const {
+    HttpResponse r = HttpResponse::Text(503, m_config.messages.unavailable);
+    r.headers.emplace_back("Cache-Control", "no-store");
+    return r;
 }
 
 HttpResponse Application::GoneResponse(const std::string& session_id) const {
@@ -265,6 +284,7 @@ void Application::Handle(HttpRequest request, Reply reply) {
 }
 
 void Application::Dispatch(const HttpRequest& request, Kind kind, const Route* route, Reply reply) {
+    if (m_stopping) return reply(StopRefusal());
     try {
         switch (kind) {
             case Kind::Event: return HandleEvent(request, std::move(reply));
@@ -314,6 +334,7 @@ void Application::HandleEvent(const HttpRequest& request, Reply reply) {
         !SecretsEqual(request.Cookie(kBrowserCookie), session->BrowserKey()))
         return reply(JsonError(403, "token refused"));
     RunSerial(session, [this, session, body = std::move(body), reply = std::move(reply)] {
+        if (m_stopping) return reply(StopRefusal());  // not begun: refused whole
         HttpResponse r;
         try {
             Json out = session->HandlePost(body);
@@ -345,7 +366,8 @@ void Application::HandleUpload(const HttpRequest& request, Reply reply) {
         return reply(HttpResponse::Json(413, Json{{"error", "file too large"}, {"message", m_config.messages.file_too_large}}.dump()));
     std::string original = name->second;
     std::string body = request.body;
-    RunSerial(session, [session, original, body = std::move(body), reply = std::move(reply)] {
+    RunSerial(session, [this, session, original, body = std::move(body), reply = std::move(reply)] {
+        if (m_stopping) return reply(StopRefusal());
         if (session->Ended()) return reply(JsonError(410, "session ended"));
         // The name the browser gave, reduced once to a safe base name
         // ("../../x.jpg" is "x.jpg"; "contrato..assinado.pdf" stays as it is).

@@ -4,6 +4,8 @@
 // The server feeds it requests; tests may do the same without sockets.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -58,8 +60,18 @@ public:
     //! Ends sessions idle for longer than the time-out; returns how many.
     size_t SweepIdleSessions();
     size_t SessionCount() const;
-    //! Ends every session (server stop).
+    //! Ends every session (server stop): each after its running job, all at
+    //! once on the runner when there is one, so that none waits for another.
     void EndAllSessions();
+    //! Waits until no session is left or `deadline` passed; true when none is left.
+    bool WaitForNoSessions(std::chrono::steady_clock::time_point deadline) const;
+    //! The server is stopping: from now on every request that has not started
+    //! (an event queued behind its session's running one too) is refused
+    //! whole with StopRefusal(); what runs finishes.
+    void BeginStop() { m_stopping = true; }
+    bool Stopping() const { return m_stopping; }
+    //! 503 with the unavailable text: the page shows it as a server that is gone.
+    HttpResponse StopRefusal() const;
     //! Gives the memory freed by sessions ended since the last call, and the
     //! pages of the handler stacks kept for reuse, back to the system; the
     //! server calls it after each sweep.
@@ -106,7 +118,10 @@ private:
     std::vector<Route> m_routes;
     Runner m_runner;
 
+    std::atomic<bool> m_stopping{false};
+
     mutable std::mutex m_mutex;                                        //!< guards the two maps below
+    mutable std::condition_variable m_session_gone;                    //!< a session left m_sessions
     std::map<std::string, std::shared_ptr<SessionSlot>> m_sessions;    //!< by session id
     std::map<std::string, std::string> m_ended;                        //!< id of an ended session -> its text
     std::atomic<size_t> m_ended_unreturned{0};                         //!< sessions ended since ReturnFreedMemory

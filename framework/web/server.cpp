@@ -13,6 +13,9 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <future>
+#include <list>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -60,10 +63,23 @@ public:
     void Enter(std::function<void()> go) {
         {
             std::lock_guard lock(m_mutex);
-            if (m_running >= m_limit) return m_waiting.push_back(std::move(go));
+            if (m_running >= m_limit && !m_open) return m_waiting.push_back(std::move(go));
             ++m_running;
         }
         go();
+    }
+
+    //! The server stops: the waiting requests go now (to be refused, not
+    //! run), and none waits from now on.
+    void Open() {
+        std::deque<std::function<void()>> waiting;
+        {
+            std::lock_guard lock(m_mutex);
+            m_open = true;
+            waiting.swap(m_waiting);
+            m_running += int(waiting.size());
+        }
+        for (auto& go : waiting) go();
     }
 
     //! A request has its answer: its room goes to the first one waiting.
@@ -81,24 +97,68 @@ public:
         next();
     }
 
-    //! Drops the waiting requests (their connections with them); the server has stopped.
-    void Clear() {
-        std::deque<std::function<void()>> dropped;
-        std::lock_guard lock(m_mutex);
-        dropped.swap(m_waiting);
-    }
-
 private:
     std::mutex m_mutex;
     const int m_limit;
     int m_running = 0;
+    bool m_open = false;  //!< stopping: nothing waits
     std::deque<std::function<void()>> m_waiting;
+};
+
+//! What a stop asks of a connection, on the connection's own thread.
+class Stoppable {
+public:
+    virtual ~Stoppable() = default;
+    virtual Executor GetExecutor() = 0;
+    //! Accepting has stopped: an idle connection closes, a request begun is
+    //! read and refused, one with the application is answered, then it closes.
+    virtual void Stopping() = 0;
+    //! The stop's time is up (or its threads are gone): closed as it stands.
+    virtual void CloseNow() = 0;
+};
+
+//! The open connections, so that a stop can reach them.
+class LiveConnections {
+public:
+    using Entry = std::list<std::weak_ptr<Stoppable>>::iterator;
+
+    Entry Add(std::weak_ptr<Stoppable> c) {
+        std::lock_guard lock(m_mutex);
+        return m_live.insert(m_live.end(), std::move(c));
+    }
+    void Remove(Entry e) {
+        std::lock_guard lock(m_mutex);
+        m_live.erase(e);
+        if (m_live.empty()) m_none.notify_all();
+    }
+    std::vector<std::shared_ptr<Stoppable>> All() {
+        std::vector<std::shared_ptr<Stoppable>> out;
+        std::lock_guard lock(m_mutex);
+        for (auto& w : m_live)
+            if (auto c = w.lock()) out.push_back(std::move(c));
+        return out;
+    }
+    size_t Count() {
+        std::lock_guard lock(m_mutex);
+        return m_live.size();
+    }
+    //! True when every connection went before `deadline`.
+    bool WaitForNone(Clock::time_point deadline) {
+        std::unique_lock lock(m_mutex);
+        return m_none.wait_until(lock, deadline, [this] { return m_live.empty(); });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_none;
+    std::list<std::weak_ptr<Stoppable>> m_live;
 };
 
 struct Counters {
     explicit Counters(int max_requests) : requests(max_requests) {}
     std::atomic<int> connections{0};
     Admission requests;
+    LiveConnections live;
     //! Called when a connection goes while accepting waits for room.
     std::function<void()> room;
     std::atomic<bool> accept_waits{false};
@@ -150,29 +210,64 @@ void WriteHead(std::string& out, const HttpResponse& response, size_t content_le
 }
 
 template <class Stream>
-class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+class Connection : public Stoppable, public std::enable_shared_from_this<Connection<Stream>> {
 public:
     Connection(Stream stream, Application& app, Counters& counters)
         : m_stream(std::move(stream)), m_timer(Lowest().get_executor()), m_app(app), m_counters(counters) {
         ++m_counters.connections;
     }
-    ~Connection() {
+    ~Connection() override {
+        if (m_registered) m_counters.live.Remove(m_entry);
         --m_counters.connections;
         if (!m_counters.stopping && m_counters.accept_waits.exchange(false)) m_counters.room();
     }
 
     void Run() {
+        m_entry = m_counters.live.Add(this->weak_from_this());
+        m_registered = true;
         if constexpr (std::is_same_v<Stream, Socket>) {
             Read();
         } else {
+            m_phase = Phase::Handshake;
             ExpireAfter(kHandshakeTimeout);
             m_stream.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
-                if (!ec) self->Read();
+                if (!ec && !self->m_counters.stopping) return self->Read();
+                self->m_phase = Phase::Closing;
             });
         }
     }
 
+    Executor GetExecutor() override { return Lowest().get_executor(); }
+
+    void Stopping() override {
+        switch (m_phase) {
+            case Phase::Handshake: return CloseNow();
+            case Phase::Reading:
+                if (BetweenRequests()) return CloseNow();
+                return;  // OnRead refuses it
+            case Phase::Application:
+            case Phase::Writing: m_keep_alive = false; return;  // answered, then closed
+            case Phase::Closing: return;
+        }
+    }
+
+    void CloseNow() override {
+        m_phase = Phase::Closing;
+        beast::error_code ignored;
+        Lowest().close(ignored);  // what was pending ends with an error
+        m_timer.cancel();
+    }
+
 private:
+    enum class Phase { Handshake, Reading, Application, Writing, Closing };
+
+    //! Waiting for a request of which not a byte came (a kept-alive
+    //! connection at rest): closing it loses nothing.
+    bool BetweenRequests() {
+        beast::error_code ec;
+        return m_buffer.size() == 0 && !m_parser->got_some() && Lowest().available(ec) == 0 && !ec;
+    }
+
     Socket& Lowest() {
         if constexpr (std::is_same_v<Stream, Socket>)
             return m_stream;
@@ -197,7 +292,7 @@ private:
             self->m_timer_armed = false;
             // An answer the application is still working on (a long report)
             // is waited for; the time counts again when it is written.
-            if (self->m_in_application) self->m_deadline = Clock::now() + kIdleTimeout;
+            if (self->m_phase == Phase::Application) self->m_deadline = Clock::now() + kIdleTimeout;
             if (Clock::now() < self->m_deadline) return self->ArmTimer();
             beast::error_code ignored;
             self->Lowest().close(ignored);  // what was pending ends with an error
@@ -209,6 +304,7 @@ private:
         m_parser->body_limit(m_app.Config().body_limit);
         m_parser->header_limit(32 * 1024);
         m_head = false;
+        m_phase = Phase::Reading;
         ExpireAfter(kIdleTimeout);
         http::async_read(m_stream, m_buffer, *m_parser,
                          [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
@@ -237,8 +333,10 @@ private:
         auto& req = m_parser->get();
         m_keep_alive = req.keep_alive();
         m_head = req.method() == http::verb::head;
+        // Read after the stop began: refused, nothing of it done.
+        if (m_counters.stopping) return Write(m_app.StopRefusal());
         // Waiting for room counts as being with the application: the idle timer lets it be.
-        m_in_application = true;
+        m_phase = Phase::Application;
         m_counters.requests.Enter([self = this->shared_from_this()]() mutable {
             // On this thread when there was room; from the thread of the request that made room otherwise.
             auto executor = self->Lowest().get_executor();
@@ -247,6 +345,11 @@ private:
     }
 
     void Dispatch() {
+        // Waited for room until the stop: it never started.
+        if (m_counters.stopping) {
+            m_counters.requests.Leave();
+            return Write(m_app.StopRefusal());
+        }
         m_app.Handle(ToRequest(m_parser->release()), [self = this->shared_from_this()](HttpResponse response) {
             self->m_counters.requests.Leave();
             // Inline when answered on the connection's own thread (files);
@@ -257,7 +360,9 @@ private:
     }
 
     void Write(HttpResponse response) {
-        m_in_application = false;
+        if (m_phase == Phase::Closing) return;  // closed by the stop meanwhile
+        m_phase = Phase::Writing;
+        if (m_counters.stopping) m_keep_alive = false;
         m_response = std::move(response);
         const std::string& body = m_response.Body();
         WriteHead(m_head_text, m_response, body.size(), m_keep_alive);
@@ -270,12 +375,13 @@ private:
             // (Moved out: assigning an empty string would keep the buffer.)
             HttpResponse written = std::move(self->m_response);
             std::string().swap(self->m_head_text);
-            if (ec || !self->m_keep_alive) return self->Close();
+            if (ec || !self->m_keep_alive || self->m_counters.stopping) return self->Close();
             self->Read();
         });
     }
 
     void Close() {
+        m_phase = Phase::Closing;
         beast::error_code ec;
         if constexpr (std::is_same_v<Stream, Socket>) {
             m_stream.shutdown(tcp::socket::shutdown_send, ec);
@@ -290,7 +396,7 @@ private:
     Timer m_timer;
     Clock::time_point m_deadline;  //!< the connection is closed when the timer fires after it
     bool m_timer_armed = false;
-    bool m_in_application = false;  //!< a request is with the application
+    Phase m_phase = Phase::Reading;
     Application& m_app;
     Counters& m_counters;
     beast::flat_buffer m_buffer;
@@ -299,6 +405,8 @@ private:
     std::string m_head_text;   //!< status line and header fields being written
     bool m_keep_alive = true;
     bool m_head = false;
+    LiveConnections::Entry m_entry;
+    bool m_registered = false;
 };
 
 //! Loads the files into `ctx`; the messages name the file and the cause.
@@ -369,6 +477,7 @@ struct Server::Impl {
     // kernel's, then the client's own retries) until a connection goes:
     // none is accepted only to be closed under its client.
     void AcceptWhenRoom() {
+        if (!acceptor->is_open()) return;
         if (counters.connections < app.Config().max_connections) return Accept();
         counters.accept_waits = true;
         // One may have gone between the count and the flag.
@@ -386,6 +495,21 @@ struct Server::Impl {
             });
             Sweep();
         });
+    }
+
+    //! Runs `job` on the acceptor's context and waits for it.
+    void OnAcceptorThread(std::function<void()> job) {
+        std::promise<void> done;
+        net::post(*contexts.front(), [&] {
+            job();
+            done.set_value();
+        });
+        done.get_future().wait();
+    }
+
+    //! Tells every open connection, each on its own thread.
+    void TellConnections(void (Stoppable::*what)()) {
+        for (auto& c : counters.live.All()) net::post(c->GetExecutor(), [c, what] { ((*c).*what)(); });
     }
 
     Application& app;
@@ -449,23 +573,43 @@ void Server::Start() {
 
 uint16_t Server::Port() const { return m_impl->port; }
 
-void Server::Stop() {
+bool Server::Stop() {
     Impl& d = *m_impl;
-    if (d.stopped || !d.started) return;
+    if (d.stopped || !d.started) return true;
     d.stopped = true;
+    const auto deadline = Clock::now() + d.app.Config().stop_timeout;
+    // Nothing new is taken: what has not started is refused whole (503), so
+    // a page never sees half an event; what runs is answered.
     d.counters.stopping = true;
+    d.app.BeginStop();
+    d.OnAcceptorThread([&d] {
+        beast::error_code ec;
+        d.acceptor->close(ec);
+        d.sweeper->cancel();
+        d.accept_pause->cancel();
+    });
+    d.counters.requests.Open();
+    d.TellConnections(&Stoppable::Stopping);
+    spdlog::info("parando: {} conexão(ões) aberta(s) e {} sessão(ões); novos pedidos recusados", d.counters.live.Count(),
+                 d.app.SessionCount());
+    // Each session ends after its running job, all at once (a logout row
+    // each may wait for a database); an entry page still being made opens
+    // one more, ended once every answer went.
+    d.app.EndAllSessions();
+    bool done = d.counters.live.WaitForNone(deadline);
+    if (done) d.app.EndAllSessions();
+    done = done && d.app.WaitForNoSessions(deadline);
+    if (!done)
+        spdlog::warn("parada: {} conexão(ões) e {} sessão(ões) não terminaram em {} s", d.counters.live.Count(),
+                     d.app.SessionCount(), d.app.Config().stop_timeout.count());
     for (auto& c : d.contexts) c->stop();
     for (auto& t : d.threads)
         if (t.joinable()) t.join();
-    beast::error_code ec;
-    d.acceptor->close(ec);
-    d.sweeper->cancel();
-    d.accept_pause->cancel();
-    // No more requests come in; sessions busy on a worker end there, after their running job.
-    d.app.EndAllSessions();
+    // The threads are gone: what is left of the connections is closed from here.
+    for (auto& c : d.counters.live.All()) c->CloseNow();
     d.workers->join();
-    d.counters.requests.Clear();
     d.app.SetRunner(nullptr);
+    return done;
 }
 
 void Server::Wait() {

@@ -31,8 +31,12 @@ public:
     void Start();
     //! The port bound (useful when the configuration asked for 0).
     uint16_t Port() const;
-    //! Stops accepting, ends the sessions and joins the threads.
-    void Stop();
+    //! Stops accepting; a connection at rest is closed, a request not yet
+    //! started is refused (503), one under way is answered, and the sessions
+    //! end, each after its running job and all at once. Waits for that up to
+    //! `WebConfig::stop_timeout`, then closes what is left and joins the
+    //! threads (the workers' running jobs too). True when all was done in time.
+    bool Stop();
     //! Blocks until Stop.
     void Wait();
 

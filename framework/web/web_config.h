@@ -57,6 +57,9 @@ struct WebConfig {
     size_t body_limit = 5'120'000 + 128 * 1024;  //!< a little above the largest upload
     int max_requests = 500;                   //!< run at once; the others wait their turn
     int max_connections = 1500;               //!< open at once; the others wait to be accepted
+    //! How long a stop waits for the answers under way and the sessions' ends
+    //! before it closes the connections left.
+    std::chrono::seconds stop_timeout{20};
     std::string page_title = "Tolvarinda";
     std::string app_title;                    //!< on the expired and ended pages
     std::string background = "#f6f6f6";

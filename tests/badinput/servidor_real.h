@@ -223,4 +223,35 @@ inline std::vector<Json> DoTipo(const Json& comandos, const std::string& op) {
     return out;
 }
 
+//! What one user action brought back: every message box shown, in order.
+struct Passo {
+    int status = 0;  //!< of the first post that was not 200, else 200
+    std::string corpo;
+    std::vector<std::string> mensagens;
+    bool encerrada = false;
+};
+
+//! Posts an event and answers every message box it waits on with OK.
+inline Passo Executa(Aba& aba, const std::string& evento, uint32_t componente, Json valores = Json::object()) {
+    Passo p;
+    Resposta r = aba.Evento(evento, componente, Json::object(), std::move(valores));
+    for (;;) {
+        p.status = r.status;
+        if (r.status != 200) {
+            p.corpo = r.body.substr(0, 300);
+            return p;
+        }
+        uint32_t espera = 0;
+        for (const Json& c : aba.comandos) {
+            const std::string op = c.value("op", "");
+            if (op == "terminate") p.encerrada = true;
+            if (op != "message") continue;
+            p.mensagens.push_back(c.value("text", ""));
+            if (c.value("id", 0u)) espera = c["id"];
+        }
+        if (!espera) return p;
+        r = aba.Evento("dialog", espera, {{"result", 1}});
+    }
+}
+
 }  // namespace tolv::badinput

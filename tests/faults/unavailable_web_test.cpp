@@ -20,6 +20,8 @@ namespace tolv::faults {
 namespace {
 
 using badinput::Aba;
+using badinput::Executa;
+using badinput::Passo;
 using badinput::Pedido;
 using badinput::Resposta;
 using fw::web::Json;
@@ -28,37 +30,6 @@ namespace fb = fw::data::fb;
 
 constexpr const char* kFalha = "Falha de conexão! \nNão foi possível acessar o banco de dados.";
 constexpr const char* kSalvo = "Registro salvo com sucesso!";
-
-//! What one user action brought back: every message box shown, in order.
-struct Passo {
-    int status = 0;  //!< of the first post that was not 200, else 200
-    std::string corpo;
-    std::vector<std::string> mensagens;
-    bool encerrada = false;
-};
-
-//! Posts an event and answers every message box it waits on with OK.
-Passo Executa(Aba& aba, const std::string& evento, uint32_t componente, Json valores = Json::object()) {
-    Passo p;
-    Resposta r = aba.Evento(evento, componente, Json::object(), std::move(valores));
-    for (;;) {
-        p.status = r.status;
-        if (r.status != 200) {
-            p.corpo = r.body.substr(0, 300);
-            return p;
-        }
-        uint32_t espera = 0;
-        for (const Json& c : aba.comandos) {
-            const std::string op = c.value("op", "");
-            if (op == "terminate") p.encerrada = true;
-            if (op != "message") continue;
-            p.mensagens.push_back(c.value("text", ""));
-            if (c.value("id", 0u)) espera = c["id"];
-        }
-        if (!espera) return p;
-        r = aba.Evento("dialog", espera, {{"result", 1}});
-    }
-}
 
 //! A user's tab on the main page after the hand-over and the unit chooser,
 //! with the measures registry open.

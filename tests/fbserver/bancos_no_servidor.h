@@ -14,10 +14,13 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/cripto.h"
@@ -86,6 +89,21 @@ struct BancosNoServidor {
             if (u.codigo == codigo) return ParametroEntrega(RegistroEntrega(u, remotos, criptos), criptos);
         ADD_FAILURE() << "no demo user " << codigo;
         return "";
+    }
+
+    //! A site's settings file for the program on these databases, its files
+    //! under `pasta`, listening on `porta`, logging to `pasta`/log/tolvarinda.log;
+    //! the password left empty, for the environment to give (TOLV_DADOS_SENHA).
+    std::string Ini(const TempFolder& pasta, uint16_t porta) const {
+        const std::string ini = pasta.File("tolvarinda.ini");
+        std::ofstream(ini) << "[Servidor]\nEndereco=127.0.0.1\nPorta=" << porta << "\n"
+                           << "[Dados]\nPasta=" << pasta.File("data") << "\nPrincipal=" << remotos.main
+                           << "\nLog=" << remotos.log << "\nFotos=" << remotos.photo
+                           << "\nCriarDemonstracao=0\nUsuario=" << kUsuario << "\nSenha=\n"
+                           << "[Sessao]\nPastaCache=" << pasta.File("cache") << "\n"
+                           << "[Log]\nArquivo=" << pasta.File("log/tolvarinda.log") << "\n"
+                           << "[Cifra]\nGeral=#$%&\nQuorvant=TOLVDEMO\nSaude=saude\nWeb=WEBDEM\n";
+        return ini;
     }
 
     //! The program's settings for these databases, its files under `pasta`.
@@ -174,6 +192,26 @@ public:
         waitpid(m_pid, &st, 0);
         m_pid = 0;
         m_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        return m_status;
+    }
+    //! Its exit status once it ended by itself, by `prazo`; past it, it is
+    //! killed and nothing comes back.
+    std::optional<int> EsperaAte(std::chrono::steady_clock::time_point prazo) {
+        while (m_pid > 0) {
+            int st = 0;
+            if (waitpid(m_pid, &st, WNOHANG) == m_pid) {
+                m_pid = 0;
+                m_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+                return m_status;
+            }
+            if (std::chrono::steady_clock::now() > prazo) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, nullptr, 0);
+                m_pid = 0;
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         return m_status;
     }
     //! Waits for it to end by itself; its exit status.

@@ -112,15 +112,9 @@ TEST(ServidorFirebird, TheProgramStartsWithTheServerDownAndServesOnceItIsUp) {
 
     TempFolder dir;
     const uint16_t porta = PortaLivre();
-    const std::string ini = dir.File("tolvarinda.ini");
-    const std::string arquivo = dir.File("log/tolvarinda.log");
     // As shipped: the password left empty in the file, given by the environment.
-    std::ofstream(ini) << "[Servidor]\nEndereco=127.0.0.1\nPorta=" << porta << "\n"
-                       << "[Dados]\nPasta=" << dir.File("data") << "\nPrincipal=" << b.remotos.main << "\nLog=" << b.remotos.log
-                       << "\nFotos=" << b.remotos.photo << "\nCriarDemonstracao=0\nUsuario=" << kUsuario << "\nSenha=\n"
-                       << "[Sessao]\nPastaCache=" << dir.File("cache") << "\n"
-                       << "[Log]\nArquivo=" << arquivo << "\n"
-                       << "[Cifra]\nGeral=#$%&\nQuorvant=TOLVDEMO\nSaude=saude\nWeb=WEBDEM\n";
+    const std::string ini = b.Ini(dir, porta);
+    const std::string arquivo = dir.File("log/tolvarinda.log");
     Programa programa(ini, dir.File("programa.log"), {"TOLV_DADOS_SENHA=" + b.senha});
 
     badinput::Resposta portal;

@@ -7,7 +7,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace fw::web::http_test {
@@ -48,5 +50,58 @@ inline Reply Request(uint16_t port, const std::string& method, const std::string
     r.body = res.body();
     return r;
 }
+
+//! One kept-alive connection of a test.
+class KeptAlive {
+public:
+    explicit KeptAlive(uint16_t port) : m_stream(m_ioc) {
+        m_stream.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+    }
+    //! The status of a GET on this connection; 0 when the server closed it.
+    int Get(const std::string& target) {
+        namespace http = boost::beast::http;
+        http::request<http::empty_body> req(http::verb::get, target, 11);
+        req.set(http::field::host, "127.0.0.1");
+        boost::beast::error_code ec;
+        http::write(m_stream, req, ec);
+        http::response<http::string_body> res;
+        if (!ec) http::read(m_stream, m_buffer, res, ec);
+        return ec ? 0 : res.result_int();
+    }
+    //! Writes bytes as they are (a request, or part of one).
+    void Send(const std::string& bytes) { boost::asio::write(m_stream, boost::asio::buffer(bytes)); }
+    //! The next answer; nullopt when the server closed the connection first
+    //! (or sent nothing for 30 s).
+    std::optional<boost::beast::http::response<boost::beast::http::string_body>> Answer() {
+        namespace http = boost::beast::http;
+        http::response<http::string_body> res;
+        boost::beast::error_code result;
+        m_stream.expires_after(std::chrono::seconds(30));  // async operations only
+        http::async_read(m_stream, m_buffer, res, [&](boost::beast::error_code ec, size_t) { result = ec; });
+        RunAll();
+        if (result) return std::nullopt;
+        return res;
+    }
+    //! True when the server closes the connection (false after 30 s without it).
+    bool Closed() {
+        char byte;
+        boost::beast::error_code result;
+        m_stream.expires_after(std::chrono::seconds(30));
+        m_stream.async_read_some(boost::asio::buffer(&byte, 1), [&](boost::beast::error_code ec, size_t) { result = ec; });
+        RunAll();
+        return result == boost::asio::error::eof || result == boost::asio::error::connection_reset;
+    }
+
+private:
+    void RunAll() {
+        m_ioc.restart();
+        m_ioc.run();
+        m_stream.expires_never();
+    }
+
+    boost::asio::io_context m_ioc;
+    boost::beast::tcp_stream m_stream;
+    boost::beast::flat_buffer m_buffer;
+};
 
 }  // namespace fw::web::http_test

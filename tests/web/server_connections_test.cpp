@@ -23,6 +23,7 @@
 #include "tests/web/http_client.h"
 
 using namespace fw::web;
+using fw::web::http_test::KeptAlive;
 using fw::web::http_test::Request;
 namespace fs = std::filesystem;
 namespace net = boost::asio;
@@ -54,29 +55,6 @@ void WriteSelfSigned(const fs::path& dir) {
     X509_free(cert);
     EVP_PKEY_free(key);
 }
-
-//! One kept-alive connection of a test.
-class KeptAlive {
-public:
-    explicit KeptAlive(uint16_t port) : m_stream(m_ioc) {
-        m_stream.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
-    }
-    //! The status of a GET on this connection; 0 when the server closed it.
-    int Get(const std::string& target) {
-        http::request<http::empty_body> req(http::verb::get, target, 11);
-        req.set(http::field::host, "127.0.0.1");
-        beast::error_code ec;
-        http::write(m_stream, req, ec);
-        http::response<http::string_body> res;
-        if (!ec) http::read(m_stream, m_buffer, res, ec);
-        return ec ? 0 : res.result_int();
-    }
-
-private:
-    net::io_context m_ioc;
-    beast::tcp_stream m_stream;
-    beast::flat_buffer m_buffer;
-};
 
 class ServerConnections : public ::testing::Test {
 protected:

@@ -266,6 +266,13 @@ DatabaseError NaoRespondeu(int seconds, const std::string& database, std::string
                          -902, isc_network_error);
 }
 
+//! A server's connection that the process's stop ended before it answered.
+DatabaseError NaoRespondeuAntesDaParada(const std::string& database, std::string_view what) {
+    return DatabaseError("o servidor não respondeu antes da parada do programa; a conexão com " + database + " " +
+                             std::string(what),
+                         -902, isc_network_error);
+}
+
 //! Fails at once when the user's running work already found this server
 //! database lost (a later call would only wait for it again).
 void FalhaSeJaPerdido(const Outages* outages, const std::string& database) {
@@ -277,6 +284,8 @@ void FalhaSeJaPerdido(const Outages* outages, const std::string& database) {
 }
 
 }  // namespace
+
+void StopWaitingAt(std::chrono::steady_clock::time_point deadline) { detail::WaitLimit::StopAt(deadline); }
 
 // ---------------------------------------------------------------- errors
 
@@ -430,8 +439,25 @@ void FillConnectBlock(Xpb& dpb, const ConnectParams& p) {
         dpb.String(isc_dpb_sql_role_name, p.role);
     dpb.String(isc_dpb_lc_ctype, "UTF8");
     dpb.Int(isc_dpb_sql_dialect, 3);
-    if (IsRemote(p.database) && p.connect_timeout_seconds > 0)
-        dpb.String(isc_dpb_config, "ConnectionTimeout = " + std::to_string(p.connect_timeout_seconds));
+}
+
+//! How long a new connection to a server may take: its limit, or what is
+//! left of a stop's time when that is shorter.
+struct ConnectWait {
+    int seconds = 0;       //!< 0: no limit
+    bool by_stop = false;  //!< the stop's deadline is the limit
+};
+
+ConnectWait ConnectWaitOf(const ConnectParams& p) {
+    ConnectWait w{p.connect_timeout_seconds, false};
+    if (!IsRemote(p.database) || w.seconds <= 0)
+        return w;
+    if (const auto stop = detail::WaitLimit::StopDeadline()) {
+        const auto left = std::chrono::ceil<std::chrono::seconds>(*stop - std::chrono::steady_clock::now()).count();
+        if (left < w.seconds)
+            w = {int(std::max<decltype(left)>(left, 0)), true};
+    }
+    return w;
 }
 
 enum class OpenMode { Attach, Create };
@@ -448,6 +474,16 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
     if (!IsRemote(params.database) && !g_embedded_root.empty())
         dpb.String(isc_dpb_config, "Providers = Engine12");
     FalhaSeJaPerdido(params.outages.get(), params.database);
+    const ConnectWait wait = ConnectWaitOf(params);
+    if (wait.by_stop && wait.seconds == 0) {
+        DatabaseError failure = NaoRespondeuAntesDaParada(params.database, "não foi aberta");
+        failure.SetDatabase(params.database);
+        if (params.outages)
+            params.outages->Found(params.database, failure, true);
+        throw failure;
+    }
+    if (wait.seconds > 0)
+        dpb.String(isc_dpb_config, "ConnectionTimeout = " + std::to_string(wait.seconds));
     Status st;
     IProvider* provider = Master()->getDispatcher();
     const auto start = std::chrono::steady_clock::now();
@@ -464,10 +500,12 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
             throw;
         // Past the connect limit the client library says the server
         // "rejected" the connection, which it did not: it never answered.
-        const int limit = params.connect_timeout_seconds;
+        const int limit = wait.seconds;
         const bool silent = limit > 0 && std::chrono::steady_clock::now() - start >=
                                              std::chrono::seconds(limit) - std::chrono::milliseconds(250);
-        DatabaseError failure = silent ? NaoRespondeu(limit, params.database, "não foi aberta") : e;
+        DatabaseError failure = !silent       ? e
+                                : wait.by_stop ? NaoRespondeuAntesDaParada(params.database, "não foi aberta")
+                                               : NaoRespondeu(limit, params.database, "não foi aberta");
         failure.SetDatabase(params.database);
         if (params.outages)
             params.outages->Found(params.database, failure, silent);
@@ -570,21 +608,33 @@ struct Physical {
     }
 
     //! Ends both; a dead connection can't, so then only our references go.
-    //! Not bounded: a successful detach frees the attachment a watch would
-    //! name, and after a call cut off at its limit it returns at once.
+    //! Not bounded as a rule: a successful detach frees the attachment a
+    //! watch would name, and after a call cut off at its limit it returns at
+    //! once. Once the process is stopping it is watched up to the stop's
+    //! deadline (held by a reference of ours meanwhile): a server that went
+    //! silent with no call under way would hold the process's end.
     void Detach() {
-        if (statements) {
-            statements->Clear();  // while the attachment is there to free them
-            statements.reset();
+        IAttachment* held = att && IsRemote(database) && detail::WaitLimit::StopDeadline() ? att : nullptr;
+        if (held)
+            held->addRef();
+        {
+            detail::WaitLimit limit(held, wait_limit);
+            if (statements) {
+                statements->Clear();  // while the attachment is there to free them
+                statements.reset();
+            }
+            EndOrRelease(reader, [](ITransaction& t, Status& st) { t.commit(&st); });
+            EndOrRelease(att, [](IAttachment& a, Status& st) { a.detach(&st); });
         }
-        EndOrRelease(reader, [](ITransaction& t, Status& st) { t.commit(&st); });
-        EndOrRelease(att, [](IAttachment& a, Status& st) { a.detach(&st); });
+        if (held)
+            held->release();
     }
 };
 
 //! What a call cut off at its wait limit fails with.
-DatabaseError Silent(const Physical& p) {
-    DatabaseError e = NaoRespondeu(p.wait_limit, p.database, "foi encerrada");
+DatabaseError Silent(const Physical& p, const detail::WaitLimit& limit) {
+    DatabaseError e = limit.ByStop() ? NaoRespondeuAntesDaParada(p.database, "foi encerrada")
+                                     : NaoRespondeu(p.wait_limit, p.database, "foi encerrada");
     e.SetDatabase(p.database);
     return e;
 }
@@ -603,7 +653,7 @@ decltype(auto) BoundedCall(const Physical& p, Outages* outages, F&& call) {
         const bool silent = limit.Expired();
         if (!silent && !e.IsConnectionLost())
             throw;
-        DatabaseError failure = silent ? Silent(p) : e;
+        DatabaseError failure = silent ? Silent(p, limit) : e;
         failure.SetDatabase(p.database);
         if (outages && IsRemote(p.database))
             outages->Found(p.database, failure, silent);
@@ -656,17 +706,14 @@ struct AttachmentPool::Impl {
                 it->second.pop_back();
             }
             Status st;
-            bool silent = false;
-            {
-                detail::WaitLimit limit(p.att, p.wait_limit);
-                p.att->ping(&st);
-                silent = limit.Expired();
-            }
+            detail::WaitLimit limit(p.att, p.wait_limit);
+            p.att->ping(&st);
+            const bool silent = limit.Expired();
             if (!st.Failed())
                 return p;
             p.Detach();
             if (silent) {
-                const DatabaseError failure = Silent(p);
+                const DatabaseError failure = Silent(p, limit);
                 if (params.outages)
                     params.outages->Found(params.database, failure, true);
                 throw failure;

@@ -66,6 +66,13 @@ public:
     static const std::string& EmbeddedRoot();
 };
 
+//! The process is stopping: no wait for a database server goes past
+//! `deadline`. A call under way with a limit (below) is cut off there as at
+//! its limit, a later one, a new connection or a detach waits what is left
+//! and fails at once past it, saying the server did not answer before the
+//! stop.
+void StopWaitingAt(std::chrono::steady_clock::time_point deadline);
+
 class Outages;
 
 struct ConnectParams {

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace fw::data::fb::detail {
@@ -26,20 +27,47 @@ public:
         std::lock_guard lock(m_mutex);
         if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
         const uint64_t id = ++m_last;
-        m_watched.emplace(id, Entry{Clock::now() + std::chrono::seconds(seconds), att, false});
+        Entry e{Clock::now() + std::chrono::seconds(seconds), att, false, false};
+        if (m_stop_at && *m_stop_at < e.deadline) {
+            e.deadline = *m_stop_at;
+            e.by_stop = true;
+        }
+        m_watched.emplace(id, e);
         m_wake.notify_one();
         return id;
     }
 
-    //! Ends the watch; true when it had expired. Waits for a cancel under
-    //! way, so the attachment is not released under it.
-    bool Unwatch(uint64_t id) {
+    struct Outcome {
+        bool expired = false;
+        bool by_stop = false;
+    };
+
+    //! Ends the watch. Waits for a cancel under way, so the attachment is
+    //! not released under it.
+    Outcome Unwatch(uint64_t id) {
         std::lock_guard lock(m_mutex);
         auto it = m_watched.find(id);
-        if (it == m_watched.end()) return false;
-        const bool expired = it->second.expired;
+        if (it == m_watched.end()) return {};
+        const Outcome o{it->second.expired, it->second.expired && it->second.by_stop};
         m_watched.erase(it);
-        return expired;
+        return o;
+    }
+
+    void StopAt(Clock::time_point deadline) {
+        std::lock_guard lock(m_mutex);
+        if (m_stop_at && *m_stop_at <= deadline) return;
+        m_stop_at = deadline;
+        for (auto& [id, e] : m_watched)
+            if (!e.expired && deadline < e.deadline) {
+                e.deadline = deadline;
+                e.by_stop = true;
+            }
+        m_wake.notify_one();
+    }
+
+    std::optional<Clock::time_point> StopDeadline() {
+        std::lock_guard lock(m_mutex);
+        return m_stop_at;
     }
 
     ~Watcher() {
@@ -56,6 +84,7 @@ private:
         Clock::time_point deadline;
         Firebird::IAttachment* att;
         bool expired;
+        bool by_stop;  //!< the deadline is the stop's
     };
 
     void Run() {
@@ -84,6 +113,7 @@ private:
     std::condition_variable m_wake;
     std::map<uint64_t, Entry> m_watched;
     uint64_t m_last = 0;
+    std::optional<Clock::time_point> m_stop_at;  //!< the process's stop: no wait goes past it
     bool m_stop = false;
     std::thread m_thread;
 };
@@ -98,10 +128,16 @@ WaitLimit::~WaitLimit() { Expired(); }
 
 bool WaitLimit::Expired() {
     if (m_id) {
-        m_expired = Watcher::Instance().Unwatch(m_id);
+        const auto outcome = Watcher::Instance().Unwatch(m_id);
+        m_expired = outcome.expired;
+        m_by_stop = outcome.by_stop;
         m_id = 0;
     }
     return m_expired;
 }
+
+void WaitLimit::StopAt(Clock::time_point deadline) { Watcher::Instance().StopAt(deadline); }
+
+std::optional<Clock::time_point> WaitLimit::StopDeadline() { return Watcher::Instance().StopDeadline(); }
 
 }  // namespace fw::data::fb::detail

@@ -4,10 +4,13 @@
 // its limit the call's connection is closed from our side (the engine's
 // "abort" cancel), the call returns with a network error, and the caller is
 // told the server did not answer. One watcher thread serves the process.
+// A stop of the process sets one deadline for every wait (StopAt).
 
 #include <firebird/Interface.h>
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace fw::data::fb::detail {
 
@@ -21,12 +24,21 @@ public:
 
     //! Ends the watch; true when the limit passed and the connection was closed.
     bool Expired();
+    //! True when the stop's deadline, not the call's own limit, closed it.
+    bool ByStop() const { return m_by_stop; }
     int Seconds() const { return m_seconds; }
+
+    //! No watched wait goes past `deadline` (the process is stopping): calls
+    //! under way are closed there, later ones too, at once once it passed.
+    static void StopAt(std::chrono::steady_clock::time_point deadline);
+    //! The stop's deadline, when one was set.
+    static std::optional<std::chrono::steady_clock::time_point> StopDeadline();
 
 private:
     uint64_t m_id = 0;
     int m_seconds = 0;
     bool m_expired = false;
+    bool m_by_stop = false;
 };
 
 }  // namespace fw::data::fb::detail

@@ -141,6 +141,7 @@ export class UploadRenderer extends Base {
       if (r.ok) this.post('upload', { file: data.file, name: file.name });
       else if (r.status === 413) dialogs.message(rt, { id: 0, text: data.message || 'Arquivo grande demais.', icon: 'warning', buttons: ['ok'] });
       else if (r.status === 410 || r.status === 403) dialogs.showEnded(rt, data.message);
+      else if (r.status === 503) dialogs.showEnded(rt, rt.messages.unavailable);  // refused by a stopping server
     } catch (e) {
       dialogs.showEnded(rt, rt.messages.unavailable);
     } finally {

@@ -1,0 +1,245 @@
+// The program stopped (TERM, as systemctl stop and restart send it) while
+// users work, on a private Firebird server. Saves under way at the stop are
+// finished and answered, so the stored rows are the ones the users were told
+// about; a request that comes after the stop began is refused whole; and a
+// stop while the database server is silent ends within the bound the
+// service unit allows (TimeoutStopSec=30), however many sessions are open,
+// their logout rows logged as not written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/badinput/servidor_real.h"
+#include "tests/fbserver/bancos_no_servidor.h"
+#include "tests/web/http_client.h"
+
+namespace tolv {
+namespace {
+
+using badinput::Aba;
+using badinput::Executa;
+using badinput::Passo;
+using fw::web::Json;
+using Relogio = std::chrono::steady_clock;
+
+constexpr auto kTimeoutStopSec = std::chrono::seconds(30);  // deploy/tolvarinda.service.in
+constexpr const char* kSalvo = "Registro salvo com sucesso!";
+
+//! The program on the server's databases, serving once its portal answers.
+struct ProgramaNoServidor {
+    explicit ProgramaNoServidor(const BancosNoServidor& b)
+        : porta(PortaLivre()), programa(b.Ini(dir, porta), dir.File("programa.log"), {"TOLV_DADOS_SENHA=" + b.senha}) {
+        for (int i = 0; i < 300 && programa.Vivo(); ++i) {
+            const badinput::Resposta r = badinput::Pedido(porta, "GET", "/");
+            if (r.status == 200) {
+                portal = r.body;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_FALSE(portal.empty()) << programa.Saida();
+    }
+    //! The link the portal stand-in gives a demo user.
+    std::string Link(const std::string& usuario) const {
+        const size_t at = portal.find("data-usuario=\"" + usuario + "\" href=\"");
+        EXPECT_NE(at, std::string::npos) << usuario;
+        if (at == std::string::npos) return "";
+        const size_t de = portal.find("href=\"", at) + 6;
+        std::string link = portal.substr(de, portal.find('"', de) - de);
+        for (size_t i; (i = link.find("&amp;")) != std::string::npos;) link.replace(i, 5, "&");
+        return link;
+    }
+    //! True once the log holds `trecho` (false after `prazo` without it).
+    bool NoLog(const std::string& trecho, std::chrono::seconds prazo = std::chrono::seconds(60)) const {
+        for (auto i = 10 * prazo.count(); i > 0; --i) {
+            if (programa.Saida().find(trecho) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    TempFolder dir;
+    uint16_t porta;
+    Programa programa;
+    std::string portal;
+};
+
+//! admin's tab on the main page, entered through the portal's link.
+void Entra(Aba& aba, const std::string& link) {
+    ASSERT_TRUE(aba.AbrePagina(link)) << aba.pagina.status;
+    ASSERT_EQ(aba.Inicia().status, 200);
+    ASSERT_TRUE(badinput::DoTipo(aba.comandos, "terminate").empty()) << aba.comandos.dump().substr(0, 300);
+}
+
+//! On the measures registry's edit page of a new record.
+void AbreInclusao(Aba& aba) {
+    ASSERT_EQ(Executa(aba, "click", aba.Id("mn010501_Providencias")).status, 200);
+    ASSERT_NE(aba.Id("btnIncluir"), 0u) << "registry not shown";
+    const Passo inclui = Executa(aba, "click", aba.Id("btnIncluir"));
+    ASSERT_EQ(inclui.status, 200) << inclui.corpo;
+    ASSERT_TRUE(inclui.mensagens.empty()) << ::testing::PrintToString(inclui.mensagens);
+}
+
+//! The "Salvar" click of a tab with the description typed, as the page posts it.
+Json Salvar(Aba& aba, const std::string& descricao) {
+    return {{"session", aba.sessao},
+            {"token", aba.token},
+            {"seq", ++aba.seq},
+            {"event", "click"},
+            {"component", aba.Id("btnSalvar")},
+            {"params", Json::object()},
+            {"values", {{std::to_string(aba.Id("dbePV_DESCRI")), {{"Text", descricao}}}}}};
+}
+
+std::vector<std::string> Gravadas(const BancosNoServidor& b) {
+    std::vector<std::string> out;
+    for (const auto& r : b.Consulta(b.remotos.main, "SELECT PV_DESCRI FROM ZQ_TBPROV WHERE PV_DESCRI STARTING WITH 'PARADA ' "
+                                                    "ORDER BY PV_DESCRI")
+                             .rows)
+        out.push_back(r[0].AsString());
+    return out;
+}
+
+// Eight users save at once, each save held inside the server by a lock the
+// test keeps on the key counter, when the program is told to stop. The saves
+// finish once the lock goes, each gets its whole answer, and what is stored
+// is what they were told. Meanwhile a kept-alive connection at rest is
+// closed, and a ninth user's save whose last bytes come after the stop
+// began is refused whole (503) and stores nothing.
+TEST(Parada, EverySaveUnderWayIsAnsweredAndWhatCameLaterIsRefused) {
+    BancosNoServidor b;
+    ProgramaNoServidor p(b);
+    ASSERT_FALSE(p.portal.empty());
+    const std::string link = p.Link("admin");
+    constexpr int kUsuarios = 8;
+    std::vector<std::unique_ptr<Aba>> abas;
+    for (int i = 0; i <= kUsuarios; ++i) {
+        abas.push_back(std::make_unique<Aba>(p.porta));
+        Entra(*abas.back(), link);
+        AbreInclusao(*abas.back());
+        if (HasFatalFailure()) return;
+    }
+    Aba& nona = *abas.back();
+
+    // Declared before the lock: should the test fail, the lock goes first
+    // and the saves waiting on it end.
+    std::vector<std::future<badinput::Resposta>> salvando;
+    // The key counter of the measures, locked by a transaction of the test.
+    FirebirdServer::Isql(b.remotos.main, "SYSDBA", b.servidor.SysdbaPassword(),
+                         "UPDATE OR INSERT INTO PK (TABELA, ID) VALUES ('ZQ_TBPROV', (SELECT MAXVALUE("
+                         "COALESCE(MAX(PV_CODIGO), 0), COALESCE((SELECT ID FROM PK WHERE TABELA = 'ZQ_TBPROV'), 0)) "
+                         "FROM ZQ_TBPROV)) MATCHING (TABELA);\nCOMMIT;\n");
+    const fb::ConnectParams sysdba{.database = b.remotos.main, .user = "SYSDBA", .password = b.servidor.SysdbaPassword()};
+    auto trava = fb::Attachment::Connect(sysdba);
+    auto segura = trava.StartTransaction();
+    fb::Execute(trava, segura, "UPDATE PK SET ID = ID WHERE TABELA = 'ZQ_TBPROV'");
+
+    for (int i = 0; i < kUsuarios; ++i) {
+        Aba& aba = *abas[size_t(i)];
+        const std::string corpo = Salvar(aba, "PARADA " + std::to_string(i + 1)).dump();
+        salvando.push_back(std::async(std::launch::async, [porta = p.porta, cookie = aba.Cookie(), corpo] {
+            return badinput::Pedido(porta, "POST", "/_ev", corpo, {{"Cookie", cookie}, {"Content-Type", "application/json"}},
+                                    std::chrono::seconds(120));
+        }));
+    }
+    // All eight wait on the lock inside the program.
+    const auto esperando = [&] {
+        auto mon = fb::Attachment::Connect(sysdba);
+        auto tr = mon.StartTransaction();
+        return fb::Query(mon, tr,
+                         "SELECT COUNT(*) FROM MON$STATEMENTS s JOIN MON$ATTACHMENTS a "
+                         "ON a.MON$ATTACHMENT_ID = s.MON$ATTACHMENT_ID WHERE a.MON$USER = 'TOLVARINDA' "
+                         "AND s.MON$STATE = 1 AND s.MON$SQL_TEXT CONTAINING 'UPDATE PK'")
+            .rows.at(0)
+            .at(0)
+            .AsInteger();
+    };
+    int64_t n = 0;
+    for (const auto ate = Relogio::now() + std::chrono::seconds(60); (n = esperando()) < kUsuarios && Relogio::now() < ate;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(n, kUsuarios) << p.programa.Saida();
+
+    // Connections the program served before the stop: one stays at rest,
+    // the other has the ninth user's save begun, its last bytes to come
+    // once the stop began.
+    fw::web::http_test::KeptAlive em_repouso(p.porta), tardia(p.porta);
+    ASSERT_EQ(em_repouso.Get("/client/style.css"), 200);
+    ASSERT_EQ(tardia.Get("/client/style.css"), 200);
+    const std::string corpo = Salvar(nona, "PARADA TARDIA").dump();
+    const std::string post = "POST /_ev HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + nona.Cookie() +
+                             "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(corpo.size()) +
+                             "\r\n\r\n" + corpo;
+    tardia.Send(post.substr(0, post.size() - 5));
+
+    const auto inicio = Relogio::now();
+    p.programa.Sinal(SIGTERM);
+    ASSERT_TRUE(p.NoLog("encerrando (sinal 15)")) << p.programa.Saida();
+    // New requests are refused from here on (said at once after the line above).
+    EXPECT_TRUE(p.NoLog("parando: ", std::chrono::seconds(10))) << p.programa.Saida();
+    EXPECT_TRUE(em_repouso.Closed());
+    tardia.Send(post.substr(post.size() - 5));
+    const auto recusa = tardia.Answer();
+    ASSERT_TRUE(recusa.has_value()) << "the late save got no answer";
+    EXPECT_EQ(recusa->result_int(), 503);
+    EXPECT_EQ(recusa->body(), "Servidor inativo tente mais tarde.");
+    EXPECT_FALSE(recusa->keep_alive());
+
+    segura.Rollback();
+    std::vector<std::string> confirmadas;
+    for (int i = 0; i < kUsuarios; ++i) {
+        const badinput::Resposta r = salvando[size_t(i)].get();
+        ASSERT_EQ(r.status, 200) << "save " << i + 1 << " got no whole answer: " << r.body.substr(0, 300);
+        EXPECT_EQ(r.headers.count("connection") ? r.headers.at("connection") : "", "close");
+        if (r.body.find(kSalvo) != std::string::npos) confirmadas.push_back("PARADA " + std::to_string(i + 1));
+    }
+    const std::optional<int> saiu = p.programa.EsperaAte(inicio + kTimeoutStopSec);
+    ASSERT_TRUE(saiu.has_value()) << "still stopping after " << kTimeoutStopSec.count() << " s\n" << p.programa.Saida();
+    EXPECT_EQ(*saiu, 0) << p.programa.Saida();
+    EXPECT_EQ(confirmadas.size(), size_t(kUsuarios));
+    std::sort(confirmadas.begin(), confirmadas.end());
+    EXPECT_EQ(Gravadas(b), confirmadas);
+}
+
+// Twelve users idle when the database server freezes (SIGSTOP) and the
+// program is told to stop: each session's end tries its logout row and the
+// server does not answer. The ends do not wait for one another, and the
+// stop's own bound ends them all in time; each row is logged as not written.
+TEST(Parada, AFrozenServerHoldsTheStopWithinItsBound) {
+    BancosNoServidor b;
+    ProgramaNoServidor p(b);
+    ASSERT_FALSE(p.portal.empty());
+    const std::string link = p.Link("admin");
+    constexpr int kSessoes = 12;
+    std::vector<std::unique_ptr<Aba>> abas;
+    for (int i = 0; i < kSessoes; ++i) {
+        abas.push_back(std::make_unique<Aba>(p.porta));
+        Entra(*abas.back(), link);
+        if (HasFatalFailure()) return;
+    }
+
+    b.servidor.Freeze();
+    const auto inicio = Relogio::now();
+    p.programa.Sinal(SIGTERM);
+    const std::optional<int> saiu = p.programa.EsperaAte(inicio + kTimeoutStopSec);
+    const auto levou = std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - inicio);
+    b.servidor.Thaw();
+    const std::string saida = p.programa.Saida();
+    ASSERT_TRUE(saiu.has_value()) << "still stopping after " << kTimeoutStopSec.count() << " s\n" << saida;
+    EXPECT_EQ(*saiu, 0) << saida;
+    EXPECT_EQ(Ocorrencias(saida, "saída do módulo não registrada: "), size_t(kSessoes)) << saida;
+    EXPECT_NE(saida.find("saída do módulo não registrada: o servidor não respondeu"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("parada não concluída"), std::string::npos) << saida;
+    RecordProperty("stop_ms", std::to_string(levou.count()));
+    // Nothing of them was written after all.
+    EXPECT_TRUE(b.Consulta(b.remotos.log, "SELECT 1 FROM LOG WHERE LOG STARTING WITH 'SAIU DO M'").rows.empty());
+}
+
+}  // namespace
+}  // namespace tolv
