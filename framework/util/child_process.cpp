@@ -56,6 +56,9 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOpti
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
+    // Last of the actions: the child keeps its standard streams only, none
+    // of our sockets or files.
+    posix_spawn_file_actions_addclosefrom_np(&acoes, 3);
     const int erro = posix_spawnp(&pid, args[0], &acoes, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&acoes);
     escrita.Close();

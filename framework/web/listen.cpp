@@ -2,6 +2,8 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 namespace fw::web {
@@ -38,6 +40,9 @@ void Listen(tcp::acceptor& acceptor, const std::string& address, uint16_t port) 
                               ") não é um endereço IP: use um desta máquina, 127.0.0.1 ou 0.0.0.0");
     const tcp::endpoint endpoint(ip, port);
     acceptor.open(endpoint.protocol(), ec);
+    // A program the server starts (a compressor, say) must not take the
+    // listening socket with it.
+    if (!ec) ::fcntl(acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
     if (!ec) acceptor.set_option(net::socket_base::reuse_address(true), ec);
     if (!ec) acceptor.bind(endpoint, ec);
     if (!ec) acceptor.listen(net::socket_base::max_listen_connections, ec);

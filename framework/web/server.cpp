@@ -6,6 +6,7 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <fcntl.h>
 #include <pthread.h>
 #include <spdlog/spdlog.h>
 
@@ -465,6 +466,10 @@ struct Server::Impl {
                 });
                 return;
             }
+            // Not inherited by a program started meanwhile: a child holding
+            // the socket would keep the connection open, unanswered, after
+            // the server closed its own end.
+            ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
             if (tls)
                 std::make_shared<Connection<TlsStream>>(TlsStream(std::move(socket), ssl_ctx), app, counters)->Run();
             else

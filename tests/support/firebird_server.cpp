@@ -43,6 +43,9 @@ std::string RunProgram(const std::vector<std::string>& argv, const std::vector<s
     for (const auto& e : ambiente) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid = 0;
+    // Last of the actions: the child keeps its standard streams only, none
+    // of our sockets or files.
+    posix_spawn_file_actions_addclosefrom_np(&acoes, 3);
     const int erro = posix_spawnp(&pid, args[0], &acoes, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&acoes);
     close(in[0]);

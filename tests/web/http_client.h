@@ -57,6 +57,7 @@ public:
     explicit KeptAlive(uint16_t port) : m_stream(m_ioc) {
         m_stream.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
     }
+    int Native() { return m_stream.socket().native_handle(); }
     //! The status of a GET on this connection; 0 when the server closed it.
     int Get(const std::string& target) {
         namespace http = boost::beast::http;

@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <fcntl.h>
 
 #include <utility>  // asio 1.74 uses std::exchange without including it
 
@@ -185,3 +186,23 @@ TEST_F(ServerConnections, ConnectionsOverTheLimitWaitUntilOneGoes) {
 }
 
 }  // namespace
+
+TEST_F(ServerConnections, ItsSocketsAreNotInheritedByAProgramItStarts) {
+    // A child started while a connection is open (a compressor, a script)
+    // would otherwise hold the connection open after the server closed it,
+    // and the browser would wait on it for ever.
+    Start(Config());
+    KeptAlive client(m_port);
+    ASSERT_EQ(client.Get("/pagina.html"), 200);
+    int sockets = 0;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string alvo = fs::read_symlink(e.path(), ec).string();
+        if (ec || alvo.rfind("socket:", 0) != 0) continue;
+        const int fd = std::stoi(e.path().filename().string());
+        if (fd == client.Native()) continue;
+        ++sockets;
+        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "socket " << fd << " " << alvo;
+    }
+    EXPECT_GE(sockets, 2);  // the listener and the accepted connection at least
+}
