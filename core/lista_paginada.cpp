@@ -95,6 +95,42 @@ bool Identificador(std::string_view s) {
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; });
 }
 
+//! The expression of the result column `nome` in a plain SELECT's list
+//! ("EXPR AS NOME", "NOME" or "T.NOME"); empty when it cannot be told (a
+//! union, DISTINCT, FIRST, a quoted name, no such column).
+std::string ExpressaoDaColuna(std::string_view sql, std::string_view nome) {
+    bool simples = true;
+    NoTopo(sql, [&](size_t i) { simples = simples && !PalavraEm(sql, i, "UNION"); });
+    std::string_view lista = Apara(ListaDeColunas(sql));
+    if (!simples || lista.size() < 7 || !MesmoNome(lista.substr(0, 6), "SELECT")) return {};
+    lista = Apara(lista.substr(6));
+    for (std::string_view w : {"DISTINCT", "FIRST", "SKIP", "ALL"})
+        if (PalavraEm(lista, 0, w)) return {};
+    std::vector<std::string_view> itens;
+    size_t ini = 0;
+    NoTopo(lista, [&](size_t i) {
+        if (lista[i] != ',') return;
+        itens.push_back(lista.substr(ini, i - ini));
+        ini = i + 1;
+    });
+    itens.push_back(lista.substr(ini));
+    for (std::string_view item : itens) {
+        item = Apara(item);
+        const auto espaco = item.find_last_of(" \t\r\n");
+        std::string_view expressao = item;
+        std::string_view nome_do_item = item.substr(item.find('.') == std::string_view::npos ? 0 : item.find('.') + 1);
+        if (espaco != std::string_view::npos) {
+            std::string_view antes = Apara(item.substr(0, espaco));
+            const auto espaco_as = antes.find_last_of(" \t\r\n");
+            if (espaco_as == std::string_view::npos || !MesmoNome(antes.substr(espaco_as + 1), "AS")) continue;
+            expressao = Apara(antes.substr(0, espaco_as));
+            nome_do_item = item.substr(espaco + 1);
+        }
+        if (Identificador(nome_do_item) && MesmoNome(nome_do_item, nome)) return std::string(expressao);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::pair<std::string, std::string> SeparaOrdem(std::string_view sql) {
@@ -126,9 +162,9 @@ ListaPaginada::~ListaPaginada() {
 bool ListaPaginada::Aberta() const { return m_aberta && m_lista.Active() && m_lista.Window().has_value(); }
 
 const fw::data::FieldDef* ListaPaginada::Campo(std::string_view nome) {
-    const std::string_view lista = ListaDeColunas(m_base);
+    const std::string_view lista = ListaDeColunas(m_consulta);
     if (m_campos.empty() || m_campos_de != lista) {
-        m_campos = Consulta(m_executor(), "SELECT FIRST 0 * FROM (" + m_base + ") TV_L", m_params).fields;
+        m_campos = Consulta(m_executor(), "SELECT FIRST 0 * FROM (" + m_consulta + ") TV_L", m_params).fields;
         m_campos_de = lista;
     }
     const auto it = std::find_if(m_campos.begin(), m_campos.end(),
@@ -172,6 +208,7 @@ std::vector<std::pair<std::string, bool>> ListaPaginada::OrdemPropria() {
 }
 
 void ListaPaginada::PreparaOrdem() {
+    m_base = m_consulta;
     m_marcos.clear();
     m_leitura = Leitura::Ordenada;
     m_indice_de_volta = false;
@@ -190,6 +227,25 @@ void ListaPaginada::PreparaOrdem() {
     }
     const fw::data::FieldDef* chave = Campo(m_chave);
     m_ordenacao = MontaOrdem(termos, {Coluna(chave ? chave->name : m_chave), chave, true});
+    if (m_ordenacao.calculada && !m_ordenacao.texto.empty()) OrdemNaConsulta(nomes);
+}
+
+void ListaPaginada::OrdemNaConsulta(const std::vector<std::pair<std::string, bool>>& nomes) {
+    m_ordenacao.texto.clear();
+    std::vector<TermoOrdem> termos;
+    for (const auto& [nome, crescente] : nomes) {
+        std::string expressao = ExpressaoDaColuna(m_consulta, nome);
+        if (expressao.empty()) return;
+        termos.push_back({std::move(expressao), Campo(nome), crescente});
+    }
+    const std::string chave = ExpressaoDaColuna(m_consulta, m_chave);
+    if (chave.empty()) return;
+    const OrdemLista na_consulta = MontaOrdem(termos, {chave, Campo(m_chave), true});
+    if (na_consulta.texto.empty()) return;
+    const size_t de = ListaDeColunas(m_consulta).size();
+    m_base = m_consulta.substr(0, de) + ", " + na_consulta.texto + " AS " + std::string(kTextoDeOrdem) + " " +
+             m_consulta.substr(de);
+    m_ordenacao.texto = Coluna(kTextoDeOrdem);
 }
 
 void ListaPaginada::PreparaPrefixo() {
@@ -225,10 +281,14 @@ void ListaPaginada::EscolheLeitura() {
     if (m_leitura == Leitura::Propria || m_ordenacao.texto.empty()) return;
     // A few rows are sorted at once; many in the key's order or another
     // walk the index when the database has it.
-    if (!m_ordenacao.pela_chave && m_total <= kPoucasLinhas) return;
-    if (!AndaPeloIndice(ComandoDoTrecho(true, false, false))) return;
-    m_leitura = Leitura::Indice;
-    m_indice_de_volta = AndaPeloIndice(ComandoDoTrecho(false, false, false));
+    if ((m_ordenacao.pela_chave || m_total > kPoucasLinhas) && AndaPeloIndice(ComandoDoTrecho(true, false, false))) {
+        m_leitura = Leitura::Indice;
+        m_indice_de_volta = AndaPeloIndice(ComandoDoTrecho(false, false, false));
+    } else if (m_ordenacao.calculada) {
+        // Sorted by its terms, from which a computed text's order may part.
+        m_base = m_consulta;
+        m_ordenacao.texto.clear();
+    }
 }
 
 std::string ListaPaginada::Filtrado(const std::string& condicao) const {
@@ -256,7 +316,9 @@ std::string ListaPaginada::ComandoDoTrecho(bool frente, bool com_marco, bool inc
     std::string condicao;
     if (com_marco)
         condicao = texto + (sobe ? (inclusive ? " >= :" : " > :") : (inclusive ? " <= :" : " < :")) + std::string(kMarco);
-    return "SELECT TV_L.*, " + texto + " AS " + std::string(kTextoDeOrdem) + " FROM " + Filtrado(condicao) +
+    // Computed inside the statement, the text is among its columns already.
+    const std::string colunas = m_base == m_consulta ? "TV_L.*, " + texto + " AS " + std::string(kTextoDeOrdem) : "TV_L.*";
+    return "SELECT " + colunas + " FROM " + Filtrado(condicao) +
            " ORDER BY " + texto + (sobe ? "" : " DESC") + " ROWS :" + std::string(kDe) + " TO :" + std::string(kAte);
 }
 
@@ -345,11 +407,16 @@ void ListaPaginada::Marca(int posicao, Value texto) {
 
 void ListaPaginada::GuardaMarcos(DataPacket& p, int primeira) {
     const int coluna = IndiceDe(p, kTextoDeOrdem);
-    if (coluna < 0) return;
-    if (!p.rows.empty()) {
+    if (coluna >= 0 && !p.rows.empty()) {
         Marca(primeira, p.rows.front()[size_t(coluna)]);
         Marca(primeira + int(p.rows.size()) - 1, p.rows.back()[size_t(coluna)]);
     }
+    TiraTextoDeOrdem(p);
+}
+
+void ListaPaginada::TiraTextoDeOrdem(DataPacket& p) {
+    const int coluna = IndiceDe(p, kTextoDeOrdem);
+    if (coluna < 0) return;
     p.fields.erase(p.fields.begin() + coluna);
     for (fw::data::Row& r : p.rows) r.erase(r.begin() + coluna);
 }
@@ -358,7 +425,8 @@ void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int li
                          PrefixoPesquisa prefixo) {
     m_aberta = false;
     if (!ordem.empty()) m_ordem = std::make_pair(ordem, true);
-    std::tie(m_base, m_ordem_propria) = SeparaOrdem(sql);
+    std::tie(m_consulta, m_ordem_propria) = SeparaOrdem(sql);
+    m_base = m_consulta;
     m_params = std::move(params);
     m_prefixo = std::move(prefixo);
     m_linhas = std::max(1, linhas);
@@ -448,7 +516,7 @@ int ListaPaginada::PosicaoDa(const Value& chave) {
     p.Set(kChave, chave);
     const std::string da_chave = Coluna(m_chave) + " = :" + std::string(kChave);
     int posicao = -1;
-    if (!m_ordenacao.texto.empty()) {
+    if (!m_ordenacao.texto.empty()) {  // (a computed text's only along its index)
         // The rows before it are those below its order's text: counted along
         // the index, or read once without it; the row's text marks its place.
         bool listada = false;
@@ -528,7 +596,9 @@ Value ListaPaginada::Valor(int linha, std::string_view campo) {
 
 DataPacket ListaPaginada::Tudo() {
     if (!m_aberta) return {};
-    return Consulta(m_executor(), Comando(false), ParametrosBase());
+    DataPacket p = Consulta(m_executor(), Comando(false), ParametrosBase());
+    TiraTextoDeOrdem(p);
+    return p;
 }
 
 }  // namespace tolv

@@ -105,6 +105,10 @@ private:
     //! The list's order over the derived table TV_L; Leitura::Propria when
     //! it is the statement's own (terms that are not the result's columns).
     void PreparaOrdem();
+    //! An order of a computed text: its text made inside the statement, as
+    //! its column TV_ORDEM, over the statement's own expressions (no text
+    //! when they cannot be told).
+    void OrdemNaConsulta(const std::vector<std::pair<std::string, bool>>& nomes);
     //! The prefix's condition, when an index answers it.
     void PreparaPrefixo();
     //! Reads along the index when it is there and the search is not small.
@@ -139,6 +143,7 @@ private:
     fw::data::DataPacket Trecho(bool frente, const fw::data::Value* texto, bool inclusive, int pulo, int linhas);
     //! Takes TV_ORDEM out of `p`, keeping the texts of its first and last rows.
     void GuardaMarcos(fw::data::DataPacket& p, int primeira);
+    static void TiraTextoDeOrdem(fw::data::DataPacket& p);
     void Marca(int posicao, fw::data::Value texto);
     void Mostra(int primeira, int linhas, int linha);
     void Mostra(int primeira, fw::data::DataPacket pagina, int linha = 0);
@@ -146,7 +151,8 @@ private:
     fw::data::ClientDataSet& m_lista;
     Executor m_executor;
     std::string m_chave;
-    std::string m_base;          //!< the statement without its ORDER BY
+    std::string m_consulta;      //!< the statement without its ORDER BY
+    std::string m_base;          //!< what is read: m_consulta, maybe with its order's text
     std::string m_ordem_propria; //!< what followed its ORDER BY; empty: none
     fw::data::Params m_params;
     PrefixoPesquisa m_prefixo;

@@ -17,6 +17,11 @@ bool TextoDeTabela(const FieldDef& f) {
     return (f.type == FieldType::String || f.type == FieldType::FixedChar) && !f.origin_table.empty();
 }
 
+//! A text the statement computes (no table's column).
+bool TextoCalculado(const FieldDef& f) {
+    return (f.type == FieldType::String || f.type == FieldType::FixedChar) && f.origin_table.empty();
+}
+
 bool Numero(const FieldDef& f) {
     return f.type == FieldType::SmallInt || f.type == FieldType::Integer || f.type == FieldType::LargeInt ||
            f.type == FieldType::Decimal;
@@ -29,6 +34,10 @@ bool Numero(const FieldDef& f) {
 std::optional<std::string> Parte(const std::string& x, const FieldDef& f) {
     std::string valor;
     if (TextoDeTabela(f)) valor = "TRIM(TRAILING FROM " + x + ")";
+    else if (TextoCalculado(f))
+        // May come in the connection's UTF8, which WIN_PTBR does not collate.
+        valor = "TRIM(TRAILING FROM CAST(" + x + " AS VARCHAR(" + std::to_string(f.size > 0 ? f.size : 8191) +
+                ") CHARACTER SET WIN1252))";
     else if (f.type == FieldType::Date || f.type == FieldType::Time || f.type == FieldType::Timestamp)
         valor = "CAST(" + x + " AS VARCHAR(24) CHARACTER SET WIN1252)";
     else if (Numero(f)) valor = "CAST((" + x + kDesloca + " AS VARCHAR(40) CHARACTER SET WIN1252)";
@@ -73,6 +82,7 @@ OrdemLista MontaOrdem(const std::vector<TermoOrdem>& termos, const TermoOrdem& c
         }
         const auto parte = t.campo ? Parte(t.expressao, *t.campo) : std::nullopt;
         em_texto = em_texto && parte.has_value();
+        r.calculada = r.calculada || (t.campo && TextoCalculado(*t.campo));
         if (parte) partes.push_back(*parte);
     }
     if (!desempatado) {

@@ -4,8 +4,8 @@
 // rows tied on every term follow the key in the terms' direction, so that a
 // descending order is the ascending one read backwards.
 //
-// An order whose terms share one direction and are table texts, dates,
-// times or exact numbers is also one text per row (`texto`): each term's
+// An order whose terms share one direction and are texts, dates, times or
+// exact numbers is also one text per row (`texto`): each term's
 // value written so that it sorts as the value does, then the key, joined by
 // a character below any other, in the collation WIN_PTBR. No two rows share
 // it, so an index on it serves a page anywhere (the rows after one are those
@@ -33,6 +33,13 @@ struct OrdemLista {
     std::string texto;   //!< the order as one text per row; empty when it cannot be one
     bool crescente = true;
     bool pela_chave = false;  //!< the key alone (its text is the key itself)
+    //! A term is a text the statement computes: its part of `texto` is that
+    //! text in WIN1252 under WIN_PTBR, where `termos` compare it in Unicode,
+    //! so the two may part on a few characters; `texto` then serves only a
+    //! list read along its index, over the statement's own expression (the
+    //! engine matches an index to an expression of a table's columns, not to
+    //! one of a derived table's computed column).
+    bool calculada = false;
 };
 
 //! The order of `termos`, ties by `chave` (a term naming the key ends it).

@@ -187,6 +187,61 @@ TEST_F(ListaPeloIndiceTest, ASearchByItsStartKeepsExactlyTheStatementsRows) {
     ConferePlanos();
 }
 
+// A column the statement computes (a CASE over a table's column) is read
+// along the index of its expression where the database has one, and sorted
+// where it has none; both ways every page, located row and the listing
+// follow the same order.
+TEST_F(ListaPeloIndiceTest, AComputedTextIsReadAlongTheIndexOfItsExpression) {
+    auto grupo = [](const char* medida) {
+        return "CASE WHEN PV_DESCRI STARTING WITH 'M' THEN '" + std::string(medida) +
+               "' WHEN PV_DESCRI IS NULL THEN NULL ELSE 'ÁGUA' END";
+    };
+    // As the list writes its order over the statement's own expressions.
+    auto texto = [](const std::string& expressao) {
+        return "(IIF(" + expressao + " IS NULL, ASCII_CHAR(1), ASCII_CHAR(2) || TRIM(TRAILING FROM CAST(" + expressao +
+               " AS VARCHAR(5) CHARACTER SET WIN1252))) || ASCII_CHAR(1) || (PV_CODIGO + 5000000000000000)) COLLATE WIN_PTBR";
+    };
+    ExecMain("CREATE INDEX IX_TESTE_GRUPO ON ZQ_TBPROV COMPUTED BY (" + texto(grupo("MÉDIA")) + ")");
+    ExecMain("CREATE DESCENDING INDEX IX_TESTE_GRUPO_D ON ZQ_TBPROV COMPUTED BY (" + texto(grupo("MÉDIA")) + ")");
+    paginas.Abre("SELECT PV_CODIGO, PV_DESCRI, " + grupo("MÉDIA") + " AS GRUPO, " + grupo("MEDIA") +
+                     " AS SEM_INDICE FROM ZQ_TBPROV WHERE PV_CODIGO >= 1000",
+                 {}, kLinhas);
+    const std::vector<int> saltos{13, 2, (kMedidas - 1) / kLinhas, 0, 19, 7, 12, 13};
+    for (const char* campo : {"GRUPO", "SEM_INDICE"}) {
+        const bool indexado = campo == std::string("GRUPO");
+        for (bool crescente : {true, false}) {
+            SCOPED_TRACE(std::string(campo) + (crescente ? " ascending" : " descending"));
+            lista.OnWindowSort(campo, crescente);
+            EXPECT_EQ(paginas.PeloIndice(), indexado);
+            std::vector<int64_t> todas;
+            {
+                auto att = dbs.ConnectMain();
+                auto tr = att.StartTransaction();
+                for (const auto& l : fb::Query(att, tr,
+                                               "SELECT PV_CODIGO FROM ZQ_TBPROV WHERE PV_CODIGO >= 1000 ORDER BY " +
+                                                   texto(grupo(indexado ? "MÉDIA" : "MEDIA")) +
+                                                   (crescente ? "" : " DESC"))
+                                         .rows)
+                    todas.push_back(l[0].AsInteger());
+            }
+            ASSERT_EQ(todas.size(), size_t(kMedidas));
+            ConfereLidas(todas, saltos);
+            for (int i : {0, kLinhas, 334, kMedidas - 1}) {
+                paginas.Primeiro();
+                ASSERT_TRUE(paginas.Localiza(Value(todas[size_t(i)]))) << i;
+                EXPECT_EQ(paginas.Posicao(), i);
+                EXPECT_EQ(Pagina(), Trecho(todas, i / kLinhas * kLinhas)) << i;
+            }
+            std::vector<int64_t> impressas;
+            for (const auto& l : paginas.Tudo().rows) impressas.push_back(l[0].AsInteger());
+            EXPECT_EQ(impressas, todas);
+            EXPECT_EQ(lista.FindField("TV_ORDEM"), nullptr);
+            if (indexado) ConferePlanos();
+            comandos.clear();
+        }
+    }
+}
+
 // A row that came after the count, past the last counted place, is read
 // where it stands after the others, not looked for from the end as counted.
 TEST_F(ListaPeloIndiceTest, ARowPastTheCountIsReadAfterTheCountedOnes) {

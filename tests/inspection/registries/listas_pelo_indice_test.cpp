@@ -1,8 +1,7 @@
 // Every registry list over the module's own tables, in every title's order
-// both ways, reads its first and its last page along an index (the plan of
-// each statement that read a page), and so do the pickers' searches by the
-// start of a name. The computed complexity of the establishments is the one
-// column sorted by the database.
+// both ways (the establishments' computed complexity too), reads its first
+// and its last page along an index (the plan of each statement that read a
+// page), and so do the pickers' searches by the start of a name.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -93,7 +92,6 @@ TEST_F(ListasPeloIndiceTest, EveryTitleOrderOfEveryRegistryListWalksAnIndex) {
         s.Fire(f.dbgLista, "page", {{"page", ultima}});
         EXPECT_EQ(Ordenadas(), std::vector<std::string>{}) << "the list's own order";
         for (const ColunaCadastro& c : f.Info().colunas) {
-            if (c.campo == "COMPLEXIDADE") continue;
             for (bool crescente : {true, false}) {
                 s.Fire(f.dbgLista, "sort", {{"field", c.campo}, {"ascending", crescente}});
                 s.Fire(f.dbgLista, "page", {{"page", ultima}});
