@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, quieta, TELA } from './modulo.mjs';
+import { entra, abre, quieta, agendaDoAgente06, TELA } from './modulo.mjs';
 
 const ZOOM = { width: 683, height: 384 };
 
@@ -35,14 +35,20 @@ const colunas = (grid) => grid.evaluate((g) => {
 
 const NOMES = ['Nome/Nome Fantasia', 'Razão Social', 'Endereço'];
 
-test('01.01 at 683×384, device scale 2: the names keep a readable width and the list scrolls sideways', async () => {
-  const page = await entra(browser, server, ZOOM);
+// 01.01 in a window of `viewport`, its list searched and at rest.
+const lista0101 = async (viewport) => {
+  const page = await entra(browser, server, viewport);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   await form.locator('[data-name="btnPesquisa"]').click();
   const grid = form.locator('[data-name="dbgLista"]');
   await grid.locator('.tabulator-row').first().waitFor();
   await quieta(page);
+  return { page, form, grid };
+};
+
+test('01.01 at 683×384, device scale 2: the names keep a readable width and the list scrolls sideways', async () => {
+  const { page, form, grid } = await lista0101(ZOOM);
   const { larguras, deLado } = await colunas(grid);
   for (const n of NOMES) assert.ok(larguras[n] >= 120, `${n}: ${JSON.stringify(larguras)}`);
   assert.equal(larguras['Telefone'], 112, 'the fixed columns keep their widths');
@@ -61,13 +67,7 @@ test('01.01 at 683×384, device scale 2: the names keep a readable width and the
 });
 
 test('01.01 at 1366×768: the names share the room left and the list needs no sideways scroll', async () => {
-  const page = await entra(browser, server, TELA);
-  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
-                          'frmEstabelecimento');
-  await form.locator('[data-name="btnPesquisa"]').click();
-  const grid = form.locator('[data-name="dbgLista"]');
-  await grid.locator('.tabulator-row').first().waitFor();
-  await quieta(page);
+  const { page, grid } = await lista0101(TELA);
   const { larguras, deLado } = await colunas(grid);
   for (const n of NOMES) assert.ok(larguras[n] >= 120, `${n}: ${JSON.stringify(larguras)}`);
   assert.equal(deLado, false, JSON.stringify(larguras));
@@ -125,25 +125,9 @@ test('a report dialog open when the view zooms from 1366×768 to 683×384 (devic
   await page.close();
 });
 
-const digita = async (page, box, texto) => {
-  await box.click();
-  await page.keyboard.press('Control+A');
-  await page.keyboard.press('Backspace');
-  await page.keyboard.type(texto);
-};
-
 test('a visit launched from 03.03 at 1366×768 shows the purposes grid with its pager on "Dados da Visita"', async () => {
   const page = await entra(browser, server, TELA);
-  const controle = await abre(page, ['03. Visitas', '03.03. Controle de Visitas Agendadas'],
-                              'Controle Visitas Agendadas', 'frmControle_Visitas');
-  // The demo's entry of agent 06 three weeks ahead.
-  const dia = new Date(Date.now() + 21 * 86400000);
-  const data = [dia.getDate(), dia.getMonth() + 1].map((n) => String(n).padStart(2, '0')).join('') + dia.getFullYear();
-  await digita(page, controle.locator('[data-name="edData1"] input').first(), data);
-  await digita(page, controle.locator('[data-name="edData2"] input').first(), data);
-  await controle.locator('[data-name="edAgente"]').fill('06');
-  await controle.locator('[data-name="cbLancado"] select').selectOption({ label: 'Não' });
-  await controle.locator('[data-name="btnPesquisa"]').click();
+  const controle = await agendaDoAgente06(page, server);
   await controle.locator('[data-name="dbgLista"]').getByText('DISTRIBUIDORA DE BEBIDAS POPULAR').first().click();
   await controle.locator('[data-name="btnLancar"]').click();
   const visita = page.locator('.tv-window[data-name="frmVisitas"]');

@@ -10,7 +10,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, enabled, quieta } from './modulo.mjs';
+import { entra, abre, enabled, quieta, reescreve } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -40,13 +40,6 @@ const umaMensagem = async (page, texto, caixa) => {
 };
 
 // Types into a masked box as a user does: the old text selected and replaced.
-const digita = async (page, box, texto) => {
-  await box.click();
-  await page.keyboard.press('Control+A');
-  await page.keyboard.press('Backspace');
-  await page.keyboard.type(texto);
-};
-
 const cadastro = (page) => abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                                 'frmEstabelecimento');
 
@@ -68,29 +61,29 @@ test('a new establishment keeps its phone, CNPJ and flags as typed and derived',
 
   // A phone of 1 to 7 digits is cleared when the box is left, on a new record too.
   const tel = form.locator('[data-name="dbeTEL"]');
-  await digita(page, tel, '1234567');
+  await reescreve(page, tel, '1234567');
   await page.keyboard.press('Tab');
   await page.waitForFunction(() => document.querySelector('[data-name="dbeTEL"]').value === '');
   // Eleven digits show as they are stored.
-  await digita(page, tel, '35999887766');
+  await reescreve(page, tel, '35999887766');
   await page.keyboard.press('Tab');
   await page.waitForFunction(() => document.querySelector('[data-name="dbeTEL"]').value === '(35)99988-7766');
 
   // Every character of an alphanumeric CNPJ is taken; a letter among the
   // check digits makes it invalid, and the save says so instead of saving.
   const cnpj = form.locator('[data-name="dbeCNPJ"]');
-  await digita(page, cnpj, '12ABC34501DEA5');
+  await reescreve(page, cnpj, '12ABC34501DEA5');
   assert.equal(await cnpj.inputValue(), '12.ABC.345/01DE-A5');
   await form.locator('[data-name="btnSalvar"]').click();
   await umaMensagem(page, 'CNPJ inválido! Verifique.', 'dbeCNPJ');
   assert.equal(await form.locator('[data-name="btnSalvar"]').isDisabled(), false);
   // A numeric CNPJ with a wrong check digit alike.
-  await digita(page, cnpj, '11222333000182');
+  await reescreve(page, cnpj, '11222333000182');
   await form.locator('[data-name="btnSalvar"]').click();
   await umaMensagem(page, 'CNPJ inválido! Verifique.', 'dbeCNPJ');
   assert.equal(await form.locator('[data-name="btnSalvar"]').isDisabled(), false);
 
-  await digita(page, cnpj, '12ABC34501DE35');
+  await reescreve(page, cnpj, '12ABC34501DE35');
   await form.locator('[data-name="btnSalvar"]').click();
   await ok(page, 'Registro salvo com sucesso!');
   await page.waitForFunction(enabled, 'btnIncluir');
@@ -106,14 +99,14 @@ test('a new establishment keeps its phone, CNPJ and flags as typed and derived',
   // what the next search uses, and it stays in its box.
   await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
   const lista = form.locator('[data-name="dbgLista"]');
-  await digita(page, form.locator('[data-name="edCNPJ"]'), '58069665000131');
+  await reescreve(page, form.locator('[data-name="edCNPJ"]'), '58069665000131');
   await form.locator('[data-name="btnPesquisa"]').click();
   await lista.getByText('LIVRARIA CULTURA LAVRENSE', { exact: true }).waitFor();
   assert.equal(await lista.locator('.tabulator-row').count(), 1);
   assert.equal(await valor(page, 'edCNPJ'), '58.069.665/0001-31');
   assert.equal(await valor(page, 'edEstabelecimento'), '');
   // The exempt ones by that name: the new one is among them.
-  await digita(page, form.locator('[data-name="edCNPJ"]'), '');
+  await reescreve(page, form.locator('[data-name="edCNPJ"]'), '');
   await form.locator('[data-name="edNome"]').fill('padaria alfa');
   await form.locator('[data-name="cmbCondicao"] select').selectOption({ label: 'Isento' });
   await form.locator('[data-name="btnPesquisa"]').click();
@@ -121,7 +114,7 @@ test('a new establishment keeps its phone, CNPJ and flags as typed and derived',
 
   // The same CNPJ typed without its mask is the same company.
   await novo(page, form, 'padaria repetida');
-  await digita(page, cnpj, '12ABC34501DE35');
+  await reescreve(page, cnpj, '12ABC34501DE35');
   await form.locator('[data-name="btnSalvar"]').click();
   await ok(page, 'Já existe um(a) estabelecimento/pessoa [ PADARIA ALFANUMÉRICA ] cadastrado com o mesmo CNPJ/CPF!');
   await form.locator('[data-name="btnCancelar"]').click();
@@ -135,7 +128,7 @@ test('a new establishment keeps its phone, CNPJ and flags as typed and derived',
   await lista.getByText('PADARIA ALFANUMÉRICA', { exact: true }).dblclick();
   await form.locator('[data-name="btnAlterar"]').click();
   await page.waitForFunction(enabled, 'dbeTEL');
-  await digita(page, tel, '3538211234');
+  await reescreve(page, tel, '3538211234');
   await page.keyboard.press('Tab');
   await page.waitForFunction(() => document.querySelector('[data-name="dbeTEL"]').value === '(35) 3821-1234');
   await form.locator('[data-name="btnSalvar"]').click();
@@ -219,7 +212,7 @@ test('a refused CNPJ does not keep Cancelar from discarding the edit', async () 
   const novo = async () => {
     await form.locator('[data-name="btnIncluir"]').click();
     await page.waitForFunction(enabled, 'dbeCNPJ');
-    await digita(page, cnpj, '11222333000100');
+    await reescreve(page, cnpj, '11222333000100');
   };
   const descartado = async () => {
     await page.waitForFunction(enabled, 'btnIncluir');

@@ -1,7 +1,8 @@
 // What the module's screen tests share: the hand-over through the portal
 // stand-in, the menu path to a registry, a new establishment, its street
 // lookup and its activities, an establishment's attachments, a check on a
-// control's state and the wait for the screen at rest.
+// control's state, the wait for the screen at rest, a box typed over and the
+// demo's scheduled visit found in 03.03.
 
 // The portal hands mfernandes over; he picks the health-inspection unit.
 // `viewport` ({ width, height }) sizes the window first.
@@ -116,3 +117,28 @@ export const pedeAoSair = async (page) => {
 
 // The screen size of the module's users.
 export const TELA = { width: 1366, height: 768 };
+
+// Types `texto` over what the box holds.
+export async function reescreve(page, box, texto) {
+  await box.click();
+  await page.keyboard.press('Control+A');
+  await page.keyboard.press('Backspace');
+  await page.keyboard.type(texto);
+}
+
+// 03.03 searched for the demo's entry of agent 06 not yet launched, three
+// weeks after the day the demo's rows are dated from (the server's day, not
+// the test's: the demo databases are made once a day); returns the form.
+export async function agendaDoAgente06(page, server) {
+  const controle = await abre(page, ['03. Visitas', '03.03. Controle de Visitas Agendadas'],
+                              'Controle Visitas Agendadas', 'frmControle_Visitas');
+  const dia = new Date(`${server.dia}T00:00:00Z`);
+  dia.setUTCDate(dia.getUTCDate() + 21);
+  const data = [dia.getUTCDate(), dia.getUTCMonth() + 1].map((n) => String(n).padStart(2, '0')).join('') + dia.getUTCFullYear();
+  await reescreve(page, controle.locator('[data-name="edData1"] input').first(), data);
+  await reescreve(page, controle.locator('[data-name="edData2"] input').first(), data);
+  await controle.locator('[data-name="edAgente"]').fill('06');
+  await controle.locator('[data-name="cbLancado"] select').selectOption({ label: 'Não' });
+  await controle.locator('[data-name="btnPesquisa"]').click();
+  return controle;
+}

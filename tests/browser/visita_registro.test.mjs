@@ -12,7 +12,7 @@ import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, abreAnexos, enabled, pedeAoSair } from './modulo.mjs';
+import { entra, abre, abreAnexos, enabled, pedeAoSair, agendaDoAgente06 } from './modulo.mjs';
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
@@ -32,13 +32,6 @@ const anyEnabled = (name) => [...document.querySelectorAll(`[data-name="${name}"
 const ok = async (page, texto) => {
   await page.getByText(texto, { exact: true }).waitFor();
   await page.getByRole('button', { name: 'OK', exact: true }).click();
-};
-
-const digita = async (page, box, texto) => {
-  await box.click();
-  await page.keyboard.press('Control+A');
-  await page.keyboard.press('Backspace');
-  await page.keyboard.type(texto);
 };
 
 // The text of the PDF the preview shows, line by line as laid out.
@@ -129,17 +122,7 @@ test('a visit saved over another search is the one shown, printed and given phot
 
 test('the control prints the visit form; a visit launched from it says it was saved, then closes', async () => {
   const page = await entra(browser, server);
-  const controle = await abre(page, ['03. Visitas', '03.03. Controle de Visitas Agendadas'],
-                              'Controle Visitas Agendadas', 'frmControle_Visitas');
-  // The demo's entry of agent 06 three weeks after the day its rows are dated from.
-  const dia = new Date(`${server.dia}T00:00:00Z`);
-  dia.setUTCDate(dia.getUTCDate() + 21);
-  const data = [dia.getUTCDate(), dia.getUTCMonth() + 1].map((n) => String(n).padStart(2, '0')).join('') + dia.getUTCFullYear();
-  await digita(page, controle.locator('[data-name="edData1"] input').first(), data);
-  await digita(page, controle.locator('[data-name="edData2"] input').first(), data);
-  await controle.locator('[data-name="edAgente"]').fill('06');
-  await controle.locator('[data-name="cbLancado"] select').selectOption({ label: 'Não' });
-  await controle.locator('[data-name="btnPesquisa"]').click();
+  const controle = await agendaDoAgente06(page, server);
   const lista = controle.locator('[data-name="dbgLista"]');
   await lista.getByText('DISTRIBUIDORA DE BEBIDAS POPULAR').first().click();
 
