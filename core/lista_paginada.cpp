@@ -64,6 +64,19 @@ void NoTopo(std::string_view sql, F&& em) {
     }
 }
 
+//! The pieces of a list between its commas outside quotes and parentheses.
+std::vector<std::string_view> PorVirgulas(std::string_view lista) {
+    std::vector<std::string_view> pecas;
+    size_t ini = 0;
+    NoTopo(lista, [&](size_t i) {
+        if (lista[i] != ',') return;
+        pecas.push_back(lista.substr(ini, i - ini));
+        ini = i + 1;
+    });
+    pecas.push_back(lista.substr(ini));
+    return pecas;
+}
+
 //! The word `w` (upper case) stands at `i`, apart from its neighbours.
 bool PalavraEm(std::string_view sql, size_t i, std::string_view w) {
     if (i + w.size() > sql.size()) return false;
@@ -106,15 +119,7 @@ std::string ExpressaoDaColuna(std::string_view sql, std::string_view nome) {
     lista = Apara(lista.substr(6));
     for (std::string_view w : {"DISTINCT", "FIRST", "SKIP", "ALL"})
         if (PalavraEm(lista, 0, w)) return {};
-    std::vector<std::string_view> itens;
-    size_t ini = 0;
-    NoTopo(lista, [&](size_t i) {
-        if (lista[i] != ',') return;
-        itens.push_back(lista.substr(ini, i - ini));
-        ini = i + 1;
-    });
-    itens.push_back(lista.substr(ini));
-    for (std::string_view item : itens) {
+    for (std::string_view item : PorVirgulas(lista)) {
         item = Apara(item);
         const auto espaco = item.find_last_of(" \t\r\n");
         std::string_view expressao = item;
@@ -173,17 +178,8 @@ const fw::data::FieldDef* ListaPaginada::Campo(std::string_view nome) {
 }
 
 std::vector<std::pair<std::string, bool>> ListaPaginada::OrdemPropria() {
-    std::vector<std::string_view> partes;
-    const std::string_view o = m_ordem_propria;
-    size_t ini = 0;
-    NoTopo(o, [&](size_t i) {
-        if (o[i] != ',') return;
-        partes.push_back(o.substr(ini, i - ini));
-        ini = i + 1;
-    });
-    partes.push_back(o.substr(ini));
     std::vector<std::pair<std::string, bool>> termos;
-    for (std::string_view parte : partes) {
+    for (std::string_view parte : PorVirgulas(m_ordem_propria)) {
         parte = Apara(parte);
         bool crescente = true;
         const auto espaco = parte.find_last_of(" \t\r\n");
