@@ -246,8 +246,10 @@ public:
             case Phase::Reading:
                 if (BetweenRequests()) return CloseNow();
                 return;  // OnRead refuses it
-            case Phase::Application:
-            case Phase::Writing: m_keep_alive = false; return;  // answered, then closed
+            case Phase::Application: m_keep_alive = false; return;  // answered, then closed
+            // Written as its head said: closed, or, told it stays, its
+            // client may already send the next request (Read refuses it).
+            case Phase::Writing: return;
             case Phase::Closing: return;
         }
     }
@@ -306,6 +308,9 @@ private:
         m_parser->header_limit(32 * 1024);
         m_head = false;
         m_phase = Phase::Reading;
+        // Stopping: at rest it closes; a request its client already began
+        // (told by the last answer that the connection stays) is refused.
+        if (m_counters.stopping && BetweenRequests()) return Close();
         ExpireAfter(kIdleTimeout);
         http::async_read(m_stream, m_buffer, *m_parser,
                          [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
@@ -376,7 +381,7 @@ private:
             // (Moved out: assigning an empty string would keep the buffer.)
             HttpResponse written = std::move(self->m_response);
             std::string().swap(self->m_head_text);
-            if (ec || !self->m_keep_alive || self->m_counters.stopping) return self->Close();
+            if (ec || !self->m_keep_alive) return self->Close();
             self->Read();
         });
     }

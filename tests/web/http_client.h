@@ -7,6 +7,8 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
+#include <poll.h>
+
 #include <chrono>
 #include <map>
 #include <optional>
@@ -75,13 +77,19 @@ public:
     //! (or sent nothing for 30 s).
     std::optional<boost::beast::http::response<boost::beast::http::string_body>> Answer() {
         namespace http = boost::beast::http;
-        http::response<http::string_body> res;
+        http::response_parser<http::string_body> parser;
+        parser.body_limit(64 * 1024 * 1024);
         boost::beast::error_code result;
         m_stream.expires_after(std::chrono::seconds(30));  // async operations only
-        http::async_read(m_stream, m_buffer, res, [&](boost::beast::error_code ec, size_t) { result = ec; });
+        http::async_read(m_stream, m_buffer, parser, [&](boost::beast::error_code ec, size_t) { result = ec; });
         RunAll();
         if (result) return std::nullopt;
-        return res;
+        return parser.release();
+    }
+    //! True once bytes of an answer came, none read yet (false after 30 s).
+    bool AnswerBegun() {
+        pollfd p{Native(), POLLIN, 0};
+        return ::poll(&p, 1, 30000) == 1;
     }
     //! True when the server closes the connection (false after 30 s without it).
     bool Closed() {

@@ -204,6 +204,36 @@ TEST_F(ServerStop, AnswersWhatRunsAndRefusesWhatHasNotStarted) {
     EXPECT_EQ(m_app->SessionCount(), 0u);
 }
 
+// An answer that began before the stop said the connection stays, so its
+// client sent the next request on it: once the answer is written that
+// request is refused (503), not lost with a connection closed under it.
+TEST_F(ServerStop, ARequestSentAfterAnAnswerSayingTheConnectionStaysIsRefused) {
+    // More than the sockets hold: its writing ends only as the client reads.
+    const std::string large(16 << 20, 'x');
+    std::ofstream(m_dir / "web" / "grande.bin", std::ios::binary) << large;
+    Start();
+    KeptAlive at_rest(m_port), client(m_port);
+    ASSERT_EQ(at_rest.Get("/pagina.html"), 200);
+    client.Send("GET /grande.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    ASSERT_TRUE(client.AnswerBegun());
+    client.Send("GET /pagina.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+
+    auto stopped = std::async(std::launch::async, [&] { return m_server->Stop(); });
+    EXPECT_TRUE(at_rest.Closed());
+    const auto file = client.Answer();
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->result_int(), 200);
+    EXPECT_TRUE(file->keep_alive());
+    EXPECT_EQ(file->body().size(), large.size());
+    const auto refused = client.Answer();
+    ASSERT_TRUE(refused.has_value()) << "a request sent before the stop got no answer";
+    EXPECT_EQ(refused->result_int(), 503);
+    EXPECT_EQ(refused->body(), ServerMessages().unavailable);
+    EXPECT_FALSE(refused->keep_alive());
+    EXPECT_TRUE(client.Closed());
+    EXPECT_TRUE(stopped.get());
+}
+
 // Without the server: a click queued behind its session's running one is
 // refused once the stop began, and the first is answered as usual.
 TEST(ApplicationStop, AnEventQueuedBehindItsSessionsRunningOneIsRefused) {
