@@ -243,9 +243,14 @@ public:
     void Stopping() override {
         switch (m_phase) {
             case Phase::Handshake: return CloseNow();
-            case Phase::Reading:
-                if (BetweenRequests()) return CloseNow();
+            case Phase::Reading: {
+                // The wait for a request not begun ends (OnRead closes). A
+                // read may have taken bytes not handed over yet: it is done,
+                // so it goes on, and OnRead refuses what it brings.
+                beast::error_code ignored;
+                if (BetweenRequests()) Lowest().cancel(ignored);
                 return;  // OnRead refuses it
+            }
             case Phase::Application: m_keep_alive = false; return;  // answered, then closed
             // Written as its head said: closed, or, told it stays, its
             // client may already send the next request (Read refuses it).
@@ -335,6 +340,7 @@ private:
             m_keep_alive = false;
             return Write(HttpResponse::Text(400, "Pedido inválido"));
         }
+        if (ec == net::error::operation_aborted) return CloseNow();  // ended by the stop or the timer
         if (ec) return Close();
         auto& req = m_parser->get();
         m_keep_alive = req.keep_alive();
