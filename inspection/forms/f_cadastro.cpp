@@ -270,11 +270,13 @@ void TfrmCadastro::Guarda(const std::string& mensagem, const std::function<void(
 void TfrmCadastro::UniFormShow() {
     // An edit left behind (a window closed while inserting) is not shown again.
     if (EmEdicao()) DescartaEdicao();
-    if (!m_info.acao.empty()) AplicaPermissaoBotoes(*this, m_info.acao);
-    PreparaFormulario(*this, "", true, true);
+    // Browsing before anything reads the database: a show cut short by a
+    // lost connection leaves no Salvar for a record never opened.
     pnNavegar->SetVisible(false);
     pgcPrincipal->SetActivePage(tsVisualizar, Fire::No);
     DesabilitaEdicao(*this);
+    if (!m_info.acao.empty()) AplicaPermissaoBotoes(*this, m_info.acao);
+    PreparaFormulario(*this, "", true, true);
     if (Tag() == 10 && m_info.insere_com_tag10) btnIncluir->Click();
 }
 

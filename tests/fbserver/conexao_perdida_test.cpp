@@ -5,7 +5,8 @@
 // save is inside that statement when the server goes. Each click gets one
 // answer: "Falha de conexão!" when the save was lost, "Registro salvo com
 // sucesso!" alone when it was committed; never the engine's words, a host
-// or a path. Inserir during an outage says the same.
+// or a path. Inserir during an outage says the same, and a registry opened
+// during one is left browsing, with no Salvar for a record never opened.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -166,6 +167,40 @@ TEST_F(ConexaoPerdida, InserirDuringAnOutageIsAFailureOfConnection) {
     EXPECT_EQ(mensagens, std::vector<std::string>{TextoMensagem(FalhaDeConexao())});
     SemTextoDoServidor(mensagens, b);
     EXPECT_FALSE(f->btnSalvar->Enabled());
+}
+
+// The registry opened while the server is down: the window is left
+// browsing, so Salvar is not there to click until Inserir has opened a
+// record (not a missing field that asks to update the system); with the
+// server back, Inserir and Salvar save the record once.
+TEST(ConexaoPerdidaNaAbertura, ARegistryOpenedDuringAnOutageHasNothingToSave) {
+    BancosNoServidor b;
+    TempFolder dir;
+    ModuloComShell modulo{LimitesCurtos(b.Configuracao(dir))};
+    fw::web::TestSession s{modulo.App(), {{"user", b.Entrega("1")}}};
+    s.Start();
+    ASSERT_FALSE(s.Get().Terminating());
+    const std::vector<std::string> falha{TextoMensagem(FalhaDeConexao())};
+    b.servidor.Kill();
+    TfrmProvidencias* f = nullptr;
+    s.Run([&] {
+        f = &s.Get().FormInstance<TfrmProvidencias>();
+        f->Show();
+    });
+    EXPECT_EQ(s.Sent().Messages(), falha);
+    EXPECT_FALSE(f->btnSalvar->Enabled());
+    s.Click(f->btnIncluir);
+    EXPECT_EQ(s.Sent().Messages(), falha);
+    EXPECT_FALSE(f->btnSalvar->Enabled());
+    s.Click(f->btnSalvar);
+    EXPECT_EQ(s.Sent().Messages(), std::vector<std::string>{});
+    b.servidor.Start();
+    s.Click(f->btnIncluir);
+    ASSERT_TRUE(f->btnSalvar->Enabled()) << ::testing::PrintToString(s.Sent().Messages());
+    s.Type(f->EditDoCampo("PV_DESCRI"), "ABERTA NA QUEDA");
+    s.Click(f->btnSalvar);
+    EXPECT_EQ(s.Sent().Messages(), std::vector<std::string>{"Registro salvo com sucesso!"});
+    EXPECT_EQ(b.Consulta(b.remotos.main, "SELECT 1 FROM ZQ_TBPROV WHERE PV_DESCRI = 'ABERTA NA QUEDA'").rows.size(), 1u);
 }
 
 }  // namespace
