@@ -221,24 +221,39 @@ TEST(Verificacao, AFrozenServerHoldsNoWaitPastItsLimit) {
         const auto mensagens = s.Sent().Messages();
         return mensagens.empty() ? std::string() : mensagens.back();
     };
+    const std::string inacessivel = "banco " + b.remotos.main + " inacessível: o servidor não respondeu em ";
+    const std::string acessivel = "banco " + b.remotos.main + " acessível de novo";
     b.servidor.Freeze();
     for (int vez = 0; vez < 2; ++vez) {  // the kept connections, then a new one
         const std::string mensagem = clique(f->btnPesquisa);
         EXPECT_EQ(mensagem.rfind("Falha de conexão!", 0), 0u) << mensagem;
     }
-    // A save: the main database's statements and the log's audit row.
+    // One line for the outage, however many calls met it (the show's too,
+    // when a busy machine held one of its calls past the limit).
+    const std::string congelado = log.Texto();
+    EXPECT_EQ(Ocorrencias(congelado, inacessivel), 1u) << congelado;
+    // A save: the main database's statements and the log's audit row. On a
+    // busy machine the thawed server may answer Inserir past the limit:
+    // Inserir again until the edit page opens.
     b.servidor.Thaw();
-    s.Click(f->btnIncluir);
+    for (int vez = 0; vez < 5 && !f->btnSalvar->Enabled(); ++vez) s.Click(f->btnIncluir);
     ASSERT_TRUE(f->btnSalvar->Enabled()) << fw::web::Json(s.Sent().Messages()).dump();
+    ASSERT_EQ(f->Registro().State(), fw::data::DataSetState::Insert);
     s.Type(f->EditDoCampo("PV_DESCRI"), "CONGELADA");
+    const size_t antes_da_gravacao = log.Texto().size();
     b.servidor.Freeze();
     const std::string gravacao = clique(f->btnSalvar);
-    EXPECT_NE(gravacao.find("Falha de conexão!"), std::string::npos) << gravacao;
+    EXPECT_EQ(s.Sent().Messages().size(), 1u) << fw::web::Json(s.Sent().Messages()).dump();
+    EXPECT_EQ(gravacao.rfind("Falha de conexão!", 0), 0u) << gravacao;
     b.servidor.Thaw();
+    // The edit stays as typed, for Salvar once the server answers.
+    EXPECT_TRUE(f->btnSalvar->Enabled());
+    EXPECT_EQ(f->Registro().State(), fw::data::DataSetState::Insert);
+    EXPECT_EQ(f->Registro().FieldByName("PV_DESCRI").AsString(), "CONGELADA");
     const std::string texto = log.Texto();
-    // One line per outage (the save met a second one), and the recovery between.
-    EXPECT_EQ(Ocorrencias(texto, "banco " + b.remotos.main + " inacessível: o servidor não respondeu em "), 2u) << texto;
-    EXPECT_EQ(Ocorrencias(texto, "banco " + b.remotos.main + " acessível de novo"), 1u) << texto;
+    // The server came back, and the save met a second outage: one line.
+    EXPECT_NE(texto.find(acessivel, congelado.size()), std::string::npos) << texto;
+    EXPECT_EQ(Ocorrencias(texto.substr(antes_da_gravacao), inacessivel), 1u) << texto;
     EXPECT_EQ(texto.find("rejected"), std::string::npos) << texto;
     EXPECT_TRUE(b.Consulta(b.remotos.main, "SELECT 1 FROM ZQ_TBPROV WHERE PV_DESCRI = 'CONGELADA'").rows.empty());
 }
