@@ -6,7 +6,8 @@
 // its input is a command on the database server or on the data, answered
 // "OK <command>" (or "ERRO <command>: <why>") once done:
 //   mata / congela / descongela / inicia     the server killed (as the
-//       script kills it), stopped with SIGSTOP, let go on, started again;
+//       script kills it), stopped with SIGSTOP, let go on, started again
+//       (answered once the program's databases open on it);
 //   trava-contador TABELA | trava-log | trava-preferencia USUARIO TELA OPCAO
 //       another session's write holding the row a save is about to write
 //       (the key counter's, the next audit row's, a preference's);
@@ -25,6 +26,7 @@
 #include "inspection/reports/relatorios_menu.h"
 #include "portal/portal.h"
 #include "shell/programa.h"
+#include "shell/registro_log.h"
 #include "shell/server_module.h"
 #include "tests/support/firebird_server.h"
 #include "tests/support/test_databases.h"
@@ -42,6 +44,7 @@ std::string Senha() {
 }  // namespace
 
 int main() {
+    tolv::IniciaLog();  // on stderr, as the program logs: a failed test shows it
     tolv::testing::TestDatabases dbs;  // outlives the server that opens them
     tolv::testing::FirebirdServer servidor(Senha());
     tolv::testing::TempFolder dir;
@@ -87,6 +90,11 @@ int main() {
                 servidor.Thaw();
             } else if (comando == "inicia") {
                 servidor.Start();
+                // Answered once the program's databases open: a server's
+                // first open of each takes seconds on a busy machine, out of
+                // the program's connect limit.
+                for (const std::string& banco : {remotos.main, remotos.log, remotos.photo})
+                    fw::data::fb::Attachment::Connect(acesso(banco));
             } else if (comando == "trava-contador") {
                 std::string tabela;
                 in >> tabela;

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
+
+#include "framework/data/firebird/database.h"
 
 extern char** environ;
 
@@ -76,6 +79,7 @@ std::string RunProgram(const std::vector<std::string>& argv, const std::vector<s
 
 FirebirdServer::FirebirdServer(std::string sysdba_password) : m_password(std::move(sysdba_password)) {
     m_port = uint16_t(std::stoi(Script("start")));
+    AwaitAttachment();
 }
 
 FirebirdServer::~FirebirdServer() {
@@ -98,7 +102,30 @@ std::string FirebirdServer::Script(const std::string& command) const {
     return Trimmed(saida);
 }
 
-void FirebirdServer::Start() { Script("start"); }
+void FirebirdServer::Start() {
+    Script("start");
+    AwaitAttachment();
+}
+
+void FirebirdServer::AwaitAttachment() const {
+    // Limits that hold on two busy processors.
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const fw::data::fb::ConnectParams params{.database = Database(m_root.Path() / "security3.fdb"),
+                                             .user = "SYSDBA",
+                                             .password = m_password,
+                                             .connect_timeout_seconds = 60};
+    for (;;) {
+        try {
+            fw::data::fb::Attachment::Connect(params);
+            return;
+        } catch (const fw::data::fb::DatabaseError& e) {
+            if (std::chrono::steady_clock::now() >= limite)
+                throw std::runtime_error(std::string("the Firebird server accepted no attachment within 2 min: ") +
+                                         e.what());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
 void FirebirdServer::Stop() { Script("stop"); }
 void FirebirdServer::Kill() {
     Thaw();  // a stopped process ends only once it runs again

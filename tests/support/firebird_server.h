@@ -21,7 +21,8 @@ public:
     FirebirdServer(const FirebirdServer&) = delete;
     FirebirdServer& operator=(const FirebirdServer&) = delete;
 
-    //! Starts it again on the same port (nothing when it runs).
+    //! Starts it again on the same port (nothing when it runs). Returns
+    //! once it accepts an attachment, as the constructor does.
     void Start();
     //! Stops it the orderly way.
     void Stop();
@@ -48,6 +49,11 @@ public:
 
 private:
     std::string Script(const std::string& command) const;
+    //! Until an attachment (to its security database) is accepted: its port
+    //! opens before the server has loaded its engine, and on a busy machine
+    //! the first attachment after that took longer than a program's connect
+    //! limit, failing the program's first action on a server said to be up.
+    void AwaitAttachment() const;
 
     TempFolder m_root;
     TempFolder m_files;
