@@ -126,6 +126,7 @@ void FirebirdServer::AwaitAttachment() const {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
+
 void FirebirdServer::Stop() { Script("stop"); }
 void FirebirdServer::Kill() {
     Thaw();  // a stopped process ends only once it runs again
