@@ -62,6 +62,18 @@ int main() {
     config.connect_timeout_seconds = 15;
     config.statement_timeout_seconds = 15;
 
+    auto acesso = [&](const std::string& banco) {
+        return fw::data::fb::ConnectParams{.database = banco, .user = "SYSDBA", .password = servidor.SysdbaPassword()};
+    };
+    // A server's first open of each database takes seconds on a busy
+    // machine, out of the program's connect limit: opened once before the
+    // program serves, and again after each restart.
+    auto abre_bancos = [&] {
+        for (const std::string& banco : {remotos.main, remotos.log, remotos.photo})
+            fw::data::fb::Attachment::Connect(acesso(banco));
+    };
+    abre_bancos();
+
     tolv::TUniServerModule module(config);
     tolv::RegistraShell(module);
     tolv::RegistraPortal(module);
@@ -72,9 +84,6 @@ int main() {
     server.Start();
     std::cout << "DIA " << dbs.Dia() << "\nPORT " << server.Port() << std::endl;
 
-    auto acesso = [&](const std::string& banco) {
-        return fw::data::fb::ConnectParams{.database = banco, .user = "SYSDBA", .password = servidor.SysdbaPassword()};
-    };
     std::optional<Trava> trava;
     std::string linha;
     while (std::getline(std::cin, linha)) {
@@ -90,11 +99,7 @@ int main() {
                 servidor.Thaw();
             } else if (comando == "inicia") {
                 servidor.Start();
-                // Answered once the program's databases open: a server's
-                // first open of each takes seconds on a busy machine, out of
-                // the program's connect limit.
-                for (const std::string& banco : {remotos.main, remotos.log, remotos.photo})
-                    fw::data::fb::Attachment::Connect(acesso(banco));
+                abre_bancos();
             } else if (comando == "trava-contador") {
                 std::string tabela;
                 in >> tabela;
