@@ -30,17 +30,25 @@ if(CMAKE_SCRIPT_MODE_FILE)
     list(GET parts 0 source)
     list(GET parts 1 folder)
     file(COPY "${SOURCE_DIR}/node_modules/${source}" DESTINATION "${SOURCE_DIR}/web/vendor/${folder}")
+    # COPY keeps the package's old dates, which would leave the copy older
+    # than package-lock.json, so copied again at every build.
+    get_filename_component(name "${source}" NAME)
+    file(TOUCH "${SOURCE_DIR}/web/vendor/${folder}/${name}")
   endforeach()
   file(TOUCH "${STAMP}")
 else()
-  set(vendor_inputs "")
+  # The copies are outputs too: removed from web/vendor (a clean of the
+  # source tree), they are copied again though the stamp is still there.
+  set(vendor_outputs "")
   foreach(entry IN LISTS TOLV_VENDOR_FILES)
     string(REPLACE "|" ";" parts "${entry}")
     list(GET parts 0 source)
-    list(APPEND vendor_inputs "${CMAKE_SOURCE_DIR}/node_modules/${source}")
+    list(GET parts 1 folder)
+    get_filename_component(name "${source}" NAME)
+    list(APPEND vendor_outputs "${CMAKE_SOURCE_DIR}/web/vendor/${folder}/${name}")
   endforeach()
   add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/web_vendor.stamp
+    OUTPUT ${CMAKE_BINARY_DIR}/web_vendor.stamp ${vendor_outputs}
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DSTAMP=${CMAKE_BINARY_DIR}/web_vendor.stamp
             -P ${CMAKE_SOURCE_DIR}/cmake/web_vendor.cmake
     DEPENDS ${CMAKE_SOURCE_DIR}/package-lock.json ${CMAKE_SOURCE_DIR}/cmake/web_vendor.cmake
