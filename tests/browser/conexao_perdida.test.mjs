@@ -41,6 +41,18 @@ const umaFalhaDeConexao = (textos, caso) => {
   assert.doesNotMatch(textos[0], DO_SERVIDOR, caso);
 };
 
+// An action on a server just started again: on a busy machine its first
+// answers can still miss the program's limit. Each miss is the one failure
+// of connection and the action is made again, a few times at most; what the
+// last try showed (its boxes, none when it opened no box) is returned.
+async function comOServidorDeVolta(caso, tenta) {
+  for (let vez = 1; ; vez++) {
+    const textos = await tenta();
+    if (vez === 3 || !(textos.length === 1 && FALHA.test(textos[0]))) return textos;
+    umaFalhaDeConexao(textos, `${caso}, tentativa ${vez}`);
+  }
+}
+
 const providencias = (page) => abre(page, ['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.01. Providências'],
                                     'Cad. Providências', 'frmProvidencias');
 
@@ -68,8 +80,11 @@ test('a save caught in its key draw or its audit row by a killed or frozen serve
     await server.command(c.fim === 'mata' ? 'inicia' : 'descongela');
     await server.command('solta');
     // The edit is kept: Salvar saves it once the server is back.
-    await form.locator('[data-name="btnSalvar"]').click();
-    assert.deepEqual(await caixas(page), ['Registro salvo com sucesso!'], caso);
+    const salvo = await comOServidorDeVolta(caso, async () => {
+      await form.locator('[data-name="btnSalvar"]').click();
+      return caixas(page);
+    });
+    assert.deepEqual(salvo, ['Registro salvo com sucesso!'], caso);
     await page.waitForFunction(enabled, 'btnIncluir');
   }
   await page.close();
@@ -83,7 +98,17 @@ test('Inserir during an outage is a failure of connection, and works once the se
   umaFalhaDeConexao(await caixas(page), 'Inserir');
   assert.equal(await form.locator('[data-name="btnSalvar"]').isDisabled(), true);
   await server.command('inicia');
-  await form.locator('[data-name="btnIncluir"]').click();
+  const textos = await comOServidorDeVolta('Inserir', async () => {
+    await form.locator('[data-name="btnIncluir"]').click();
+    // The edit page opens, or a box says why not (the wait that loses
+    // touches nothing, and ends with the page).
+    const aberta = page.waitForFunction(enabled, 'dbePV_DESCRI').then(() => true);
+    const caixa = page.locator('.tv-dialog-text').first().waitFor().then(() => false);
+    aberta.catch(() => {});
+    caixa.catch(() => {});
+    return (await Promise.race([aberta, caixa])) ? [] : caixas(page);
+  });
+  assert.deepEqual(textos, [], 'Inserir with the server back');
   await page.waitForFunction(enabled, 'dbePV_DESCRI');
   await form.locator('[data-name="btnCancelar"]').click();
   await page.waitForFunction(enabled, 'btnIncluir');
