@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "framework/data/firebird/error_text.h"
+
 namespace tolv {
 
 namespace {
@@ -26,8 +28,8 @@ std::string UmaLinha(std::string_view texto) {
 }  // namespace
 
 std::string MotivoDaFalha(const fw::data::fb::DatabaseError& e, std::string_view usuario) {
-    if (!e.IsLoginRefused()) return e.what();
-    return "login do usuário " + std::string(usuario) + " recusado: " + e.what();
+    if (!e.IsLoginRefused()) return fw::data::fb::ErrorText(e);
+    return "login do usuário " + std::string(usuario) + " recusado: " + fw::data::fb::ErrorText(e);
 }
 
 void EstadoBancos::Falhou(const std::string& banco, std::string_view mensagem) {
@@ -35,6 +37,7 @@ void EstadoBancos::Falhou(const std::string& banco, std::string_view mensagem) {
     {
         std::lock_guard lock(m_mutex);
         auto [it, nova] = m_falhas.try_emplace(banco, texto);
+        m_quantas = m_falhas.size();
         if (!nova) {
             // One error line per outage; a new cause within it is a detail.
             if (it->second == texto) return;
@@ -50,8 +53,18 @@ void EstadoBancos::Conectou(const std::string& banco) {
     {
         std::lock_guard lock(m_mutex);
         if (m_falhas.erase(banco) == 0) return;
+        m_quantas = m_falhas.size();
     }
     spdlog::info("banco {} acessível de novo", banco);
+}
+
+void EstadoBancos::Lost(const std::string& database, const fw::data::fb::DatabaseError& error) {
+    Falhou(database, fw::data::fb::ErrorText(error));
+}
+
+void EstadoBancos::Answered(const std::string& database) {
+    if (m_quantas == 0) return;  // every call comes here: no lock while all is well
+    Conectou(database);
 }
 
 bool EstadoBancos::Inacessivel(const std::string& banco) const {
@@ -65,10 +78,10 @@ void ConexaoBanco::Open() {
     try {
         m_att = m_pool ? fw::data::fb::Attachment::Connect(m_params, *m_pool) : fw::data::fb::Attachment::Connect(m_params);
     } catch (const fw::data::fb::DatabaseError& e) {
+        // A refused login or a missing file, which no call tells: the connect's own word.
         if (m_estado) m_estado->Falhou(m_params.database, MotivoDaFalha(e, m_params.user));
         throw;
     }
-    if (m_estado) m_estado->Conectou(m_params.database);
     if (AfterConnect) AfterConnect(*this);
 }
 
@@ -76,14 +89,13 @@ void ConexaoBanco::Close() {
     if (Connected()) m_att.Disconnect();
 }
 
-void ConexaoBanco::FechaSePerdida(std::exception_ptr e, bool desta) {
+void ConexaoBanco::FechaSePerdida(std::exception_ptr e) {
     try {
         std::rethrow_exception(e);
     } catch (const fw::data::fb::DatabaseError& erro) {
         if (!erro.IsConnectionLost()) return;
         // Another database's loss (the log's, met in a save on this one).
         if (!erro.Database().empty() && erro.Database() != m_params.database) return;
-        if (desta && m_estado && Connected()) m_estado->Falhou(m_params.database, erro.what());
         Close();
         // The pool's other attachments to it are lost with this one.
         if (m_pool) m_pool->Discard(m_params.database);

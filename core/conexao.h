@@ -2,6 +2,7 @@
 // A database connection of a data module: the attachment, how to log in,
 // and the events around connecting. It connects on first use.
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <map>
@@ -10,30 +11,38 @@
 #include <string_view>
 
 #include "framework/data/firebird/database.h"
+#include "framework/data/firebird/reach.h"
 
 namespace tolv {
 
 //! What the process knows of its databases' reach: one log line when a
-//! database stops answering (which one, and the server's words) and one
-//! when it answers again, however many sessions meet the same outage. A
-//! failure with other words (the server back with a refused login, say) is
-//! a line of its own. Shared by the sessions; thread-safe.
-class EstadoBancos {
+//! database stops answering (which one, and why, in Portuguese) and one at
+//! the first call it answers again, on any connection, however many
+//! sessions meet the same outage. A new cause within an outage (the server
+//! back with a refused login, say) is a debug line. Told by every
+//! attachment made with it (ConnectParams::reach); shared by the sessions;
+//! thread-safe.
+class EstadoBancos : public fw::data::fb::ReachWatch {
 public:
     //! A connect to `banco` failed, or its connection was found lost.
     void Falhou(const std::string& banco, std::string_view mensagem);
-    //! A connect to `banco` succeeded.
+    //! A connect to `banco` succeeded, or a call on it was answered.
     void Conectou(const std::string& banco);
     //! True while the last word on `banco` was a failure.
     bool Inacessivel(const std::string& banco) const;
 
+    void Lost(const std::string& database, const fw::data::fb::DatabaseError& error) override;
+    void Answered(const std::string& database) override;
+
 private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_falhas;  //!< unreachable database -> the failure logged
+    std::atomic<size_t> m_quantas{0};             //!< m_falhas' size, read without the lock
 };
 
-//! What the log says of a failed connect: the server's words, and the user
-//! that tried when it was the login that was refused (never the password).
+//! What the log says of a failed connect: the cause in Portuguese (with the
+//! engine's words where they add a detail), and the user that tried when it
+//! was the login that was refused (never the password).
 std::string MotivoDaFalha(const fw::data::fb::DatabaseError& e, std::string_view usuario);
 
 class ConexaoBanco {
@@ -48,8 +57,11 @@ public:
 
     //! Connections made from now on borrow their attachments from `pool`.
     void UsaPool(fw::data::fb::AttachmentPool* pool) { m_pool = pool; }
-    //! Failed and successful connects are told to `estado` (none: to nobody).
-    void UsaEstado(EstadoBancos* estado) { m_estado = estado; }
+    //! Failed connects, and every call's loss or answer, are told to `estado` (none: to nobody).
+    void UsaEstado(EstadoBancos* estado) {
+        m_estado = estado;
+        m_params.reach = estado;
+    }
 
     bool Connected() const { return m_att.Connected(); }
     //! Runs BeforeConnect, connects, runs AfterConnect; nothing when connected.
@@ -58,9 +70,9 @@ public:
     void Close();
     //! Ends the attachment when `e` says it is lost (server down, database
     //! shut down or gone), so that the next use connects again; any other
-    //! error, or the loss of another database named by it, leaves it as it is. `desta`: the error came from this
-    //! connection's own work (and is told as its database's failure).
-    void FechaSePerdida(std::exception_ptr e, bool desta = true);
+    //! error, or the loss of another database named by it, leaves it as it
+    //! is. The loss was told to `estado` by the call that found it.
+    void FechaSePerdida(std::exception_ptr e);
     //! The attachment, connected first when it is not.
     fw::data::fb::Attachment& Banco();
     //! The attachment object as it is (providers keep its address).

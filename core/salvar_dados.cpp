@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/dm_principal.h"
+#include "framework/data/firebird/error_text.h"
 
 namespace tolv {
 
@@ -24,6 +25,13 @@ void RollbackSave(Tdm& dm) {
     for (auto* tr : {&dm.uMM.TDFoto, &dm.uMM.TD}) {
         try {
             tr->Rollback();
+        } catch (const fw::data::fb::DatabaseError& e) {
+            // Its connection lost, the server drops the transaction itself:
+            // the loss was told when it was found.
+            if (e.IsConnectionLost())
+                spdlog::debug("desfazer a gravação: {}", fw::data::fb::ErrorText(e));
+            else
+                spdlog::warn("desfazer a gravação: {}", fw::data::fb::ErrorText(e));
         } catch (const std::exception& e) {
             spdlog::warn("desfazer a gravação: {}", e.what());
         }
@@ -33,7 +41,7 @@ void RollbackSave(Tdm& dm) {
 //! After a failed save: a connection found lost is closed, so the next save
 //! connects again.
 void FechaPerdidas(Tdm& dm, std::exception_ptr e) {
-    for (auto* cnx : {&dm.Conexao, &dm.CnxFoto, &dm.CnxLog}) cnx->FechaSePerdida(e, false);
+    for (auto* cnx : {&dm.Conexao, &dm.CnxFoto, &dm.CnxLog}) cnx->FechaSePerdida(e);
 }
 
 void CommitSave(Tdm& dm) {

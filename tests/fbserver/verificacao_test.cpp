@@ -11,6 +11,7 @@
 #include <optional>
 #include <regex>
 
+#include "core/conexao.h"
 #include "framework/web/test_session.h"
 #include "inspection/registries/f_providencias.h"
 #include "shell/main_module.h"
@@ -132,6 +133,9 @@ TEST(Verificacao, TheLogKeepsItsLevelAndGoesToItsFile) {
     TempFolder dir;
     const std::string arquivo = dir.File("log/tolvarinda.log");
     const std::string ini = EscreveIni(dir, b, "SYSDBA", "[Log]\nNivel=aviso\nArquivo=" + arquivo + "\n");
+    // As the service's start made it: a check appends to it, but makes none.
+    fs::create_directories(fs::path(arquivo).parent_path());
+    std::ofstream{arquivo};
     int status = -1;
     const std::string saida =
         testing::RunProgram({TOLV_PROGRAM, "--check", ini}, {"TOLV_DADOS_SENHA=" + b.servidor.SysdbaPassword()}, status);
@@ -256,6 +260,85 @@ TEST(Verificacao, AFrozenServerHoldsNoWaitPastItsLimit) {
     EXPECT_EQ(Ocorrencias(texto.substr(antes_da_gravacao), inacessivel), 1u) << texto;
     EXPECT_EQ(texto.find("rejected"), std::string::npos) << texto;
     EXPECT_TRUE(b.Consulta(b.remotos.main, "SELECT 1 FROM ZQ_TBPROV WHERE PV_DESCRI = 'CONGELADA'").rows.empty());
+}
+
+// Each outage is one log line naming the database whose call met it, in
+// Portuguese, and its end one line at the first call that database answers,
+// on any connection. A click that met the silent server on the log database
+// (an audit row) fails the main one's calls at once, naming the log's, and
+// leaves the main connection open: the main database is told down only once
+// a call of its own meets the silent server. Nothing is told recovered while
+// the server stays frozen; once it answers, a connection opened before and
+// unused meanwhile tells it at its first call (no new connect needed).
+TEST(Verificacao, AnOutageIsLoggedOnceForItsDatabaseAndItsEndAtItsFirstAnswer) {
+    BancosNoServidor b;
+    CapturaLog log;
+    EstadoBancos estado;
+    uint64_t obra = 1;  // the clicks of one user
+    const auto perdas = std::make_shared<fb::Outages>([&] { return obra; });
+    const auto conexao = [&](ConexaoBanco& c, const std::string& banco, std::shared_ptr<fb::Outages> de) {
+        c.Params() = {.database = banco,
+                      .user = kUsuario,
+                      .password = b.senha,
+                      .connect_timeout_seconds = 2,
+                      .statement_timeout_seconds = 2,
+                      .outages = std::move(de)};
+        c.UsaEstado(&estado);
+        c.Open();
+    };
+    ConexaoBanco principal("Conexao"), registro("CnxLog"), outra("Conexao");  // `outra`: another user's
+    conexao(principal, b.remotos.main, perdas);
+    conexao(registro, b.remotos.log, perdas);
+    conexao(outra, b.remotos.main, nullptr);
+    // A call on a connection, as the screens make them: a lost one is closed.
+    const auto chama = [](ConexaoBanco& c) -> std::optional<fb::DatabaseError> {
+        try {
+            auto tr = c.Banco().StartTransaction();
+            fb::Query(c.Banco(), tr, "SELECT COUNT(*) FROM RDB$DATABASE");
+            return std::nullopt;
+        } catch (const fb::DatabaseError& e) {
+            c.FechaSePerdida(std::current_exception());
+            return e;
+        }
+    };
+    const std::string principal_fora = "banco " + b.remotos.main + " inacessível: o servidor não respondeu em 2 s";
+    const std::string registro_fora = "banco " + b.remotos.log + " inacessível: o servidor não respondeu em 2 s";
+    const std::string principal_volta = "banco " + b.remotos.main + " acessível de novo";
+    const std::string registro_volta = "banco " + b.remotos.log + " acessível de novo";
+
+    b.servidor.Freeze();
+    // The click's audit row meets the silent server; its main call fails at once.
+    ASSERT_TRUE(chama(registro).has_value());
+    const auto repetida = chama(principal);
+    ASSERT_TRUE(repetida.has_value());
+    EXPECT_EQ(repetida->Database(), b.remotos.log);
+    EXPECT_TRUE(principal.Connected());
+    std::string texto = log.Texto();
+    EXPECT_EQ(Ocorrencias(texto, registro_fora), 1u) << texto;
+    EXPECT_EQ(Ocorrencias(texto, "banco " + b.remotos.main + " "), 0u) << texto;
+    // The next clicks meet it on the main database: one line, once.
+    for (int clique = 0; clique < 2; ++clique) {
+        ++obra;
+        EXPECT_TRUE(chama(principal).has_value());
+    }
+    texto = log.Texto();
+    EXPECT_EQ(Ocorrencias(texto, principal_fora), 1u) << texto;
+    EXPECT_EQ(Ocorrencias(texto, registro_fora), 1u) << texto;
+    EXPECT_EQ(Ocorrencias(texto, "acessível de novo"), 0u) << texto;
+
+    b.servidor.Thaw();
+    for (int vez = 0; vez < 2; ++vez) EXPECT_FALSE(chama(outra).has_value());
+    texto = log.Texto();
+    EXPECT_EQ(Ocorrencias(texto, principal_volta), 1u) << texto;
+    EXPECT_EQ(Ocorrencias(texto, registro_volta), 0u) << texto;
+    ++obra;
+    EXPECT_FALSE(chama(registro).has_value());
+    EXPECT_FALSE(chama(principal).has_value());
+    texto = log.Texto();
+    EXPECT_EQ(Ocorrencias(texto, registro_volta), 1u) << texto;
+    EXPECT_EQ(Ocorrencias(texto, principal_volta), 1u) << texto;
+    EXPECT_FALSE(estado.Inacessivel(b.remotos.main));
+    EXPECT_FALSE(estado.Inacessivel(b.remotos.log));
 }
 
 }  // namespace

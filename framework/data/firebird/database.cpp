@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 
 #include "framework/data/firebird/embedded_files.h"
 #include "framework/data/firebird/outages.h"
+#include "framework/data/firebird/reach.h"
 #include "framework/data/firebird/sql_text.h"
 #include "framework/data/firebird/wait_limit.h"
 
@@ -278,7 +280,10 @@ DatabaseError NaoRespondeuAntesDaParada(const std::string& database, std::string
 void FalhaSeJaPerdido(const Outages* outages, const std::string& database) {
     if (outages && IsRemote(database))
         if (auto failure = outages->Failure(database)) {
-            failure->SetDatabase(database);
+            // It names the database the loss was found on: another one on
+            // the same silent server, maybe, whose outage it is.
+            if (failure->Database().empty())
+                failure->SetDatabase(database);
             throw *failure;
         }
 }
@@ -491,8 +496,11 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
                            ? provider->attachDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer())
                            : provider->createDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer());
     provider->release();
-    if (!st.Failed())
+    if (!st.Failed()) {
+        if (params.reach)
+            params.reach->Answered(params.database);
         return att;
+    }
     try {
         st.Throw();
     } catch (const DatabaseError& e) {
@@ -509,6 +517,8 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
         failure.SetDatabase(params.database);
         if (params.outages)
             params.outages->Found(params.database, failure, silent);
+        if (params.reach)
+            params.reach->Lost(params.database, failure);
         throw failure;
     }
 }
@@ -639,15 +649,40 @@ DatabaseError Silent(const Physical& p, const detail::WaitLimit& limit) {
     return e;
 }
 
+//! Tells `reach` that the server answered, when the call it guards returns
+//! (not when it throws).
+class AnsweredOnReturn {
+public:
+    AnsweredOnReturn(ReachWatch* reach, const std::string& database) : m_reach(reach), m_database(database) {}
+    ~AnsweredOnReturn() {
+        if (!m_reach || std::uncaught_exceptions() != m_pending)
+            return;
+        try {
+            m_reach->Answered(m_database);
+        } catch (...) {
+        }
+    }
+    AnsweredOnReturn(const AnsweredOnReturn&) = delete;
+    AnsweredOnReturn& operator=(const AnsweredOnReturn&) = delete;
+
+private:
+    ReachWatch* m_reach;
+    const std::string& m_database;
+    int m_pending = std::uncaught_exceptions();
+};
+
 //! Runs one call on the attachment within its wait limit; a call cut off
 //! there fails as the lost connection it now is, saying why. With
 //! `outages`, a database the running work found lost is not called again,
-//! and a loss found here is told to it.
+//! and a loss found here is told to it. `reach` is told of the loss, and of
+//! the answer when `answer` (a call the server itself answers).
 template <class F>
-decltype(auto) BoundedCall(const Physical& p, Outages* outages, F&& call) {
+decltype(auto) BoundedCall(const Physical& p, Outages* outages, ReachWatch* reach, F&& call, bool answer = true) {
     FalhaSeJaPerdido(outages, p.database);
+    const bool closed_before = p.aborted;  // its loss was told when it was found
     detail::WaitLimit limit(p.att, p.wait_limit);
     try {
+        AnsweredOnReturn answered(answer ? reach : nullptr, p.database);
         return call();
     } catch (const DatabaseError& e) {
         const bool silent = limit.Expired();
@@ -657,6 +692,8 @@ decltype(auto) BoundedCall(const Physical& p, Outages* outages, F&& call) {
         failure.SetDatabase(p.database);
         if (outages && IsRemote(p.database))
             outages->Found(p.database, failure, silent);
+        if (reach && !closed_before)
+            reach->Lost(p.database, failure);
         throw failure;
     }
 }
@@ -709,13 +746,18 @@ struct AttachmentPool::Impl {
             detail::WaitLimit limit(p.att, p.wait_limit);
             p.att->ping(&st);
             const bool silent = limit.Expired();
-            if (!st.Failed())
+            if (!st.Failed()) {
+                if (params.reach)
+                    params.reach->Answered(params.database);
                 return p;
+            }
             p.Detach();
             if (silent) {
                 const DatabaseError failure = Silent(p, limit);
                 if (params.outages)
                     params.outages->Found(params.database, failure, true);
+                if (params.reach)
+                    params.reach->Lost(params.database, failure);
                 throw failure;
             }
         }
@@ -812,6 +854,7 @@ struct Attachment::Impl {
     int leases = 0;                              //!< one user at a time: no lock
     uint64_t definitions = 0;                    //!< an own attachment's count of definition statements
     std::shared_ptr<Outages> outages;            //!< what the user's running work found lost
+    ReachWatch* reach = nullptr;                 //!< told of each call's outcome
 
     ~Impl() { Close(); }
 
@@ -873,6 +916,8 @@ public:
     const Physical& Phys() const { return *m_physical; }
     //! What the user's running work found lost, when it is told.
     Outages* Reach() const { return m_owner->outages.get(); }
+    //! Who is told of each call's outcome.
+    ReachWatch* Watch() const { return m_owner->reach; }
     //! See Attachment::Impl::Lost.
     bool Lost() const { return m_owner && m_owner->Lost(); }
     //! The engine attachment; gone when its connection was closed meanwhile.
@@ -889,7 +934,7 @@ public:
             tpb.Tag(isc_tpb_rec_version);
             tpb.Tag(isc_tpb_read);
             Status st;
-            m_physical->reader = BoundedCall(*m_physical, Reach(), [&] {
+            m_physical->reader = BoundedCall(*m_physical, Reach(), Watch(), [&] {
                 ITransaction* t = Att()->startTransaction(&st, tpb.Length(), tpb.Buffer());
                 st.Check();
                 return t;
@@ -938,8 +983,8 @@ private:
 
 //! A call on a leased attachment within its wait limit (BoundedCall).
 template <class F>
-decltype(auto) Bounded(const Lease& lease, F&& call) {
-    return BoundedCall(lease.Phys(), lease.Reach(), std::forward<F>(call));
+decltype(auto) Bounded(const Lease& lease, F&& call, bool answer = true) {
+    return BoundedCall(lease.Phys(), lease.Reach(), lease.Watch(), std::forward<F>(call), answer);
 }
 
 }  // namespace detail
@@ -973,6 +1018,7 @@ Attachment Attachment::Connect(const ConnectParams& params) {
     a.m->physical = Open(params);
     a.m->database = params.database;
     a.m->outages = params.outages;
+    a.m->reach = params.reach;
     a.m->open = true;
     return a;
 }
@@ -984,6 +1030,7 @@ Attachment Attachment::Connect(const ConnectParams& params, AttachmentPool& pool
     a.m->params = params;
     a.m->database = params.database;
     a.m->outages = params.outages;
+    a.m->reach = params.reach;
     a.m->open = true;
     Lease check(a.m);  // a wrong login or path fails here, not at first use
     return a;
@@ -1553,7 +1600,7 @@ bool Statement::Fetch(Row& row) {
         if (got != IStatus::RESULT_NO_DATA && got != IStatus::RESULT_OK)
             st.Throw();
         return got;
-    });
+    }, false);  // the rows may have come before: no sign the server answers now
     if (r == IStatus::RESULT_NO_DATA) {
         m->CloseCursor();
         m->failed = false;

@@ -74,6 +74,7 @@ public:
 void StopWaitingAt(std::chrono::steady_clock::time_point deadline);
 
 class Outages;
+class ReachWatch;
 
 struct ConnectParams {
     std::string database;        //!< path, or host[/port]:path
@@ -90,6 +91,9 @@ struct ConnectParams {
     //! found not answering fails their later calls within the same action
     //! at once. None: each call waits out its own limit.
     std::shared_ptr<Outages> outages;
+    //! Told of each call's outcome on the attachments made with these
+    //! (reach.h); it outlives them. None: nobody.
+    ReachWatch* reach = nullptr;
 };
 
 enum class Isolation { ReadCommitted, Snapshot };

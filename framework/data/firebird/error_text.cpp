@@ -1,0 +1,65 @@
+#include "framework/data/firebird/error_text.h"
+
+#include <ibase.h>
+
+#include <string_view>
+
+namespace fw::data::fb {
+
+namespace {
+
+//! The engine's message on one line.
+std::string OneLine(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\r') continue;
+        if (c == '\n') {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+            continue;
+        }
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+struct Kind {
+    const char* text;
+    bool detail;  //!< the engine's words add to it
+};
+
+Kind KindOf(int64_t code) {
+    switch (code) {
+    case isc_network_error: return {"o servidor não pôde ser alcançado ou a conexão com ele caiu", true};
+    case isc_connect_reject: return {"o servidor recusou a conexão", true};
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_lost_db_connection:
+    case isc_conn_lost: return {"a conexão com o servidor caiu", false};
+    case isc_att_shutdown: return {"a conexão foi encerrada pelo servidor", false};
+    case isc_shutdown: return {"o banco foi desligado no servidor", false};
+    case isc_shutinprog: return {"o servidor está sendo desligado", false};
+    case isc_bad_db_handle: return {"a conexão já estava encerrada", false};
+    case isc_bad_trans_handle: return {"a transação já não existia (a conexão dela caiu antes)", false};
+    case isc_io_error: return {"o arquivo do banco não pôde ser aberto, lido ou gravado", true};
+    case isc_login:
+    case isc_login_error: return {"usuário ou senha não aceitos pelo servidor", false};
+    case isc_lock_conflict:
+    case isc_update_conflict:
+    case isc_deadlock:
+    case isc_lock_timeout: return {"conflito de bloqueio com outra transação", true};
+    default: return {"erro do banco de dados", true};
+    }
+}
+
+}  // namespace
+
+std::string ErrorText(const DatabaseError& e) {
+    const std::string engine = OneLine(e.what());
+    if (engine.starts_with("o servidor não respondeu")) return engine;
+    const Kind kind = KindOf(e.GdsCode());
+    if (!kind.detail || engine.empty()) return kind.text;
+    return std::string(kind.text) + " (motor: " + engine + ")";
+}
+
+}  // namespace fw::data::fb

@@ -1,0 +1,18 @@
+#pragma once
+// A database failure as the log tells it to an administrator, in
+// Portuguese: the engine's own words are English and, for a lost
+// connection or transaction, say nothing more than the kind of failure.
+
+#include <string>
+
+#include "framework/data/firebird/database.h"
+
+namespace fw::data::fb {
+
+//! What went wrong, in Portuguese, by the engine's error code; the engine's
+//! text follows as "(motor: ...)" only where it holds a detail the kind
+//! does not (the network's cause, the file and the operation). The texts
+//! this layer writes itself (a server that did not answer) are kept.
+std::string ErrorText(const DatabaseError& e);
+
+}  // namespace fw::data::fb
