@@ -94,15 +94,21 @@ Configuration LoadConfiguration(const std::string& path, std::vector<std::string
     c.address = ini.Get("Servidor", "Endereco", c.address);
     le([&] {
         c.port = ini.GetInt("Servidor", "Porta", c.port);
-        if (c.port < 0 || c.port > 65535)
-            throw std::runtime_error("[Servidor] Porta fora do intervalo: " + std::to_string(c.port));
+        // 0 would listen on a port the system picks, a new one each start.
+        if (c.port < 1 || c.port > 65535)
+            throw std::runtime_error("[Servidor] Porta fora do intervalo de 1 a 65535: " + std::to_string(c.port));
     });
     c.tls_certificate = Resolve(base, ini.Get("Servidor", "Certificado"));
     c.tls_private_key = Resolve(base, ini.Get("Servidor", "ChavePrivada"));
     if (c.tls_certificate.empty() != c.tls_private_key.empty())
         erros.push_back("[Servidor] Certificado e ChavePrivada vão juntos");
     c.web_folder = Resolve(base, ini.Get("Servidor", "PastaWeb", (files / "web").string()));
-    le([&] { c.threads = NaoNegativo(ini, "Servidor", "Threads", 0); });
+    le([&] {
+        c.threads = NaoNegativo(ini, "Servidor", "Threads", 0);
+        if (c.threads > kMaximoThreads)
+            throw std::runtime_error("[Servidor] Threads no máximo " + std::to_string(kMaximoThreads) + ": " +
+                                     std::to_string(c.threads));
+    });
     le([&] { c.secure_cookie = ini.GetBool("Servidor", "CookieSeguro", false); });
 
     c.data_folder = Resolve(base, ini.Get("Dados", "Pasta", "data"));

@@ -10,6 +10,10 @@
 
 namespace tolv {
 
+//! The most [Servidor] Threads: each is a thread of its own, and far more
+//! than the machine's processors only take memory and processes from it.
+inline constexpr int kMaximoThreads = 256;
+
 struct Configuration {
     std::string file;                //!< the settings file read, absolute
     //! [Dados] Senha is written in the file itself (an environment variable
@@ -22,7 +26,7 @@ struct Configuration {
     std::string tls_certificate;     //!< PEM file; empty serves plain HTTP
     std::string tls_private_key;
     std::string web_folder;          //!< static files of the browser side
-    int threads = 0;                 //!< 0: one per processor
+    int threads = 0;                 //!< 0: one per processor; at most kMaximoThreads
     //! The session cookie marked Secure without a certificate here: HTTPS
     //! ends at a proxy in front (its X-Forwarded-Proto does the same).
     bool secure_cookie = false;

@@ -19,7 +19,7 @@ gfix() {
 echo "making the databases (once) ..."
 rm -rf "$template"
 mkdir -p "$template"
-TOLV_SERVIDOR_PORTA=0 TOLV_DADOS_PASTA=$template/data "$build/tolvarinda" --check tolvarinda.ini >"$template/check.log" 2>&1
+TOLV_DADOS_PASTA=$template/data "$build/tolvarinda" --check tolvarinda.ini >"$template/check.log" 2>&1
 python3 db/generate_large.py >"$template/large.sql"
 python3 db/generate_inspection.py --measures 10000 >"$template/inspection.sql"
 # Forced writes make every page the load pushes out of the cache a

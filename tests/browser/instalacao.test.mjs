@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
+import { createServer } from 'node:net';
 import { join } from 'node:path';
 import { startBrowser } from './harness.mjs';
 import { entra } from './modulo.mjs';
@@ -86,8 +87,15 @@ test('the installed program serves the portal and the main page from its own fil
   mkdirSync(etc, { recursive: true });
   copyFileSync(join(prefix, 'share/tolvarinda/tolvarinda.ini.exemplo'), join(etc, 'tolvarinda.ini'));
   const dados = join(prefix, 'var/dados');
+  // A port free when asked (the settings take no 0).
+  const livre = await new Promise((resolve) => {
+    const s = createServer().listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
   const env = {
-    ...process.env, TOLV_SERVIDOR_PORTA: '0', TOLV_DADOS_PASTA: dados,
+    ...process.env, TOLV_SERVIDOR_PORTA: String(livre), TOLV_DADOS_PASTA: dados,
     TOLV_DADOS_PRINCIPAL: join(dados, 'tolvarinda.fdb'), TOLV_DADOS_LOG: join(dados, 'tolvarinda_log.fdb'),
     TOLV_DADOS_FOTOS: join(dados, 'tolvarinda_fotos.fdb'), TOLV_DADOS_CRIARDEMONSTRACAO: '1',
     TOLV_SESSAO_PASTACACHE: join(prefix, 'var/cache'), TOLV_LOG_ARQUIVO: join(prefix, 'var/log/tolvarinda.log'),

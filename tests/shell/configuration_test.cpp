@@ -109,7 +109,8 @@ TEST(Configuration, BadValuesAreRefused) {
     for (const char* text : {"[Servidor]\nPorta=abc\n", "[Servidor]\nPorta=70000\n", "[Servidor]\nCertificado=a.pem\n",
                              "[Sessao]\nTempoLimiteMinutos=0\n", "[Dados\n", "sem igual\n",
                              "[Dados]\nTempoLimiteComando=-1\n", "[Dados]\nTempoLimiteConexao=x\n", "[Log]\nNivel=tudo\n",
-                             "[Servidor]\nCookieSeguro=talvez\n"}) {
+                             "[Servidor]\nCookieSeguro=talvez\n", "[Servidor]\nPorta=0\n",
+                             "[Servidor]\nThreads=100000\n", "[Servidor]\nThreads=257\n"}) {
         TempFolder dir;
         EXPECT_THROW(LoadConfiguration(Write(dir, kCifra + text)), std::runtime_error) << text;
     }
