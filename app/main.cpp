@@ -1,12 +1,15 @@
 // The program: reads its configuration, makes sure the embedded databases
-// exist and tries every database once, then serves the module until it is
-// told to stop (a database server still away is logged, not fatal).
+// exist, then serves the module until it is told to stop, trying every
+// database once meanwhile (a database server still away is logged, not fatal).
 #include <signal.h>
 #include <sysexits.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <cctype>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,69 @@ bool IsDesign(const std::string& arg) {
     return up == "DESIGN";
 }
 
+//! Checks the settings and either ends (--check) or serves until INT or
+//! TERM (in `sinais`, with HUP); the exit code. `verificados`: the start's
+//! check of the databases, running apart.
+int Executa(const std::string& ini, const std::string& first, bool check_only, const sigset_t& sinais,
+            std::shared_ptr<const std::atomic<bool>>& verificados) {
+    bool configurado = false;
+    try {
+        // The same checks for a start and for --check: every bad setting is
+        // one line, and either stops here.
+        std::vector<std::string> erros;
+        const auto config = tolv::LoadConfiguration(ini, erros);
+        try {
+            tolv::ConfiguraLog(config.log_level, config.log_file, !check_only);
+        } catch (const std::runtime_error& e) {
+            erros.push_back(e.what());
+        }
+        for (auto& e : tolv::VerificaConfiguracao(config, check_only)) erros.push_back(std::move(e));
+        if (!erros.empty()) {
+            for (const auto& e : erros) spdlog::critical("{}", e);
+            spdlog::critical("{} problema(s) nas configurações de {}: {}", erros.size(), config.file,
+                             check_only ? "verificação concluída com falhas" : "o programa não foi iniciado");
+            return EX_CONFIG;
+        }
+        tolv::AvisaSenhaExposta(config);
+        tolv::AvisaLocaisPermitidos(config);
+        tolv::PreparaBancos(config);
+        configurado = true;
+        if (check_only) {
+            tolv::EstadoBancos estado;
+            const bool ok = tolv::VerificaBancos(config, estado);
+            spdlog::info(ok ? "verificação concluída: tudo certo" : "verificação concluída com falhas (veja acima)");
+            return ok ? 0 : 1;
+        }
+
+        tolv::PrazoDeParada parada;  // outlives what the stop ends
+        tolv::TUniServerModule module(config, first);
+        tolv::RegistraShell(module);
+        module.CriaRelatorio = [](fw::web::Session& s) {
+            tolv::REL(s);  // made on the session's cache folder, with its messages and preview
+            return tolv::uMM(s)._REL;
+        };
+        tolv::RegistraCadastros([&](std::string acao, tolv::AbreCadastro abre) { module.RegistraAba(acao, abre); });
+        tolv::RegistraRelatorios(
+            [&](std::string acao, tolv::AbreRelatorio abre) { module.RegistraRelatorio(acao, abre); });
+        tolv::RegistraPortal(module);
+        fw::web::Server server(module.App());
+        server.Start();
+        spdlog::info("{}: abra http{}://{}:{}/ e escolha um usuário", tolv::TUniServerModule::kTitulo,
+                     config.tls_certificate.empty() ? "" : "s", config.address, server.Port());
+        // Once it listens, and apart: a silent database server holds
+        // neither the start nor its stop.
+        verificados = tolv::VerificaBancosAParte(config, module.EstadoCompartilhado());
+        int signal_number = 0;
+        while (sigwait(&sinais, &signal_number) == 0 && signal_number == SIGHUP) tolv::ReabreLog();
+        spdlog::info("encerrando (sinal {})", signal_number);
+        parada.Para(server, module.App().Config().stop_timeout);
+        return 0;
+    } catch (const std::exception& e) {
+        spdlog::critical("{}", e.what());
+        return configurado ? 1 : EX_CONFIG;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,72 +121,28 @@ int main(int argc, char** argv) {
             ini = arg;
     }
     // A hang-up (a closed terminal, a log rotation's kill -HUP) reopens the
-    // log file and the program goes on: blocked before any thread starts,
-    // so that only the wait below takes it.
-    sigset_t hangup;
-    sigemptyset(&hangup);
-    sigaddset(&hangup, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &hangup, nullptr);
-    tolv::IniciaLog();
-    bool configurado = false;
-    try {
-        // The same checks for a start and for --check: every bad setting is
-        // one line, and either stops here.
-        std::vector<std::string> erros;
-        const auto config = tolv::LoadConfiguration(ini, erros);
-        try {
-            tolv::ConfiguraLog(config.log_level, config.log_file);
-        } catch (const std::runtime_error& e) {
-            erros.push_back(e.what());
-        }
-        for (auto& e : tolv::VerificaConfiguracao(config)) erros.push_back(std::move(e));
-        if (!erros.empty()) {
-            for (const auto& e : erros) spdlog::critical("{}", e);
-            spdlog::critical("{} problema(s) nas configurações de {}: {}", erros.size(), config.file,
-                             check_only ? "verificação concluída com falhas" : "o programa não foi iniciado");
-            return EX_CONFIG;
-        }
-        tolv::AvisaSenhaExposta(config);
-        tolv::PreparaBancos(config);
-        configurado = true;
-        if (check_only) {
-            tolv::EstadoBancos estado;
-            const bool ok = tolv::VerificaBancos(config, estado);
-            spdlog::info(ok ? "verificação concluída: tudo certo" : "verificação concluída com falhas (veja acima)");
-            return ok ? 0 : 1;
-        }
-
-        // Stop on SIGINT/SIGTERM: blocked in every thread, waited for here.
-        sigset_t stop_signals;
-        sigemptyset(&stop_signals);
-        sigaddset(&stop_signals, SIGINT);
-        sigaddset(&stop_signals, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-        sigaddset(&stop_signals, SIGHUP);
-
-        tolv::PrazoDeParada parada;  // outlives what the stop ends
-        tolv::TUniServerModule module(config, first);
-        tolv::VerificaBancos(config, module.Estado());
-        tolv::RegistraShell(module);
-        module.CriaRelatorio = [](fw::web::Session& s) {
-            tolv::REL(s);  // made on the session's cache folder, with its messages and preview
-            return tolv::uMM(s)._REL;
-        };
-        tolv::RegistraCadastros([&](std::string acao, tolv::AbreCadastro abre) { module.RegistraAba(acao, abre); });
-        tolv::RegistraRelatorios(
-            [&](std::string acao, tolv::AbreRelatorio abre) { module.RegistraRelatorio(acao, abre); });
-        tolv::RegistraPortal(module);
-        fw::web::Server server(module.App());
-        server.Start();
-        spdlog::info("{}: abra http{}://{}:{}/ e escolha um usuário", tolv::TUniServerModule::kTitulo,
-                     config.tls_certificate.empty() ? "" : "s", config.address, server.Port());
-        int signal_number = 0;
-        while (sigwait(&stop_signals, &signal_number) == 0 && signal_number == SIGHUP) tolv::ReabreLog();
-        spdlog::info("encerrando (sinal {})", signal_number);
-        parada.Para(server, module.App().Config().stop_timeout);
-        return 0;
-    } catch (const std::exception& e) {
-        spdlog::critical("{}", e.what());
-        return configurado ? 1 : EX_CONFIG;
+    // log file and the program goes on; INT and TERM stop it. Blocked before
+    // any thread starts, so that only the wait below takes them: a stop
+    // asked during the start is taken as soon as it listens. --check leaves
+    // INT and TERM to end it as they end any program.
+    sigset_t sinais;
+    sigemptyset(&sinais);
+    sigaddset(&sinais, SIGHUP);
+    if (!check_only) {
+        sigaddset(&sinais, SIGINT);
+        sigaddset(&sinais, SIGTERM);
     }
+    pthread_sigmask(SIG_BLOCK, &sinais, nullptr);
+    tolv::IniciaLog();
+    // The start's check of the databases, when still waiting for a server at the end.
+    std::shared_ptr<const std::atomic<bool>> verificados;
+    const int codigo = Executa(ini, first, check_only, sinais, verificados);
+    // A check still waiting for a server (no limit set) is left behind: the
+    // server and the sessions have ended, the rest is the process's own.
+    if (verificados && !*verificados) {
+        spdlog::info("verificação dos bancos interrompida pela parada");
+        spdlog::apply_all([](const std::shared_ptr<spdlog::logger>& l) { l->flush(); });
+        std::_Exit(codigo);
+    }
+    return codigo;
 }

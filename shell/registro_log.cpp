@@ -11,6 +11,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "framework/util/file_access.h"
+
 namespace tolv {
 
 namespace {
@@ -95,19 +97,24 @@ void IniciaLog() {
     spdlog::set_default_logger(log);
 }
 
-void ConfiguraLog(const std::string& nivel, const std::string& arquivo) {
+void ConfiguraLog(const std::string& nivel, const std::string& arquivo, bool cria) {
     auto log = spdlog::default_logger();
     if (!arquivo.empty()) {
         std::error_code ec;
-        const auto pasta = std::filesystem::path(arquivo).parent_path();
-        if (!pasta.empty()) std::filesystem::create_directories(pasta, ec);
-        try {
-            auto sink = std::make_shared<ArquivoDeLog>(arquivo);
-            sink->set_formatter(Formato());
-            log->sinks().push_back(sink);
-        } catch (const spdlog::spdlog_ex&) {
-            throw std::runtime_error("[Log] Arquivo " + arquivo +
-                                     " não pôde ser aberto para escrita: veja se a pasta existe e as permissões");
+        const bool existe = std::filesystem::exists(arquivo, ec);
+        if (const auto problema = fw::util::WriteProblem(arquivo))
+            throw std::runtime_error("[Log] Arquivo " + arquivo + ": " + *problema);
+        if (cria || existe) {
+            const auto pasta = std::filesystem::path(arquivo).parent_path();
+            if (!pasta.empty()) std::filesystem::create_directories(pasta, ec);
+            try {
+                auto sink = std::make_shared<ArquivoDeLog>(arquivo);
+                sink->set_formatter(Formato());
+                log->sinks().push_back(sink);
+            } catch (const spdlog::spdlog_ex&) {
+                throw std::runtime_error("[Log] Arquivo " + arquivo +
+                                         " não pôde ser aberto para escrita: veja se a pasta existe e as permissões");
+            }
         }
     }
     log->set_level(Nivel(nivel));
@@ -125,12 +132,19 @@ void ReabreLog() {
         spdlog::info("sinal HUP: sem [Log] Arquivo, nada a reabrir; o programa continua");
         return;
     }
+    const std::string caminho = arquivo->Caminho();
+    // Said in the log's words: the library's own text is English.
+    if (const auto problema = fw::util::WriteProblem(caminho)) {
+        spdlog::error("sinal HUP: arquivo de log {} não pôde ser reaberto ({}); o anterior continua em uso", caminho,
+                      *problema);
+        return;
+    }
     try {
         arquivo->Reabre();
-        spdlog::info("sinal HUP: arquivo de log {} reaberto", arquivo->Caminho());
-    } catch (const spdlog::spdlog_ex& e) {
-        spdlog::error("sinal HUP: arquivo de log {} não pôde ser reaberto, o anterior continua em uso: {}",
-                      arquivo->Caminho(), e.what());
+        spdlog::info("sinal HUP: arquivo de log {} reaberto", caminho);
+    } catch (const spdlog::spdlog_ex&) {
+        spdlog::error("sinal HUP: arquivo de log {} não pôde ser reaberto para escrita; o anterior continua em uso",
+                      caminho);
     }
 }
 

@@ -12,9 +12,11 @@ namespace tolv {
 void IniciaLog();
 
 //! Sets the level ("debug", "info", "aviso", "erro") and, when `arquivo` is
-//! not empty, appends to that file too (its folder made when missing).
-//! Throws std::runtime_error when the file cannot be opened.
-void ConfiguraLog(const std::string& nivel, const std::string& arquivo);
+//! not empty, appends to that file too (it and its folder made when missing,
+//! unless `cria` is false: a check run as another account, root say, must
+//! not leave a file the service cannot write). Throws std::runtime_error,
+//! naming [Log] Arquivo, when the account could not write it.
+void ConfiguraLog(const std::string& nivel, const std::string& arquivo, bool cria = true);
 
 //! Opens the log file again at its path (a rotation moved the old one
 //! away) and logs that it did; a file that cannot be opened is logged and

@@ -13,6 +13,7 @@
 #include "common/formatos.h"
 #include "common/mensagens.h"
 #include "common/trata_erro.h"
+#include "framework/data/firebird/error_text.h"
 #include "shell/caldrix_config.h"
 #include "shell/main_module.h"
 #include "framework/util/text.h"
@@ -166,7 +167,7 @@ void TUniServerModule::UniGUIServerModuleException(fw::web::Session&, std::excep
 void TUniServerModule::IniciaSessao(fw::web::Session& s) {
     ContextoDaSessao(s).acesso = m_acesso;
     ContextoDaSessao(s).acesso.pool = &m_pool;
-    ContextoDaSessao(s).acesso.estado = &m_estado;
+    ContextoDaSessao(s).acesso.estado = m_estado.get();
     ContextoDaSessao(s).acesso.acao = [&s] { return s.Action(); };
     try {
         TuMM& mm = uMM(s);  // takes the session's folder, which may fail
@@ -193,7 +194,8 @@ void TUniServerModule::IniciaSessao(fw::web::Session& s) {
         // A main page that could not be made or shown (its database away, say)
         // leaves the user nothing to work with and no unit chosen: the session
         // ends, its page telling why and offering to start again.
-        spdlog::warn("sessão encerrada ao iniciar: {}", e.what());
+        const auto* banco = dynamic_cast<const fw::data::fb::DatabaseError*>(&e);
+        spdlog::warn("sessão encerrada ao iniciar: {}", banco ? fw::data::fb::ErrorText(*banco) : e.what());
         const auto t = TraduzErro(e);
         s.Terminate(t ? TextoMensagem(t->texto) : std::string());
     }

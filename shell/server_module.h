@@ -53,7 +53,9 @@ public:
     //! The login the configuration names for every database.
     static AcessoBancos AcessoDaConfiguracao(const Configuration& config);
     //! The process's record of its databases' reach (failures and recoveries logged).
-    EstadoBancos& Estado() { return m_estado; }
+    EstadoBancos& Estado() { return *m_estado; }
+    //! The same, for work that may outlive the module (a check of the databases left running at the stop).
+    std::shared_ptr<EstadoBancos> EstadoCompartilhado() const { return m_estado; }
     //! Ajax time-out (no shorter than a click may wait for a silent
     //! database server) and the process format settings.
     void ConfiguraServidor();
@@ -113,7 +115,7 @@ private:
     //! Database attachments lent to the sessions while they work (declared before
     //! m_app: the sessions end first).
     fw::data::fb::AttachmentPool m_pool;
-    EstadoBancos m_estado;
+    std::shared_ptr<EstadoBancos> m_estado = std::make_shared<EstadoBancos>();
     std::unique_ptr<fw::web::Application> m_app;
     std::vector<std::function<void(fw::web::Session&)>> m_modulos;
     std::function<fw::web::Form&(fw::web::Session&)> m_principal;

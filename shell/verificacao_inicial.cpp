@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 #include "core/motor_embutido.h"
 #include "framework/util/file_access.h"
@@ -14,6 +16,7 @@
 #include "framework/web/listen.h"
 #include "framework/web/page_files.h"
 #include "framework/web/server.h"
+#include "shell/entrega_portal.h"
 #include "shell/server_module.h"
 
 namespace tolv {
@@ -69,29 +72,46 @@ bool VerificaBancos(const Configuration& config, EstadoBancos& estado) {
     if (servidor && EhSysdba(config.database_user))
         spdlog::warn("o módulo entra nos bancos como SYSDBA: crie um usuário próprio com os direitos de "
                      "db/grant_module_user.sql e ponha-o em [Dados] Usuario");
-    bool todos = true;
-    for (const std::string* banco : {&d.main, &d.log, &d.photo}) {
+    // All three at once: a server that does not answer costs one limit, not three.
+    const auto verifica = [&config, &estado](const std::string& banco) {
         try {
-            auto att = fb::Attachment::Connect({.database = *banco,
+            auto att = fb::Attachment::Connect({.database = banco,
                                                 .user = config.database_user,
                                                 .password = config.database_password,
                                                 .connect_timeout_seconds = config.connect_timeout_seconds,
                                                 .statement_timeout_seconds = config.statement_timeout_seconds});
-            estado.Conectou(*banco);
-            spdlog::info("banco {} aberto (servidor {}, ODS {})", *banco, att.ServerVersion(), att.OdsVersion());
+            estado.Conectou(banco);
+            spdlog::info("banco {} aberto (servidor {}, ODS {})", banco, att.ServerVersion(), att.OdsVersion());
             const auto faltam = DireitosFaltantes(att);
-            if (!faltam.empty()) {
-                spdlog::error("banco {}: o usuário {} não tem os direitos de que o módulo precisa em {} objeto(s): {}; "
-                              "rode db/grant_module_user.sql nesse banco",
-                              *banco, config.database_user, faltam.size(), Resumo(faltam));
-                todos = false;
-            }
+            if (faltam.empty()) return true;
+            spdlog::error("banco {}: o usuário {} não tem os direitos de que o módulo precisa em {} objeto(s): {}; "
+                          "rode db/grant_module_user.sql nesse banco",
+                          banco, config.database_user, faltam.size(), Resumo(faltam));
         } catch (const fb::DatabaseError& e) {
-            estado.Falhou(*banco, MotivoDaFalha(e, config.database_user));
-            todos = false;
+            estado.Falhou(banco, MotivoDaFalha(e, config.database_user));
         }
-    }
+        return false;
+    };
+    std::vector<std::future<bool>> bancos;
+    for (const std::string* banco : {&d.main, &d.log, &d.photo})
+        bancos.push_back(std::async(std::launch::async, verifica, std::cref(*banco)));
+    bool todos = true;
+    for (auto& b : bancos) todos = b.get() && todos;
     return todos;
+}
+
+std::shared_ptr<const std::atomic<bool>> VerificaBancosAParte(const Configuration& config,
+                                                              std::shared_ptr<EstadoBancos> estado) {
+    auto terminou = std::make_shared<std::atomic<bool>>(false);
+    std::thread([config, estado = std::move(estado), terminou] {
+        try {
+            VerificaBancos(config, *estado);
+        } catch (const std::exception& e) {
+            spdlog::error("verificação dos bancos: {}", e.what());
+        }
+        *terminou = true;
+    }).detach();
+    return terminou;
 }
 
 void VerificaTls(const Configuration& config) {
@@ -106,7 +126,7 @@ void VerificaPastaWeb(const Configuration& config) {
             config.web_folder, falta.size(), fmt::join(falta, ", ")));
 }
 
-std::vector<std::string> VerificaConfiguracao(const Configuration& config) {
+std::vector<std::string> VerificaConfiguracao(const Configuration& config, bool verificacao) {
     namespace fs = std::filesystem;
     std::vector<std::string> erros;
     const auto anota = [&erros](auto&& verifica) {
@@ -121,7 +141,12 @@ std::vector<std::string> VerificaConfiguracao(const Configuration& config) {
     try {
         fw::web::CheckListen(config.address, uint16_t(config.port));
     } catch (const fw::web::ListenError& e) {
-        erros.push_back(std::string(e.AddressFault() ? "[Servidor] Endereco: " : "[Servidor] Porta: ") + e.what());
+        // A check of a running service's settings finds its own port taken:
+        // said, and the other checks go on.
+        if (verificacao && e.Why() == fw::web::ListenError::Cause::InUse)
+            spdlog::warn("[Servidor] Porta: {} (o serviço em execução, se for ele; senão a partida não escutará)", e.what());
+        else
+            erros.push_back(std::string(e.AddressFault() ? "[Servidor] Endereco: " : "[Servidor] Porta: ") + e.what());
     }
     // Checked, not made: a check run before the service manager makes them
     // must not make them as another account, nor fail where they will be.
@@ -150,6 +175,16 @@ std::vector<std::string> VerificaConfiguracao(const Configuration& config) {
                                         config.schema_folder, fmt::join(faltam, ", ")));
     }
     return erros;
+}
+
+void AvisaLocaisPermitidos(const Configuration& config) {
+    const std::pair<const std::string*, const char*> bancos[] = {
+        {&config.databases.main, "Principal"}, {&config.databases.log, "Log"}, {&config.databases.photo, "Fotos"}};
+    for (const auto& [banco, ajuste] : bancos)
+        if (!LocalPermitido(*banco, config.allowed_database_locations))
+            spdlog::warn("[Dados] LocaisPermitidos não inclui {} ([Dados] {}): toda entrada do portal com esse banco "
+                         "será recusada",
+                         *banco, ajuste);
 }
 
 void AvisaSenhaExposta(const Configuration& config) {

@@ -1,22 +1,32 @@
 #pragma once
 // What the program checks before it serves (and all that `--check` does):
 // the settings a start would die of (the HTTPS files load, the web folder
-// holds what the pages load, the address and port can be listened on, the
+// holds what the pages load, the address and port can be listened on (a
+// port in use is only a warning for --check: the running service's), the
 // folders it writes can be written or made, the scripts of missing embedded
 // databases are there), each database answers to the configured login and
 // grants what the module needs, the login is not SYSDBA on a server, and a
 // password written in the settings file is not open to every user. Every
 // problem is one log line naming what to mend.
 
+#include <atomic>
+#include <memory>
+
 #include "core/conexao.h"
 #include "shell/configuration.h"
 
 namespace tolv {
 
-//! Opens each database once and logs what it runs on; a database that does
+//! Opens the three databases at once and logs what each runs on; a database that does
 //! not answer, refuses the login or lacks a right of the module's user is
 //! logged (and told to `estado`). False when any failed.
 bool VerificaBancos(const Configuration& config, EstadoBancos& estado);
+
+//! VerificaBancos on a thread of its own, left to run (it holds what it
+//! uses): a start listens, and a stop ends it, whether the database servers
+//! answer or not. The flag turns true once it ended.
+std::shared_ptr<const std::atomic<bool>> VerificaBancosAParte(const Configuration& config,
+                                                              std::shared_ptr<EstadoBancos> estado);
 
 //! The objects of the open database the user lacks a right on that the
 //! module needs (tables: read and write; procedures: execute; generators:
@@ -37,7 +47,13 @@ void VerificaPastaWeb(const Configuration& config);
 //! on and let go), `Pasta`, `PastaCache` and the embedded databases' folder
 //! (writable, or missing and makeable by this account: nothing is made) and,
 //! when missing embedded databases are to be made, the scripts in `Esquema`.
-std::vector<std::string> VerificaConfiguracao(const Configuration& config);
+//! `verificacao` (--check, maybe beside the running service): a port in use
+//! is a warning, not a problem.
+std::vector<std::string> VerificaConfiguracao(const Configuration& config, bool verificacao = false);
+
+//! Warns of each configured database [Dados] LocaisPermitidos leaves out:
+//! every hand-over naming it would be refused.
+void AvisaLocaisPermitidos(const Configuration& config);
 
 //! Warns when the settings file holds [Dados] Senha and every user of the
 //! machine may read it.

@@ -75,4 +75,19 @@ std::optional<std::string> FolderProblem(const fs::path& folder) {
            (error == EROFS ? " (somente leitura)" : "");
 }
 
+std::optional<std::string> WriteProblem(const fs::path& file) {
+    const fs::path path = fs::absolute(file);
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) {
+        if (auto problema = FolderProblem(path.parent_path())) return "pasta " + path.parent_path().string() + ": " + *problema;
+        return std::nullopt;
+    }
+    if (!fs::exists(status)) return Cause(ec.value());
+    if (fs::is_directory(status)) return "é uma pasta, não um arquivo";
+    if (Permits(path, W_OK)) return std::nullopt;
+    const int error = errno;
+    return error == EROFS ? Cause(error) : "a conta " + AccountName() + " não pode escrever nele";
+}
+
 }  // namespace fw::util

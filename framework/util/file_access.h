@@ -22,4 +22,9 @@ std::optional<std::string> ReadProblem(const std::filesystem::path& file);
 //! when it can; nothing is made.
 std::optional<std::string> FolderProblem(const std::filesystem::path& folder);
 
+//! Why the account cannot append to `file`: it exists and is not a file or
+//! not writable, or it is missing and could not be made in its folder
+//! (FolderProblem). Nothing when it can; nothing is made.
+std::optional<std::string> WriteProblem(const std::filesystem::path& file);
+
 }  // namespace fw::util

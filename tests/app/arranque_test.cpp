@@ -3,7 +3,10 @@
 // embedded databases in two folders (no engine could coordinate them), and
 // every setting a start would die of (an address or port it cannot listen
 // on, a folder it cannot write, missing scripts, bad numbers, an unreadable
-// file), all of one file in one run; `--check` fails on the same, alike.
+// file, a port of 0, too many threads), all of one file in one run;
+// `--check` fails on the same, alike, except that a port in use (the running
+// service's) is said and the databases are tried all the same; it makes no
+// log file, and warns of allowed locations that leave the databases out.
 
 #include <gtest/gtest.h>
 
@@ -46,6 +49,32 @@ Saida Roda(const std::string& ini, const std::string& opcao, const std::string& 
     return s;
 }
 
+//! A socket listening on a free port of 127.0.0.1 for as long as it lives.
+class PortaOcupada {
+public:
+    PortaOcupada() : m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        EXPECT_EQ(bind(m_fd, reinterpret_cast<sockaddr*>(&a), n), 0);
+        EXPECT_EQ(listen(m_fd, 1), 0);
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
+        m_porta = ntohs(a.sin_port);
+    }
+    ~PortaOcupada() { close(m_fd); }
+    PortaOcupada(const PortaOcupada&) = delete;
+    PortaOcupada& operator=(const PortaOcupada&) = delete;
+    int Porta() const { return m_porta; }
+
+private:
+    int m_fd;
+    int m_porta = 0;
+};
+
+//! A port of 127.0.0.1 free when asked.
+int PortaLivre() { return PortaOcupada().Porta(); }
+
 TEST(Arranque, WhatIsMissingIsNamedAndTheProgramStops) {
     testing::TempFolder dir;
     // A web folder holding the client but not the browser libraries, as a
@@ -78,10 +107,11 @@ TEST(Arranque, WhatIsMissingIsNamedAndTheProgramStops) {
          {"os bancos embutidos estão em pastas diferentes", dir.File("a"), dir.File("b")},
          {}},
     };
+    const int livre = PortaLivre();
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         const std::string ini = dir.File("tolvarinda.ini");
-        std::ofstream(ini) << "[Servidor]\nPorta=0\n" << c.servidor << "[Dados]\nPasta=" << dir.File("dados")
+        std::ofstream(ini) << "[Servidor]\nPorta=" << livre << "\n" << c.servidor << "[Dados]\nPasta=" << dir.File("dados")
                            << "\nCriarDemonstracao=0\n" << c.dados
                            << "[Cifra]\nGeral=#$%&\nQuorvant=TOLVDEMO\nSaude=saude\nWeb=WEBDEM\n";
         for (const char* opcao : {"", "--check"}) {
@@ -95,29 +125,6 @@ TEST(Arranque, WhatIsMissingIsNamedAndTheProgramStops) {
         }
     }
 }
-
-//! A socket listening on a free port of 127.0.0.1 for as long as it lives.
-class PortaOcupada {
-public:
-    PortaOcupada() : m_fd(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t n = sizeof a;
-        EXPECT_EQ(bind(m_fd, reinterpret_cast<sockaddr*>(&a), n), 0);
-        EXPECT_EQ(listen(m_fd, 1), 0);
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &n);
-        m_porta = ntohs(a.sin_port);
-    }
-    ~PortaOcupada() { close(m_fd); }
-    PortaOcupada(const PortaOcupada&) = delete;
-    PortaOcupada& operator=(const PortaOcupada&) = delete;
-    int Porta() const { return m_porta; }
-
-private:
-    int m_fd;
-    int m_porta = 0;
-};
 
 TEST(Arranque, EverySettingAStartDiesOfIsNamedInOneRun) {
     testing::TempFolder dir;
@@ -145,8 +152,12 @@ TEST(Arranque, EverySettingAStartDiesOfIsNamedInOneRun) {
         std::vector<std::string> nomeados;   //!< each error's setting and what it says
         fs::perms modo = fs::perms(0644);    //!< the file's
         std::vector<std::string> ausentes = {};
+        std::vector<const char*> opcoes = {"--check", ""};
+        int codigo = 78;
+        std::string nao_criado = {};         //!< what the runs must not make
     };
-    const std::string servidor = "[Servidor]\nEndereco=127.0.0.1\nPorta=0\n";
+    const int livre = PortaLivre();
+    const std::string servidor = "[Servidor]\nEndereco=127.0.0.1\nPorta=" + std::to_string(livre) + "\n";
     const std::string dados = "[Dados]\nPasta=" + dir.File("dados") +
                               "\nPrincipal=127.0.0.1/1:/x/main.fdb\nLog=127.0.0.1/1:/x/log.fdb\n"
                               "Fotos=127.0.0.1/1:/x/fotos.fdb\nCriarDemonstracao=0\nUsuario=TOLVARINDA\nSenha=x\n";
@@ -155,10 +166,38 @@ TEST(Arranque, EverySettingAStartDiesOfIsNamedInOneRun) {
     const auto porta = [](int n) { return "[Servidor]\nEndereco=127.0.0.1\nPorta=" + std::to_string(n) + "\n"; };
     std::vector<Caso> casos = {
         {"a port already taken", porta(ocupada.Porta()) + dados + sessao + cifra,
-         {"[Servidor] Porta", "porta " + std::to_string(ocupada.Porta()) + " de 127.0.0.1 já está em uso"}},
-        {"no IP address", "[Servidor]\nEndereco=not-an-address\nPorta=0\n" + dados + sessao + cifra,
+         {"[Servidor] Porta", "porta " + std::to_string(ocupada.Porta()) + " de 127.0.0.1 já está em uso"}, fs::perms(0644),
+         {}, {""}},
+        // A check beside the running service: its port is said, and the
+        // databases are tried all the same (none answers here).
+        {.nome = "a port already taken, checked",
+         .ini = porta(ocupada.Porta()) + dados + sessao + cifra,
+         .nomeados = {"aviso: [Servidor] Porta", "porta " + std::to_string(ocupada.Porta()) + " de 127.0.0.1 já está em uso",
+                      "banco 127.0.0.1/1:/x/fotos.fdb inacessível", "verificação concluída com falhas"},
+         .opcoes = {"--check"},
+         .codigo = 1},
+        {"port 0", porta(0) + dados + sessao + cifra, {"[Servidor] Porta fora do intervalo de 1 a 65535: 0"}},
+        {"too many threads", servidor + "Threads=100000\n" + dados + sessao + cifra,
+         {"[Servidor] Threads no máximo 256: 100000"}},
+        {"a log file the account cannot write", servidor + dados + sessao + cifra + "[Log]\nArquivo=" + (fechada / "x.log").string() + "\n",
+         {"[Log] Arquivo " + (fechada / "x.log").string() + ": pasta " + fechada.string() + ": a conta " + nome_conta +
+              " não pode escrever nela"}},
+        // A check, as root say, makes no log file the service could not write.
+        {.nome = "a check makes no log file",
+         .ini = servidor + dados + sessao + cifra + "[Log]\nArquivo=" + dir.File("log/tolvarinda.log") + "\n",
+         .nomeados = {"verificação concluída com falhas"},
+         .opcoes = {"--check"},
+         .codigo = 1,
+         .nao_criado = dir.File("log")},
+        {.nome = "allowed locations without the databases",
+         .ini = servidor + dados + "LocaisPermitidos=/srv/bancos/\n" + sessao + cifra,
+         .nomeados = {"aviso: [Dados] LocaisPermitidos não inclui 127.0.0.1/1:/x/main.fdb ([Dados] Principal)",
+                      "127.0.0.1/1:/x/fotos.fdb ([Dados] Fotos)", "verificação concluída com falhas"},
+         .opcoes = {"--check"},
+         .codigo = 1},
+        {"no IP address", "[Servidor]\nEndereco=not-an-address\nPorta=" + std::to_string(livre) + "\n" + dados + sessao + cifra,
          {"[Servidor] Endereco", "not-an-address", "não é um endereço IP"}},
-        {"an address of another machine", "[Servidor]\nEndereco=192.0.2.1\nPorta=0\n" + dados + sessao + cifra,
+        {"an address of another machine", "[Servidor]\nEndereco=192.0.2.1\nPorta=" + std::to_string(livre) + "\n" + dados + sessao + cifra,
          {"[Servidor] Endereco", "192.0.2.1", "não é desta máquina"}},
         {"a session cache that cannot be made", servidor + dados + "[Sessao]\nPastaCache=" + (fechada / "cache").string() + "\n" + cifra,
          {"[Sessao] PastaCache " + (fechada / "cache").string(), "a conta " + nome_conta + " não pode criá-la em " + fechada.string()}},
@@ -172,7 +211,7 @@ TEST(Arranque, EverySettingAStartDiesOfIsNamedInOneRun) {
         {"a file the account cannot read", servidor + dados + sessao + cifra,
          {"não pode ser lido", "conta " + nome_conta}, fs::perms::owner_write, {"[Cifra]"}},
         {"every error of a file at once",
-         "[Servidor]\nEndereco=not-an-address\nPorta=0\nThreads=-1\n[Dados]\nPasta=" + dir.File("arquivo/dados") +
+         "[Servidor]\nEndereco=not-an-address\nPorta=" + std::to_string(livre) + "\nThreads=-1\n[Dados]\nPasta=" + dir.File("arquivo/dados") +
              dados.substr(dados.find("\nPrincipal")) + "[Sessao]\nPastaCache=" + fechada.string() + "\n[Cifra]\n",
          {"[Servidor] Endereco", "[Servidor] Threads", "[Dados] Pasta", "[Sessao] PastaCache", "chave Geral",
           "chave Quorvant", "chave Saude", "chave Web"}},
@@ -188,10 +227,13 @@ TEST(Arranque, EverySettingAStartDiesOfIsNamedInOneRun) {
             EXPECT_EQ(chown(ini.c_str(), 65534, 65534), 0);
         }
         fs::permissions(ini, c.modo);
-        for (const char* opcao : {"--check", ""}) {
+        for (const char* opcao : c.opcoes) {
             SCOPED_TRACE(opcao);
             const Saida s = Roda(ini, opcao, conta);
-            EXPECT_EQ(s.codigo, 78) << s.texto;
+            EXPECT_EQ(s.codigo, c.codigo) << s.texto;
+            if (!c.nao_criado.empty()) {
+                EXPECT_FALSE(fs::exists(c.nao_criado)) << c.nao_criado;
+            }
             for (const auto& n : c.nomeados) EXPECT_NE(s.texto.find(n), std::string::npos) << n << "\n" << s.texto;
             for (const auto& n : c.ausentes) EXPECT_EQ(s.texto.find(n), std::string::npos) << n << "\n" << s.texto;
             for (const char* nunca : {"tudo certo", "filesystem error", "servindo em"})

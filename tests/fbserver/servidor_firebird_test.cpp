@@ -7,7 +7,9 @@
 // is down, it answers with the connection-failure message, logs each
 // database's failure once, and serves once the server is up; its log file
 // holds each line within a second, and a hang-up (a log rotation's kill
-// -HUP) has it write to a new file at the same path and go on serving.
+// -HUP) has it write to a new file at the same path and go on serving (and
+// say, in Portuguese, when it cannot). Started while the server is frozen, it
+// listens at once, and a TERM ends it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -151,6 +153,18 @@ TEST(ServidorFirebird, TheProgramStartsWithTheServerDownAndServesOnceItIsUp) {
     const std::string antigo = LeArquivo(arquivo + ".1");
     EXPECT_NE(antigo.find("abra http://127.0.0.1:"), std::string::npos) << antigo;
     EXPECT_EQ(antigo.find("reaberto"), std::string::npos) << antigo;
+    // A path it cannot open (a folder put there): said in the log's words,
+    // and the file in use kept.
+    std::filesystem::rename(arquivo, arquivo + ".2");
+    std::filesystem::create_directory(arquivo);
+    programa.Sinal(SIGHUP);
+    EXPECT_TRUE(LogoNoArquivo(arquivo + ".2", "erro: sinal HUP: arquivo de log " + arquivo +
+                                                  " não pôde ser reaberto (é uma pasta, não um arquivo); o anterior "
+                                                  "continua em uso"))
+        << programa.Saida();
+    std::filesystem::remove(arquivo);
+    std::filesystem::rename(arquivo + ".2", arquivo);
+    EXPECT_EQ(programa.Saida().find("Failed opening"), std::string::npos) << programa.Saida();
 
     // The server comes up: the same program serves.
     b.servidor.Start();
@@ -169,6 +183,46 @@ TEST(ServidorFirebird, TheProgramStartsWithTheServerDownAndServesOnceItIsUp) {
     const std::string saida = programa.Saida();
     EXPECT_EQ(Ocorrencias(saida, "banco " + b.remotos.main + " acessível de novo"), 1u) << saida;
     EXPECT_EQ(saida.find(b.senha), std::string::npos);
+}
+
+// Started while the database server is frozen (SIGSTOP), the program
+// listens at once and tries its three databases apart and all at once: its
+// portal answers "Falha de conexão!" within about one limit, not one per
+// database. With no limits at all it listens all the same, and a TERM while
+// it still waits for the server ends it at once, cleanly.
+TEST(ServidorFirebird, AStartOnAFrozenServerListensAndATermEndsIt) {
+    using Relogio = std::chrono::steady_clock;
+    BancosNoServidor b;
+    b.servidor.Freeze();
+    for (const int limite : {5, 0}) {
+        SCOPED_TRACE("limits of " + std::to_string(limite) + " s");
+        TempFolder dir;
+        const uint16_t porta = PortaLivre();
+        const auto inicio = Relogio::now();
+        Programa programa(b.Ini(dir, porta), dir.File("programa.log"),
+                          {"TOLV_DADOS_SENHA=" + b.senha, "TOLV_DADOS_TEMPOLIMITECONEXAO=" + std::to_string(limite),
+                           "TOLV_DADOS_TEMPOLIMITECOMANDO=" + std::to_string(limite)});
+        bool escuta = false;
+        while (!escuta && programa.Vivo() && Relogio::now() < inicio + std::chrono::seconds(30)) {
+            escuta = programa.Saida().find("abra http://127.0.0.1:") != std::string::npos;
+            if (!escuta) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(escuta) << programa.Saida();
+        if (limite > 0) {
+            EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(limite)) << programa.Saida();
+            const badinput::Resposta portal = badinput::Pedido(porta, "GET", "/");
+            EXPECT_EQ(portal.status, 503) << portal.body;
+            EXPECT_EQ(portal.body.rfind("Falha de conexão!", 0), 0u) << portal.body;
+            EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(2 * limite)) << programa.Saida();
+        }
+        const auto parada = Relogio::now();
+        programa.Sinal(SIGTERM);
+        const std::optional<int> saiu = programa.EsperaAte(parada + std::chrono::seconds(5));
+        ASSERT_TRUE(saiu.has_value()) << "still running 5 s after TERM\n" << programa.Saida();
+        EXPECT_EQ(*saiu, 0) << programa.Saida();
+        EXPECT_NE(programa.Saida().find("encerrando (sinal 15)"), std::string::npos) << programa.Saida();
+    }
+    b.servidor.Thaw();
 }
 
 }  // namespace
