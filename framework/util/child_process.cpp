@@ -59,7 +59,21 @@ ProgramResult RunProgram(const std::vector<std::string>& argv, const ProgramOpti
     // Last of the actions: the child keeps its standard streams only, none
     // of our sockets or files.
     posix_spawn_file_actions_addclosefrom_np(&acoes, 3);
-    const int erro = posix_spawnp(&pid, args[0], &acoes, nullptr, args.data(), environ);
+    // The server blocks its stop signals in every thread (one thread waits
+    // for them); a program started from it would keep them blocked, and a
+    // TERM or INT sent to it, or to the service's whole group, would be lost.
+    // It starts with none blocked and those at their defaults.
+    posix_spawnattr_t atributos;
+    posix_spawnattr_init(&atributos);
+    sigset_t nenhum, padrao;
+    sigemptyset(&nenhum);
+    sigemptyset(&padrao);
+    for (const int sinal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) sigaddset(&padrao, sinal);
+    posix_spawnattr_setsigmask(&atributos, &nenhum);
+    posix_spawnattr_setsigdefault(&atributos, &padrao);
+    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int erro = posix_spawnp(&pid, args[0], &acoes, &atributos, args.data(), environ);
+    posix_spawnattr_destroy(&atributos);
     posix_spawn_file_actions_destroy(&acoes);
     escrita.Close();
     if (erro != 0) return r;

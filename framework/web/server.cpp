@@ -244,12 +244,14 @@ public:
         switch (m_phase) {
             case Phase::Handshake: return CloseNow();
             case Phase::Reading: {
-                // The wait for a request not begun ends (OnRead closes). A
-                // read may have taken bytes not handed over yet: it is done,
-                // so it goes on, and OnRead refuses what it brings.
+                // The wait ends: at rest OnRead closes; part of a request
+                // (its body still arriving, say) has not begun, so OnRead
+                // refuses it now instead of waiting for the rest. A read
+                // already done is not undone: OnRead refuses what it brought.
+                m_refuse = !BetweenRequests();
                 beast::error_code ignored;
-                if (BetweenRequests()) Lowest().cancel(ignored);
-                return;  // OnRead refuses it
+                Lowest().cancel(ignored);
+                return;
             }
             case Phase::Application: m_keep_alive = false; return;  // answered, then closed
             // Written as its head said: closed, or, told it stays, its
@@ -314,11 +316,16 @@ private:
         m_head = false;
         m_phase = Phase::Reading;
         // Stopping: at rest it closes; a request its client already began
-        // (told by the last answer that the connection stays) is refused.
+        // (told by the last answer that the connection stays) is refused:
+        // what has come of it is read, then the read is ended as at the stop.
         if (m_counters.stopping && BetweenRequests()) return Close();
         ExpireAfter(kIdleTimeout);
         http::async_read(m_stream, m_buffer, *m_parser,
                          [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
+        if (m_counters.stopping)
+            net::post(GetExecutor(), [self = this->shared_from_this()] {
+                if (self->m_phase == Phase::Reading) self->Stopping();
+            });
     }
 
     void OnRead(beast::error_code ec) {
@@ -340,7 +347,12 @@ private:
             m_keep_alive = false;
             return Write(HttpResponse::Text(400, "Pedido inválido"));
         }
-        if (ec == net::error::operation_aborted) return CloseNow();  // ended by the stop or the timer
+        // Ended by the stop (a request begun is refused) or by the timer.
+        if (ec == net::error::operation_aborted && m_refuse && m_phase == Phase::Reading) {
+            m_keep_alive = false;
+            return Write(m_app.StopRefusal());
+        }
+        if (ec == net::error::operation_aborted) return CloseNow();
         if (ec) return Close();
         auto& req = m_parser->get();
         m_keep_alive = req.keep_alive();
@@ -417,6 +429,7 @@ private:
     std::string m_head_text;   //!< status line and header fields being written
     bool m_keep_alive = true;
     bool m_head = false;
+    bool m_refuse = false;  //!< the read was ended by the stop with part of a request come
     LiveConnections::Entry m_entry;
     bool m_registered = false;
 };

@@ -33,7 +33,11 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER) {
   const proc = spawn(program, [], { stdio: ['pipe', 'pipe', 'pipe'] });
   let errors = '';
   proc.stderr.on('data', (d) => { errors += d; process.stderr.write(d); });
-  const exited = new Promise((resolve) => proc.on('exit', (code, signal) => resolve({ code, signal })));
+  // Not started at all (a program not built): 'error' comes, and no 'exit'.
+  const exited = new Promise((resolve) => {
+    proc.on('exit', (code, signal) => resolve({ code, signal }));
+    proc.on('error', (error) => resolve({ error }));
+  });
   let out = '';
   const port = await new Promise((resolve, reject) => {
     proc.stdout.on('data', (d) => {
@@ -41,7 +45,23 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER) {
       const m = out.match(/PORT (\d+)/);
       if (m) resolve(Number(m[1]));
     });
-    exited.then(({ code, signal }) => reject(new Error(`server exited ${code ?? signal}`)));
+    exited.then(async ({ code, signal, error }) => {
+      if (out.match(/PORT (\d+)/)) return;
+      // What it wrote last is read (its output closes with it), unless a
+      // program it started holds its output: then the pipes are let go, or
+      // this file would wait for that program instead of failing.
+      const closed = new Promise((resolve) => proc.on('close', resolve));
+      let timer;
+      await Promise.race([closed, new Promise((resolve) => { timer = setTimeout(resolve, 1000); })]);
+      clearTimeout(timer);
+      await Promise.all([proc.stdin, proc.stdout, proc.stderr].map((stream) => new Promise((resolve) => {
+        if (stream.closed) return resolve();
+        stream.once('close', resolve);
+        stream.destroy();
+      })));
+      const how = error ? `could not be started (${error.message})` : `exited ${code ?? signal} before serving`;
+      reject(new Error(`${program} ${how}; its output:\n${out}${errors}`));
+    });
   });
   proc.stdout.resume();
   // A command on the server's input, for servers that take them: settled

@@ -5,7 +5,6 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-#include <fcntl.h>
 
 #include <utility>  // asio 1.74 uses std::exchange without including it
 
@@ -13,11 +12,14 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "framework/util/child_process.h"
 #include "framework/web/application.h"
 #include "framework/web/random_id.h"
 #include "framework/web/server.h"
@@ -194,15 +196,34 @@ TEST_F(ServerConnections, ItsSocketsAreNotInheritedByAProgramItStarts) {
     Start(Config());
     KeptAlive client(m_port);
     ASSERT_EQ(client.Get("/pagina.html"), 200);
-    int sockets = 0;
+    // The server's sockets: every one of this process but the client's.
+    std::vector<std::string> sockets;
     for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
         std::error_code ec;
-        const std::string alvo = fs::read_symlink(e.path(), ec).string();
-        if (ec || alvo.rfind("socket:", 0) != 0) continue;
-        const int fd = std::stoi(e.path().filename().string());
-        if (fd == client.Native()) continue;
-        ++sockets;
-        EXPECT_TRUE(::fcntl(fd, F_GETFD) & FD_CLOEXEC) << "socket " << fd << " " << alvo;
+        const std::string target = fs::read_symlink(e.path(), ec).string();
+        if (!ec && target.starts_with("socket:") && std::stoi(e.path().filename().string()) != client.Native())
+            sockets.push_back(target);
     }
-    EXPECT_GE(sockets, 2);  // the listener and the accepted connection at least
+    ASSERT_GE(sockets.size(), 2u);  // the listener and the accepted connection at least
+
+    // Started through the program's own way, and as a library would start
+    // one, keeping every descriptor not marked to close.
+    const auto through_popen = [] {
+        std::string listing;
+        FILE* child = ::popen("ls -l /proc/self/fd", "r");
+        if (!child) return listing;
+        char buf[4096];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, child)) > 0;) listing.append(buf, n);
+        ::pclose(child);
+        return listing;
+    };
+    const std::pair<const char*, std::string> children[] = {
+        {"RunProgram", fw::util::RunProgram({"ls", "-l", "/proc/self/fd"}).output},
+        {"popen", through_popen()},
+    };
+    for (const auto& [how, listing] : children) {
+        EXPECT_NE(listing.find(" 1 -> "), std::string::npos) << how << ": " << listing;  // it ran and listed
+        for (const std::string& socket : sockets)
+            EXPECT_EQ(listing.find(socket), std::string::npos) << how << " holds " << socket << ":\n" << listing;
+    }
 }

@@ -6,8 +6,10 @@
 #include <condition_variable>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "framework/web/application.h"
 #include "framework/web/controls.h"
@@ -204,34 +206,74 @@ TEST_F(ServerStop, AnswersWhatRunsAndRefusesWhatHasNotStarted) {
     EXPECT_EQ(m_app->SessionCount(), 0u);
 }
 
+// Requests of which only a part came when the stop began (the head cut
+// short, or the body still arriving) have not begun: each is refused at once
+// (503), not waited for until the stop's time is up.
+TEST_F(ServerStop, RequestsStillArrivingAreRefusedAtOnce) {
+    Start();
+    Page page = Open();
+    const std::string post = Click(page);
+    const size_t head = post.find("\r\n\r\n") + 4;
+    const size_t cuts[] = {head / 2, head, head + (post.size() - head) / 2};
+    std::vector<std::unique_ptr<KeptAlive>> clients;
+    for (int i = 0; i < 120; ++i) {
+        clients.push_back(std::make_unique<KeptAlive>(m_port));
+        ASSERT_EQ(clients.back()->Get("/pagina.html"), 200);  // accepted, and at rest between requests
+        clients.back()->Send(post.substr(0, cuts[i % std::size(cuts)]));
+    }
+
+    auto stopped = std::async(std::launch::async, [&] { return m_server->Stop(); });
+    // The clients send nothing more until they have their answers.
+    for (size_t i = 0; i < clients.size(); ++i) {
+        const auto refused = clients[i]->Answer();
+        ASSERT_TRUE(refused.has_value()) << "client " << i << " (" << cuts[i % std::size(cuts)] << " of "
+                                         << post.size() << " bytes sent) had no answer";
+        EXPECT_EQ(refused->result_int(), 503);
+        EXPECT_EQ(refused->body(), ServerMessages().unavailable);
+        EXPECT_FALSE(refused->keep_alive());
+        EXPECT_TRUE(clients[i]->Closed());
+    }
+    EXPECT_TRUE(stopped.get()) << "the stop waited out its " << m_cfg.stop_timeout.count() << " s";
+    EXPECT_EQ(m_gate.Entered(), 0);
+}
+
 // An answer that began before the stop said the connection stays, so its
 // client sent the next request on it: once the answer is written that
 // request is refused (503), not lost with a connection closed under it.
+// The same for a request of which only a part came: refused once the answer
+// is written, not waited for.
 TEST_F(ServerStop, ARequestSentAfterAnAnswerSayingTheConnectionStaysIsRefused) {
     // More than the sockets hold: its writing ends only as the client reads.
     const std::string large(16 << 20, 'x');
     std::ofstream(m_dir / "web" / "grande.bin", std::ios::binary) << large;
     Start();
-    KeptAlive at_rest(m_port), client(m_port);
+    KeptAlive at_rest(m_port), whole(m_port), part(m_port);
     ASSERT_EQ(at_rest.Get("/pagina.html"), 200);
-    client.Send("GET /grande.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
-    ASSERT_TRUE(client.AnswerBegun());
-    client.Send("GET /pagina.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    const std::string next[] = {"GET /pagina.html HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                                "POST /_ev HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{\"seq\":"};
+    KeptAlive* clients[] = {&whole, &part};
+    for (int i = 0; i < 2; ++i) {
+        clients[i]->Send("GET /grande.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        ASSERT_TRUE(clients[i]->AnswerBegun());
+        clients[i]->Send(next[i]);
+    }
 
     auto stopped = std::async(std::launch::async, [&] { return m_server->Stop(); });
     EXPECT_TRUE(at_rest.Closed());
-    const auto file = client.Answer();
-    ASSERT_TRUE(file.has_value());
-    EXPECT_EQ(file->result_int(), 200);
-    EXPECT_TRUE(file->keep_alive());
-    EXPECT_EQ(file->body().size(), large.size());
-    const auto refused = client.Answer();
-    ASSERT_TRUE(refused.has_value()) << "a request sent before the stop got no answer";
-    EXPECT_EQ(refused->result_int(), 503);
-    EXPECT_EQ(refused->body(), ServerMessages().unavailable);
-    EXPECT_FALSE(refused->keep_alive());
-    EXPECT_TRUE(client.Closed());
-    EXPECT_TRUE(stopped.get());
+    for (KeptAlive* client : clients) {
+        const auto file = client->Answer();
+        ASSERT_TRUE(file.has_value());
+        EXPECT_EQ(file->result_int(), 200);
+        EXPECT_TRUE(file->keep_alive());
+        EXPECT_EQ(file->body().size(), large.size());
+        const auto refused = client->Answer();
+        ASSERT_TRUE(refused.has_value()) << "a request sent before the stop got no answer";
+        EXPECT_EQ(refused->result_int(), 503);
+        EXPECT_EQ(refused->body(), ServerMessages().unavailable);
+        EXPECT_FALSE(refused->keep_alive());
+        EXPECT_TRUE(client->Closed());
+    }
+    EXPECT_TRUE(stopped.get()) << "the stop waited out its " << m_cfg.stop_timeout.count() << " s";
 }
 
 // Without the server: a click queued behind its session's running one is
