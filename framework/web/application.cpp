@@ -337,8 +337,9 @@ void Application::HandleEvent(const HttpRequest& request, Reply reply) {
         if (m_stopping) return reply(StopRefusal());  // not begun: refused whole
         HttpResponse r;
         try {
-            Json out = session->HandlePost(body);
-            r = HttpResponse::Json(200, JsonText(out));
+            // The text kept for a resend is the text sent.
+            session->HandlePost(body);
+            r = HttpResponse::Json(200, session->LastAnswer());
         } catch (const ProtocolError& e) {
             r = e.Status() == 410 ? GoneResponse(session->Id()) : JsonError(e.Status(), e.what());
         }

@@ -18,6 +18,7 @@
 #include "framework/web/components/button.h"
 #include "framework/web/components/db_controls.h"
 #include "framework/web/components/form.h"
+#include "framework/web/json_text.h"
 
 namespace ctx = boost::context;
 
@@ -419,8 +420,14 @@ Json Session::HandlePost(const Json& body) {
     const Json values = body.value("values", Json::object());
     if (!values.is_object()) throw ProtocolError(400, "bad values");
 
-    // A repeated or late post (a double click while the first was on its way)
-    // runs nothing.
+    // The last post again: its answer was lost on the way and the page
+    // resends it. It gets the answer it had; nothing runs twice.
+    if (seq == m_answered_seq && !m_answer.empty()) {
+        spdlog::info("sessão {}: evento {} reenviado, respondido com a resposta já dada", m_id.substr(0, 8), seq);
+        Touch();
+        return Json::parse(m_answer);
+    }
+    // An older post, or one whose answer is not kept, runs nothing.
     if (seq <= m_last_seq) throw ProtocolError(409, "stale sequence number");
 
     // Check everything before changing anything.
@@ -467,6 +474,8 @@ Json Session::HandlePost(const Json& body) {
     DropInoperableValues(updates);
 
     m_last_seq = seq;
+    m_answered_seq = 0;
+    m_answer.clear();
     if (abandons) AbandonEntries(*component, updates);
     ++m_action;
     Touch();
@@ -507,7 +516,10 @@ Json Session::HandlePost(const Json& body) {
         });
     }
 
-    return FinishResponse(seq);
+    Json out = FinishResponse(seq);
+    m_answer = JsonText(out);
+    m_answered_seq = seq;
+    return out;
 }
 
 bool Session::DialogOpen(uint32_t id) const {

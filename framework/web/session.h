@@ -170,7 +170,11 @@ public:
 
     // The protocol.
     //! Handles one event post (its token already checked); throws ProtocolError.
+    //! The post of the last answer sent again (its answer lost on the way)
+    //! gets that answer again and runs nothing.
     Json HandlePost(const Json& body);
+    //! The text of the answer to the last post, as it was sent.
+    const std::string& LastAnswer() const { return m_answer; }
     //! Runs code as an event handler would run (tests, timers); returns the response.
     Json RunAsEvent(std::function<void()> fn);
     //! Ends the session: waiting handlers unwind, forms go, the cache folder is removed.
@@ -244,6 +248,10 @@ private:
     std::vector<std::unique_ptr<Task>> m_waiting;              //!< suspended handlers, outermost first
     Task* m_running = nullptr;                                 //!< handler on its own stack now
     int64_t m_last_seq = 0;
+    //! The answer to post m_answered_seq (empty: none kept), for a page
+    //! that sends it again; one per session bounds what resends cost.
+    int64_t m_answered_seq = 0;
+    std::string m_answer;
     uint64_t m_action = 0;
     //! Events refused so far: the first is a warning, the rest debug lines
     //! (a stale page clicking on, or a forger trying, would fill the log).

@@ -2,7 +2,10 @@
 // and posts that are refused without changing anything.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/web/controls.h"
+#include "framework/web/json_text.h"
 #include "framework/web/test_session.h"
 
 using namespace fw::web;
@@ -132,8 +135,79 @@ TEST(Protocol, BadPostsAreRefusedAndChangeNothing) {
     }
     // The session still works, and a repeated sequence number runs nothing twice.
     EXPECT_EQ(s.Post({{"seq", 200}, {"component", f.btnSalvar->Id()}, {"event", "click"}}), 200);
-    EXPECT_EQ(s.Post({{"seq", 200}, {"component", f.btnSalvar->Id()}, {"event", "click"}}), 409);
+    EXPECT_EQ(s.Post({{"seq", 200}, {"component", f.btnSalvar->Id()}, {"event", "click"}}), 200);
+    EXPECT_EQ(s.Post({{"seq", 199}, {"component", f.btnSalvar->Id()}, {"event", "click"}}), 409);
     EXPECT_EQ(f.clicks, 1);
+}
+
+int StatusOf(Session& s, const Json& body) {
+    try {
+        s.HandlePost(body);
+        return 200;
+    } catch (const ProtocolError& e) {
+        return e.Status();
+    }
+}
+
+// A post whose answer was lost on the way comes again with its sequence
+// number: it gets the answer it had and runs nothing. Only the last answer
+// is kept, so an older post stays refused.
+TEST(Protocol, AResentPostGetsItsAnswerAgainAndRunsNothing) {
+    TestSession s;
+    auto& f = s.Open<EditForm>();
+    Session& session = s.Get();
+    int asked = 0, resumed = 0;
+    auto* btnPerguntar = f.Add<Button>("Perguntar");
+    btnPerguntar->OnClick.Connect([&] {
+        ++asked;
+        session.MessageDialog("Continua?", MessageIcon::Question, mbYesNo);
+        ++resumed;
+    });
+    s.Run([] {});
+    const auto click = [&](int64_t seq, Component* button, const char* typed) {
+        return Json{{"seq", seq}, {"component", button->Id()}, {"event", "click"},
+                    {"values", {{std::to_string(f.edNome->Id()), {{"Text", typed}}}}}};
+    };
+
+    const Json first = session.HandlePost(click(10, f.btnSalvar, "ana"));
+    ASSERT_EQ(f.clicks, 1);
+    ASSERT_FALSE(first["commands"].empty());  // the upper-cased name
+    EXPECT_EQ(session.HandlePost(click(10, f.btnSalvar, "ana")), first);
+    EXPECT_EQ(session.HandlePost(click(10, f.btnSalvar, "ana")), first);
+    EXPECT_EQ(f.clicks, 1);
+    EXPECT_EQ(f.changes, 0);
+    EXPECT_EQ(StatusOf(session, click(9, f.btnSalvar, "ana")), 409);
+
+    // A handler waiting on its question is neither run again nor resumed,
+    // and its question is asked once.
+    const Json question = session.HandlePost(click(11, btnPerguntar, "ana"));
+    const auto asks = [](const Json& answer) {
+        return std::count_if(answer["commands"].begin(), answer["commands"].end(),
+                             [](const Json& c) { return c.value("op", "") == "message"; });
+    };
+    ASSERT_EQ(asks(question), 1);
+    EXPECT_EQ(session.HandlePost(click(11, btnPerguntar, "ana")), question);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(resumed, 0);
+    const auto box = std::find_if(question["commands"].begin(), question["commands"].end(),
+                                  [](const Json& c) { return c.value("op", "") == "message"; });
+    const Json answered = {{"seq", 12}, {"component", (*box)["id"]}, {"event", "dialog"},
+                           {"params", {{"result", int(mrYes)}}}};
+    session.HandlePost(answered);
+    EXPECT_EQ(StatusOf(session, answered), 200);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(resumed, 1);
+
+    // The next post runs; the one before is no longer kept and is refused.
+    const Json second = session.HandlePost(click(13, f.btnSalvar, "bia"));
+    EXPECT_EQ(f.clicks, 2);
+    EXPECT_EQ(f.saved, "BIA");
+    EXPECT_EQ(StatusOf(session, click(10, f.btnSalvar, "ana")), 409);
+    EXPECT_EQ(StatusOf(session, click(11, btnPerguntar, "ana")), 409);
+    EXPECT_EQ(f.clicks, 2);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(f.saved, "BIA");
+    EXPECT_EQ(session.LastAnswer(), JsonText(second));
 }
 
 TEST(Protocol, ComponentsOfAnotherSessionAreUnknown) {
