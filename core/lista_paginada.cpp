@@ -206,6 +206,7 @@ std::vector<std::pair<std::string, bool>> ListaPaginada::OrdemPropria() {
 void ListaPaginada::PreparaOrdem() {
     m_base = m_consulta;
     m_marcos.clear();
+    m_vista.reset();
     m_leitura = Leitura::Ordenada;
     m_indice_de_volta = false;
     m_ordenacao = {};
@@ -325,8 +326,15 @@ int ListaPaginada::Conta() {
     return total;
 }
 
-DataPacket ListaPaginada::Le(int primeira, int linhas) {
-    if (m_leitura == Leitura::Indice) return LePeloIndice(primeira, linhas);
+void ListaPaginada::Reconta() {
+    const int total = Conta();
+    if (total == m_total) return;
+    m_total = total;
+    m_marcos.clear();
+}
+
+DataPacket ListaPaginada::Le(int& primeira, int linhas, const Marco* ancora) {
+    if (m_leitura == Leitura::Indice) return LePeloIndice(primeira, linhas, ancora);
     fw::data::Params p = ParametrosBase();
     p.Set(kDe, Value(int64_t{primeira} + 1));
     p.Set(kAte, Value(int64_t{primeira} + linhas));
@@ -343,7 +351,53 @@ DataPacket ListaPaginada::Trecho(bool frente, const Value* texto, bool inclusive
     return r;
 }
 
-DataPacket ListaPaginada::LePeloIndice(int primeira, int linhas) {
+DataPacket ListaPaginada::LePeloIndice(int& primeira, int linhas, const Marco* ancora) {
+    DataPacket p;
+    if (ancora && (ancora->posicao == primeira || m_indice_de_volta))
+        p = LeEmVolta(primeira, linhas, *ancora);
+    else if (!LeDaVista(primeira, linhas, p))
+        p = LeDoMaisPerto(primeira, linhas);
+    GuardaMarcos(p, primeira);
+    return p;
+}
+
+bool ListaPaginada::LeDaVista(int& primeira, int linhas, DataPacket& p) {
+    if (!m_vista || m_vista->linhas == 0 || primeira == 0) return false;
+    const PaginaLida& v = *m_vista;
+    // The pager numbers its pages by the size; the page in view may start
+    // between two of them (the end, placed by the count).
+    const int pagina = v.primeira / linhas * linhas;
+    if (primeira == v.primeira) {
+        // The same rows again (one of them changed), from the first of them.
+        p = Trecho(true, &v.primeiro, true, 0, linhas);
+    } else if (primeira == v.primeira + v.linhas || primeira == pagina + linhas) {
+        p = Trecho(true, &v.ultimo, false, 0, linhas);
+        if (p.rows.empty()) return false;
+        primeira = v.primeira + v.linhas;
+        // The end: its place is told by the count, whatever went before.
+        if (int(p.rows.size()) < linhas) primeira = std::max(m_total - int(p.rows.size()), 0);
+    } else if ((primeira + linhas == v.primeira || primeira + linhas == pagina) && m_indice_de_volta) {
+        p = Trecho(false, &v.primeiro, false, 0, linhas);
+        // Fewer rows than a page before those: the start, read from there.
+        if (int(p.rows.size()) < linhas || v.primeira - linhas <= 0) return false;
+        primeira = v.primeira - linhas;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+DataPacket ListaPaginada::LeEmVolta(int primeira, int linhas, const Marco& marco) {
+    const int antes = marco.posicao - primeira;
+    DataPacket p = Trecho(true, &marco.texto, true, 0, linhas - antes);
+    if (antes > 0) {
+        DataPacket a = Trecho(false, &marco.texto, false, 0, antes);
+        p.rows.insert(p.rows.begin(), std::make_move_iterator(a.rows.begin()), std::make_move_iterator(a.rows.end()));
+    }
+    return p;
+}
+
+DataPacket ListaPaginada::LeDoMaisPerto(int primeira, int linhas) {
     // The way that walks the fewest rows: from the start, from the end, or
     // from a row whose place is known, forward or backward.
     enum class De { Inicio, Fim, Antes, Depois, Dentro };
@@ -362,37 +416,21 @@ DataPacket ListaPaginada::LePeloIndice(int primeira, int linhas) {
             considera(linhas, De::Dentro, &m);
         }
     }
-    DataPacket p;
     switch (de) {
         case De::Inicio:
-            p = Trecho(true, nullptr, false, primeira, linhas);
-            break;
+            return Trecho(true, nullptr, false, primeira, linhas);
         case De::Fim: {
             const int fim = std::min(primeira + linhas, m_total);
-            p = Trecho(false, nullptr, false, m_total - fim, fim - primeira);
-            break;
+            return Trecho(false, nullptr, false, m_total - fim, fim - primeira);
         }
         case De::Antes:
-            p = Trecho(true, &marco->texto, false, primeira - marco->posicao - 1, linhas);
-            break;
+            return Trecho(true, &marco->texto, false, primeira - marco->posicao - 1, linhas);
         case De::Depois:
-            p = Trecho(false, &marco->texto, false, marco->posicao - primeira - linhas, linhas);
-            break;
-        case De::Dentro: {
-            const int antes = marco->posicao - primeira;
-            p = Trecho(true, &marco->texto, true, 0, linhas - antes);
-            if (antes > 0) {
-                DataPacket a = Trecho(false, &marco->texto, false, 0, antes);
-                p.rows.insert(p.rows.begin(), std::make_move_iterator(a.rows.begin()),
-                              std::make_move_iterator(a.rows.end()));
-            }
-            break;
-        }
+            return Trecho(false, &marco->texto, false, marco->posicao - primeira - linhas, linhas);
+        case De::Dentro:
+            return LeEmVolta(primeira, linhas, *marco);
     }
-    // Rows that came or went since the count shift these places, as they
-    // shift every page's number; the rows' order holds all the same.
-    GuardaMarcos(p, primeira);
-    return p;
+    return {};
 }
 
 void ListaPaginada::Marca(int posicao, Value texto) {
@@ -403,9 +441,11 @@ void ListaPaginada::Marca(int posicao, Value texto) {
 
 void ListaPaginada::GuardaMarcos(DataPacket& p, int primeira) {
     const int coluna = IndiceDe(p, kTextoDeOrdem);
+    m_lido = {primeira, 0, {}, {}};
     if (coluna >= 0 && !p.rows.empty()) {
-        Marca(primeira, p.rows.front()[size_t(coluna)]);
-        Marca(primeira + int(p.rows.size()) - 1, p.rows.back()[size_t(coluna)]);
+        m_lido = {primeira, int(p.rows.size()), p.rows.front()[size_t(coluna)], p.rows.back()[size_t(coluna)]};
+        Marca(primeira, m_lido.primeiro);
+        Marca(primeira + m_lido.linhas - 1, m_lido.ultimo);
     }
     TiraTextoDeOrdem(p);
 }
@@ -435,18 +475,20 @@ void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int li
     const bool conta_antes = !m_ordenacao.texto.empty() && !m_ordenacao.pela_chave;
     if (conta_antes) m_total = Conta();
     EscolheLeitura();
-    DataPacket p = Le(0, m_linhas);
+    int primeira = 0;
+    DataPacket p = Le(primeira, m_linhas);
     if (!conta_antes) m_total = int(p.rows.size()) < m_linhas ? int(p.rows.size()) : Conta();
     m_aberta = true;
-    Mostra(0, std::move(p));
+    Mostra(primeira, std::move(p));
 }
 
-void ListaPaginada::Mostra(int primeira, int linhas, int linha) {
+void ListaPaginada::Mostra(int primeira, int linhas, int linha, const Marco* ancora, bool conta) {
     m_linhas = std::max(1, linhas);
+    if (conta && m_leitura == Leitura::Indice) Reconta();
     auto ultima = [&] { return m_total > 0 ? (m_total - 1) / m_linhas * m_linhas : 0; };
     primeira = std::max(primeira, 0);
     if (primeira >= m_total) primeira = ultima();
-    DataPacket p = Le(primeira, m_linhas);
+    DataPacket p = Le(primeira, m_linhas, ancora);
     if (p.rows.empty() && primeira > 0) {
         // Rows went away since the count: counted again, the last page.
         m_total = Conta();
@@ -458,6 +500,10 @@ void ListaPaginada::Mostra(int primeira, int linhas, int linha) {
 
 void ListaPaginada::Mostra(int primeira, DataPacket p, int linha) {
     m_total = std::max(m_total, primeira + int(p.rows.size()));
+    if (m_leitura == Leitura::Indice && m_lido.primeira == primeira)
+        m_vista = m_lido;
+    else
+        m_vista.reset();
     const int linhas_lidas = int(p.rows.size());
     m_lista.SetData(std::move(p), DataWindow{primeira, m_total});
     if (linha > 0 && linhas_lidas > 0) m_lista.SetRecNo(std::min(linha, linhas_lidas - 1) + 1);
@@ -507,7 +553,7 @@ bool ListaPaginada::Listada(const Value& chave) {
     return listada;
 }
 
-int ListaPaginada::PosicaoDa(const Value& chave) {
+int ListaPaginada::PosicaoDa(const Value& chave, Value* texto_da_linha) {
     fw::data::Params p = ParametrosBase();
     p.Set(kChave, chave);
     const std::string da_chave = Coluna(m_chave) + " = :" + std::string(kChave);
@@ -528,6 +574,7 @@ int ListaPaginada::PosicaoDa(const Value& chave) {
                  "SELECT COUNT(*) FROM " +
                      Filtrado(m_ordenacao.texto + (m_ordenacao.crescente ? " < :" : " > :") + std::string(kMarco)),
                  p, [&](fw::data::ClientDataSet& r) { posicao = r.IsEmpty() ? -1 : int(r.Fields(0).AsInteger()); });
+        if (posicao >= 0 && texto_da_linha) *texto_da_linha = texto;
         if (posicao >= 0) Marca(posicao, std::move(texto));
     } else if (!Listada(chave)) {
         return -1;
@@ -561,15 +608,23 @@ bool ListaPaginada::Localiza(const Value& chave) {
     if (m_lista.Locate(m_chave, chave)) return true;
     // A row the search leaves out (a record saved outside its criteria) is
     // told by its key alone; a listed one is on another page.
-    const int posicao = PosicaoDa(chave);
+    Value texto;
+    const int posicao = PosicaoDa(chave, &texto);
     if (posicao < 0) return false;
-    VaiPara(posicao);
+    if (m_leitura == Leitura::Indice && !texto.IsNull()) {
+        // Its page read around it: the places of the page in view may have
+        // moved since it was read (rows other sessions added or deleted).
+        const Marco ancora{posicao, std::move(texto)};
+        Mostra(posicao / m_linhas * m_linhas, m_linhas, posicao % m_linhas, &ancora);
+    } else {
+        VaiPara(posicao);
+    }
     return m_lista.Locate(m_chave, chave);
 }
 
 void ListaPaginada::Atualiza() {
     if (!Aberta()) return;
-    Mostra(m_lista.Window()->first, m_linhas, std::max(m_lista.RecNo() - 1, 0));
+    Mostra(m_lista.Window()->first, m_linhas, std::max(m_lista.RecNo() - 1, 0), nullptr, false);
 }
 
 void ListaPaginada::Primeiro() { VaiPara(0); }
@@ -585,7 +640,8 @@ Value ListaPaginada::Valor(int linha, std::string_view campo) {
         return f ? m_lista.ValueAt(linha - primeira + 1, f->Index()) : Value();
     }
     if (linha < 0) return {};
-    const DataPacket p = Le(linha, 1);
+    int l = linha;
+    const DataPacket p = Le(l, 1);
     const int coluna = IndiceDe(p, campo);
     return p.rows.empty() || coluna < 0 ? Value() : p.rows.front()[size_t(coluna)];
 }

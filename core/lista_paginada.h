@@ -10,11 +10,14 @@
 // ORDER BY at the statement's end, else the key's (core/ordem_lista.h says
 // how texts compare and ties fall). Where the database has the index of
 // that order and the search finds more than a few rows, a page is read
-// along the index from the nearest row whose place is known (the start, the
-// end, the rows of the pages read, the row located): the rows after a row
-// are those above its order's text, so the next page, the last one and the
-// saved row's page cost about a page whatever their place. Otherwise the
-// database sorts the rows found for each page.
+// along the index: the rows after a row are those above its order's text,
+// so the next page, the last one and the saved row's page cost about a page
+// whatever their place. Other sessions add and delete rows meanwhile, so the
+// next and the previous page go on from the rows in view (no row shown twice
+// or passed over), a located row's page is read around it, and a page
+// jumped to is read from the start, the end (counted again for each page) or
+// a row whose place was known while the count stayed. Otherwise the database
+// sorts the rows found for each page.
 
 #include <functional>
 #include <optional>
@@ -101,6 +104,13 @@ private:
         int posicao = 0;
         fw::data::Value texto;
     };
+    //! A page read along the index: its place and its first and last rows' texts.
+    struct PaginaLida {
+        int primeira = 0;
+        int linhas = 0;
+        fw::data::Value primeiro;
+        fw::data::Value ultimo;
+    };
 
     //! The list's order over the derived table TV_L; Leitura::Propria when
     //! it is the statement's own (terms that are not the result's columns).
@@ -133,10 +143,23 @@ private:
     //! by row numbers; each with its order's text in TV_ORDEM.
     std::string ComandoDoTrecho(bool frente, bool com_marco, bool inclusive) const;
     int Conta();
+    //! Counts again before a page is read along the index: rows other
+    //! sessions added or deleted move the known places, which are forgotten.
+    void Reconta();
     //! Where the row with this key falls among all (0-based); -1: nowhere.
-    int PosicaoDa(const fw::data::Value& chave);
-    fw::data::DataPacket Le(int primeira, int linhas);
-    fw::data::DataPacket LePeloIndice(int primeira, int linhas);
+    //! `texto` takes its order's text, where the list has one.
+    int PosicaoDa(const fw::data::Value& chave, fw::data::Value* texto = nullptr);
+    //! The page at `primeira`; along the index around `ancora` when given
+    //! (a row just located), and `primeira` becomes the place it was read at.
+    fw::data::DataPacket Le(int& primeira, int linhas, const Marco* ancora = nullptr);
+    fw::data::DataPacket LePeloIndice(int& primeira, int linhas, const Marco* ancora);
+    //! The page after or before the one in view, or that one again, read
+    //! from its rows; false when `primeira` is none of them.
+    bool LeDaVista(int& primeira, int linhas, fw::data::DataPacket& p);
+    //! `linhas` rows from `primeira` around a row whose place is known.
+    fw::data::DataPacket LeEmVolta(int primeira, int linhas, const Marco& marco);
+    //! From the start, the end or a known place, whichever walks fewest rows.
+    fw::data::DataPacket LeDoMaisPerto(int primeira, int linhas);
     //! Up to `linhas` rows after row `pulo` (1-based) following `texto`
     //! (inclusive or not; no text: from the start), forward in the list's
     //! order or backward; the order's text of each row in TV_ORDEM.
@@ -145,7 +168,9 @@ private:
     void GuardaMarcos(fw::data::DataPacket& p, int primeira);
     static void TiraTextoDeOrdem(fw::data::DataPacket& p);
     void Marca(int posicao, fw::data::Value texto);
-    void Mostra(int primeira, int linhas, int linha);
+    //! Reads and shows a page; `conta`: counted again first when read along
+    //! the index.
+    void Mostra(int primeira, int linhas, int linha, const Marco* ancora = nullptr, bool conta = true);
     void Mostra(int primeira, fw::data::DataPacket pagina, int linha = 0);
 
     fw::data::ClientDataSet& m_lista;
@@ -164,6 +189,8 @@ private:
     Leitura m_leitura = Leitura::Ordenada;
     bool m_indice_de_volta = false;  //!< the index read backwards too (the last pages)
     std::vector<Marco> m_marcos;
+    PaginaLida m_lido;                  //!< the last page read along the index
+    std::optional<PaginaLida> m_vista;  //!< the page in view, read along the index
     int m_total = 0;
     int m_linhas = 20;
     bool m_aberta = false;

@@ -258,5 +258,80 @@ TEST_F(ListaPeloIndiceTest, ARowPastTheCountIsReadAfterTheCountedOnes) {
     EXPECT_EQ(paginas.Valor(kMedidas, "PV_CODIGO").AsInteger(), 5000);
 }
 
+// Another session deletes or adds rows that sort before the page in view:
+// the next and the previous page go on from the rows shown, none repeated
+// and none skipped, the last page and a located row are read where they
+// now are, and the count is the new one.
+TEST_F(ListaPeloIndiceTest, RowsAnotherSessionChangesNeitherRepeatNorSkipRows) {
+    auto executa = [&](const std::string& sql) {
+        auto att = dbs.ConnectMain();
+        auto tr = att.StartTransaction();
+        fb::Statement(att, tr, sql).Execute();
+        tr.Commit();
+    };
+    auto depois = [](const std::vector<int64_t>& todas, int64_t chave, int n) {
+        const auto it = std::find(todas.begin(), todas.end(), chave) + 1;
+        return std::vector<int64_t>(it, it + std::min<long>(n, todas.end() - it));
+    };
+    auto antes = [](const std::vector<int64_t>& todas, int64_t chave, int n) {
+        const auto it = std::find(todas.begin(), todas.end(), chave);
+        return std::vector<int64_t>(it - std::min<long>(n, it - todas.begin()), it);
+    };
+    struct Caso {
+        const char* nome;
+        int pagina;  //!< the page in view when the rows change
+        bool apaga;  //!< the three first rows go; else three come before them
+    };
+    const int penultima = (kMedidas - 1) / kLinhas - 1;
+    int64_t nova = 9000;
+    for (const Caso& c : {Caso{"deleted", 5, true}, Caso{"deleted, by the last page", penultima, true},
+                          Caso{"added", 5, false}}) {
+        SCOPED_TRACE(c.nome);
+        paginas.Abre("SELECT * FROM ZQ_TBPROV WHERE PV_CODIGO >= 1000 ORDER BY PV_DESCRI", {}, kLinhas);
+        ASSERT_TRUE(paginas.PeloIndice());
+        std::vector<int64_t> todas = Esperadas("PV_CODIGO >= 1000", true);
+        paginas.Pagina(c.pagina * kLinhas, kLinhas);
+        const std::vector<int64_t> vistas = Pagina();
+        ASSERT_EQ(vistas, Trecho(todas, c.pagina * kLinhas));
+
+        if (c.apaga) {
+            executa("DELETE FROM ZQ_TBPROV WHERE PV_CODIGO IN (" + std::to_string(todas[0]) + ", " +
+                    std::to_string(todas[1]) + ", " + std::to_string(todas[2]) + ")");
+        } else {
+            for (int i = 0; i < 3; ++i) executa("INSERT INTO ZQ_TBPROV VALUES (" + std::to_string(nova++) + ", NULL)");
+        }
+        todas = Esperadas("PV_CODIGO >= 1000", true);
+        const int total = int(todas.size());
+
+        // As the grid's pager asks: the page numbered after or before the one in view.
+        auto vai = [&](int passo) { paginas.Pagina((lista.Window()->first / kLinhas + passo) * kLinhas, kLinhas); };
+        vai(1);
+        EXPECT_EQ(Pagina(), depois(todas, vistas.back(), kLinhas)) << "the next page";
+        EXPECT_EQ(paginas.Total(), total);
+        const std::vector<int64_t> seguinte = Pagina();
+        vai(-1);
+        EXPECT_EQ(Pagina(), antes(todas, seguinte.front(), kLinhas)) << "back again";
+        vai(-1);
+        EXPECT_EQ(Pagina(), antes(todas, vistas.front(), kLinhas)) << "back once more";
+        paginas.Ultimo();
+        EXPECT_EQ(Pagina().back(), todas.back()) << "the last page";
+        EXPECT_EQ(paginas.Posicao(), total - 1);
+
+        // A row of the page in view renamed: found again on its new page.
+        paginas.Pagina(c.pagina * kLinhas, kLinhas);
+        const int64_t renomeada = Pagina()[3];
+        executa("UPDATE ZQ_TBPROV SET PV_DESCRI = 'ZZ " + std::to_string(nova++) + "' WHERE PV_CODIGO = " +
+                std::to_string(renomeada));
+        todas = Esperadas("PV_CODIGO >= 1000", true);
+        paginas.Atualiza();
+        ASSERT_TRUE(paginas.Localiza(Value(renomeada)));
+        const int onde = int(std::find(todas.begin(), todas.end(), renomeada) - todas.begin());
+        EXPECT_EQ(paginas.Posicao(), onde);
+        EXPECT_EQ(lista.FieldByName("PV_CODIGO").AsInteger(), renomeada);
+        EXPECT_EQ(Pagina(), Trecho(todas, onde / kLinhas * kLinhas));
+        EXPECT_EQ(paginas.Total(), total);
+    }
+}
+
 }  // namespace
 }  // namespace tolv
