@@ -16,6 +16,7 @@ version=$(cat db/*.sql db/*.py bench/load/fill.sh bench/cluster/make_template.sh
 echo "making the databases on a Firebird server (once) ..."
 rm -rf "$template"
 mkdir -p "$template"
+template=$(cd "$template" && pwd)  # written by the server, from its own folder
 work=$(mktemp -d "${TMPDIR:-/tmp}/tolv-cluster-make.XXXXXX")
 finish() {
   ./scripts/firebird-server stop "$work/firebird" >/dev/null 2>&1 || true

@@ -47,7 +47,7 @@ build=${BENCH_BUILD:-build}
 for program in "$build/tolvarinda" "$build/bench/bench_load"; do
   [ -x "$program" ] || { echo "cluster: $program is missing (build it, or leave BENCH_BUILD unset)" >&2; exit 2; }
 done
-template=$build/bench-cluster/template
+template=$(cd "$build" && pwd)/bench-cluster/template  # a path the server takes as it is
 [ -z "${BENCH_BUILD:-}" ] || template=${TMPDIR:-/tmp}/tolv-cluster-template-$(id -u)
 BENCH_TEMPLATE=$template ./bench/cluster/make_template.sh
 
