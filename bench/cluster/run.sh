@@ -10,16 +10,20 @@
 # Everything runs under a temp folder on free loopback ports: a private
 # Firebird 3 server (scripts/firebird-server) with its own security database,
 # the processes, the proxy (bench/cluster/haproxy.cfg). No system service is
-# used. Installs what it lacks (scripts/setup; Debian's haproxy). Set
-# BENCH_CLUSTER_KEEP=1 to keep the folder afterwards (logs, databases, the
-# server's root, and in senhas.env the passwords that open them), and
-# BENCH_BUILD=DIR to run the programs of a ready build (DIR/tolvarinda,
-# DIR/bench/bench_load) instead of building into build/ (nothing is written
-# into DIR: the filled databases are kept in a temp folder of their own,
-# $TMPDIR/tolv-cluster-template-<uid>, for the next run).
+# used. The databases are made on a Firebird server as README.md sets a site
+# up, filled to the load runs' size (bench/cluster/make_template.sh, once,
+# kept in build/bench-cluster/template as that server's backups); the run's
+# server restores them, and the module's user is made and given its rights
+# with db/grant_module_user.sql. Installs what it lacks (scripts/setup;
+# Debian's haproxy). Set BENCH_CLUSTER_KEEP=1 to keep the folder afterwards
+# (logs, databases, the server's root, and in senhas.env the passwords that
+# open them), and BENCH_BUILD=DIR to run the programs of a ready build
+# (DIR/tolvarinda, DIR/bench/bench_load) instead of building into build/
+# (nothing is written into DIR: the databases are kept in a temp folder of
+# their own, $TMPDIR/tolv-cluster-template-<uid>, for the next run).
 # Ends with: cluster: N sessions, P processes, E errors, L saves lost, K sessions
 # ended with their process (a killed process's sessions are lost by design:
-# they are not errors).
+# they are not errors); exits non-zero on any error, save lost or stored twice.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -43,9 +47,9 @@ build=${BENCH_BUILD:-build}
 for program in "$build/tolvarinda" "$build/bench/bench_load"; do
   [ -x "$program" ] || { echo "cluster: $program is missing (build it, or leave BENCH_BUILD unset)" >&2; exit 2; }
 done
-template=$build/bench-load/template
+template=$(cd "$build" && pwd)/bench-cluster/template  # a path the server takes as it is
 [ -z "${BENCH_BUILD:-}" ] || template=${TMPDIR:-/tmp}/tolv-cluster-template-$(id -u)
-BENCH_BUILD=$build BENCH_TEMPLATE=$template ./bench/load/make_template.sh
+BENCH_TEMPLATE=$template ./bench/cluster/make_template.sh
 
 free_port() {
   python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
@@ -90,11 +94,15 @@ module_password=$(random_secret)
 fb_port=$(FIREBIRD_SERVER_OWNER=$$ ./scripts/firebird-server start "$work/firebird")
 echo "cluster: Firebird server on port $fb_port"
 mkdir -p "$work/db"
-cp "$template"/data/*.fdb "$work/db/"
 remote() { echo "127.0.0.1/$fb_port:$work/db/$1.fdb"; }
 admin_isql() {  # the password through the environment, off the process list
   ISC_USER=SYSDBA ISC_PASSWORD=$FIREBIRD_SYSDBA_PASSWORD isql-fb -q -bail -ch UTF8 "$@"
 }
+# Written by the server from the template's backups (the README's restore).
+for d in tolvarinda tolvarinda_log tolvarinda_fotos; do
+  ISC_USER=SYSDBA ISC_PASSWORD=$FIREBIRD_SYSDBA_PASSWORD gbak -c -se "127.0.0.1/$fb_port:service_mgr" \
+    "$template/$d.fbk" "$work/db/$d.fdb"
+done
 {
   echo "CREATE USER TOLVARINDA PASSWORD '$module_password';"
   echo "COMMIT;"
@@ -183,4 +191,4 @@ ended=$(sed -n 's/^sessions ended by the killed process: \([0-9]*\).*/\1/p' "$wo
 echo
 echo "saves confirmed $confirmed, in the database $((confirmed - lost)), stored twice $doubled (keys taken twice ${keys_twice:-?})"
 echo "cluster: $sessions sessions, $processes processes, $errors errors, $lost saves lost, ${ended:-?} sessions ended with their process"
-[ "$driver" -eq 0 ] && [ "$lost" -eq 0 ] && [ "$doubled" -eq 0 ]
+[ "$driver" -eq 0 ] && [ "$errors" = 0 ] && [ "$lost" -eq 0 ] && [ "$doubled" -eq 0 ]

@@ -121,6 +121,35 @@ TEST_F(ServerConnections, TlsServesOnAKeptAliveConnection) {
     }
 }
 
+// Over TLS too, a request still arriving when the stop begins is refused at
+// once, not waited for.
+TEST_F(ServerConnections, TlsRequestStillArrivingIsRefusedAtTheStop) {
+    WriteSelfSigned(m_dir);
+    WebConfig cfg = Config();
+    cfg.tls_certificate = (m_dir / "cert.pem").string();
+    cfg.tls_key = (m_dir / "key.pem").string();
+    Start(cfg);
+
+    net::io_context ioc;
+    ssl::context ctx(ssl::context::tls_client);
+    ctx.set_verify_mode(ssl::verify_none);
+    ssl::stream<net::ip::tcp::socket> stream(ioc, ctx);
+    stream.next_layer().connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), m_port));
+    stream.handshake(ssl::stream_base::client);
+    net::write(stream, net::buffer(std::string("POST /_ev HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{\"seq\":")));
+
+    auto stopped = std::async(std::launch::async, [&] { return m_server->Stop(); });
+    beast::flat_buffer buffer;
+    http::response<http::string_body> res;
+    beast::error_code ec;
+    http::read(stream, buffer, res, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    EXPECT_EQ(res.result_int(), 503);
+    EXPECT_EQ(res.body(), ServerMessages().unavailable);
+    stream.shutdown(ec);  // the server's close is answered
+    EXPECT_TRUE(stopped.get()) << "the stop waited out its " << m_app->Config().stop_timeout.count() << " s";
+}
+
 TEST_F(ServerConnections, BlockedRoutesHoldNeitherFilesNorMoreThanTheirShareOfTheLimit) {
     // One I/O thread: a route waiting on something slow must not keep the
     // web folder's files from it, and counts against the requests in flight.
