@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include <spdlog/spdlog.h>
+
 #include "core/consulta_runner.h"
 #include "framework/data/data_provider.h"
 
@@ -274,6 +276,41 @@ bool ListaPaginada::AndaPeloIndice(const std::string& sql) {
     return principal.find(" ORDER ") != std::string_view::npos && principal.find("SORT") == std::string_view::npos;
 }
 
+std::string ListaPaginada::IndiceDaOrdem(const fw::data::FieldDef& campo, bool crescente) {
+    const fw::data::FieldDef* chave = Campo(m_chave);
+    if (!chave || campo.origin_table.empty() || campo.origin_table != chave->origin_table) return {};
+    const OrdemLista o = MontaOrdem({{campo.origin_field, &campo, true}}, {chave->origin_field, chave, true});
+    if (o.texto.empty()) return {};
+    // Identifiers of 31 characters at most, as every server takes them.
+    std::string nome = "IX_" + campo.origin_table.substr(0, 12) + (crescente ? "_O_" : "_OD_") +
+                       (o.pela_chave ? std::string("CHAVE") : campo.origin_field);
+    nome.resize(std::min<size_t>(nome.size(), 31));
+    return std::string("CREATE ") + (crescente ? "" : "DESCENDING ") + "INDEX " + nome + " ON " + campo.origin_table +
+           (o.pela_chave ? " (" + o.texto + ")" : " COMPUTED BY (" + o.texto + ")");
+}
+
+std::vector<std::string> ListaPaginada::IndicesEmFalta(const std::vector<std::string>& campos) {
+    std::vector<std::string> r;
+    if (!m_aberta) return r;
+    std::vector<std::string> nomes = campos;
+    nomes.push_back(m_chave);
+    const fw::data::FieldDef* chave = Campo(m_chave);
+    for (const std::string& nome : nomes) {
+        const fw::data::FieldDef* f = Campo(nome);
+        if (!f || !chave) continue;
+        const OrdemLista o = MontaOrdem({{Coluna(f->name), f, true}}, {Coluna(chave->name), chave, true});
+        if (o.texto.empty()) continue;
+        for (bool crescente : {true, false}) {
+            const std::string indice = IndiceDaOrdem(*f, crescente);
+            if (indice.empty() || std::find(r.begin(), r.end(), indice) != r.end()) continue;
+            const std::string le = "SELECT TV_L.* FROM (" + m_consulta + ") TV_L ORDER BY " + o.texto +
+                                   (crescente ? "" : " DESC") + " ROWS 1 TO 2";
+            if (!AndaPeloIndice(le)) r.push_back(indice);
+        }
+    }
+    return r;
+}
+
 void ListaPaginada::EscolheLeitura() {
     if (m_leitura == Leitura::Propria || m_ordenacao.texto.empty()) return;
     // A few rows are sorted at once; many in the key's order or another
@@ -281,7 +318,16 @@ void ListaPaginada::EscolheLeitura() {
     if ((m_ordenacao.pela_chave || m_total > kPoucasLinhas) && AndaPeloIndice(ComandoDoTrecho(true, false, false))) {
         m_leitura = Leitura::Indice;
         m_indice_de_volta = AndaPeloIndice(ComandoDoTrecho(false, false, false));
-    } else if (m_ordenacao.calculada) {
+        return;
+    }
+    if (m_total > kPoucasLinhas) {
+        // A database made before the index: the pages are sorted, and the
+        // log says which index would read them.
+        const fw::data::FieldDef* f = Campo(m_ordem ? m_ordem->first : m_chave);
+        const std::string indice = f ? IndiceDaOrdem(*f, m_ordem ? m_ordem->second : m_ordenacao.crescente) : "";
+        if (!indice.empty()) spdlog::warn("lista de {} linhas ordenada sem índice; falta: {}", m_total, indice);
+    }
+    if (m_ordenacao.calculada) {
         // Sorted by its terms, from which a computed text's order may part.
         m_base = m_consulta;
         m_ordenacao.texto.clear();

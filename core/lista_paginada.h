@@ -86,6 +86,12 @@ public:
     //! Every row of the search in the list's order (the listing print).
     fw::data::DataPacket Tudo();
 
+    //! The indexes the open search lacks to read its pages along, in the
+    //! order of each of `campos` and in the key's, both ways: each as the
+    //! statement that makes it. Only a column of the key's own table can
+    //! have one; a list in another's order sorts its rows for each page.
+    std::vector<std::string> IndicesEmFalta(const std::vector<std::string>& campos);
+
     int Total() const { return m_total; }
     //! The current row, 0-based among all; -1 when none.
     int Posicao() const;
@@ -127,6 +133,9 @@ private:
     std::string Plano(const std::string& sql);
     //! The database walks an index for this statement (its plan).
     bool AndaPeloIndice(const std::string& sql);
+    //! The statement that makes the index of `campo`'s order one way, a
+    //! column of the key's table; empty when none could serve it.
+    std::string IndiceDaOrdem(const fw::data::FieldDef& campo, bool crescente);
     //! The statement's own order as terms over the result's columns; empty
     //! when a term is something else.
     std::vector<std::pair<std::string, bool>> OrdemPropria();

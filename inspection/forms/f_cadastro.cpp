@@ -337,6 +337,13 @@ void TfrmCadastro::AbreLista(const std::string& sql, const std::function<void(fw
 
 bool TfrmCadastro::Paginada() const { return m_paginas && m_paginas->Aberta(); }
 
+std::vector<std::string> TfrmCadastro::IndicesEmFalta() {
+    if (!Paginada()) return {};
+    std::vector<std::string> campos;
+    for (const ColunaCadastro& c : m_info.colunas) campos.push_back(c.campo);
+    return m_paginas->IndicesEmFalta(campos);
+}
+
 bool TfrmCadastro::LocalizaNaLista(const Value& chave) {
     if (Paginada()) return m_paginas->Localiza(chave);
     return cdsLista->Active() && cdsLista->Locate(m_info.chave, chave);

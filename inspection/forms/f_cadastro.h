@@ -115,6 +115,10 @@ public:
     //! Every row of the search in the list's order, whatever page is in
     //! view (what the listing prints).
     fw::data::DataPacket ListaInteira();
+    //! The indexes the database lacks to read the open search's pages in
+    //! its titles' orders (ListaPaginada::IndicesEmFalta); none when the
+    //! list is not read page by page.
+    std::vector<std::string> IndicesEmFalta();
 
     // ---- Components (design names) ----
     fw::web::Panel* UniPanel1;        //!< top bar

@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { entra, abre, enabled, TELA } from './modulo.mjs';
+import { entra, abre, enabled, grade, TELA } from './modulo.mjs';
 
 // A PDF's text as pdftotext lays it out.
 function textoDoPdf(corpo) {
@@ -31,47 +31,6 @@ after(async () => {
   await browser?.close();
   await server?.stop();
 });
-
-// The search list of a registry as its user reads it: the counter's numbers,
-// the names of the rows in view and the current one; the pager.
-function grade(lista, titulo) {
-  const contador = lista.locator('.tabulator-page-counter');
-  const mostra = async () => {
-    const campo = await titulo.getAttribute('tabulator-field');
-    return lista.evaluate((g, campo) => {
-      const m = /Mostrando (\d+)-(\d+) de (\d+) registros/.exec(g.querySelector('.tabulator-page-counter').textContent);
-      const nomes = [...g.querySelectorAll(`.tabulator-row .tabulator-cell[tabulator-field="${campo}"]`)].map((c) => c.textContent);
-      const atual = g.querySelector('.tabulator-row.tv-current');
-      const corpo = g.querySelector('.tabulator-tableholder');
-      return { de: +m[1], ate: +m[2], total: +m[3], nomes, cabe: corpo.scrollHeight <= corpo.clientHeight + 1,
-               atual: atual?.querySelector(`[tabulator-field="${campo}"]`).textContent ?? null };
-    }, campo);
-  };
-  // The grid is busy while a page it asked for has not come.
-  const quieta = () => lista.locator('.tv-grid-table:not([aria-busy])').waitFor();
-  const paginaDe = async (de) => {
-    await contador.filter({ hasText: new RegExp(`Mostrando ${de}-`) }).waitFor();
-    await quieta();
-    return mostra();
-  };
-  const vaiPara = async (qual) => {
-    const botao = lista.locator(`.tabulator-page[data-page="${qual}"]`);
-    if (!(await botao.isDisabled())) await botao.click();
-  };
-  // The names of every row of the search, page after page from the first.
-  const todos = async () => {
-    await vaiPara('first');
-    let p = await paginaDe(1);
-    const nomes = [...p.nomes];
-    while (p.ate < p.total) {
-      await vaiPara('next');
-      p = await paginaDe(p.ate + 1);
-      nomes.push(...p.nomes);
-    }
-    return nomes;
-  };
-  return { contador, mostra, quieta, paginaDe, vaiPara, todos };
-}
 
 test('the whole list comes a page at a time: pager, title order and the saved one on its page', async () => {
   const page = await entra(browser, server);

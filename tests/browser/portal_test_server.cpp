@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/cadastros.h"
+#include "framework/data/firebird/database.h"
 #include "framework/web/controls.h"
 #include "framework/web/server.h"
 #include "inspection/reports/relatorios_menu.h"
@@ -45,6 +46,29 @@ void RegistraAbas(tolv::TUniServerModule& m, std::integer_sequence<int, I...>) {
     (m.RegistraAba(kAcoesAba[I], [](Session& s) -> Form& { return s.FormInstance<TfrmAba<I>>(); }), ...);
 }
 
+//! TOLV_ESTABELECIMENTOS=N: establishments added up to N in all, a list
+//! long enough to be read along its indexes: three named "00 LISTA 1" to 3,
+//! which sort first by name, and the others "ZZ LISTA 0001" on, which sort last.
+void AcrescentaEstabelecimentos(const tolv::testing::TestDatabases& dbs, int total) {
+    auto att = dbs.ConnectMain();
+    int64_t ha = 0;
+    {
+        auto tr = att.StartTransaction();
+        ha = fw::data::fb::Query(att, tr, "SELECT COUNT(*) FROM ZQ_ESTABELECIMENTO").rows.at(0).at(0).AsInteger();
+        tr.Commit();
+    }
+    if (total <= ha) return;
+    att.ExecuteImmediate(
+        "INSERT INTO ZQ_ESTABELECIMENTO (CD_ESTABELECIMENTO, NOME_FANTASIA, RAZAO_SOCIAL, FLG_ATIVO, CD_LOGRADOURO, "
+        "ENDERECO, NUMERO, CD_BAIRRO, CD_MUNICIPIO) "
+        "WITH RECURSIVE N AS (SELECT 1 AS I FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < " +
+        std::to_string(total - ha) +
+        "), E AS (SELECT FIRST 1 * FROM ZQ_ESTABELECIMENTO WHERE CD_LOGRADOURO IS NOT NULL AND NUMERO > '' AND "
+        "CD_BAIRRO IS NOT NULL AND CD_MUNICIPIO IS NOT NULL ORDER BY CD_ESTABELECIMENTO) "
+        "SELECT 90000 + I, IIF(I <= 3, '00 LISTA ' || I, 'ZZ LISTA ' || LPAD(I - 3, 4, '0')), 'LISTA LTDA', 'S', "
+        "E.CD_LOGRADOURO, E.ENDERECO, E.NUMERO, E.CD_BAIRRO, E.CD_MUNICIPIO FROM N CROSS JOIN E");
+}
+
 }  // namespace
 
 int main() {
@@ -53,6 +77,7 @@ int main() {
     tolv::Configuration config;
     config.port = 0;
     config.cache_folder = dir.File("cache");
+    if (const char* n = std::getenv("TOLV_ESTABELECIMENTOS")) AcrescentaEstabelecimentos(dbs, std::atoi(n));
     config.databases = dbs.Paths();
     config.allowed_database_locations = {dbs.Paths().main, dbs.Paths().log, dbs.Paths().photo};
     config.cipher_keys = {"#$%&", "TOLVDEMO", "saude", "WEBDEM"};

@@ -1,0 +1,100 @@
+// Two clerks on 01.01 over more establishments than a list sorts at once,
+// so its pages in name order are read along the name's index. While one
+// reads the page before the last, the other deletes the three that sort
+// first: the first clerk's next page goes on from the last name he saw, none
+// repeated and none passed over, with the new count; a name he then changes
+// and saves is shown current on its page of the whole list.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, startBrowser } from './harness.mjs';
+import { entra, abre, enabled, grade } from './modulo.mjs';
+
+// The server's fixture: three "00 LISTA n" that sort first, the others
+// "ZZ LISTA 0001" on, which sort last.
+const TOTAL = 711;
+
+let server, navegadores;
+before(async () => {
+  process.env.TOLV_ESTABELECIMENTOS = String(TOTAL);
+  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
+  // Two browsers: two sessions that share nothing.
+  navegadores = [await startBrowser(), await startBrowser()];
+});
+after(async () => {
+  for (const b of navegadores ?? []) await b?.close();
+  await server?.stop();
+});
+
+// 01.01, every establishment, in name order.
+async function listaPorNome(navegador) {
+  const page = await entra(navegador, server);
+  const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
+                          'frmEstabelecimento');
+  const lista = form.locator('[data-name="dbgLista"]');
+  const titulo = lista.locator('.tabulator-col', { hasText: 'Nome/Nome Fantasia' });
+  const g = grade(lista, titulo);
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await g.paginaDe(1);
+  await titulo.click();
+  await titulo.and(lista.locator('.tv-sort-asc')).waitFor();
+  await lista.locator('.tabulator-row').first().getByText('00 LISTA 1', { exact: true }).waitFor();
+  return { page, form, lista, g };
+}
+
+const numero = (nome) => Number(/^ZZ LISTA (\d{4})$/.exec(nome)?.[1]);
+
+test('a page turned after another session deleted rows goes on from the rows shown', async () => {
+  const a = await listaPorNome(navegadores[0]);
+  const primeira = await a.g.mostra();
+  assert.equal(primeira.total, TOTAL);
+  const tamanho = primeira.nomes.length;
+  await a.g.vaiPara('last');
+  const ultima = await a.g.paginaDe(Math.floor((TOTAL - 1) / tamanho) * tamanho + 1);
+  await a.g.vaiPara('prev');
+  const vista = await a.g.paginaDe(ultima.de - tamanho);
+  assert.ok(vista.nomes.every((n) => numero(n) > 0), JSON.stringify(vista.nomes));
+
+  // The other clerk deletes the three that sort first.
+  const b = await listaPorNome(navegadores[1]);
+  for (const nome of ['00 LISTA 1', '00 LISTA 2', '00 LISTA 3']) {
+    await b.lista.getByText(nome, { exact: true }).click();
+    await b.lista.locator('.tabulator-row.tv-current', { hasText: nome }).waitFor();
+    await b.form.locator('[data-name="btnExcluir"]').click();
+    await b.page.getByRole('button', { name: 'Sim' }).click();
+    await b.lista.getByText(nome, { exact: true }).waitFor({ state: 'detached' });
+  }
+  await b.page.close();
+
+  // The next page: the names after the last one seen, to the end, and the new count.
+  const antes = await a.g.contador.textContent();
+  await a.g.vaiPara('next');
+  await a.g.contador.filter({ hasNotText: antes }).waitFor();
+  await a.g.quieta();
+  const seguinte = await a.g.mostra();
+  const ultimoVisto = numero(vista.nomes[vista.nomes.length - 1]);
+  const total = TOTAL - 3;
+  assert.deepEqual(seguinte.nomes.map(numero), seguinte.nomes.map((_, i) => ultimoVisto + 1 + i),
+                   JSON.stringify({ vista: vista.nomes, seguinte: seguinte.nomes }));
+  assert.equal(seguinte.total, total);
+  assert.equal(seguinte.ate, total);
+
+  // A name of that page changed and saved: current on its page, in the whole list.
+  const mudado = seguinte.nomes[1];
+  await a.lista.getByText(mudado, { exact: true }).click();
+  await a.lista.locator('.tabulator-row.tv-current', { hasText: mudado }).waitFor();
+  await a.form.locator('[data-name="btnAlterar"]').click();
+  await a.page.waitForFunction(enabled, 'btnSalvar');
+  await a.form.locator('[data-name="dbeNOME_FANTASIA"]').fill('ZZ LISTA 0005A');
+  await a.form.locator('[data-name="btnSalvar"]').click();
+  await a.page.getByText('Registro salvo com sucesso!').waitFor();
+  await a.page.getByRole('button', { name: 'OK' }).click();
+  await a.page.waitForFunction(enabled, 'btnIncluir');
+  await a.form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+  await a.lista.locator('.tabulator-row.tv-current', { hasText: 'ZZ LISTA 0005A' }).waitFor();
+  await a.g.quieta();
+  const salvo = await a.g.mostra();
+  assert.equal(salvo.atual, 'ZZ LISTA 0005A');
+  assert.equal(salvo.total, total);
+  assert.ok(salvo.nomes.includes('ZZ LISTA 0005') || salvo.nomes.includes('ZZ LISTA 0006'), JSON.stringify(salvo));
+  await a.page.close();
+});
