@@ -3,7 +3,8 @@
 // user meanwhile; the server answers a post it already ran with the answer
 // it gave, so the row is stored once and the user is told it was saved.
 // Out of reach past the page's bound, the page ends saying the connection
-// was lost and that the save is not known to have gone through.
+// was lost and that the save is not known to have gone through, or that it
+// was not done when the server refused every try before beginning it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
@@ -111,4 +112,20 @@ test('out of reach past the bound, the page ends saying the connection was lost 
   const outra = await entra(browser, server);
   assert.equal(await quantasListadas(outra, await providencias(outra), descricao), 1);
   await outra.close();
+});
+
+test('a save refused by a stopping server at every try ends the page saying it was not done', async () => {
+  const page = await entra(browser, server);
+  const form = await providencias(page);
+  await novaProvidencia(page, form, 'reenvio recusado');
+  // The server's own refusal of what it has not begun, as during a stop.
+  await page.route('**/_ev', (route) => (route.request().postDataJSON().event === 'click'
+    ? route.fulfill({ status: 503, contentType: 'text/plain; charset=utf-8', body: 'Servidor inativo tente mais tarde.' })
+    : route.continue()));
+  await form.locator('[data-name="btnSalvar"]').click();
+  await page.getByRole('status').filter({ hasText: AVISO }).waitFor();
+  const fim = page.locator('.tv-ended-message');
+  await fim.waitFor();
+  assert.match(await fim.textContent(), /^A conexão com o servidor foi perdida\. A última ação não foi feita no servidor/);
+  await page.close();
 });
