@@ -73,7 +73,11 @@ fw::web::WebConfig WebDaConfiguracao(const Configuration& c) {
     w.messages.invalid_session = "Sessão inválida... tempo da sessão expirou.";
     w.messages.terminated = "Sessão da Web encerrada.";
     w.messages.connection_error = "Erro de conexão";
-    w.messages.retrying = "Tentando conectar...";
+    w.messages.retrying = "Conexão perdida. Tentando reconectar...";
+    w.messages.connection_lost = "A conexão com o servidor foi perdida.";
+    w.messages.action_unknown =
+        "Não se sabe se a última ação foi concluída no servidor: ao entrar de novo, confira se ela foi gravada.";
+    w.messages.action_not_done = "A última ação não foi feita no servidor: ao entrar de novo, faça-a outra vez.";
     return w;
 }
 

@@ -14,7 +14,6 @@
 
 #include "framework/web/component.h"
 #include "framework/web/components/media.h"
-#include "framework/web/json_text.h"
 #include "framework/web/page_files.h"
 #include "framework/web/random_id.h"
 
@@ -410,6 +409,9 @@ std::string Application::PageHtml(const Session& session) const {
                            {"unavailable", m_config.messages.unavailable},
                            {"connectionError", m_config.messages.connection_error},
                            {"retrying", m_config.messages.retrying},
+                           {"connectionLost", m_config.messages.connection_lost},
+                           {"actionUnknown", m_config.messages.action_unknown},
+                           {"actionNotDone", m_config.messages.action_not_done},
                            {"restart", m_config.messages.restart},
                            {"ajaxTimeout", m_config.messages.ajax_timeout},
                            {"appTitle", m_config.app_title}};
@@ -433,6 +435,7 @@ std::string Application::PageHtml(const Session& session) const {
     html += "</head>\n<body style=\"background:" + HtmlEscape(m_config.background) + "\"";
     html += " data-session=\"" + session.Id() + "\" data-token=\"" + session.Token() + "\"";
     html += " data-ajax-timeout=\"" + std::to_string(m_config.ajax_timeout.count()) + "\"";
+    html += " data-reconnect-time=\"" + std::to_string(m_config.reconnect_time.count()) + "\"";
     html += " data-messages=\"" + HtmlEscape(messages.dump(-1, ' ', false, Json::error_handler_t::replace)) + "\">\n";
     html += "<noscript>Este módulo precisa de JavaScript.</noscript>\n</body>\n</html>\n";
     return html;

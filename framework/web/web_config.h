@@ -19,7 +19,14 @@ struct ServerMessages {
     std::string terminated = "Sessão da Web encerrada.";
     std::string unavailable = "Servidor inativo tente mais tarde.";
     std::string connection_error = "Erro de conexão";
-    std::string retrying = "Tentando conectar...";
+    //! Shown while the page sends an event again to a server out of reach.
+    std::string retrying = "Conexão perdida. Tentando reconectar...";
+    //! The page's end once the server stayed out of reach past `reconnect_time`,
+    //! followed by what is known of the last action.
+    std::string connection_lost = "A conexão com o servidor foi perdida.";
+    std::string action_unknown =
+        "Não se sabe se a última ação foi concluída no servidor: ao entrar de novo, confira se ela foi gravada.";
+    std::string action_not_done = "A última ação não foi feita no servidor: ao entrar de novo, faça-a outra vez.";
     std::string restart = "Reiniciar Aplicação";
     std::string exception_heading = "Uma exceção ocorreu no aplicativo:";
     std::string file_too_large = "Arquivo grande demais.";
@@ -53,6 +60,9 @@ struct WebConfig {
     //! How long the page waits for an event's answer before telling the user
     //! it is late (and taking away the wait mask); zero: no limit.
     std::chrono::milliseconds ajax_timeout{0};
+    //! How long the page sends an event again while the server cannot be
+    //! reached (the network down, a proxy without its server) before it ends.
+    std::chrono::milliseconds reconnect_time{30000};
     size_t upload_limit = 5'120'000;          //!< the largest upload, in bytes
     size_t body_limit = 5'120'000 + 128 * 1024;  //!< a little above the largest upload
     int max_requests = 500;                   //!< run at once; the others wait their turn

@@ -1,5 +1,6 @@
-// Message boxes, the input box, notifications, screen masks and the page a
-// tab shows once its session is gone. Every text is set as text.
+// Message boxes, the input box, notifications, the notice of a connection
+// being tried again, screen masks and the page a tab shows once its session
+// is gone. Every text is set as text.
 import { el, setText } from './dom.js';
 
 const CAPTIONS = { yes: 'Sim', no: 'Não', ok: 'OK', cancel: 'Cancelar', abort: 'Abortar', retry: 'Repetir', ignore: 'Ignorar', close: 'Fechar' };
@@ -114,6 +115,17 @@ export function notify(c) {
   } else {
     arm();
   }
+}
+
+// The notice shown while an event is sent again to a server out of reach;
+// it takes no clicks, and the page stays as it was under it.
+export function reconnecting(rt, on) {
+  let n = document.querySelector('body > .tv-reconnect');
+  if (!on) { n?.remove(); return; }
+  if (n) return;
+  n = el('div', 'tv-reconnect', document.body);
+  n.setAttribute('role', 'status');
+  setText(n, rt.messages.retrying);
 }
 
 // A mask over one form (or the whole page when form is null).

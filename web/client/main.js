@@ -5,6 +5,6 @@ import { Runtime } from './runtime.js';
 const body = document.body;
 const messages = JSON.parse(body.dataset.messages || '{}');
 const runtime = new Runtime(body.dataset.session, body.dataset.token, messages,
-  { ajaxTimeout: Number(body.dataset.ajaxTimeout) || 0 });
+  { ajaxTimeout: Number(body.dataset.ajaxTimeout) || 0, reconnectTime: Number(body.dataset.reconnectTime) || undefined });
 window.addEventListener('contextmenu', (e) => { if (!e.target.closest('input, textarea')) e.preventDefault(); });
 runtime.start();

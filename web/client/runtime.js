@@ -14,12 +14,22 @@ function holderOf(e) {
   return (e.closest('.tabulator-cell') && e.closest('.tv-grid-table')) || e;
 }
 
+// How long an event is sent again while the server cannot be reached (the
+// network down, a proxy answering for a server starting again) before the
+// page gives up; the waits between tries grow up to the last step.
+export const RECONNECT_TIME = 30000;
+const RETRY_STEPS = [500, 1000, 2000, 4000];
+// A proxy's answers for a server it cannot reach, and a stopping server's
+// refusal of what it has not begun.
+const UNREACHED = new Set([502, 503, 504]);
+
 export class Runtime {
-  constructor(sessionId, token, messages, { ajaxTimeout = 0 } = {}) {
+  constructor(sessionId, token, messages, { ajaxTimeout = 0, reconnectTime = RECONNECT_TIME } = {}) {
     this.sessionId = sessionId;
     this.token = token;
     this.messages = messages;
     this.ajaxTimeout = ajaxTimeout;  // ms an answer may take before the user is told; 0: no limit
+    this.reconnectTime = reconnectTime;  // ms an event is sent again while the server is out of reach
     this.seq = 0;
     this.components = new Map();   // id -> renderer
     this.values = new Map();       // id -> {prop: value} typed since the last post
@@ -129,19 +139,15 @@ export class Runtime {
       if (masked) { dialogs.hideMask(this, item.options.maskForm); masked = false; }
       dialogs.message(this, { text: this.messages.ajaxTimeout, icon: 'warning' });
     }, this.ajaxTimeout) : null;
-    let response;
-    try {
-      response = await fetch('/_ev', {
-        method: 'POST', credentials: 'same-origin', cache: 'no-store',
-        headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body),
-      });
-    } catch (e) {
+    const { response, notRun } = await this.send(JSON.stringify(body));
+    clearTimeout(late);
+    if (this.ended) return;
+    if (!response) {
+      // Out of reach past the bound: the event may or may not have run.
       this.inFlight = null;
       this.noteBusy();
-      dialogs.showEnded(this, this.messages.unavailable || this.messages.connectionError);
+      dialogs.showEnded(this, `${this.messages.connectionLost} ${notRun ? this.messages.actionNotDone : this.messages.actionUnknown}`);
       return;
-    } finally {
-      clearTimeout(late);
     }
     if (masked) dialogs.hideMask(this, item.options.maskForm);
     let data = null;
@@ -163,6 +169,48 @@ export class Runtime {
     }
     if (item.options.after) item.options.after();
     this.pump();
+  }
+
+  // Posts an event's body; when no answer comes, or a proxy answers for a
+  // server it cannot reach, the same body goes again (the server answers a
+  // post it already ran with the answer it gave) until `reconnectTime`
+  // passes from the first failure (a long save may fail late), a notice
+  // telling the user meanwhile. Returns the answer, or no
+  // answer and whether the server surely did not run the event (it refused
+  // every try before beginning it).
+  async send(text) {
+    let until = null;
+    let notRun = true;
+    for (let tries = 0; ; tries++) {
+      let response = null;
+      try {
+        response = await fetch('/_ev', {
+          method: 'POST', credentials: 'same-origin', cache: 'no-store',
+          headers: { 'Content-Type': 'application/json' }, body: text,
+        });
+      } catch (e) {
+        response = null;
+      }
+      if (response && !UNREACHED.has(response.status)) {
+        dialogs.reconnecting(this, false);
+        return { response };
+      }
+      if (!response || !(await this.refusedWhole(response))) notRun = false;
+      until ??= Date.now() + this.reconnectTime;
+      const left = until - Date.now();
+      if (left <= 0 || this.ended) {
+        dialogs.reconnecting(this, false);
+        return { response: null, notRun };
+      }
+      dialogs.reconnecting(this, true);
+      await new Promise((r) => setTimeout(r, Math.min(left, RETRY_STEPS[Math.min(tries, RETRY_STEPS.length - 1)])));
+    }
+  }
+
+  // The server's own refusal of an event it has not begun (it is stopping).
+  async refusedWhole(response) {
+    if (response.status !== 503) return false;
+    try { return (await response.text()) === this.messages.unavailable; } catch (e) { return false; }
   }
 
   // Focus commands and shown forms decide where the focus goes once every
