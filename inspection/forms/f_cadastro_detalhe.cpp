@@ -6,6 +6,7 @@
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
 #include "common/text_helpers.h"
+#include "common/trata_erro.h"
 #include "core/classe_base.h"
 #include "core/dm_principal.h"
 
@@ -345,7 +346,7 @@ void TfrmCadastroDetalhe::AntesDeGravar(ClientDataSet&) {
         const std::vector<std::string> chave = g->IncluidaPorOutro();
         if (chave.empty()) continue;
         VaiParaChave(*g, chave);  // the current row, ready for "Excluir"
-        MostraMensagem(NomeDaChave(g->info, chave) + " já foi incluído por outro usuário.", icAlerta);
+        MostraMensagem(TextoIncluidaPorOutro(NomeDaChave(g->info, chave)), icAlerta);
         fw::data::Abort();
     }
 }
