@@ -19,7 +19,9 @@ public:
     explicit TdmSessao(fw::web::Session& s) : Tdm(Dados(s), ContextoDaSessao(s).acesso) {
         ContextoSessao* ctx = &ContextoDaSessao(s);
         ModulosDaSessao = [ctx] { return ctx->modulos; };
-        TrataErroAtualizacao = [](const std::string& m) { tolv::TrataErroAtualizacao(m); };
+        TrataErroAtualizacao = [](const std::string& m, const fw::data::ClientDataSet* registro) {
+            tolv::TrataErroAtualizacao(m, registro);
+        };
         TrataErroPost = [](const std::string& m) { tolv::TrataErroPost(m); };
         MostraMensagem = [](std::string_view texto, int icone) { tolv::MostraMensagem(texto, icone); };
         ValidaCampoLookup = [this](const ArgumentosLookup& args, fw::data::Field& campo) {

@@ -1,11 +1,16 @@
 #include "common/trata_erro.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <spdlog/spdlog.h>
 
 #include "common/mensagens.h"
 #include "common/referencias.h"
 #include "framework/data/constraint.h"
 #include "framework/data/errors.h"
+#include "framework/data/field.h"
 #include "framework/data/firebird/database.h"
 #include "framework/data/value.h"
 #include "framework/web/session.h"
@@ -164,6 +169,69 @@ std::optional<Traducao> OutroErro(const std::string& M) {
     return Erro(Junta({"O seguinte erro ocorreu.", CR, "Erro:", M}));
 }
 
+//! The columns and values the engine names in a refused key:
+//! `Problematic key value is ("CD_VISITA" = 3, "CD_CNAE" = '4723-7/00')`.
+std::vector<std::pair<std::string, std::string>> ValoresDaChave(std::string_view M) {
+    std::vector<std::pair<std::string, std::string>> r;
+    const std::string U = fw::util::AsciiUpper(M);
+    constexpr std::string_view kInicio = "KEY VALUE IS (";
+    size_t i = U.find(kInicio);
+    if (i == std::string::npos) return r;
+    i += kInicio.size();
+    while (i < M.size() && M[i] == '"') {
+        const size_t fim = M.find('"', i + 1);
+        const size_t igual = fim == std::string_view::npos ? fim : M.find("= ", fim);
+        if (igual == std::string_view::npos) break;
+        std::string coluna(M.substr(i + 1, fim - i - 1)), valor;
+        i = igual + 2;
+        if (i < M.size() && M[i] == '\'') {
+            for (++i; i < M.size(); ++i) {
+                if (M[i] != '\'') valor += M[i];
+                else if (i + 1 < M.size() && M[i + 1] == '\'') valor += M[++i];
+                else break;
+            }
+            ++i;
+        } else {
+            const size_t f = std::min(M.find_first_of(",)", i), M.size());
+            valor = std::string(M.substr(i, f - i));
+            i = f;
+        }
+        r.emplace_back(std::move(coluna), fw::util::TrimBlanks(valor));
+        if (i >= M.size() || M[i] != ',') break;
+        i = M.find('"', i);
+        if (i == std::string_view::npos) break;
+    }
+    return r;
+}
+
+//! A key the database refused as taken, named as the screen names it
+//! ("Código 1", "Finalidade 4"): each column by its field's label and the
+//! value the record holds. A detail row's key also holds its owner's
+//! columns, which the screen names not (it shows the row inside its
+//! owner): that row's grid was loaded with the owner, so the row came from
+//! another user meanwhile. A key the user typed whole is simply taken.
+Traducao ChaveRepetida(std::string_view Mensagem, const fw::data::ClientDataSet* Registro) {
+    std::string nome, valores;
+    bool do_dono = false;
+    for (const auto& [coluna, valor] : ValoresDaChave(Mensagem)) {
+        valores += (valores.empty() ? "" : ", ") + valor;
+        const fw::data::Field* f = Registro ? Registro->FindField(coluna) : nullptr;
+        if (!f || f->DisplayLabel() == f->Name()) {
+            do_dono = true;
+            continue;
+        }
+        const std::string atual = f->IsNull() ? valor : fw::util::TrimBlanks(f->AsString());
+        nome += (nome.empty() ? "" : ", ") + f->DisplayLabel() + " " + atual;
+    }
+    if (nome.empty())
+        return {Junta({"Este registro já existe", valores.empty() ? "" : " (" + valores + ")",
+                       ".", CR, "A operação foi cancelada."}),
+                icAlerta};
+    if (do_dono) return {TextoIncluidaPorOutro(nome), icAlerta};
+    return {Junta({nome, " já está ", Feminino(nome) ? "cadastrada" : "cadastrado", ".", CR, "A operação foi cancelada."}),
+            icAlerta};
+}
+
 //! What the running action of a session has answered so far.
 struct RespostaDaAcao {
     uint64_t falha_de_conexao = 0;  //!< the action that was told FalhaDeConexao
@@ -222,8 +290,10 @@ std::optional<Traducao> TraduzErro(const std::exception& E) {
     if (dynamic_cast<const fw::data::ConversionError*>(&E))
         return Erro(Junta({"Data ou número inválido! Verifique.", CR, CR, ConversaoEmPortugues(M)}));
     // A merge or a direct statement refused by a reference reads as a refused save does.
-    if (dynamic_cast<const fw::data::fb::DatabaseError*>(&E))
+    if (const auto* db = dynamic_cast<const fw::data::fb::DatabaseError*>(&E)) {
         if (auto referencia = MensagemDeReferencia(M)) return Traducao{std::move(*referencia), icAlerta};
+        if (db->IsUniqueViolation()) return ChaveRepetida(M, nullptr);
+    }
     return OutroErro(M);
 }
 
@@ -237,7 +307,27 @@ std::optional<Traducao> TraduzErro(std::exception_ptr E) {
     }
 }
 
-Traducao TraduzErroAtualizacao(std::string_view Mensagem) {
+bool Feminino(std::string_view nome) {
+    // The labels of this module's keys: a noun ending in "a" (Providência,
+    // Visita), "dade", "ção", "são" or "gem" is feminine; codes and acronyms
+    // (Código, Técnico, CNAE) are not.
+    std::string palavra(nome.substr(0, nome.find(' ')));
+    for (char& c : palavra)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    auto termina = [&](std::string_view fim) { return palavra.ends_with(fim); };
+    return termina("a") || termina("dade") || termina("ção") || termina("são") || termina("gem");
+}
+
+std::string TextoIncluidaPorOutro(std::string_view nome) {
+    return Junta({nome, " já foi ", Feminino(nome) ? "incluída" : "incluído", " por outro usuário."});
+}
+
+bool ViolacaoDeChave(std::string_view Mensagem) {
+    const std::string U = fw::util::AsciiUpper(Mensagem);
+    return Contem(U, "PRIMARY OR UNIQUE KEY") || Contem(U, "UNIQUE INDEX") || Contem(U, "PK_");
+}
+
+Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::ClientDataSet* Registro) {
     const std::string U = fw::util::AsciiUpper(Mensagem);
     if (Contem(U, "DEADLOCK"))
         return {Junta({"Ocorreram problemas e o sistema será finalizado!", CR, CR,
@@ -247,10 +337,7 @@ Traducao TraduzErroAtualizacao(std::string_view Mensagem) {
                 icErro};
     // A record in use, or one that names a record gone: where, not the engine's words.
     if (auto referencia = MensagemDeReferencia(Mensagem)) return {std::move(*referencia), icAlerta};
-    if (Contem(U, "UNIQUE INDEX") || Contem(U, "PK_"))
-        return {Junta({"Atenção!!! ", CR, CR, "Violação de chave primária! Registro já existe...", CR, CR,
-                       "A operação será cancelada.", CR, CR, U}),
-                icAlerta};
+    if (ViolacaoDeChave(Mensagem)) return ChaveRepetida(Mensagem, Registro);
     if (Contem(U, "MUST HAVE A VALUE"))
         return {Junta({"Atenção!!! ", CR, CR, "Campo de preencimento obrigatório não informado!!!", CR, CR, "Favor informar um valor"}),
                 icAlerta};
@@ -315,8 +402,9 @@ void MostraConcluido(std::string_view Texto, int Icone) {
     MostraMensagem(Texto, Icone);
 }
 
-void TrataErroAtualizacao(std::string_view Mensagem) {
-    const Traducao t = TraduzErroAtualizacao(Mensagem);
+void TrataErroAtualizacao(std::string_view Mensagem, const fw::data::ClientDataSet* Registro) {
+    spdlog::warn("gravação recusada pelo banco: {}", Mensagem);
+    const Traducao t = TraduzErroAtualizacao(Mensagem, Registro);
     MostraMensagemSimples(t.texto, t.icone);
 }
 

@@ -35,7 +35,17 @@ bool ConexaoPerdida(std::exception_ptr E);
 std::optional<Traducao> TraduzErro(const std::exception& E);
 std::optional<Traducao> TraduzErro(std::exception_ptr E);
 //! What TrataErroAtualizacao and TrataErroPost show for an error message.
-Traducao TraduzErroAtualizacao(std::string_view Mensagem);
+//! A key the database refused as taken names the key as `Registro` (the
+//! record being written) labels its fields, never the engine's words.
+Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::ClientDataSet* Registro = nullptr);
+//! True when the database refused a write for a primary or unique key
+//! already taken.
+bool ViolacaoDeChave(std::string_view Mensagem);
+//! A label starting with a feminine noun ("Finalidade 4", "Providência 3").
+bool Feminino(std::string_view nome);
+//! The repeat of a list's row that another user saved meanwhile:
+//! "Finalidade 4 já foi incluída por outro usuário."
+std::string TextoIncluidaPorOutro(std::string_view nome);
 
 //! Shows the translation of an exception that a request left unhandled.
 //! One answer per action (a session's event): FalhaDeConexao at most once,
@@ -53,8 +63,9 @@ void TrataErroComo(const std::exception& E, std::string_view Mensagem, int Icone
 //! MostraMensagem shows it. A failure later in the same action goes to the
 //! log only: one click never reads as both done and failed.
 void MostraConcluido(std::string_view Texto, int Icone);
-//! A provider's update error and a client dataset's post error.
-void TrataErroAtualizacao(std::string_view Mensagem);
+//! A provider's update error (of the record `Registro`, when known) and a
+//! client dataset's post error. The engine's words go to the log.
+void TrataErroAtualizacao(std::string_view Mensagem, const fw::data::ClientDataSet* Registro = nullptr);
 void TrataErroPost(std::string_view Mensagem);
 
 //! A failed deletion is cancelled; anything else is kept as corrected.

@@ -8,6 +8,7 @@
 #include "core/dm_principal.h"
 #include "core/sql_literal.h"
 #include "framework/data/field.h"
+#include "framework/data/firebird/database.h"
 #include "framework/util/text.h"
 #include "framework/web/components/db_controls.h"
 #include "framework/web/components/edit.h"
@@ -48,6 +49,13 @@ void ValidaCampoLookup(Tdm& dm, const ArgumentosLookup& args, Field& Campo) {
     AtualizaLinhaGrid(origem);
 }
 
+void DigitaCodigoLookup(const ArgumentosLookup& args, Field& Campo, std::string_view texto) {
+    if (DefineCodigoDigitado(Campo, texto)) return;
+    MostraMensagemSimples(args.msg_erro, icAlerta);
+    if (args.refoca) FocaControle(Campo);
+    AtualizaLinhaGrid(Campo.Origin());
+}
+
 void ValidaCampoLookup(std::string_view Tabela, std::string_view Campo_PK, std::string_view Campo_Lookup,
                        std::string_view Campo_Recebe, std::string_view MsgErro, std::string_view Tipo_PK,
                        Field& Campo, std::string_view Grid) {
@@ -67,8 +75,13 @@ void BuscaDescricao(std::string_view Tabela, std::string_view Chave, std::string
     runner.SetCommandText("SELECT " + std::string(Campo) + " FROM " + SqlIdentifier(Tabela) + " WHERE " +
                           SqlIdentifier(Chave) + " = :CODIGO");
     runner.Params() = {{"CODIGO", EditCodigo.Text()}};
-    runner.Open();
-    if (runner.IsEmpty()) {
+    try {
+        runner.Open();
+    } catch (const fw::data::fb::DatabaseError& e) {
+        if (!CodigoImpossivel(e)) throw;
+        spdlog::debug("código que a coluna não comporta: {}", e.what());
+    }
+    if (!runner.Active() || runner.IsEmpty()) {
         runner.Close();
         EditCodigo.SetText("");
         if (EditDescricao) EditDescricao->SetText("");

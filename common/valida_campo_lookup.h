@@ -34,9 +34,15 @@ void ValidaCampoLookup(std::string_view Tabela, std::string_view Campo_PK, std::
                        std::string_view Campo_Recebe, std::string_view MsgErro, std::string_view Tipo_PK,
                        fw::data::Field& Campo, std::string_view Grid);
 
+//! Text typed into the field of a lookup (its OnSetText): one the field
+//! cannot hold is a code not found, told as ValidaCampoLookup tells it;
+//! anything else is set as typed (DefineCodigoDigitado).
+void DigitaCodigoLookup(const ArgumentosLookup& args, fw::data::Field& Campo, std::string_view texto);
+
 //! The description of the code typed into `EditCodigo`: column `Campo` of
 //! `Tabela` where `Chave` equals the typed text. Not found: both edits
-//! cleared and `MsgErro` shown (info icon) unless blank. A blank code only
+//! cleared and `MsgErro` shown (info icon) unless blank; so is a code the
+//! column cannot hold (CodigoImpossivel). A blank code only
 //! clears the description.
 void BuscaDescricao(std::string_view Tabela, std::string_view Chave, std::string_view Campo, fw::web::Edit& EditCodigo,
                     fw::web::Edit* EditDescricao, std::string_view MsgErro);

@@ -1,10 +1,15 @@
 #include "core/consulta_lookup.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+
+#include <spdlog/spdlog.h>
 
 #include "core/sql_literal.h"
 #include "framework/data/client_dataset.h"
 #include "framework/data/field.h"
+#include "framework/data/firebird/database.h"
 
 namespace tolv {
 
@@ -39,6 +44,30 @@ bool ValorChave(const Field& f, bool inteiro, Value& out) {
     return true;
 }
 
+//! The length of a UTF-8 text in characters.
+size_t Caracteres(std::string_view t) {
+    return size_t(std::count_if(t.begin(), t.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+bool Cabe(const Field& f, std::string_view texto) {
+    using fw::data::FieldType;
+    const FieldType tipo = f.DataType();
+    if (tipo == FieldType::SmallInt || tipo == FieldType::Integer || tipo == FieldType::LargeInt) {
+        const std::string t = Aparado(texto);
+        const bool sinal = !t.empty() && (t[0] == '-' || t[0] == '+');
+        if (t.size() == size_t(sinal) || !std::all_of(t.begin() + sinal, t.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return true;  // no whole number: the field's own conversion answers it
+        int64_t n = 0;
+        const auto [p, ec] = std::from_chars(t.data() + (t[0] == '+' ? 1 : 0), t.data() + t.size(), n);
+        if (ec != std::errc()) return false;
+        if (tipo == FieldType::SmallInt) return n >= INT16_MIN && n <= INT16_MAX;
+        if (tipo == FieldType::Integer) return n >= INT32_MIN && n <= INT32_MAX;
+        return true;
+    }
+    if (fw::data::IsTextType(tipo) && f.Size() > 0) return Caracteres(Aparado(texto)) <= size_t(f.Size());
+    return true;
+}
+
 void Define(ClientDataSet& ds, const std::string& campo, const Value& valor) {
     if (campo.empty()) return;
     if (Field* f = ds.FindField(campo)) f->SetValue(valor);
@@ -56,6 +85,20 @@ std::vector<std::string> ListaNomes(std::string_view texto) {
         if (virgula == std::string_view::npos) return out;
         inicio = virgula + 1;
     }
+}
+
+bool CodigoImpossivel(const fw::data::fb::DatabaseError& e) {
+    // 22003: a number beyond the column's range.
+    return e.IsUnstorableText() || e.SqlState() == "22003";
+}
+
+bool DefineCodigoDigitado(Field& Campo, std::string_view texto) {
+    if (Cabe(Campo, texto)) {
+        Campo.SetAsString(texto);
+        return true;
+    }
+    Campo.Clear();
+    return false;
 }
 
 ResultadoLookup ConsultaLookup(ClientDataSet& cdsValidacao, const ArgumentosLookup& args, Field& Campo) {
@@ -92,8 +135,13 @@ ResultadoLookup ConsultaLookup(ClientDataSet& cdsValidacao, const ArgumentosLook
         cdsValidacao.SetCommandText("SELECT " + std::string(args.campo_lookup) + " FROM " +
                                     SqlIdentifier(args.tabela) + " WHERE " + condicao);
         cdsValidacao.Params() = std::move(params);
-        cdsValidacao.Open();
-        if (!cdsValidacao.IsEmpty()) {
+        try {
+            cdsValidacao.Open();
+        } catch (const fw::data::fb::DatabaseError& e) {
+            if (!CodigoImpossivel(e)) throw;
+            spdlog::debug("código que a coluna não comporta: {}", e.what());
+        }
+        if (cdsValidacao.Active() && !cdsValidacao.IsEmpty()) {
             if (recebe.size() > 1) {
                 for (size_t i = 0; i < recebe.size() && static_cast<int>(i) < cdsValidacao.FieldCount(); ++i)
                     valores.push_back(cdsValidacao.Fields(static_cast<int>(i)).GetValue());

@@ -14,6 +14,9 @@
 namespace fw::data {
 class ClientDataSet;
 class Field;
+namespace fb {
+class DatabaseError;
+}
 }  // namespace fw::data
 
 namespace tolv {
@@ -42,8 +45,20 @@ enum class ResultadoLookup {
 //! The comma-separated names, each trimmed.
 std::vector<std::string> ListaNomes(std::string_view texto);
 
+//! Sets the text typed into a lookup's field (Field::SetAsString). One the
+//! field cannot hold, a whole number beyond its type's range or a text
+//! longer than its size, can be no row's code: the field is cleared instead
+//! (its lookup clears what it filled) and false is returned, for the screen
+//! to say the code was not found.
+bool DefineCodigoDigitado(fw::data::Field& Campo, std::string_view texto);
+
+//! A statement that could not take a typed code as its column's type (a
+//! text longer than the column, a number beyond its range): no row has it.
+bool CodigoImpossivel(const fw::data::fb::DatabaseError& e);
+
 //! Runs the lookup on `cdsValidacao` (left closed). A key of type "I" whose
-//! text is not a whole number is a code not found, never a statement error.
+//! text is not a whole number, or a code its column cannot hold (longer, or
+//! beyond its range), is a code not found, never a statement error.
 ResultadoLookup ConsultaLookup(fw::data::ClientDataSet& cdsValidacao, const ArgumentosLookup& args,
                                fw::data::Field& Campo);
 

@@ -355,7 +355,7 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
             MostraMensagem(args.msg_erro, 0);
     };
     ModulosDaSessao = [this] { return std::vector<fw::data::DataModule*>{this}; };
-    TrataErroAtualizacao = [](const std::string& m) { spdlog::warn("Erro ao atualizar registro: {}", m); };
+    TrataErroAtualizacao = [](const std::string& m, const ClientDataSet*) { spdlog::warn("Erro ao atualizar registro: {}", m); };
     TrataErroPost = [](const std::string& m) { spdlog::warn("Erro ao gravar registro: {}", m); };
 }
 
@@ -763,13 +763,13 @@ void Tdm::AtribuiEventosSeLigado(fw::data::DataModule& dono, fw::data::DataSetPr
     if (cds && !cds->ProviderName().empty()) AtribuiEventos(*cds);
 }
 
-void Tdm::dspUpdateError(fw::data::DataSetProvider& Sender, ClientDataSet&, const fw::data::UpdateError& E, UpdateKind,
+void Tdm::dspUpdateError(fw::data::DataSetProvider& Sender, ClientDataSet& Delta, const fw::data::UpdateError& E, UpdateKind,
                          fw::data::ResolverResponse&) {
     if (const auto* p = dynamic_cast<const TProvedor*>(&Sender); p && p->ErrosSoNoLog()) {
         spdlog::warn("{}: registro não gravado: {}", Sender.Name(), E.what());
         return;
     }
-    if (TrataErroAtualizacao) TrataErroAtualizacao(E.what());
+    if (TrataErroAtualizacao) TrataErroAtualizacao(E.what(), &Delta);
 }
 
 void Tdm::cdsPostError(ClientDataSet&, const std::exception& E, fw::data::DataAction&) {

@@ -299,8 +299,9 @@ public:
     //! cdsValidacao with the not-found message through MostraMensagem.
     std::function<void(const ArgumentosLookup& args, fw::data::Field& Campo)> ValidaCampoLookup;
 
-    //! Where update and post errors go to be shown; by default they are only logged.
-    std::function<void(const std::string& mensagem)> TrataErroAtualizacao;
+    //! Where update and post errors go to be shown; by default they are only
+    //! logged. An update error comes with the record it refused.
+    std::function<void(const std::string& mensagem, const fw::data::ClientDataSet* registro)> TrataErroAtualizacao;
     std::function<void(const std::string& mensagem)> TrataErroPost;
 
     // ---- Audit log -------------------------------------------------------------

@@ -91,11 +91,20 @@ void TChange_tolvarinda::Liga(TdmTolv& modulo) {
         const char* campo;
         const ArgumentosLookup& args;
     };
-    auto liga = [consulta](ClientDataSet* cds, std::vector<Ligacao> ligacoes,
-                           std::function<void(ClientDataSet&)> mais = {}) {
-        cds->AfterOpen = [consulta, ligacoes, mais](ClientDataSet& ds) {
+    // A code the field cannot hold is told as not found, never cut or refused by its type.
+    auto digita = [m](const ArgumentosLookup& args) {
+        return [m, &args](Field& f, std::string_view texto) {
+            if (!DefineCodigoDigitado(f, texto) && m->MostraMensagem) m->MostraMensagem(args.msg_erro, kIconeAlerta);
+        };
+    };
+    auto liga = [consulta, digita](ClientDataSet* cds, std::vector<Ligacao> ligacoes,
+                                   std::function<void(ClientDataSet&)> mais = {}) {
+        cds->AfterOpen = [consulta, digita, ligacoes, mais](ClientDataSet& ds) {
             for (const auto& l : ligacoes)
-                if (Field* f = ds.FindField(l.campo)) f->OnChange = consulta(l.args);
+                if (Field* f = ds.FindField(l.campo)) {
+                    f->OnChange = consulta(l.args);
+                    f->OnSetText = digita(l.args);
+                }
             if (mais) mais(ds);
         };
     };

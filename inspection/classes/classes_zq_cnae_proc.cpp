@@ -15,7 +15,7 @@ constexpr SqlTexto kCnaeSql[] = {
     {9, {kCnaeBase}},
 };
 constexpr ColunaExibicao kCnaeExibicao[] = {
-    {.coluna = "CN_CODIGO", .titulo = "Código", .obrigatorio = true, .tamanho = 9},
+    {.coluna = "CN_CODIGO", .titulo = "Código", .mascara = "!9999-9/99;1;_", .obrigatorio = true, .tamanho = 9},
     {.coluna = "GR_CODIGO", .titulo = "Código Grupo"},
     {.coluna = "SG_CODIGO", .titulo = "Código Subgrupo"},
     {.coluna = "TT_CODIGO", .titulo = "Código"},

@@ -172,6 +172,10 @@ void TfrmCadastro::CriaEdicao() {
         e->SetDataField(c.campo);
         e->SetCharCase(CharCase::Upper);
         e->SetBounds(12, topo + 18, c.largura, 24);
+        // A column its table gives a mask ("!9999-9/99;1;_") is typed and kept in that form.
+        if (const auto* t = dynamic_cast<const TClasseTabela*>(m_info.classe))
+            for (const ColunaExibicao& x : t->Info().exibicao)
+                if (x.coluna == c.campo && !x.mascara.empty()) e->SetEditMask(std::string(x.mascara));
         edits.push_back(e);
         topo += 48;
     }
@@ -542,6 +546,11 @@ void TfrmCadastro::btnSalvarClick() {
     if (!ValidaCampos()) return;
     AntesDeGravar(r);
     PostaDataSet(r);
+    // A refusal of the save names a field as the edit page does ("Código 1
+    // já está cadastrado"), unless its table's columns name it already.
+    for (const CampoCadastro& c : m_info.campos)
+        if (fw::data::Field* f = r.FindField(c.campo); f && f->DisplayLabel() == f->Name() && !c.rotulo.empty())
+            f->SetDisplayLabel(c.rotulo);
     const bool salvo = SalvarDados(dm(), DadosParaSalvar()) == 0;
     if (salvo) m_editando = false;
     if (m_info.fecha_com_tag && Tag() != 0) {

@@ -6,6 +6,7 @@
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
 #include "common/text_helpers.h"
+#include "common/trata_erro.h"
 #include "core/classe_base.h"
 #include "core/dm_principal.h"
 
@@ -108,6 +109,32 @@ bool GradeDetalhe::Repetida() const {
         if (igual) return true;
     }
     return false;
+}
+
+int GradeDetalhe::PrimeiraRepetida() const {
+    const ClientDataSet& d = *cds;
+    if (info.unicos.empty() || !d.Active()) return 0;
+    std::vector<int> indices;
+    for (const std::string& c : info.unicos) {
+        const fw::data::Field* f = d.FindField(c);
+        if (!f) return 0;
+        indices.push_back(f->Index());
+    }
+    std::vector<std::string> mestre;
+    if (registro && registro->Active())
+        for (const std::string& c : info.unicos_mestre)
+            if (const fw::data::Field* f = registro->FindField(c)) mestre.push_back(Trim(f->AsString()));
+    std::vector<std::vector<std::string>> vistas;
+    for (int r = 1; r <= d.RecordCount(); ++r) {
+        std::vector<std::string> chave;
+        for (int i : indices) chave.push_back(Trim(d.ValueAt(r, i).AsString()));
+        if (std::any_of(chave.begin(), chave.end(), [](const auto& v) { return v.empty(); })) continue;
+        const bool como_mestre = !mestre.empty() && mestre.size() <= chave.size() &&
+                                 std::equal(mestre.begin(), mestre.end(), chave.begin());
+        if (como_mestre || std::find(vistas.begin(), vistas.end(), chave) != vistas.end()) return r;
+        vistas.push_back(std::move(chave));
+    }
+    return 0;
 }
 
 std::vector<std::string> GradeDetalhe::IncluidaPorOutro() const {
@@ -339,13 +366,19 @@ void TfrmCadastroDetalhe::NovoRegistro(ClientDataSet&) {
 
 void TfrmCadastroDetalhe::AntesDeGravar(ClientDataSet&) {
     for (auto g = m_detalhes.rbegin(); g != m_detalhes.rend(); ++g) PostaDataSet(*(*g)->cds);
+    for (auto& g : m_detalhes)
+        if (const int linha = g->PrimeiraRepetida()) {
+            g->cds->SetRecNo(linha);  // the current row, ready for "Excluir"
+            MostraMensagem(TextoRepetida(*g), icInformacao);
+            fw::data::Abort();
+        }
     // Found before the post, the row is named and can be taken out; the
     // database's own key refusal stays for one saved in between.
     for (auto& g : m_detalhes) {
         const std::vector<std::string> chave = g->IncluidaPorOutro();
         if (chave.empty()) continue;
         VaiParaChave(*g, chave);  // the current row, ready for "Excluir"
-        MostraMensagem(NomeDaChave(g->info, chave) + " já foi incluído por outro usuário.", icAlerta);
+        MostraMensagem(TextoIncluidaPorOutro(NomeDaChave(g->info, chave)), icAlerta);
         fw::data::Abort();
     }
 }

@@ -105,6 +105,11 @@ struct GradeDetalhe {
     const ColunaDetalhe* ColunaCodigo() const;
     //! Whether the row being edited holds the `unicos` of another row (or the master's `unicos_mestre`).
     bool Repetida() const;
+    //! The first row (1-based) of the whole set that repeats an earlier row's
+    //! `unicos` or the master's `unicos_mestre` as they stand now; 0 when
+    //! none. Judged at the save: a row or the master may have changed since
+    //! its own check.
+    int PrimeiraRepetida() const;
     //! The `unicos` of the first row this edit would write that the database
     //! holds for the master though the grid did not when it was loaded (a
     //! row another user saved meanwhile); empty when there is none.
@@ -145,8 +150,9 @@ protected:
     //! Each detail opened empty (statement 1) for the new master.
     void NovoRegistro(fw::data::ClientDataSet& registro) override;
     //! Posts the detail rows being edited, the last grid first; then refuses
-    //! the save (the edit stays) when one of them repeats a row another user
-    //! saved meanwhile, naming it.
+    //! the save (the edit stays, the row current) when a row repeats another
+    //! of its grid or the master, or a row another user saved meanwhile,
+    //! naming it.
     void AntesDeGravar(fw::data::ClientDataSet& registro) override;
     //! The master, then each detail attached to its provider.
     std::vector<fw::data::ClientDataSet*> DadosParaSalvar() override;

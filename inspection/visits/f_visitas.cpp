@@ -104,6 +104,7 @@ void LigaLookup(GradeDetalhe& g, const char* campo, const ArgumentosLookup& args
     if (Field* f = g.cds->FindField(campo)) {
         f->SetOrigin("frmVisitas.dbg" + g.info.nome);
         f->OnChange = [&args](Field& c) { ValidaCampoLookup(dm(), args, c); };
+        f->OnSetText = [&args](Field& c, std::string_view texto) { DigitaCodigoLookup(args, c, texto); };
     }
 }
 

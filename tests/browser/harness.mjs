@@ -96,7 +96,8 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER) {
   };
   // A server over demo databases says the day their rows are dated from.
   const dia = out.match(/^DIA (\d{4}-\d\d-\d\d)$/m)?.[1];
-  return { port, url: `http://127.0.0.1:${port}`, dia, stop, command };
+  // log(): what the program has written so far (its log goes to either output).
+  return { port, url: `http://127.0.0.1:${port}`, dia, stop, command, log: () => out + errors };
 }
 
 // Runs in every page and frame: axe-core on each screen once the page is

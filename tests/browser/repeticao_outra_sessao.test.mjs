@@ -89,7 +89,7 @@ const TELAS = [
     { grade: 'VisFin', aba: '.: Dados da Visita :.',
       repetida: digitado('VisFin', '1'), nome: 'INSPEÇÃO SANITÁRIA',
       outra: digitado('VisFin', '3'), outroNome: 'RENOVAÇÃO DE ALVARÁ',
-      mensagem: 'Finalidade 1 já foi incluído por outro usuário.' },
+      mensagem: 'Finalidade 1 já foi incluída por outro usuário.' },
   ] },
 ];
 

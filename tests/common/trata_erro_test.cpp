@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <tuple>
 
 #include "common/mensagens.h"
 #include "common/trata_erro.h"
+#include "framework/data/client_dataset.h"
 #include "framework/data/errors.h"
+#include "framework/data/field.h"
 #include "framework/data/firebird/database.h"
 #include "framework/data/value.h"
 #include "framework/web/test_session.h"
@@ -147,12 +151,11 @@ TEST(TrataErro, UpdateAndPostErrors) {
          icAlerta,
          "Um cadastro informado neste registro não existe mais (foi excluído por outro usuário).\rO registro não foi "
          "gravado: verifique os dados e tente novamente."},
-        {pk, icAlerta,
-         "Atenção!!! \r\rViolação de chave primária! Registro já existe...\r\rA operação será cancelada.\r\rVIOLATION OF "
-         "PRIMARY OR UNIQUE KEY CONSTRAINT \"PK_ZQ_TBPROV\" ON TABLE \"ZQ_TBPROV\""},
+        // A key taken, without the record: its values, never the engine's words.
+        {pk + "\n-Problematic key value is (\"PV_CODIGO\" = 1)", icAlerta,
+         "Este registro já existe (1).\rA operação foi cancelada."},
         {"attempt to store duplicate value (visible to active transactions) in unique index \"RDB$X\"", icAlerta,
-         "Atenção!!! \r\rViolação de chave primária! Registro já existe...\r\rA operação será cancelada.\r\rATTEMPT TO STORE "
-         "DUPLICATE VALUE (VISIBLE TO ACTIVE TRANSACTIONS) IN UNIQUE INDEX \"RDB$X\""},
+         "Este registro já existe.\rA operação foi cancelada."},
         {"Field 'PV_DESCRI' must have a value", icAlerta,
          "Atenção!!! \r\rCampo de preencimento obrigatório não informado!!!\r\rFavor informar um valor"},
         {"Column unknown\nPV_XX", icAlerta,
@@ -172,6 +175,60 @@ TEST(TrataErro, UpdateAndPostErrors) {
         EXPECT_EQ(t.icone, c.icone) << c.mensagem;
         EXPECT_EQ(t.texto, c.mostrado) << c.mensagem;
     }
+}
+
+// A key taken, named as the record's fields are labelled: the key the user
+// typed whole is taken; a detail row's, whose owner's columns the screen
+// does not name, was saved by another user meanwhile.
+TEST(TrataErro, KeyTakenIsNamedByTheRecordsLabels) {
+    auto registro = [](std::vector<std::tuple<std::string, std::string, fw::data::Value>> campos) {
+        auto ds = std::make_unique<fw::data::ClientDataSet>("cds");
+        std::vector<fw::data::FieldDef> defs;
+        for (const auto& [nome, rotulo, valor] : campos)
+            defs.push_back({.name = nome,
+                            .type = valor.Type() == fw::data::ValueType::Text ? fw::data::FieldType::String
+                                                                               : fw::data::FieldType::Integer,
+                            .size = 20});
+        ds->SetFieldDefs(defs);
+        ds->CreateDataSet();
+        ds->Append();
+        for (const auto& [nome, rotulo, valor] : campos) {
+            if (!rotulo.empty()) ds->FieldByName(nome).SetDisplayLabel(rotulo);
+            ds->FieldByName(nome).SetValue(valor);
+        }
+        ds->Post();
+        return ds;
+    };
+    const std::string violacao = "violation of PRIMARY or UNIQUE KEY constraint \"PK_X\" on table \"X\"\n"
+                                 "-Problematic key value is ";
+    struct Caso {
+        std::unique_ptr<fw::data::ClientDataSet> registro;
+        std::string chave;
+        std::string mostrado;
+    };
+    Caso casos[] = {
+        {registro({{"PV_CODIGO", "Código", fw::data::Value(1)}, {"PV_DESCRI", "Descrição", fw::data::Value("TESTE")}}),
+         "(\"PV_CODIGO\" = 1)", "Código 1 já está cadastrado.\rA operação foi cancelada."},
+        {registro({{"CD_AGENTE", "Código", fw::data::Value("01")}}), "(\"CD_AGENTE\" = '01')",
+         "Código 01 já está cadastrado.\rA operação foi cancelada."},
+        {registro({{"CD_VISITA", "", fw::data::Value(3)}, {"CD_FINALIDADE", "Finalidade", fw::data::Value(4)}}),
+         "(\"CD_VISITA\" = 3, \"CD_FINALIDADE\" = 4)", "Finalidade 4 já foi incluída por outro usuário."},
+        {registro({{"CD_VISITA", "", fw::data::Value(3)}, {"CD_PROVIDENCIA", "Providência", fw::data::Value(3)}}),
+         "(\"CD_VISITA\" = 3, \"CD_PROVIDENCIA\" = 3)", "Providência 3 já foi incluída por outro usuário."},
+        {registro({{"CD_ESTABELECIMENTO", "", fw::data::Value(4)}, {"CD_CNAE", "CNAE", fw::data::Value("4761-0/01")}}),
+         "(\"CD_ESTABELECIMENTO\" = 4, \"CD_CNAE\" = '4761-0/01')", "CNAE 4761-0/01 já foi incluído por outro usuário."},
+        {registro({{"NOME", "Nome", fw::data::Value("D'ÁVILA")}}), "(\"NOME\" = 'D''ÁVILA')",
+         "Nome D'ÁVILA já está cadastrado.\rA operação foi cancelada."},
+    };
+    for (const Caso& c : casos) {
+        const Traducao t = TraduzErroAtualizacao(violacao + c.chave, c.registro.get());
+        EXPECT_EQ(t.texto, c.mostrado) << c.chave;
+        EXPECT_EQ(t.icone, icAlerta);
+    }
+    // A direct statement refused alike.
+    EXPECT_EQ(TraduzErro(fw::data::fb::DatabaseError(violacao + "(\"PV_CODIGO\" = 1)", -803, 335544665))->texto,
+              "Este registro já existe (1).\rA operação foi cancelada.");
+    EXPECT_EQ(TextoIncluidaPorOutro("Técnico 5"), "Técnico 5 já foi incluído por outro usuário.");
 }
 
 TEST(TrataErro, ReconcileAnswers) {

@@ -35,7 +35,7 @@ private:
         sessao.CAM_FOTOS = dbs.Paths().photo;
         sessao.US_LOGIN = "ana.souza";
         dm = std::make_unique<Tdm>(sessao);
-        dm->TrataErroAtualizacao = [this](const std::string& m) { erros.push_back(m); };
+        dm->TrataErroAtualizacao = [this](const std::string& m, const fw::data::ClientDataSet*) { erros.push_back(m); };
     }
     std::unique_ptr<testing::TestDatabases> m_dbs;
 

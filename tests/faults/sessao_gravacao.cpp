@@ -17,7 +17,7 @@ SessaoGravacao::SessaoGravacao(const DatabasePaths& paths, std::string login) {
     m_dados.CAM_FOTOS = paths.photo;
     m_dados.US_LOGIN = std::move(login);
     m_dm = std::make_unique<Tdm>(m_dados);
-    m_dm->TrataErroAtualizacao = [this](const std::string& m) { m_erros.push_back(m); };
+    m_dm->TrataErroAtualizacao = [this](const std::string& m, const fw::data::ClientDataSet*) { m_erros.push_back(m); };
     m_tolv = std::make_unique<TdmTolv>(*m_dm);
     m_tolv->MostraMensagem = [this](std::string_view t, int) { m_erros.emplace_back(t); };
     m_tolv->UnidadeAtual = [] { return fw::data::Value(7); };

@@ -44,7 +44,7 @@ struct Sessao {
         dados.CAM_FOTOS = dbs.Paths().photo;
         dados.US_LOGIN = "ana.souza";
         dm = std::make_unique<Tdm>(dados);
-        dm->TrataErroAtualizacao = [this](const std::string& m) { erros.push_back(m); };
+        dm->TrataErroAtualizacao = [this](const std::string& m, const fw::data::ClientDataSet*) { erros.push_back(m); };
         if (tolv_antes_de_conectar) CriaTolv();
     }
     void CriaTolv() {

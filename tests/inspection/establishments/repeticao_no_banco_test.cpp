@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/f_pesquisa_simples.h"
+#include "core/dm_principal.h"
 #include "inspection/establishments/f_estabelecimentos.h"
 #include "tests/inspection/forms/cadastro_fixture.h"
 
@@ -57,6 +58,23 @@ TEST_F(RepeticaoNoBancoTest, ARowAnotherUserSavedIsNamedBeforeTheSaveAndTheEditS
     EXPECT_EQ(Mensagens(), std::vector<std::string>{"Registro salvo com sucesso!"});
     EXPECT_EQ(Tecnicos(1), 1);
     EXPECT_EQ(Tecnicos(5), 1);
+}
+
+// Both saves at the same moment: the other user's row is written after this
+// save's check and before its write, so the write itself meets the key.
+TEST_F(RepeticaoNoBancoTest, ARowAnotherUserSavesDuringTheSaveIsNamedAsTheRepeat) {
+    AlteraHotel();
+    IncluiTecnico("1");
+    IncluiTecnico("5");
+    TProvedor& provedor = f.gTecnicos->info.provedor(s.Get());
+    provedor.BeforeApplyUpdates = [this](fw::data::DataSetProvider&) {
+        ExecMain("INSERT INTO ZQ_ESTAB_RESPONSAVEL (CD_ESTABELECIMENTO, CD_RESPONSAVEL) VALUES (4, 5)");
+    };
+    s.Click(f.btnSalvar);
+    provedor.BeforeApplyUpdates = nullptr;
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Técnico 5 já foi incluído por outro usuário."});
+    EXPECT_EQ(Tecnicos(1), 0);  // nothing written
+    EXPECT_TRUE(f.btnSalvar->Enabled());
 }
 
 TEST_F(RepeticaoNoBancoTest, ARowChangedToACodeAnotherUserSavedIsNamedToo) {
