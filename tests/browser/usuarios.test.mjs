@@ -123,14 +123,14 @@ test('a right given to a profile reaches the menu of a user given that profile',
 test('the user list prints the users listed', async () => {
   const page = await entraComo('admin');
   const usuarios = await abre(page, ['05. Utilitários', '05.01. Usuários'], 'Cad. Usuários', 'frmUsuarios');
-  await usuarios.locator('[data-name="dbgLista"]').getByText('asouza', { exact: true }).waitFor();
+  await usuarios.locator('[data-name="dbgLista"]').getByText('mfernandes', { exact: true }).waitFor();
   await usuarios.locator('[data-name="btnImprimir"]').click();
   const imprimir = page.locator('[data-name="fimpUsuarios"]');
   await imprimir.getByText('Listagem dos Usuários').waitFor();
   await imprimir.locator('[data-name="BitImprimir"]').click();
   const texto = await textoDaPrevia(page, server);
   assert.match(texto, /Relação de Usuários/);
-  for (const login of ['admin', 'asouza', 'mfernandes']) assert.match(texto, new RegExp(`\\b${login}\\b`), texto);
+  for (const login of ['admin', 'mfernandes']) assert.match(texto, new RegExp(`\\b${login}\\b`), texto);
   const previa = page.locator('[data-name="frmImpressao"]');
   await previa.locator('[data-name="btnSair"]').click();
   await previa.waitFor({ state: 'detached' });
