@@ -252,7 +252,7 @@ TEST_F(ImportaParaEstabTest, AStreetLongerThanTheRegistersNamesFindsNone) {
     ExecMain("INSERT INTO RUAS (CD_LOGRADOURO, CD_TIPOLOGR, NOME, CD_BAIRRO, CD_MUNICIPIO) VALUES (904, 1, '" + cheia +
              "', '00001', '3138203')");
     const std::string cortado =
-        "Dados da empresa maiores que os campos do cadastro foram cortados: Endereço (50 caracteres).\rConfira-os "
+        "Dados da empresa maiores que os campos do cadastro foram cortados: Endereço (50 caracteres).\nConfira-os "
         "antes de salvar.";
     struct Caso {
         std::string endereco;
@@ -286,7 +286,7 @@ TEST_F(ImportaParaEstabTest, EveryTextCutToItsColumnIsNamedOnce) {
     auto& e = Importa({.razao_social = razao + "ÇÃ", .endereco = "RUA QUE NAO EXISTE", .numero = "123456"});
     EXPECT_EQ(UltimaMensagem(),
               "Dados da empresa maiores que os campos do cadastro foram cortados: Razão Social (80 caracteres), "
-              "Número (5 caracteres).\rConfira-os antes de salvar.");
+              "Número (5 caracteres).\nConfira-os antes de salvar.");
     s.Run([&] {
         EXPECT_EQ(e.FieldByName("RAZAO_SOCIAL").AsString(), razao + "Ç");
         EXPECT_EQ(e.FieldByName("NUMERO").AsString(), "12345");
