@@ -7,7 +7,6 @@
 #include "core/classes_usuario.h"
 #include "core/dm_principal.h"
 #include "reports/sessao_relatorio.h"
-#include "shell/main_module.h"
 
 namespace tolv {
 
@@ -43,7 +42,6 @@ std::string TfimpUsuarios::Comando() const {
 }
 
 void TfimpUsuarios::BitImprimirClick() {
-    if (uMM().KVB_REPORTS != "N") return;
     Tdm& d = dm(GetSession());
     pdmusuarios p;
     p.pGeral._ConKVB = &d;

@@ -1,9 +1,7 @@
 #pragma once
 // The user list's print window: "Imprimir" prints the users of `_SQL` (every
 // user and profile when it is empty) under the title "Listagem dos Usuários";
-// "Layout" opens the layout manager of the origin "LIS_USUARIOS". Printing
-// runs only where the session's report switch asks for it ("N"); elsewhere
-// "Imprimir" does nothing.
+// "Layout" opens the layout manager of the origin "LIS_USUARIOS".
 
 #include <string>
 

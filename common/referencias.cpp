@@ -32,6 +32,14 @@ constexpr Tela kTelas[] = {
     {"REGIAO", "Bairros"},
 };
 
+// The references that tie a detail row to the record it belongs to. The
+// screens delete a record's detail rows with it, so such a reference refuses
+// a deletion only for rows another user saved after the record was read.
+constexpr std::string_view kDetalhesProprios[] = {
+    "FK_ZQ_ESTAB_CNAE_ESTAB",  "FK_ZQ_ESTAB_RESP_ESTAB",   "FK_ZQ_AGENDA_FIN_AGENDA",
+    "FK_ZQ_VISITA_FIN_VISITA", "FK_ZQ_VISITA_PROV_VISITA", "FK_ZQ_VISITAS_PROF_VISITA",
+};
+
 //! The text between the quotes that follow `marca` in `texto`.
 std::string EntreAspas(std::string_view texto, std::string_view marca) {
     const size_t m = texto.find(marca);
@@ -60,6 +68,12 @@ std::optional<std::string> MensagemDeReferencia(std::string_view mensagem_do_ban
         return std::string(
             "Um cadastro informado neste registro não existe mais (foi excluído por outro usuário).\r"
             "O registro não foi gravado: verifique os dados e tente novamente.");
+    const std::string restricao = EntreAspas(U, "CONSTRAINT");
+    for (std::string_view propria : kDetalhesProprios)
+        if (restricao == propria)
+            return std::string(
+                "Este registro foi alterado por outro usuário depois de consultado e não foi excluído.\r"
+                "Consulte o registro novamente antes de excluí-lo.");
     const std::string_view tela = TelaDaTabela(EntreAspas(U, "ON TABLE"));
     return "Este registro está em uso em " + std::string(tela.empty() ? "outro cadastro" : tela) +
            " e não pode ser excluído.";

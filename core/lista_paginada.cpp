@@ -27,6 +27,8 @@ constexpr std::string_view kTextoDeOrdem = "TV_ORDEM";
 // the rows its condition leaves out are read too, one by one.
 constexpr int kPoucasLinhas = 500;
 constexpr size_t kMarcos = 8;
+// Statements whose plans a list keeps (each search's criteria may make another).
+constexpr size_t kPlanos = 32;
 
 //! A column name as a quoted identifier of the derived table.
 std::string Coluna(std::string_view nome) {
@@ -262,8 +264,15 @@ void ListaPaginada::PreparaPrefixo() {
 }
 
 std::string ListaPaginada::Plano(const std::string& sql) {
+    // A plan follows the statement's text, not its parameters. Asked at each
+    // search, each question could be a prepare (half of them of statements
+    // the search never runs, which also pushed others out of the
+    // attachment's cache of prepared statements).
+    if (const auto it = m_planos.find(sql); it != m_planos.end()) return it->second;
     fw::data::DataProvider* provedor = m_executor().Provider();
-    return provedor ? provedor->GetPlan(sql) : std::string();
+    std::string plano = provedor ? provedor->GetPlan(sql) : std::string();
+    if (m_planos.size() >= kPlanos) m_planos.clear();
+    return m_planos.emplace(sql, std::move(plano)).first->second;
 }
 
 bool ListaPaginada::AndaPeloIndice(const std::string& sql) {

@@ -20,6 +20,7 @@
 // sorts the rows found for each page.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,6 +131,7 @@ private:
     //! Reads along the index when it is there and the search is not small.
     void EscolheLeitura();
     //! The database's plan for this statement; empty when it tells none.
+    //! Asked once per statement text in the list's life.
     std::string Plano(const std::string& sql);
     //! The database walks an index for this statement (its plan).
     bool AndaPeloIndice(const std::string& sql);
@@ -203,6 +205,7 @@ private:
     int m_total = 0;
     int m_linhas = 20;
     bool m_aberta = false;
+    std::map<std::string, std::string> m_planos;  //!< Plano's answers, by statement
 };
 
 //! Splits a SELECT at its closing ORDER BY (outside parentheses and quotes):

@@ -197,7 +197,7 @@ void TfrmAnexos_Estabelecimento::CarregaAnexo() {
     Carrega(*d.cdsGet_Foto, *d.cdsImagem, Classe<TAnexos>().Get_SQL(TipoBanco, 2), p);
 }
 
-void TfrmAnexos_Estabelecimento::MostraAnexo(bool visualizar) {
+Value TfrmAnexos_Estabelecimento::MostraAnexo(bool visualizar) {
     Session& s = GetSession();
     Tdm& d = dm(s);
     TfrmAnexar_Documento& f = s.CreateForm<TfrmAnexar_Documento>();
@@ -229,9 +229,23 @@ void TfrmAnexos_Estabelecimento::MostraAnexo(bool visualizar) {
         throw;
     }
     s.ReleaseForm(f);
+    // Saved: applied, so nothing of it is pending, and its key drawn.
+    ClientDataSet& anexo = *d.cdsAnexo;
+    Value salvo;
+    if (anexo.Active() && !anexo.IsEmpty() && anexo.State() == fw::data::DataSetState::Browse &&
+        anexo.ChangeCount() == 0 && anexo.FieldByName("ID_ANEXO").AsInteger() > 0)
+        salvo = anexo.FieldByName("ID_ANEXO").Value();
     // Whatever was not saved is dropped, so that the next opening starts clean.
     if (d.cdsAnexo->Active()) d.cdsAnexo->Close();
     if (d.cdsImagem->Active()) d.cdsImagem->Close();
+    return salvo;
+}
+
+void TfrmAnexos_Estabelecimento::RecarregaEm(const Value& chave, int posicao) {
+    CarregaLista();
+    if (!cdsLista->Active()) return;
+    if (!chave.IsNull() && cdsLista->Locate("ID_ANEXO", chave)) return;
+    if (posicao > 0) VoltaPosicao(*cdsLista, posicao);
 }
 
 void TfrmAnexos_Estabelecimento::btnIncluirClick() {
@@ -245,18 +259,20 @@ void TfrmAnexos_Estabelecimento::btnIncluirClick() {
     Carrega(*d.cdsGet_Foto, *d.cdsImagem, Classe<TAnexos>().Get_SQL(TipoBanco, 1));
     d.cdsAnexo->Append();
     d.cdsAnexo->FieldByName("CD_ESTABELECIMENTO").SetValue(cdsEstab->FieldByName("CD_ESTABELECIMENTO").Value());
-    MostraAnexo(false);
-    CarregaLista();
+    const Value salvo = MostraAnexo(false);
+    // The new document shown where it falls in the list's order, as the registries do.
+    RecarregaEm(salvo, 0);
 }
 
 void TfrmAnexos_Estabelecimento::btnAlterarClick() {
     if (ListaVazia() || !PermiteOperacao(kAcao, OperacaoCadastro::Alterar)) return;
     CarregaAnexo();
     if (dm(GetSession()).cdsAnexo->IsEmpty()) return CarregaLista();  // removed meanwhile
-    MostraAnexo(false);
+    const Value chave = cdsLista->FieldByName("ID_ANEXO").Value();
     const int posicao = PegaPosicao(*cdsLista);
-    CarregaLista();
-    VoltaPosicao(*cdsLista, posicao);
+    MostraAnexo(false);
+    // Another type may move it in the list's order.
+    RecarregaEm(chave, posicao);
 }
 
 void TfrmAnexos_Estabelecimento::btnVisualizarClick() {

@@ -58,8 +58,12 @@ private:
     void edEstabelecimentoKeyDown(int Key);
     //! Loads the description and content rows of the list's current row.
     void CarregaAnexo();
-    //! Shows the attach form; `visualizar` shows it read-only.
-    void MostraAnexo(bool visualizar);
+    //! Shows the attach form; `visualizar` shows it read-only. Returns the
+    //! key of the document it saved, null when none was saved.
+    fw::data::Value MostraAnexo(bool visualizar);
+    //! Reloads the list and makes the document `chave` its current row, so
+    //! that its page is the one shown; with none, the row at `posicao`.
+    void RecarregaEm(const fw::data::Value& chave, int posicao);
     bool ListaVazia() const;
 
     std::unique_ptr<fw::data::DataSource> dsLista;

@@ -279,27 +279,43 @@ int TfrmEstabelecimento_Importar_Novo::LogradouroDoEndereco() const {
 
 void TfrmEstabelecimento_Importar_Novo::ImportaPara(ClientDataSet& cdsEstab) {
     if (Trim(edRazaoSocial->Text()).empty()) return;
-    auto poe = [&](const char* campo, const std::string& valor) {
-        if (fw::data::Field* f = cdsEstab.FindField(campo)) f->SetAsString(valor);
+    // A reply's text longer than its column is cut to it, and the clerk is
+    // told which, to check them before he saves.
+    std::string cortados;
+    auto poe = [&](const char* campo, const char* rotulo, const std::string& valor) {
+        fw::data::Field* f = cdsEstab.FindField(campo);
+        if (!f) return;
+        f->SetAsString(valor);
+        const std::string guardado = f->AsString();
+        if (guardado.size() >= valor.size() || !valor.starts_with(guardado)) return;
+        cortados += (cortados.empty() ? "" : ", ") + std::string(rotulo) + " (" + std::to_string(f->Size()) +
+                    " caracteres)";
     };
-    poe("CNPJ", edCNPJ->Text());
-    poe("RAZAO_SOCIAL", edRazaoSocial->Text());
-    poe("NOME_FANTASIA", edNomeFantasia->Text());
-    poe("TEL", edTelefone->Text());
+    auto avisa = [&] {
+        if (cortados.empty()) return;
+        MostraMensagem("Dados da empresa maiores que os campos do cadastro foram cortados: " + cortados +
+                           ".\rConfira-os antes de salvar.",
+                       icAlerta);
+    };
+    poe("CNPJ", "CNPJ", edCNPJ->Text());
+    poe("RAZAO_SOCIAL", "Razão Social", edRazaoSocial->Text());
+    poe("NOME_FANTASIA", "Nome Fantasia", edNomeFantasia->Text());
+    poe("TEL", "Telefone", edTelefone->Text());
     const std::string endereco = edEndereco->Text();
-    if (endereco.empty() || endereco.find("******") != std::string::npos) return;
+    if (endereco.empty() || endereco.find("******") != std::string::npos) return avisa();
     if (const int rua = LogradouroDoEndereco()) {
         // As if typed into the street box: the record's lookup fills the address and district.
         cdsEstab.FieldByName("CD_LOGRADOURO").SetAsInteger(rua);
-        poe("NUMERO", edNumero->Text());
-        return;
+        poe("NUMERO", "Número", edNumero->Text());
+        return avisa();
     }
-    poe("ENDERECO", endereco);
-    poe("NUMERO", edNumero->Text());
-    poe("BAIRRO", edBairro->Text());
-    poe("COMPLEMENTO", edComplemento->Text());
-    poe("CEP", edCEP->Text());
-    poe("MUNICIPIO", edMunicipio->Text());
+    poe("ENDERECO", "Endereço", endereco);
+    poe("NUMERO", "Número", edNumero->Text());
+    poe("BAIRRO", "Bairro", edBairro->Text());
+    poe("COMPLEMENTO", "Complemento", edComplemento->Text());
+    poe("CEP", "CEP", edCEP->Text());
+    poe("MUNICIPIO", "Município", edMunicipio->Text());
+    avisa();
 }
 
 }  // namespace tolv

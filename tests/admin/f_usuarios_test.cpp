@@ -212,17 +212,9 @@ TEST_F(UsuariosTest, TheTwoWindowsShareTheUserRowWithoutSavingEachOthersRecord) 
     s.Click(u.btnCancelar);
 }
 
-TEST_F(UsuariosTest, TheUserListPrintsTheLastSearchOnlyWhereTheReportSwitchAsks) {
+TEST_F(UsuariosTest, TheUserListPrintsTheLastSearch) {
     auto& f = AbreJanela<TfrmUsuarios>("TOLV");
     auto& imp = s.Get().FormInstance<TfimpUsuarios>();
-    // The switch unset (as in this module): nothing read, nothing said.
-    s.Click(f.btnImprimir);
-    ASSERT_TRUE(imp.Modal());
-    s.Click(imp.BitImprimir);
-    EXPECT_TRUE(previas.empty());
-    EXPECT_TRUE(Mensagens().empty());
-    s.Click(imp.BitSair);
-    s.Run([&] { uMM().KVB_REPORTS = "N"; });
     const auto imprime = [&](const std::string& busca) {
         s.Type(f.edNome, busca);
         s.Click(f.btnPesquisa);

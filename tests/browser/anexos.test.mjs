@@ -2,14 +2,15 @@
 // reaches them (01.01, the establishment picked, "Anexos"): a picture
 // uploaded from the computer, a file of another kind refused, and a
 // photograph taken with Chromium's fake camera through the standard camera
-// interface; both saved, listed and viewed again. A picture left waiting is
+// interface; both saved, listed and viewed again. A photograph saved past
+// the list's first page is shown current on its page. A picture left waiting is
 // asked about before the window or the page goes. A click in the window's
 // code box starts another choice, and the attach window's new-type button
 // shows its picture.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abreAnexos, pedeAoSair } from './modulo.mjs';
+import { entra, abreAnexos, pedeAoSair, quieta } from './modulo.mjs';
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
@@ -212,5 +213,50 @@ test('attaches an uploaded picture and a camera photograph to the selected estab
   assert.equal(await grid.locator('.tabulator-row').count(), 2);
   await lista.locator('[data-name="btnFechar"]').click();
   await lista.waitFor({ state: 'hidden' });
+  await page.close();
+});
+
+// Nine contracts fill the list's first page; the photograph taken next
+// sorts after them, and once saved its page is the one shown, its row the
+// current one.
+test('a photograph saved past the first page of the list is shown current on its page', async () => {
+  const page = await entra(browser, server);
+  const lista = await abreAnexos(page, 'drogaria santa', 'DROGARIA SANTA LUZIA - FILIAL CENTRO');
+  const grid = lista.locator('[data-name="dbgLista"]');
+  const anexo = page.locator('[data-name="frmAnexar_Documento"]');
+  for (let i = 1; i <= 9; i++) {
+    await lista.locator('[data-name="btnIncluir"]').click();
+    await anexo.getByText('.: Anexando documentos').waitFor();
+    await escolheTipo(anexo, 'CONTRATO SOCIAL');
+    await anexo.locator('[data-name="mmObservacao"]').fill(`Contrato ${i}`);
+    await anexo.locator('[data-name="btnArquivo"] input[type=file]')
+      .setInputFiles({ name: `contrato${i}.png`, mimeType: 'image/png', buffer: PNG });
+    await page.waitForFunction(() => document.querySelector('[data-name="imgAnexo"] img')?.getAttribute('src')?.includes('/_file/'));
+    await anexo.locator('[data-name="btnSalvar"]').click();
+    await anexo.waitFor({ state: 'hidden' });
+    await grid.getByText(`Contrato ${i}`, { exact: true }).waitFor();
+  }
+
+  await lista.locator('[data-name="btnIncluir"]').click();
+  await anexo.getByText('.: Anexando documentos').waitFor();
+  await escolheTipo(anexo, 'LAUDO TÉCNICO');
+  await anexo.locator('[data-name="mmObservacao"]').fill('Foto da cozinha');
+  await anexo.locator('[data-name="btnWebCam"]').click();
+  const cam = page.locator('[data-name="frmWebCam"]');
+  await page.waitForFunction(() => {
+    const v = document.querySelector('[data-name="camWebCam"] video');
+    return v && v.readyState >= 2 && v.videoWidth > 0;
+  });
+  await cam.getByRole('button', { name: 'Tirar foto' }).click();
+  await cam.waitFor({ state: 'hidden' });
+  await page.waitForFunction(() => document.querySelector('[data-name="imgAnexo"] img')?.getAttribute('src')?.includes('.jpg'));
+  await anexo.locator('[data-name="btnSalvar"]').click();
+  await anexo.waitFor({ state: 'hidden' });
+  await quieta(page);
+  const atual = grid.locator('.tabulator-row.tv-current');
+  assert.equal(await atual.count(), 1);
+  assert.match(await atual.innerText(), /LAUDO TÉCNICO\s*Foto da cozinha/);
+  const [, de, ate] = /Mostrando (\d+)-(\d+) de 10 registros/.exec(await grid.locator('.tabulator-page-counter').innerText());
+  assert.ok(+de > 1 && +ate === 10, `rows ${de}-${ate} shown`);
   await page.close();
 });

@@ -1,7 +1,8 @@
-// The company import of a new establishment with a street longer than the
-// register's street names (as a reply gives it, or as typed over it): no
-// registered street is taken, the address is imported as it came (cut to
-// its box) and no message of the database's shows.
+// The company import of a new establishment with a street the register does
+// not hold (as a reply gives it, or as typed over it): no registered street
+// is taken and the address is imported as it came. One longer than its box
+// is cut to it and the clerk is told so, in Portuguese; no message of the
+// database's shows.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
@@ -17,16 +18,19 @@ after(async () => {
   await server?.stop();
 });
 
+const CORTADO = 'Dados da empresa maiores que os campos do cadastro foram cortados: Endereço (50 caracteres).\n'
+  + 'Confira-os antes de salvar.';
 const RUAS = [
-  'AVENIDA PROFESSOR DOUTOR JOAQUIM MANUEL DE MACEDO SOUSA F',                  // 57 characters
-  'RUA DESEMBARGADOR ANTONIO CARLOS DE ANDRADA E SILVA RIBEIRO DOS SANTOS NETO', // 75
+  { rua: 'RUA DOUTOR JOSE ALVES DE FIGUEIREDO', avisos: [] },
+  { rua: 'AVENIDA PROFESSOR DOUTOR JOAQUIM MANUEL DE MACEDO SOUSA F', avisos: [CORTADO] },                  // 57 characters
+  { rua: 'RUA DESEMBARGADOR ANTONIO CARLOS DE ANDRADA E SILVA RIBEIRO DOS SANTOS NETO', avisos: [CORTADO] }, // 75
 ];
 
-test('a street longer than the register holds is imported as it came, with no message', async () => {
+test('a street the register lacks is imported as it came, and one longer than its box is cut and told', async () => {
   const page = await entra(browser, server);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
-  for (const rua of RUAS) {
+  for (const { rua, avisos } of RUAS) {
     await form.locator('[data-name="btnIncluir"]').click();
     await page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
     await form.locator('[data-name="btnBuscaSERPRO"]').click();
@@ -39,7 +43,11 @@ test('a street longer than the register holds is imported as it came, with no me
     await busca.waitFor({ state: 'hidden' });
     await page.waitForFunction(() => document.querySelector('[data-name="dbeRAZAO_SOCIAL"]').value === 'PADARIA BOM PAO LTDA');
     await quieta(page);
-    assert.deepEqual(await page.locator('.tv-dialog-text').allTextContents(), [], rua);
+    assert.deepEqual(await page.locator('.tv-dialog-text').allInnerTexts(), avisos, rua);
+    if (avisos.length) {
+      await page.getByRole('button', { name: 'OK', exact: true }).click();
+      await page.locator('.tv-dialog-overlay').waitFor({ state: 'detached' });
+    }
     assert.equal(await form.locator('[data-name="dbeCD_LOGRADOURO"]').inputValue(), '', rua);
     assert.equal(await form.locator('[data-name="dbeENDERECO"]').inputValue(), rua.slice(0, 50), rua);
     assert.equal(await form.locator('[data-name="dbeNUMERO"]').inputValue(), '120', rua);

@@ -2,7 +2,12 @@
 // stand-in, the menu path to a registry, a new establishment, its street
 // lookup and its activities, an establishment's attachments, a check on a
 // control's state, the wait for the screen at rest, a box typed over and the
-// demo's scheduled visit found in 03.03.
+// demo's scheduled visit found in 03.03, and the text of the PDF the print
+// preview shows.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 // The portal hands mfernandes over; he picks the health-inspection unit.
 // `viewport` ({ width, height }) sizes the window first.
@@ -182,4 +187,19 @@ export function grade(lista, titulo) {
     return nomes;
   };
   return { contador, mostra, quieta, paginaDe, vaiPara, todos };
+}
+
+// The PDF the print preview shows, as pdftotext lays it out.
+export async function textoDaPrevia(page, server) {
+  const frame = page.locator('[data-name="frmImpressao"] [data-name="fmeRelatorio"]');
+  await frame.waitFor();
+  const pdf = await page.request.get(server.url + (await frame.getAttribute('src')).replace(/#.*$/, ''));
+  if (pdf.status() !== 200) throw new Error(`preview's PDF: ${pdf.status()}`);
+  const pasta = mkdtempSync(join(tmpdir(), 'tolv-previa-'));
+  try {
+    writeFileSync(join(pasta, 'previa.pdf'), await pdf.body());
+    return execFileSync('pdftotext', ['-layout', join(pasta, 'previa.pdf'), '-'], { encoding: 'utf8' });
+  } finally {
+    rmSync(pasta, { recursive: true, force: true });
+  }
 }

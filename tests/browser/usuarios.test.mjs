@@ -5,7 +5,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { abre } from './modulo.mjs';
+import { abre, textoDaPrevia } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -116,4 +116,25 @@ test('a right given to a profile reaches the menu of a user given that profile',
   assert.equal(await dele.getByRole('menuitem', { name: '01.05.01. Providências' }).count(), 0);
   assert.equal(await dele.getByRole('menuitem', { name: '05. Utilitários' }).count(), 0);
   await dele.close();
+});
+
+// 05.01, Imprimir, then the print window's Imprimir: the users listed, in the
+// preview, under the list's title.
+test('the user list prints the users listed', async () => {
+  const page = await entraComo('admin');
+  const usuarios = await abre(page, ['05. Utilitários', '05.01. Usuários'], 'Cad. Usuários', 'frmUsuarios');
+  await usuarios.locator('[data-name="dbgLista"]').getByText('mfernandes', { exact: true }).waitFor();
+  await usuarios.locator('[data-name="btnImprimir"]').click();
+  const imprimir = page.locator('[data-name="fimpUsuarios"]');
+  await imprimir.getByText('Listagem dos Usuários').waitFor();
+  await imprimir.locator('[data-name="BitImprimir"]').click();
+  const texto = await textoDaPrevia(page, server);
+  assert.match(texto, /Relação de Usuários/);
+  for (const login of ['admin', 'mfernandes']) assert.match(texto, new RegExp(`\\b${login}\\b`), texto);
+  const previa = page.locator('[data-name="frmImpressao"]');
+  await previa.locator('[data-name="btnSair"]').click();
+  await previa.waitFor({ state: 'detached' });
+  await imprimir.locator('[data-name="BitSair"]').click();
+  await imprimir.waitFor({ state: 'hidden' });
+  await page.close();
 });

@@ -144,6 +144,12 @@ TEST(TrataErro, UpdateAndPostErrors) {
         {"violation of FOREIGN KEY constraint \"FK_ZQ_VISITAS_AGENDA\" on table \"ZQ_VISITAS\"\n-Foreign key "
          "references are present for the record",
          icAlerta, "Este registro está em uso em Registro de Visita e não pode ser excluído."},
+        // A row of the record's own, saved by another user since it was read.
+        {"violation of FOREIGN KEY constraint \"FK_ZQ_ESTAB_CNAE_ESTAB\" on table \"ZQ_ESTAB_CNAE\"\n-Foreign key "
+         "references are present for the record\n-Problematic key value is (\"CD_ESTABELECIMENTO\" = 5)",
+         icAlerta,
+         "Este registro foi alterado por outro usuário depois de consultado e não foi excluído.\rConsulte o registro "
+         "novamente antes de excluí-lo."},
         {"violation of FOREIGN KEY constraint \"FK_OUTRO\" on table \"TABELA_DE_OUTRO_MODULO\"", icAlerta,
          "Este registro está em uso em outro cadastro e não pode ser excluído."},
         {"violation of FOREIGN KEY constraint \"FK_ZQ_PRODUCAO_PROC\" on table \"ZQ_PRODUCAO\"\n-Foreign key reference "

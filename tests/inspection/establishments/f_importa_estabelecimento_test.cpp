@@ -244,13 +244,16 @@ TEST_F(ImportaParaEstabTest, AnAddressWithoutAStreetIsCopiedAsReplied) {
 }
 
 // A street longer than the register's names is none of them: the address is
-// copied as replied (cut to its column), with no message; one exactly as
-// long as the column is still found.
+// copied as replied, cut to its column, and the clerk is told what was cut;
+// one exactly as long as the column is still found, with no message.
 TEST_F(ImportaParaEstabTest, AStreetLongerThanTheRegistersNamesFindsNone) {
     const std::string cheia = "RUA CORONEL JOSE BENTO DE ALMEIDA PRADO E FIGUEIRA";
     ASSERT_EQ(cheia.size(), 50u);
     ExecMain("INSERT INTO RUAS (CD_LOGRADOURO, CD_TIPOLOGR, NOME, CD_BAIRRO, CD_MUNICIPIO) VALUES (904, 1, '" + cheia +
              "', '00001', '3138203')");
+    const std::string cortado =
+        "Dados da empresa maiores que os campos do cadastro foram cortados: Endereço (50 caracteres).\nConfira-os "
+        "antes de salvar.";
     struct Caso {
         std::string endereco;
         int rua;  //!< 0: none
@@ -263,15 +266,34 @@ TEST_F(ImportaParaEstabTest, AStreetLongerThanTheRegistersNamesFindsNone) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.endereco);
-        const size_t antes = s.AllSent().Messages().size();
+        const auto antes = s.AllSent().Messages();
         auto& e = Importa({.razao_social = "EMPRESA", .endereco = c.endereco, .numero = "7", .municipio = "LAVRAS"});
-        EXPECT_EQ(s.AllSent().Messages().size(), antes) << ::testing::PrintToString(s.AllSent().Messages());
+        auto avisos = s.AllSent().Messages();
+        avisos.erase(avisos.begin(), avisos.begin() + std::ptrdiff_t(antes.size()));
+        EXPECT_EQ(avisos, c.endereco.size() > 50 ? std::vector<std::string>{cortado} : std::vector<std::string>{});
         s.Run([&] {
             EXPECT_EQ(e.FieldByName("CD_LOGRADOURO").AsInteger(), c.rua);
             EXPECT_EQ(e.FieldByName("ENDERECO").AsString(), c.endereco.substr(0, 50));
             EXPECT_EQ(e.FieldByName("NUMERO").AsString(), "7");
         });
     }
+}
+
+// Every box copied is judged alike: the company's name and the number too,
+// named in one message; accented letters count as one character each.
+TEST_F(ImportaParaEstabTest, EveryTextCutToItsColumnIsNamedOnce) {
+    const std::string razao(79, 'A');
+    auto& e = Importa({.razao_social = razao + "ÇÃ", .endereco = "RUA QUE NAO EXISTE", .numero = "123456"});
+    EXPECT_EQ(UltimaMensagem(),
+              "Dados da empresa maiores que os campos do cadastro foram cortados: Razão Social (80 caracteres), "
+              "Número (5 caracteres).\nConfira-os antes de salvar.");
+    s.Run([&] {
+        EXPECT_EQ(e.FieldByName("RAZAO_SOCIAL").AsString(), razao + "Ç");
+        EXPECT_EQ(e.FieldByName("NUMERO").AsString(), "12345");
+    });
+    const size_t antes = s.AllSent().Messages().size();
+    Importa({.razao_social = razao + "Ç", .endereco = "RUA QUE NAO EXISTE", .numero = "12345"});
+    EXPECT_EQ(s.AllSent().Messages().size(), antes) << UltimaMensagem();
 }
 
 }  // namespace
