@@ -620,9 +620,9 @@ struct Physical {
     detail::WaitLimit Watch() const { return detail::WaitLimit(att, wait_limit, IsRemote(database), socket); }
 
     //! Closes a server's connection from this side without a word to the
-    //! server (the engine's "abort" cancel), so that the calls still due on
-    //! it (a rollback, the detach) fail at once instead of waiting for a
-    //! server that does not answer.
+    //! server (its socket shut down, else the engine's "abort" cancel), so
+    //! that the calls still due on it (a rollback, the detach) fail at once
+    //! instead of waiting for a server that does not answer.
     void Abort() {
         if (!att || aborted || !IsRemote(database))
             return;
@@ -634,11 +634,11 @@ struct Physical {
     }
 
     //! Ends both; a dead connection can't, so then only our references go.
-    //! Not bounded as a rule: a successful detach frees the attachment a
-    //! watch would name, and after a call cut off at its limit it returns at
-    //! once. Once the process is stopping it is watched up to the stop's
-    //! deadline (held by a reference of ours meanwhile): a server that went
-    //! silent with no call under way would hold the process's end.
+    //! Watched as a call when its socket is known. Else not as a rule: a
+    //! successful detach frees the attachment a cancel would name; once
+    //! the process is stopping it is watched up to the stop's deadline
+    //! (held by a reference of ours meanwhile): a server that went silent
+    //! with no call under way would hold the process's end.
     void Detach() {
         // With its socket known the watch ends the wait by that alone, and
         // never touches the attachment.
