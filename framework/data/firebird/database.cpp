@@ -485,13 +485,17 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode,
             params.outages->Found(params.database, failure, true);
         throw failure;
     }
-    if (wait.seconds > 0)
-        dpb.String(isc_dpb_config, "ConnectionTimeout = " + std::to_string(wait.seconds));
     Status st;
     IProvider* provider = Master()->getDispatcher();
     const auto start = std::chrono::steady_clock::now();
     IAttachment* att = nullptr;
     const auto open = [&] {
+        // What is left of the wait once its turn came (see ServerSocket).
+        if (wait.seconds > 0) {
+            const auto left = std::chrono::ceil<std::chrono::seconds>(start + std::chrono::seconds(wait.seconds) -
+                                                                      std::chrono::steady_clock::now());
+            dpb.String(isc_dpb_config, "ConnectionTimeout = " + std::to_string(std::max<int64_t>(left.count(), 1)));
+        }
         att = mode == OpenMode::Attach ? provider->attachDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer())
                                        : provider->createDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer());
         return !st.Failed();
