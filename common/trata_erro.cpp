@@ -62,7 +62,19 @@ std::string FalhaDeConexao() {
     return Junta({"Falha de conexão! ", CR, "Não foi possível acessar o banco de dados. Tente novamente em instantes."});
 }
 
+std::string GravacaoNaoConfirmada() {
+    return Junta({"Não foi possível confirmar a gravação: a conexão com o banco de dados caiu enquanto o registro "
+                  "era gravado, e ele pode ter sido salvo.",
+                  CR, "Consulte o registro antes de salvá-lo de novo."});
+}
+
 namespace {
+
+//! A save that may have been stored: a commit's connection lost after it was sent.
+bool GravacaoIncerta(const std::exception& E) {
+    const auto* db = dynamic_cast<const fw::data::fb::DatabaseError*>(&E);
+    return db && db->CommitUnknown();
+}
 
 std::optional<Traducao> ErroDeDados(const std::string& M) {
     const std::string U = fw::util::AsciiUpper(M);
@@ -249,7 +261,7 @@ void Responde(const std::optional<Traducao>& t, std::string_view causa) {
             spdlog::warn("falha depois de concluída a ação, só no log: {}", causa);
             return;
         }
-        if (t->texto == FalhaDeConexao()) {
+        if (t->texto == FalhaDeConexao() || t->texto == GravacaoNaoConfirmada()) {
             if (r.falha_de_conexao == acao) return;
             r.falha_de_conexao = acao;
         }
@@ -282,6 +294,7 @@ bool ConexaoPerdida(std::exception_ptr E) {
 std::optional<Traducao> TraduzErro(const std::exception& E) {
     if (dynamic_cast<const fw::data::AbortError*>(&E) || dynamic_cast<const fw::web::SessionEnded*>(&E))
         return std::nullopt;
+    if (GravacaoIncerta(E)) return Traducao{GravacaoNaoConfirmada(), icAlerta};
     if (ConexaoPerdida(E)) return Erro(FalhaDeConexao());
     const std::string M = E.what();
     // A field's constraint carries the message meant for the user.
@@ -363,7 +376,8 @@ Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::Client
 
 void TrataErro(const std::exception& E) {
     try {
-        if (ConexaoPerdida(E)) spdlog::debug("conexão perdida: {}", E.what());
+        if (GravacaoIncerta(E)) spdlog::warn("gravação sem confirmação do servidor: {}", E.what());
+        else if (ConexaoPerdida(E)) spdlog::debug("conexão perdida: {}", E.what());
         Responde(TraduzErro(E), E.what());
     } catch (const std::exception& e) {
         spdlog::error("TrataErro: {}", e.what());

@@ -23,6 +23,9 @@ struct Traducao {
 //! What the user is told when a database cannot be reached or refuses the
 //! login. The server's own words go to the log (EstadoBancos), not to him.
 std::string FalhaDeConexao();
+//! What the user is told when a save's connection was lost after its commit
+//! was sent and the saved row could not be found: it may have been stored.
+std::string GravacaoNaoConfirmada();
 
 //! True when `E` says a database cannot be worked with now (its connection
 //! lost, its server silent past its limit, the login refused), whatever the

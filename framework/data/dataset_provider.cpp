@@ -206,6 +206,18 @@ void DataSetProvider::WriteRecord(Statements& s, ClientDataSet& delta, UpdateKin
         sql = names.empty() ? "INSERT INTO " + s.table + " DEFAULT VALUES"
                             : "INSERT INTO " + s.table + " (" + names + ") VALUES (" + values + ")";
         s.Execute(sql, params);
+        // The new row's key, drawn for it, tells whether a commit whose
+        // answer was lost went through.
+        std::string witness;
+        Params key;
+        for (int i = 0; i < n; ++i) {
+            const Field& f = delta.Fields(i);
+            if (!in_table(f) || !Comparable(f) || !f.HasProviderFlag(pfInKey) || f.Value().IsNull()) continue;
+            const std::string p = "K" + std::to_string(i);
+            witness += (witness.empty() ? " WHERE " : " AND ") + Quote(f.Name()) + " = :" + p;
+            key.Set(p, f.Value());
+        }
+        if (!witness.empty()) s.tr.Witness("SELECT 1 FROM " + s.table + witness, std::move(key));
         return;
     }
     case UpdateKind::Modify: {

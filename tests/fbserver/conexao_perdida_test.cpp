@@ -158,6 +158,77 @@ TEST_F(ConexaoPerdida, AFailureAfterTheCommitIsTheLogsAndTheSaveIsTold) {
     EXPECT_NE(log.Texto().find("falha depois de concluída a ação"), std::string::npos) << log.Texto();
 }
 
+// The commit reached the server, which froze before it answered: the save
+// may be stored (the server carries the commit out when it goes on), so
+// the user is told it could not be confirmed, never a plain failure, and
+// within the limit. A commit trigger holds the commit inside the server
+// (made before the program connects: an attachment reads them once).
+TEST(ConexaoPerdidaNoCommit, ASaveWhoseCommitTheServerHeldIsNotToldFailed) {
+    BancosNoServidor b;
+    CapturaLog log;
+    const fw::data::fb::ConnectParams sysdba{.database = b.remotos.main, .user = "SYSDBA",
+                                             .password = b.servidor.SysdbaPassword()};
+    FirebirdServer::Isql(b.remotos.main, "SYSDBA", b.servidor.SysdbaPassword(), R"(
+CREATE TABLE TRAVA_COMMIT (ID INTEGER NOT NULL PRIMARY KEY);
+CREATE TABLE COMMIT_ESPERANDO (ID INTEGER);
+INSERT INTO TRAVA_COMMIT VALUES (1);
+COMMIT;
+SET TERM ^ ;
+CREATE TRIGGER ESPERA_NO_COMMIT ON TRANSACTION COMMIT AS
+BEGIN
+  IF (CURRENT_USER = 'TOLVARINDA' AND EXISTS (SELECT 1 FROM ZQ_TBPROV WHERE PV_DESCRI = 'SEGURA NO COMMIT')) THEN
+  BEGIN
+    IN AUTONOMOUS TRANSACTION DO INSERT INTO COMMIT_ESPERANDO VALUES (1);
+    UPDATE TRAVA_COMMIT SET ID = ID WHERE ID = 1;
+  END
+END^
+SET TERM ; ^
+GRANT SELECT ON ZQ_TBPROV TO TRIGGER ESPERA_NO_COMMIT;
+GRANT INSERT ON COMMIT_ESPERANDO TO TRIGGER ESPERA_NO_COMMIT;
+GRANT UPDATE ON TRAVA_COMMIT TO TRIGGER ESPERA_NO_COMMIT;
+COMMIT;
+)");
+    TempFolder dir;
+    ModuloComShell modulo{LimitesCurtos(b.Configuracao(dir))};
+    fw::web::TestSession s{modulo.App(), {{"user", b.Entrega("1")}}};
+    s.Start();
+    TfrmProvidencias* f = nullptr;
+    s.Run([&] {
+        f = &s.Get().FormInstance<TfrmProvidencias>();
+        f->Show();
+    });
+    s.Click(f->btnIncluir);
+    ASSERT_TRUE(f->btnSalvar->Enabled()) << ::testing::PrintToString(s.Sent().Messages());
+    s.Type(f->EditDoCampo("PV_DESCRI"), "SEGURA NO COMMIT");
+    std::optional<Trava> trava;
+    trava.emplace(sysdba);
+    trava->Executa("UPDATE TRAVA_COMMIT SET ID = ID");
+    bool esperou = false;
+    std::thread congela([&] {
+        for (const auto ate = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             !esperou && std::chrono::steady_clock::now() < ate;
+             std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+            esperou = [&] {
+                auto att = fb::Attachment::Connect(sysdba);
+                auto tr = att.StartTransaction();
+                return !fb::Query(att, tr, "SELECT 1 FROM COMMIT_ESPERANDO").rows.empty();
+            }();
+        b.servidor.Freeze();
+    });
+    const auto inicio = std::chrono::steady_clock::now();
+    s.Click(f->btnSalvar);
+    const auto levou = std::chrono::steady_clock::now() - inicio;
+    congela.join();
+    const std::vector<std::string> mensagens = s.Sent().Messages();
+    b.servidor.Thaw();
+    trava.reset();
+    EXPECT_TRUE(esperou);
+    EXPECT_EQ(mensagens, std::vector<std::string>{TextoMensagem(GravacaoNaoConfirmada())});
+    SemTextoDoServidor(mensagens, b);
+    EXPECT_LT(levou, std::chrono::seconds(15 + 5));
+    EXPECT_NE(log.Texto().find("gravação sem confirmação do servidor"), std::string::npos) << log.Texto();
+}
+
 // Inserir while the server is down: the connection's message, not the
 // registry's "Impossível incluir registro!".
 TEST_F(ConexaoPerdida, InserirDuringAnOutageIsAFailureOfConnection) {

@@ -18,6 +18,7 @@
 
 #include "tests/badinput/servidor_real.h"
 #include "tests/fbserver/bancos_no_servidor.h"
+#include "tests/support/trava_banco.h"
 #include "tests/web/http_client.h"
 
 namespace tolv {
@@ -34,8 +35,10 @@ constexpr const char* kSalvo = "Registro salvo com sucesso!";
 
 //! The program on the server's databases, serving once its portal answers.
 struct ProgramaNoServidor {
-    explicit ProgramaNoServidor(const BancosNoServidor& b)
-        : porta(PortaLivre()), programa(b.Ini(dir, porta), dir.File("programa.log"), {"TOLV_DADOS_SENHA=" + b.senha}) {
+    //! `dados`: more lines of the settings' [Dados] section.
+    explicit ProgramaNoServidor(const BancosNoServidor& b, const std::string& dados = "")
+        : porta(PortaLivre()),
+          programa(ComDados(b.Ini(dir, porta), dados), dir.File("programa.log"), {"TOLV_DADOS_SENHA=" + b.senha}) {
         for (int i = 0; i < 300 && programa.Vivo(); ++i) {
             const badinput::Resposta r = badinput::Pedido(porta, "GET", "/");
             if (r.status == 200) {
@@ -45,6 +48,12 @@ struct ProgramaNoServidor {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         EXPECT_FALSE(portal.empty()) << programa.Saida();
+    }
+    static std::string ComDados(const std::string& ini, const std::string& dados) {
+        std::string texto = LeArquivo(ini);
+        texto.insert(texto.find("[Dados]\n") + 8, dados);
+        std::ofstream(ini) << texto;
+        return ini;
     }
     //! The link the portal stand-in gives a demo user.
     std::string Link(const std::string& usuario) const {
@@ -96,6 +105,26 @@ Json Salvar(Aba& aba, const std::string& descricao) {
             {"component", aba.Id("btnSalvar")},
             {"params", Json::object()},
             {"values", {{std::to_string(aba.Id("dbePV_DESCRI")), {{"Text", descricao}}}}}};
+}
+
+//! How many of the program's statements wait on the key counter, once
+//! `quantos` do (or a minute passed).
+int64_t EsperamOContador(const fb::ConnectParams& sysdba, int64_t quantos) {
+    const auto esperando = [&] {
+        auto mon = fb::Attachment::Connect(sysdba);
+        auto tr = mon.StartTransaction();
+        return fb::Query(mon, tr,
+                         "SELECT COUNT(*) FROM MON$STATEMENTS s JOIN MON$ATTACHMENTS a "
+                         "ON a.MON$ATTACHMENT_ID = s.MON$ATTACHMENT_ID WHERE a.MON$USER = 'TOLVARINDA' "
+                         "AND s.MON$STATE = 1 AND s.MON$SQL_TEXT CONTAINING 'UPDATE PK'")
+            .rows.at(0)
+            .at(0)
+            .AsInteger();
+    };
+    int64_t n = 0;
+    for (const auto ate = Relogio::now() + std::chrono::seconds(60); (n = esperando()) < quantos && Relogio::now() < ate;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return n;
 }
 
 std::vector<std::string> Gravadas(const BancosNoServidor& b) {
@@ -150,21 +179,7 @@ TEST(Parada, EverySaveUnderWayIsAnsweredAndWhatCameLaterIsRefused) {
         }));
     }
     // All eight wait on the lock inside the program.
-    const auto esperando = [&] {
-        auto mon = fb::Attachment::Connect(sysdba);
-        auto tr = mon.StartTransaction();
-        return fb::Query(mon, tr,
-                         "SELECT COUNT(*) FROM MON$STATEMENTS s JOIN MON$ATTACHMENTS a "
-                         "ON a.MON$ATTACHMENT_ID = s.MON$ATTACHMENT_ID WHERE a.MON$USER = 'TOLVARINDA' "
-                         "AND s.MON$STATE = 1 AND s.MON$SQL_TEXT CONTAINING 'UPDATE PK'")
-            .rows.at(0)
-            .at(0)
-            .AsInteger();
-    };
-    int64_t n = 0;
-    for (const auto ate = Relogio::now() + std::chrono::seconds(60); (n = esperando()) < kUsuarios && Relogio::now() < ate;)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_EQ(n, kUsuarios) << p.programa.Saida();
+    ASSERT_EQ(EsperamOContador(sysdba, kUsuarios), kUsuarios) << p.programa.Saida();
 
     // Connections the program served before the stop: one stays at rest,
     // the other has the ninth user's save begun, its last bytes to come
@@ -239,6 +254,62 @@ TEST(Parada, AFrozenServerHoldsTheStopWithinItsBound) {
     RecordProperty("stop_ms", std::to_string(levou.count()));
     // Nothing of them was written after all.
     EXPECT_TRUE(b.Consulta(b.remotos.log, "SELECT 1 FROM LOG WHERE LOG STARTING WITH 'SAIU DO M'").rows.empty());
+}
+
+// Limits of 0 (no limit of their own): twelve users' saves wait inside
+// the server on a held key counter when the server freezes and the program
+// is told to stop. The stop's deadline still cuts every call: each save
+// gets its whole answer, a failure of connection, nothing is stored, and
+// the program ends by itself within the service unit's bound.
+TEST(Parada, WithNoLimitsTheStopStillCutsTheCallsOnAFrozenServer) {
+    BancosNoServidor b;
+    ProgramaNoServidor p(b, "TempoLimiteConexao=0\nTempoLimiteComando=0\n");
+    ASSERT_FALSE(p.portal.empty());
+    const std::string link = p.Link("admin");
+    constexpr int kUsuarios = 12;
+    std::vector<std::unique_ptr<Aba>> abas;
+    for (int i = 0; i < kUsuarios; ++i) {
+        abas.push_back(std::make_unique<Aba>(p.porta));
+        Entra(*abas.back(), link);
+        AbreInclusao(*abas.back());
+        if (HasFatalFailure()) return;
+    }
+    std::vector<std::future<badinput::Resposta>> salvando;
+    FirebirdServer::Isql(b.remotos.main, "SYSDBA", b.servidor.SysdbaPassword(),
+                         "UPDATE OR INSERT INTO PK (TABELA, ID) VALUES ('ZQ_TBPROV', (SELECT MAXVALUE("
+                         "COALESCE(MAX(PV_CODIGO), 0), COALESCE((SELECT ID FROM PK WHERE TABELA = 'ZQ_TBPROV'), 0)) "
+                         "FROM ZQ_TBPROV)) MATCHING (TABELA);\nCOMMIT;\n");
+    const fb::ConnectParams sysdba{.database = b.remotos.main, .user = "SYSDBA", .password = b.servidor.SysdbaPassword()};
+    std::optional<testing::Trava> trava;
+    trava.emplace(sysdba);
+    trava->Executa("UPDATE PK SET ID = ID WHERE TABELA = 'ZQ_TBPROV'");
+    for (int i = 0; i < kUsuarios; ++i) {
+        Aba& aba = *abas[size_t(i)];
+        const std::string corpo = Salvar(aba, "PARADA " + std::to_string(i + 1)).dump();
+        salvando.push_back(std::async(std::launch::async, [porta = p.porta, cookie = aba.Cookie(), corpo] {
+            return badinput::Pedido(porta, "POST", "/_ev", corpo, {{"Cookie", cookie}, {"Content-Type", "application/json"}},
+                                    std::chrono::seconds(120));
+        }));
+    }
+    ASSERT_EQ(EsperamOContador(sysdba, kUsuarios), kUsuarios) << p.programa.Saida();
+    b.servidor.Freeze();
+    const auto inicio = Relogio::now();
+    p.programa.Sinal(SIGTERM);
+    std::vector<std::string> respostas;
+    for (auto& f : salvando) {
+        const badinput::Resposta r = f.get();
+        EXPECT_EQ(r.status, 200) << r.body.substr(0, 300);
+        respostas.push_back(r.body);
+    }
+    const std::optional<int> saiu = p.programa.EsperaAte(inicio + kTimeoutStopSec);
+    b.servidor.Thaw();
+    trava.reset();
+    const std::string saida = p.programa.Saida();
+    ASSERT_TRUE(saiu.has_value()) << "still stopping after " << kTimeoutStopSec.count() << " s\n" << saida;
+    EXPECT_EQ(*saiu, 0) << saida;
+    EXPECT_EQ(saida.find("parada não concluída"), std::string::npos) << saida;
+    for (const std::string& r : respostas) EXPECT_NE(r.find("Falha de conex"), std::string::npos) << r.substr(0, 300);
+    EXPECT_TRUE(Gravadas(b).empty());
 }
 
 }  // namespace

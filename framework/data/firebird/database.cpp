@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -455,11 +456,11 @@ struct ConnectWait {
 
 ConnectWait ConnectWaitOf(const ConnectParams& p) {
     ConnectWait w{p.connect_timeout_seconds, false};
-    if (!IsRemote(p.database) || w.seconds <= 0)
+    if (!IsRemote(p.database))
         return w;
     if (const auto stop = detail::WaitLimit::StopDeadline()) {
         const auto left = std::chrono::ceil<std::chrono::seconds>(*stop - std::chrono::steady_clock::now()).count();
-        if (left < w.seconds)
+        if (w.seconds <= 0 || left < w.seconds)
             w = {int(std::max<decltype(left)>(left, 0)), true};
     }
     return w;
@@ -467,8 +468,10 @@ ConnectWait ConnectWaitOf(const ConnectParams& p) {
 
 enum class OpenMode { Attach, Create };
 
-//! Attaches to or creates a database; the block carries what differs.
-IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) {
+//! Attaches to or creates a database; the block carries what differs. The
+//! socket of a server's attachment goes to `socket` when it was learnt.
+IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode,
+                          std::shared_ptr<detail::ServerSocket>* socket = nullptr) {
     if (!IsRemote(params.database) && !g_files_folder.empty() && FolderOf(params.database) != g_files_folder)
         // Its folder's engine, not this one, coordinates the processes on it:
         // two engines on one file each think they are alone and lose saves.
@@ -487,30 +490,51 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
             params.outages->Found(params.database, failure, true);
         throw failure;
     }
-    if (wait.seconds > 0)
-        dpb.String(isc_dpb_config, "ConnectionTimeout = " + std::to_string(wait.seconds));
     Status st;
     IProvider* provider = Master()->getDispatcher();
     const auto start = std::chrono::steady_clock::now();
-    IAttachment* att = mode == OpenMode::Attach
-                           ? provider->attachDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer())
-                           : provider->createDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer());
+    IAttachment* att = nullptr;
+    const auto open = [&] {
+        // What is left of the wait once its turn came (see ServerSocket).
+        if (wait.seconds > 0) {
+            const auto left = std::chrono::ceil<std::chrono::seconds>(start + std::chrono::seconds(wait.seconds) -
+                                                                      std::chrono::steady_clock::now());
+            dpb.String(isc_dpb_config, "ConnectionTimeout = " + std::to_string(std::max<int64_t>(left.count(), 1)));
+        }
+        att = mode == OpenMode::Attach ? provider->attachDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer())
+                                       : provider->createDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer());
+        return !st.Failed();
+    };
+    bool turn = true;  // false: another attach to the server held it past the wait
+    if (IsRemote(params.database)) {
+        std::optional<std::chrono::steady_clock::time_point> until;
+        if (wait.seconds > 0)
+            until = start + std::chrono::seconds(wait.seconds);
+        auto learnt = detail::ServerSocket::Learn(params.database, until, open);
+        turn = learnt.has_value();
+        if (learnt && socket)
+            *socket = std::move(*learnt);
+    } else {
+        open();
+    }
     provider->release();
-    if (!st.Failed()) {
+    if (turn && !st.Failed()) {
         if (params.reach)
             params.reach->Answered(params.database);
         return att;
     }
     try {
-        st.Throw();
+        if (turn)
+            st.Throw();
+        throw DatabaseError("connection rejected", -902, isc_connect_reject);
     } catch (const DatabaseError& e) {
         if (!IsRemote(params.database) || !e.IsConnectionLost())
             throw;
         // Past the connect limit the client library says the server
         // "rejected" the connection, which it did not: it never answered.
         const int limit = wait.seconds;
-        const bool silent = limit > 0 && std::chrono::steady_clock::now() - start >=
-                                             std::chrono::seconds(limit) - std::chrono::milliseconds(250);
+        const bool silent = !turn || (limit > 0 && std::chrono::steady_clock::now() - start >=
+                                                       std::chrono::seconds(limit) - std::chrono::milliseconds(250));
         DatabaseError failure = !silent       ? e
                                 : wait.by_stop ? NaoRespondeuAntesDaParada(params.database, "não foi aberta")
                                                : NaoRespondeu(limit, params.database, "não foi aberta");
@@ -525,12 +549,12 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode) 
 
 //! `cache_pages` > 0 sizes the page cache of an embedded attachment (each
 //! has its own in this mode); a server keeps its own setting.
-IAttachment* Attach(const ConnectParams& params, int cache_pages = 0) {
+IAttachment* Attach(const ConnectParams& params, int cache_pages, std::shared_ptr<detail::ServerSocket>* socket) {
     Xpb dpb(IXpbBuilder::DPB);
     FillConnectBlock(dpb, params);
     if (cache_pages > 0 && !IsRemote(params.database))
         dpb.Int(isc_dpb_num_buffers, cache_pages);
-    return OpenDatabase(params, dpb, OpenMode::Attach);
+    return OpenDatabase(params, dpb, OpenMode::Attach, socket);
 }
 
 //! A statement as the engine prepared it, with what was read of it once.
@@ -604,31 +628,40 @@ struct Physical {
     std::string database;
     int wait_limit = 0;  //!< seconds a call on a server may take; 0: no limit
     bool aborted = false;  //!< closed from this side: never lent again
+    std::shared_ptr<detail::ServerSocket> socket;  //!< a server's, when learnt
+
+    //! The watch of one call on it: its limit, and the stop's deadline.
+    detail::WaitLimit Watch() const { return detail::WaitLimit(att, wait_limit, IsRemote(database), socket); }
 
     //! Closes a server's connection from this side without a word to the
-    //! server (the engine's "abort" cancel), so that the calls still due on
-    //! it (a rollback, the detach) fail at once instead of waiting for a
-    //! server that does not answer.
+    //! server (its socket shut down, else the engine's "abort" cancel), so
+    //! that the calls still due on it (a rollback, the detach) fail at once
+    //! instead of waiting for a server that does not answer.
     void Abort() {
         if (!att || aborted || !IsRemote(database))
             return;
+        aborted = true;
+        if (socket)
+            return socket->Shut();
         Status st;
         att->cancelOperation(&st, fb_cancel_abort);
-        aborted = true;
     }
 
     //! Ends both; a dead connection can't, so then only our references go.
-    //! Not bounded as a rule: a successful detach frees the attachment a
-    //! watch would name, and after a call cut off at its limit it returns at
-    //! once. Once the process is stopping it is watched up to the stop's
-    //! deadline (held by a reference of ours meanwhile): a server that went
-    //! silent with no call under way would hold the process's end.
+    //! Watched as a call when its socket is known. Else not as a rule: a
+    //! successful detach frees the attachment a cancel would name; once
+    //! the process is stopping it is watched up to the stop's deadline
+    //! (held by a reference of ours meanwhile): a server that went silent
+    //! with no call under way would hold the process's end.
     void Detach() {
-        IAttachment* held = att && IsRemote(database) && detail::WaitLimit::StopDeadline() ? att : nullptr;
+        // With its socket known the watch ends the wait by that alone, and
+        // never touches the attachment.
+        const bool watched = att && IsRemote(database) && (socket || detail::WaitLimit::StopDeadline());
+        IAttachment* held = watched && !socket ? att : nullptr;
         if (held)
             held->addRef();
         {
-            detail::WaitLimit limit(held, wait_limit);
+            detail::WaitLimit limit(watched ? att : nullptr, wait_limit, watched, socket);
             if (statements) {
                 statements->Clear();  // while the attachment is there to free them
                 statements.reset();
@@ -680,7 +713,7 @@ template <class F>
 decltype(auto) BoundedCall(const Physical& p, Outages* outages, ReachWatch* reach, F&& call, bool answer = true) {
     FalhaSeJaPerdido(outages, p.database);
     const bool closed_before = p.aborted;  // its loss was told when it was found
-    detail::WaitLimit limit(p.att, p.wait_limit);
+    detail::WaitLimit limit = p.Watch();
     try {
         AnsweredOnReturn answered(answer ? reach : nullptr, p.database);
         return call();
@@ -701,7 +734,7 @@ decltype(auto) BoundedCall(const Physical& p, Outages* outages, ReachWatch* reac
 //! A new engine attachment with what its calls need to know.
 Physical Open(const ConnectParams& params, int cache_pages = 0) {
     Physical p;
-    p.att = Attach(params, cache_pages);
+    p.att = Attach(params, cache_pages, &p.socket);
     p.database = params.database;
     p.wait_limit = IsRemote(params.database) ? params.statement_timeout_seconds : 0;
     return p;
@@ -743,7 +776,7 @@ struct AttachmentPool::Impl {
                 it->second.pop_back();
             }
             Status st;
-            detail::WaitLimit limit(p.att, p.wait_limit);
+            detail::WaitLimit limit = p.Watch();
             p.att->ping(&st);
             const bool silent = limit.Expired();
             if (!st.Failed()) {
@@ -850,7 +883,7 @@ struct Attachment::Impl {
     std::string database;
     bool open = false;
     std::shared_ptr<AttachmentPool::Impl> pool;  //!< null: the attachment is our own
-    ConnectParams params;                        //!< login of the pool's attachments
+    ConnectParams params;                        //!< its login
     int leases = 0;                              //!< one user at a time: no lock
     uint64_t definitions = 0;                    //!< an own attachment's count of definition statements
     std::shared_ptr<Outages> outages;            //!< what the user's running work found lost
@@ -917,7 +950,11 @@ public:
     //! What the user's running work found lost, when it is told.
     Outages* Reach() const { return m_owner->outages.get(); }
     //! Who is told of each call's outcome.
-    ReachWatch* Watch() const { return m_owner->reach; }
+    ReachWatch* Told() const { return m_owner->reach; }
+    //! The watch of one call on the attachment (Physical::Watch).
+    detail::WaitLimit Watch() const { return m_physical ? m_physical->Watch() : detail::WaitLimit(nullptr, 0); }
+    //! The login of the attachment, for a new connection to the same database.
+    const ConnectParams& Login() const { return m_owner->params; }
     //! See Attachment::Impl::Lost.
     bool Lost() const { return m_owner && m_owner->Lost(); }
     //! The engine attachment; gone when its connection was closed meanwhile.
@@ -934,7 +971,7 @@ public:
             tpb.Tag(isc_tpb_rec_version);
             tpb.Tag(isc_tpb_read);
             Status st;
-            m_physical->reader = BoundedCall(*m_physical, Reach(), Watch(), [&] {
+            m_physical->reader = BoundedCall(*m_physical, Reach(), Told(), [&] {
                 ITransaction* t = Att()->startTransaction(&st, tpb.Length(), tpb.Buffer());
                 st.Check();
                 return t;
@@ -947,6 +984,7 @@ public:
         auto& cache = m_physical->statements;
         if (!cache)
             return nullptr;
+        const auto limit = Watch();  // a stale one is freed on the server
         return cache->Take(sql, Definitions());
     }
     //! How many definition statements the pool (or an own attachment) has seen.
@@ -958,6 +996,7 @@ public:
         auto& cache = m_physical->statements;
         if (!cache)
             cache = std::make_shared<StatementCache>();
+        const auto limit = Watch();  // the one used longest ago may be freed on the server
         cache->Give(std::move(p));
     }
     //! A definition statement was prepared: no kept statement is trusted again.
@@ -984,7 +1023,7 @@ private:
 //! A call on a leased attachment within its wait limit (BoundedCall).
 template <class F>
 decltype(auto) Bounded(const Lease& lease, F&& call, bool answer = true) {
-    return BoundedCall(lease.Phys(), lease.Reach(), lease.Watch(), std::forward<F>(call), answer);
+    return BoundedCall(lease.Phys(), lease.Reach(), lease.Told(), std::forward<F>(call), answer);
 }
 
 }  // namespace detail
@@ -996,6 +1035,8 @@ struct Transaction::Impl {
     ITransaction* tra = nullptr;
     bool lent = false;  //!< the attachment's reader: ending it only gives it back
     Lease lease;        //!< held while active
+    std::string witness;  //!< see Transaction::Witness
+    Params witness_params;
 
     void Ended() {
         tra = nullptr;
@@ -1005,8 +1046,10 @@ struct Transaction::Impl {
     ~Impl() {
         if (!lent && tra)
             lease.Lost();
-        if (!lent)
+        if (!lent && tra) {
+            const auto limit = lease.Watch();
             EndOrRelease(tra, [](ITransaction& t, Status& st) { t.rollback(&st); });
+        }
         Ended();
     }
 };
@@ -1016,6 +1059,7 @@ Attachment Attachment::Connect(const ConnectParams& params) {
     Attachment a;
     a.m = std::make_shared<Impl>();
     a.m->physical = Open(params);
+    a.m->params = params;
     a.m->database = params.database;
     a.m->outages = params.outages;
     a.m->reach = params.reach;
@@ -1044,7 +1088,7 @@ Attachment Attachment::Create(const ConnectParams& params, const std::string& ch
     dpb.Int(isc_dpb_set_db_sql_dialect, 3);
     Attachment a;
     a.m = std::make_shared<Impl>();
-    a.m->physical.att = OpenDatabase(params, dpb, OpenMode::Create);
+    a.m->physical.att = OpenDatabase(params, dpb, OpenMode::Create, &a.m->physical.socket);
     a.m->database = params.database;
     a.m->open = true;
     return a;
@@ -1157,17 +1201,72 @@ Transaction& Transaction::operator=(Transaction&& other) noexcept {
 
 bool Transaction::Active() const { return m && m->tra; }
 
+namespace {
+
+//! Looks for the row `query` names on a new connection to `login`'s
+//! database by `deadline` (none: as long as it takes); false when it is not
+//! there or the server did not answer in time.
+bool Stored(ConnectParams login, const std::string& query, const Params& params,
+            std::optional<std::chrono::steady_clock::time_point> deadline) {
+    login.outages = nullptr;  // the server was found silent: asked again here
+    if (deadline) {
+        const auto left = std::chrono::floor<std::chrono::seconds>(*deadline - std::chrono::steady_clock::now()).count();
+        if (left < 2)
+            return false;
+        login.connect_timeout_seconds = int(left / 2);
+        login.statement_timeout_seconds = int(left - left / 2);
+    }
+    try {
+        auto att = Attachment::Connect(login);
+        auto tr = att.StartTransaction({.read_only = true});
+        return !Query(att, tr, query, params).rows.empty();
+    } catch (const DatabaseError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 void Transaction::Commit() {
     if (!Active())
         throw DatabaseError("transaction is not active");
     if (m->lent)
         return m->Ended();
     Status st;
-    Bounded(m->lease, [&] {
-        m->tra->commit(&st);
-        st.Check();
-    });
+    bool sent = false;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        Bounded(m->lease, [&] {
+            sent = true;
+            m->tra->commit(&st);
+            st.Check();
+        });
+    } catch (const DatabaseError& e) {
+        if (!sent || !e.IsConnectionLost())
+            throw;
+        // The server may have the commit and carry it out once it answers.
+        std::optional<std::chrono::steady_clock::time_point> deadline = detail::WaitLimit::StopDeadline();
+        if (const int limit = m->lease.Phys().wait_limit; limit > 0)
+            deadline = std::min(deadline.value_or(start + std::chrono::seconds(limit)), start + std::chrono::seconds(limit));
+        const bool stored = !m->witness.empty() && Stored(m->lease.Login(), m->witness, m->witness_params, deadline);
+        try {
+            Rollback();  // ends our side of it; the connection is gone
+        } catch (const DatabaseError&) {
+        }
+        if (stored)
+            return;
+        DatabaseError unknown = e;
+        unknown.SetCommitUnknown();
+        throw unknown;
+    }
     m->Ended();
+}
+
+void Transaction::Witness(std::string query, Params params) {
+    if (!Active())
+        return;
+    m->witness = std::move(query);
+    m->witness_params = std::move(params);
 }
 
 void Transaction::Prepare() {
@@ -1202,7 +1301,7 @@ void Transaction::Rollback() {
     Status st;
     {
         m->lease.Lost();
-        detail::WaitLimit limit(m->lease.Phys().att, m->lease.Phys().wait_limit);
+        detail::WaitLimit limit = m->lease.Phys().Watch();
         m->tra->rollback(&st);
     }
     ITransaction* tra = m->tra;
@@ -1230,6 +1329,10 @@ struct Statement::Impl {
         // A statement the engine refused is not trusted again.
         if (prepared && prepared->reusable && !failed)
             lease.GivePrepared(std::move(prepared));
+        if (prepared) {
+            const auto limit = lease.Watch();
+            prepared.reset();
+        }
     }
 
     const MessageLayout& In() const { return prepared->in; }
@@ -1273,6 +1376,9 @@ struct Statement::Impl {
     }
 
     void CloseCursor() {
+        if (!cursor)
+            return;
+        const auto limit = lease.Watch();
         EndOrRelease(cursor, [](IResultSet& r, Status& st) { r.close(&st); });
     }
 

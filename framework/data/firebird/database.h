@@ -46,9 +46,14 @@ public:
     //! its server silent; empty when not known.
     const std::string& Database() const { return m_database; }
     void SetDatabase(std::string database) { m_database = std::move(database); }
+    //! True when a commit's connection was lost after the commit was sent
+    //! and the row it wrote could not be found: it may have been stored.
+    bool CommitUnknown() const { return m_commit_unknown; }
+    void SetCommitUnknown() { m_commit_unknown = true; }
 
 private:
     std::string m_database;
+    bool m_commit_unknown = false;
     int m_sql_code;
     int64_t m_gds_code;
     std::string m_sql_state;
@@ -171,7 +176,15 @@ public:
     //! failure here (commit triggers included) leaves the transaction to
     //! be rolled back.
     void Prepare();
+    //! Commits. When the connection is lost once the commit was sent, the
+    //! server may have carried it out: the row named by Witness is looked
+    //! for on a new connection within what is left of the commit's limit.
+    //! Found, the commit returns as done; otherwise it fails with
+    //! CommitUnknown set.
     void Commit();
+    //! A query that finds a row only this transaction wrote (a new row by
+    //! the key the program drew for it): how a lost commit is checked.
+    void Witness(std::string query, Params params);
     void CommitRetaining();
     //! Rolls back; does nothing when no longer active.
     void Rollback();

@@ -23,17 +23,20 @@ public:
         return w;
     }
 
-    uint64_t Watch(Firebird::IAttachment* att, int seconds) {
+    uint64_t Watch(Firebird::IAttachment* att, int seconds, std::shared_ptr<ServerSocket> socket) {
         std::lock_guard lock(m_mutex);
         if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
         const uint64_t id = ++m_last;
-        Entry e{Clock::now() + std::chrono::seconds(seconds), att, false, false};
+        Entry e{seconds > 0 ? Clock::now() + std::chrono::seconds(seconds) : Clock::time_point::max(), att,
+                std::move(socket), false, false};
         if (m_stop_at && *m_stop_at < e.deadline) {
             e.deadline = *m_stop_at;
             e.by_stop = true;
         }
-        m_watched.emplace(id, e);
-        m_wake.notify_one();
+        // One with no deadline of its own changes nothing the watcher waits for.
+        if (e.deadline != Clock::time_point::max())
+            m_wake.notify_one();
+        m_watched.emplace(id, std::move(e));
         return id;
     }
 
@@ -83,6 +86,7 @@ private:
     struct Entry {
         Clock::time_point deadline;
         Firebird::IAttachment* att;
+        std::shared_ptr<ServerSocket> socket;  //!< held here: never closed under a cut
         bool expired;
         bool by_stop;  //!< the deadline is the stop's
     };
@@ -101,6 +105,13 @@ private:
             for (auto& [id, e] : m_watched) {
                 if (e.expired || e.deadline > now) continue;
                 e.expired = true;
+                // A shut socket ends the client's wait at once; the engine's
+                // cancel needs the client's own state to let it, and a
+                // descriptor it closes may be waited on still.
+                if (e.socket) {
+                    e.socket->Shut();
+                    continue;
+                }
                 Firebird::IStatus* status = Firebird::fb_get_master_interface()->getStatus();
                 Firebird::CheckStatusWrapper st(status);
                 e.att->cancelOperation(&st, fb_cancel_abort);
@@ -120,8 +131,9 @@ private:
 
 }  // namespace
 
-WaitLimit::WaitLimit(Firebird::IAttachment* att, int seconds) : m_seconds(seconds) {
-    if (att && seconds > 0) m_id = Watcher::Instance().Watch(att, seconds);
+WaitLimit::WaitLimit(Firebird::IAttachment* att, int seconds, bool remote, std::shared_ptr<ServerSocket> socket)
+    : m_seconds(seconds) {
+    if (att && (seconds > 0 || remote)) m_id = Watcher::Instance().Watch(att, seconds, std::move(socket));
 }
 
 WaitLimit::~WaitLimit() { Expired(); }

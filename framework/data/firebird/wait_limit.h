@@ -1,23 +1,30 @@
 #pragma once
 // A bound on each wait for a database server. A server that stops answering
 // (its process stopped, packets dropped) would hold a call for ever: past
-// its limit the call's connection is closed from our side (the engine's
-// "abort" cancel), the call returns with a network error, and the caller is
-// told the server did not answer. One watcher thread serves the process.
-// A stop of the process sets one deadline for every wait (StopAt).
+// its limit the call's connection is closed from our side (its socket shut
+// down; the engine's "abort" cancel where none is known), the call returns
+// with a network error, and the caller is told the server did not answer.
+// One watcher thread serves the process. A stop of the process sets one
+// deadline for every wait on a server (StopAt), those with no limit too.
 
 #include <firebird/Interface.h>
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
+
+#include "framework/data/firebird/server_socket.h"
 
 namespace fw::data::fb::detail {
 
 class WaitLimit {
 public:
-    //! Watches `att` for `seconds` (0, or no attachment: nothing is watched).
-    WaitLimit(Firebird::IAttachment* att, int seconds);
+    //! Watches `att` for `seconds` (0: no limit of its own). A call on a
+    //! server (`remote`) is watched for the stop's deadline whatever its
+    //! limit; no attachment: nothing is watched. `socket`, when known, is
+    //! what is shut down to end the call.
+    WaitLimit(Firebird::IAttachment* att, int seconds, bool remote = false, std::shared_ptr<ServerSocket> socket = {});
     ~WaitLimit();
     WaitLimit(const WaitLimit&) = delete;
     WaitLimit& operator=(const WaitLimit&) = delete;

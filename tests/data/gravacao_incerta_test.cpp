@@ -1,0 +1,220 @@
+// A commit whose answer never comes back: the server got it, and may carry
+// it out after the client gave up. The commit is held inside the server (a
+// commit trigger waits for a row the test holds) when its connection goes:
+// the row the transaction wrote is looked for on a new connection, and the
+// commit says done only when it is there; otherwise it fails as a commit
+// whose outcome is not known, never as a plain failure.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/data/firebird/database.h"
+#include "framework/data/firebird/script.h"
+#include "tests/support/firebird_server.h"
+#include "tests/support/test_databases.h"
+
+namespace fw::data::fb {
+namespace {
+
+using tolv::testing::CreateEmptyDatabase;
+using tolv::testing::FirebirdServer;
+using Clock = std::chrono::steady_clock;
+
+//! A loopback relay to the server whose connections can keep the server's
+//! answers from their client, and have their client side cut while the
+//! server's side stays: the client finds its connection lost, and the
+//! server goes on with what it got.
+class Retransmissor {
+public:
+    explicit Retransmissor(uint16_t destino) : m_destino(destino) {
+        m_escuta = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_escuta, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        listen(m_escuta, 16);
+        socklen_t n = sizeof a;
+        getsockname(m_escuta, reinterpret_cast<sockaddr*>(&a), &n);
+        m_porta = ntohs(a.sin_port);
+        m_aceita = std::thread([this] { Aceita(); });
+    }
+    ~Retransmissor() {
+        shutdown(m_escuta, SHUT_RDWR);
+        m_aceita.join();
+        {
+            std::lock_guard lock(m_mutex);
+            for (int s : m_abertos) shutdown(s, SHUT_RDWR);
+        }
+        for (auto& t : m_bombas) t.join();
+        for (int s : m_abertos) close(s);
+        close(m_escuta);
+    }
+    uint16_t Porta() const { return m_porta; }
+    //! The server's answers on the connections relayed so far go nowhere.
+    void RetemRespostas() {
+        std::lock_guard lock(m_mutex);
+        for (auto& r : m_retidas) *r = true;
+    }
+    //! Ends the client side of every connection relayed so far.
+    void CortaClientes() {
+        std::lock_guard lock(m_mutex);
+        for (int s : m_clientes) shutdown(s, SHUT_RDWR);
+    }
+
+private:
+    void Aceita() {
+        for (;;) {
+            const int cliente = accept(m_escuta, nullptr, nullptr);
+            if (cliente < 0) return;
+            const int servidor = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            a.sin_port = htons(m_destino);
+            connect(servidor, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            std::lock_guard lock(m_mutex);
+            m_abertos.insert(m_abertos.end(), {cliente, servidor});
+            m_clientes.push_back(cliente);
+            auto retida = std::make_shared<std::atomic<bool>>(false);
+            m_retidas.push_back(retida);
+            m_bombas.emplace_back([cliente, servidor] { Bomba(cliente, servidor, nullptr); });
+            m_bombas.emplace_back([cliente, servidor, retida] { Bomba(servidor, cliente, retida.get()); });
+        }
+    }
+    static void Bomba(int de, int para, const std::atomic<bool>* retida) {
+        char buf[16384];
+        for (ssize_t n; (n = recv(de, buf, sizeof buf, 0)) > 0;)
+            if ((!retida || !*retida) && send(para, buf, size_t(n), MSG_NOSIGNAL) != n) break;
+        shutdown(para, SHUT_WR);
+    }
+
+    uint16_t m_destino;
+    uint16_t m_porta = 0;
+    int m_escuta = -1;
+    std::thread m_aceita;
+    std::mutex m_mutex;
+    std::vector<int> m_abertos, m_clientes;
+    std::vector<std::shared_ptr<std::atomic<bool>>> m_retidas;
+    std::vector<std::thread> m_bombas;
+};
+
+class GravacaoIncerta : public ::testing::Test {
+protected:
+    GravacaoIncerta() {
+        auto att = CreateEmptyDatabase(arquivo);
+        RunScript(att, R"(
+CREATE TABLE MEDIDA (ID INTEGER NOT NULL PRIMARY KEY, TEXTO VARCHAR(40));
+CREATE TABLE TRAVA (ID INTEGER NOT NULL PRIMARY KEY);
+CREATE TABLE ESPERANDO (ID INTEGER);
+INSERT INTO TRAVA VALUES (1);
+COMMIT;
+SET TERM ^ ;
+CREATE TRIGGER ESPERA_NO_COMMIT ON TRANSACTION COMMIT AS
+BEGIN
+  IF (EXISTS (SELECT 1 FROM MEDIDA WHERE ID = 7 AND TEXTO = 'SEGURA')) THEN
+  BEGIN
+    IN AUTONOMOUS TRANSACTION DO INSERT INTO ESPERANDO VALUES (1);
+    UPDATE TRAVA SET ID = ID WHERE ID = 1;
+  END
+END^
+SET TERM ; ^
+)");
+    }
+
+    ConnectParams Sysdba(const std::string& database) const {
+        return {.database = database, .password = servidor.SysdbaPassword(), .connect_timeout_seconds = kLimite,
+                .statement_timeout_seconds = kLimite};
+    }
+    int64_t Conta(const std::string& sql) const {
+        auto att = Attachment::Connect(Sysdba(servidor.Database(arquivo)));
+        auto tr = att.StartTransaction();
+        return Query(att, tr, sql).rows.at(0).at(0).AsInteger();
+    }
+    //! Until the held commit waits inside the server.
+    bool EsperaOCommit() const {
+        for (const auto ate = Clock::now() + std::chrono::seconds(60); Clock::now() < ate;) {
+            if (Conta("SELECT COUNT(*) FROM ESPERANDO") > 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    //! The row, written and held at its commit, on `banco`.
+    std::pair<Attachment, Transaction> Escreve(const std::string& banco) const {
+        auto att = Attachment::Connect(Sysdba(banco));
+        auto tr = att.StartTransaction();
+        Execute(att, tr, "INSERT INTO MEDIDA VALUES (7, 'SEGURA')");
+        tr.Witness("SELECT 1 FROM MEDIDA WHERE ID = :ID", {{"ID", Value(int64_t{7})}});
+        return {std::move(att), std::move(tr)};
+    }
+
+    static constexpr int kLimite = 6;
+    FirebirdServer servidor{"Incerta-Teste-1"};
+    std::string arquivo = servidor.File("g.fdb");
+};
+
+// The server froze with the commit in hand, past the commit's limit: no
+// time is left to look, and the commit is not known to have failed (the
+// server may carry it out once it goes on).
+TEST_F(GravacaoIncerta, ACommitCutOffAtItsLimitIsNotKnownToHaveFailed) {
+    auto [att, tr] = Escreve(servidor.Database(arquivo));
+    std::optional<Transaction> trava_tr;
+    auto trava = Attachment::Connect(Sysdba(servidor.Database(arquivo)));
+    trava_tr.emplace(trava.StartTransaction());
+    Execute(trava, *trava_tr, "UPDATE TRAVA SET ID = ID");
+    std::thread congela([&] {
+        if (EsperaOCommit()) servidor.Freeze();
+    });
+    const auto inicio = Clock::now();
+    std::optional<DatabaseError> erro;
+    try {
+        tr.Commit();
+    } catch (const DatabaseError& e) {
+        erro = e;
+    }
+    const auto levou = Clock::now() - inicio;
+    congela.join();
+    servidor.Thaw();
+    trava_tr->Rollback();
+    ASSERT_TRUE(erro.has_value()) << "the commit said done";
+    EXPECT_TRUE(erro->IsConnectionLost()) << erro->what();
+    EXPECT_TRUE(erro->CommitUnknown()) << erro->what();
+    EXPECT_LT(levou, std::chrono::seconds(kLimite + 3));
+}
+
+// The connection goes while the server finishes the commit, and the server
+// answers a new one: the row is there, and the commit says done.
+TEST_F(GravacaoIncerta, ACommitWhoseConnectionWentIsDoneWhenItsRowIsThere) {
+    Retransmissor rele(servidor.Port());
+    const std::string por_rele = "127.0.0.1/" + std::to_string(rele.Porta()) + ":" + arquivo;
+    auto [att, tr] = Escreve(por_rele);
+    auto trava = Attachment::Connect(Sysdba(servidor.Database(arquivo)));
+    auto trava_tr = trava.StartTransaction();
+    Execute(trava, trava_tr, "UPDATE TRAVA SET ID = ID");
+    std::thread corta([&] {
+        if (!EsperaOCommit()) return;
+        rele.RetemRespostas();
+        trava_tr.Rollback();  // the held commit goes through
+        for (const auto ate = Clock::now() + std::chrono::seconds(30); Clock::now() < ate;) {
+            if (Conta("SELECT COUNT(*) FROM MEDIDA WHERE ID = 7") == 1) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        rele.CortaClientes();  // before its answer reached the client
+    });
+    EXPECT_NO_THROW(tr.Commit());
+    corta.join();
+    EXPECT_FALSE(tr.Active());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM MEDIDA WHERE ID = 7"), 1);
+}
+
+}  // namespace
+}  // namespace fw::data::fb

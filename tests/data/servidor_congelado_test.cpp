@@ -1,0 +1,87 @@
+// Calls of many users at once meeting a database server frozen (SIGSTOP)
+// between their statements: each call ends at its limit, whatever state the
+// client library is in, and the connection it was on is given up.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/data/firebird/database.h"
+#include "framework/data/firebird/script.h"
+#include "tests/support/firebird_server.h"
+#include "tests/support/test_databases.h"
+
+namespace fw::data::fb {
+namespace {
+
+using tolv::testing::CreateEmptyDatabase;
+using tolv::testing::FirebirdServer;
+using Clock = std::chrono::steady_clock;
+
+TEST(ServidorCongelado, EveryCallUnderWayEndsAtItsLimit) {
+    FirebirdServer servidor("Congelado-Teste-1");
+    const std::string arquivo = servidor.File("c.fdb");
+    {
+        auto att = CreateEmptyDatabase(arquivo);
+        RunScript(att, "CREATE TABLE CONTA (ID INTEGER NOT NULL PRIMARY KEY, N INTEGER NOT NULL);");
+    }
+    constexpr int kUsuarios = 20;
+    constexpr int kLimite = 2;
+    const ConnectParams params{.database = servidor.Database(arquivo),
+                               .password = servidor.SysdbaPassword(),
+                               .connect_timeout_seconds = kLimite,
+                               .statement_timeout_seconds = kLimite};
+    {
+        auto att = Attachment::Connect(params);
+        auto tr = att.StartTransaction();
+        for (int i = 0; i < kUsuarios; ++i) Execute(att, tr, "INSERT INTO CONTA VALUES (:I, 0)", {{"I", Value(int64_t{i})}});
+        tr.Commit();
+    }
+
+    // Each user draws from its own counter with no pause, as saves do, and
+    // stops at its first failure, noting when.
+    std::atomic<int> voltas{0};
+    std::vector<Clock::time_point> fim(kUsuarios);
+    std::vector<std::string> erro(kUsuarios);
+    std::vector<std::thread> usuarios;
+    for (int i = 0; i < kUsuarios; ++i)
+        usuarios.emplace_back([&, i] {
+            try {
+                auto att = Attachment::Connect(params);
+                for (;;) {
+                    auto tr = att.StartTransaction();
+                    Execute(att, tr, "UPDATE CONTA SET N = N + 1 WHERE ID = :I", {{"I", Value(int64_t{i})}});
+                    Query(att, tr, "SELECT N FROM CONTA WHERE ID = :I", {{"I", Value(int64_t{i})}});
+                    tr.Commit();
+                    ++voltas;
+                }
+            } catch (const DatabaseError& e) {
+                erro[size_t(i)] = e.what();
+            }
+            fim[size_t(i)] = Clock::now();
+        });
+    while (voltas < 50 * kUsuarios) std::this_thread::yield();
+    servidor.Freeze();
+    const auto congelado = Clock::now();
+    for (auto& u : usuarios) u.join();
+    servidor.Thaw();
+
+    // One limit, and a little for a busy machine.
+    const auto prazo = congelado + std::chrono::seconds(kLimite) + std::chrono::seconds(3);
+    for (int i = 0; i < kUsuarios; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(fim[size_t(i)], prazo) << std::chrono::duration_cast<std::chrono::milliseconds>(fim[size_t(i)] - congelado).count()
+                                         << " ms after the freeze: " << erro[size_t(i)];
+        EXPECT_NE(erro[size_t(i)].find("o servidor não respondeu em 2 s"), std::string::npos) << erro[size_t(i)];
+    }
+    // The server answers again, on new connections.
+    auto att = Attachment::Connect(params);
+    auto tr = att.StartTransaction();
+    EXPECT_EQ(Query(att, tr, "SELECT COUNT(*) FROM CONTA").rows.at(0).at(0).AsInteger(), kUsuarios);
+}
+
+}  // namespace
+}  // namespace fw::data::fb
