@@ -59,6 +59,22 @@ export class Runtime {
     v[prop] = value;
   }
 
+  // A value put back to what the server holds: the change no longer goes.
+  dropValue(id, prop) {
+    const v = this.values.get(id);
+    if (!v) return;
+    delete v[prop];
+    if (!Object.keys(v).length) this.values.delete(id);
+  }
+
+  // What went with a post: taken, or refused and put back on the page.
+  settleValues(values, taken) {
+    for (const [id, props] of Object.entries(values)) {
+      const r = this.components.get(Number(id));
+      if (r) { if (taken) r.taken(props); else r.putBack(props); }
+    }
+  }
+
   // A judgement of what was typed into a box or cell (its change or exit, a
   // cell's edit) goes to the server as the box is left, unless the focus
   // goes to a button that abandons the edit ("Cancelar"): they wait there,
@@ -149,6 +165,7 @@ export class Runtime {
     this.inFlight = null;
     this.noteBusy();
     if (response.status === 200 && data) {
+      this.settleValues(values, true);
       this.apply(data.commands || []);
     } else if (response.status === 410 || response.status === 403) {
       dialogs.showEnded(this, (data && data.message) || this.messages.invalidSession);
@@ -156,10 +173,11 @@ export class Runtime {
     } else if (response.status >= 500) {
       dialogs.showEnded(this, this.messages.unavailable);
       return;
-    } else if (item.options.refused) {
+    } else {
       // 409 (a repeated post), 422 (a part the user could not operate):
       // nothing changed on the server, and the page shows so.
-      item.options.refused();
+      this.settleValues(values, false);
+      item.options.refused?.();
     }
     if (item.options.after) item.options.after();
     this.pump();
