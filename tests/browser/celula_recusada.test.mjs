@@ -61,8 +61,8 @@ const CONTROLES = [
   {
     caso: 'caixa de texto',
     nome: 'dbeNOME_FANTASIA',
-    muda: (c) => c.locator('input').fill('PADARIA RECUSADA'),
-    mostra: (c) => c.locator('input').inputValue(),
+    muda: (c) => c.fill('PADARIA RECUSADA'),
+    mostra: (c) => c.inputValue(),
   },
   {
     caso: 'caixa de marcação',
