@@ -36,6 +36,7 @@ export class Runtime {
     this.parked = [];              // judgements held while the focus is on a button that abandons
     this.judgeTimer = null;
     this.pressed = null;           // what the pointer is down on
+    this.keeping = null;           // the tab or window being closed, whose typed values wait
     this.keyFrom = null;           // where the focus was as the last key went down
     window.addEventListener('resize', () => this.relayout());
     // Where the focus was as a key went down: the key may take that element
@@ -127,9 +128,16 @@ export class Runtime {
     const item = this.queue.shift();
     this.inFlight = item;
     this.noteBusy();
+    // A close leaves behind what was typed in the tab or window it closes,
+    // through the answers to what it asks: kept for when the user stays.
+    if (item.event !== 'dialog') this.keeping = item.options.keeps || null;
     const values = {};
-    for (const [id, v] of this.values) if (this.components.has(id)) values[id] = v;
-    this.values.clear();
+    for (const [id, v] of [...this.values]) {
+      const r = this.components.get(id);
+      if (r && this.keeping?.contains(r.el)) continue;
+      if (r) values[id] = v;
+      this.values.delete(id);
+    }
     const body = {
       session: this.sessionId, token: this.token, seq: ++this.seq,
       component: item.component, event: item.event, params: item.params, values,

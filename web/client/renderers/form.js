@@ -18,7 +18,7 @@ export class FormRenderer extends Base {
     setText(this.closeBtn, '×');
     // A way out like "Cancelar": the box it was pressed from is not judged.
     this.closeBtn.toggleAttribute('data-abandons', true);
-    this.closeBtn.addEventListener('click', () => { this.rt.abandon(); this.post('close'); });
+    this.closeBtn.addEventListener('click', () => { this.rt.abandon(); this.post('close', {}, { keeps: this.el }); });
     this.content = el('div', 'tv-form-body', e);
     this.dragging(this.caption, e);
     return e;

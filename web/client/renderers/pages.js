@@ -71,7 +71,7 @@ export class PageControlRenderer extends Base {
   closeTab(r) {
     if (!this.usable() || !r.props.Closable) return;
     this.rt.abandon();
-    r.post('close');
+    r.post('close', {}, { keeps: r.el });
   }
   tabKey(e, r) {
     const tabs = this.sheets().filter((s) => s.tab && !s.tab.hidden);
