@@ -47,6 +47,13 @@ private:
     bool m_previous;
 };
 
+//! `c` is `scope` or lies inside it.
+bool Within(const Component& c, const Component& scope) {
+    for (const Component* p = &c; p; p = p->Parent())
+        if (p == &scope) return true;
+    return false;
+}
+
 //! Events the browser posts as a box or cell is left with what was typed.
 bool EndsEntry(const Component& c, std::string_view event) {
     const std::string_view kind = c.Kind();
@@ -432,7 +439,7 @@ Json Session::HandlePost(const Json& body) {
 
     // Check everything before changing anything.
     Component* component = nullptr;
-    bool abandons = false;  // a click on "Cancelar"
+    bool abandons = false;  // a click on "Cancelar", or a close
     if (event == "start") {
         if (m_started) throw ProtocolError(409, "already started");
     } else if (event == "dialog") {
@@ -443,7 +450,8 @@ Json Session::HandlePost(const Json& body) {
         if (!component) throw ProtocolError(404, "no such component");
         if (!component->AcceptsEvent(event)) throw ProtocolError(400, "unknown event " + event);
         const auto* button = dynamic_cast<const Button*>(component);
-        abandons = event == "click" && button && button->Abandons();
+        // A tab's or window's close is a way out like "Cancelar".
+        abandons = event == "close" || (event == "click" && button && button->Abandons());
         // What the page hides or greys out is not there for the user: an
         // event for it is forged or stale, and runs nothing.
         const char* why = WhyInoperable(*component, event != "close", true, abandons);
@@ -476,7 +484,7 @@ Json Session::HandlePost(const Json& body) {
     m_last_seq = seq;
     m_answered_seq = 0;
     m_answer.clear();
-    if (abandons) AbandonEntries(*component, updates);
+    if (abandons) AbandonEntries(event == "close" ? *component : *component->OwnerForm(), updates);
     ++m_action;
     Touch();
     CurrentScope scope(this);
@@ -531,12 +539,11 @@ void Session::ForgetDialog(uint32_t id) {
     std::erase(m_refusals, id);
 }
 
-void Session::AbandonEntries(Component& button, std::vector<std::pair<Component*, Json>>& updates) {
-    const Form* form = button.OwnerForm();
-    std::erase_if(updates, [form](auto& update) {
+void Session::AbandonEntries(const Component& left, std::vector<std::pair<Component*, Json>>& updates) {
+    std::erase_if(updates, [&left](auto& update) {
         auto& [c, props] = update;
         // Written into a field, a value is judged there (a code looked up).
-        if (c->OwnerForm() != form || !dynamic_cast<const DataBound*>(c)) return false;
+        if (!Within(*c, left) || !dynamic_cast<const DataBound*>(c)) return false;
         for (const auto& [prop, value] : props.items())
             if (const int i = c->Properties().IndexOf(prop); i >= 0) c->MarkDirty(i);
         return true;
@@ -575,7 +582,11 @@ const char* Session::WhyInoperable(const Component& target, bool need_enabled, b
 }
 
 void Session::DropInoperableValues(std::vector<std::pair<Component*, Json>>& updates) const {
-    std::erase_if(updates, [this](auto& update) {
+    // A value refused goes back to the page as the server holds it.
+    auto put_back = [](Component& c, const std::string& prop) {
+        if (const int i = c.Properties().IndexOf(prop); i >= 0) c.MarkDirty(i);
+    };
+    std::erase_if(updates, [this, &put_back](auto& update) {
         auto& [c, props] = update;
         // A box that opened after the user typed does not lose his text.
         const char* why = WhyInoperable(*c, true, false);
@@ -588,12 +599,14 @@ void Session::DropInoperableValues(std::vector<std::pair<Component*, Json>>& upd
                 }
                 spdlog::debug("sessão {}: {} ignorado em {} '{}' #{}: não é uma opção mostrada", m_id.substr(0, 8), it.key(),
                              c->Kind(), c->Name(), c->Id());
+                put_back(*c, it.key());
                 it = props.erase(it);
             }
             return props.empty();
         }
         spdlog::debug("sessão {}: valores ignorados em {} '{}' #{}: {}", m_id.substr(0, 8), c->Kind(), c->Name(), c->Id(),
                      why);
+        for (const auto& [prop, value] : props.items()) put_back(*c, prop);
         return true;
     });
 }

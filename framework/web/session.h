@@ -216,13 +216,16 @@ private:
     uint32_t NewDialogId() { return ++m_next_id; }
     bool DialogOpen(uint32_t id) const;
     void ForgetDialog(uint32_t id);
-    //! Values the user could not have typed are dropped (and logged).
+    //! Values the user could not have typed are dropped (and logged), and
+    //! the page gets back what the server holds.
     void DropInoperableValues(std::vector<std::pair<Component*, Json>>& updates) const;
-    //! A click that abandons the edit: what was typed into its form's
-    //! data-bound controls is dropped unjudged (the page gets their fields'
-    //! values back), and the messages refusing what was typed close
-    //! unanswered. Other values (a choice, a tick) go in as usual.
-    void AbandonEntries(Component& button, std::vector<std::pair<Component*, Json>>& updates);
+    //! A click that abandons the edit, or a close of a tab or window: what
+    //! was typed into the data-bound controls of what is `left` (the
+    //! button's form, the tab or window closed) is dropped unjudged (the
+    //! page gets their fields' values back), and the messages refusing what
+    //! was typed close unanswered. Other values (a choice, a tick) go in as
+    //! usual.
+    void AbandonEntries(const Component& left, std::vector<std::pair<Component*, Json>>& updates);
 
     Application& m_app;
     const std::string m_id;           //!< 128 random bits, hex

@@ -96,6 +96,7 @@ TfrmAnexos_Estabelecimento::TfrmAnexos_Estabelecimento(Session& s) : Form(s) {
     btnAlterar->OnClick.Connect(this, &TfrmAnexos_Estabelecimento::btnAlterarClick);
     btnExcluir->OnClick.Connect(this, &TfrmAnexos_Estabelecimento::btnExcluirClick);
     btnVisualizar->OnClick.Connect(this, &TfrmAnexos_Estabelecimento::btnVisualizarClick);
+    btnFechar->SetAbandons(true);  // a code left typed is not looked up
     btnFechar->OnClick.Connect([this] { Close(); });
 
     pnLista = Add<Panel>();

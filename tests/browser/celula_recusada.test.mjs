@@ -1,6 +1,8 @@
-// A cell edit the server refuses leaves on the page what the server holds,
-// not the text typed: here a post forged on its way to name the locked CEVS
-// of an exempt activity instead of the row the user typed into.
+// An edit the server refuses leaves on the page what the server holds, not
+// what was typed: in a cell, here a post forged on its way to name the
+// locked CEVS of an exempt activity instead of the row the user typed into;
+// in a text box, a tick box and a combo, posts forged to press a button
+// greyed out.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
@@ -51,5 +53,56 @@ test('a refused cell edit shows again what the server holds', async () => {
   await cevs('4723-7/00').locator('input').pressSequentially('123456789012345678901');
   await page.keyboard.press('Enter');
   await page.waitForFunction((e) => e.textContent === '123456789-012-345678-9-0', await cevs('4723-7/00').elementHandle());
+  await page.close();
+});
+
+// Each control of a new establishment: how it is changed, and what it shows.
+const CONTROLES = [
+  {
+    caso: 'caixa de texto',
+    nome: 'dbeNOME_FANTASIA',
+    muda: (c) => c.fill('PADARIA RECUSADA'),
+    mostra: (c) => c.inputValue(),
+  },
+  {
+    caso: 'caixa de marcação',
+    nome: 'ckMEI',
+    muda: (c) => c.locator('input').click(),
+    mostra: (c) => c.locator('input').isChecked(),
+  },
+  {
+    caso: 'combo',
+    nome: 'cmbTipo',
+    muda: (c) => c.locator('select').selectOption({ label: 'PESSOA FÍSICA' }),
+    mostra: (c) => c.locator('select').evaluate((s) => s.options[s.selectedIndex]?.text ?? ''),
+  },
+];
+
+test('a refused change of a text box, a tick box or a combo shows again what the server holds', async () => {
+  const page = await entra(browser, server);
+  const form = await novoEstabelecimento(page);
+  await quieta(page);
+  // "Inserir" is greyed out while the new record is edited: a post naming it is refused.
+  const incluir = await form.locator('[data-name="btnIncluir"]').getAttribute('data-id');
+  assert.ok(incluir);
+  const falhas = [];
+  for (const c of CONTROLES) {
+    const controle = form.locator(`[data-name="${c.nome}"]`);
+    const antes = await c.mostra(controle);
+    await page.route('**/_ev', async (route) => {
+      const corpo = JSON.parse(route.request().postData());
+      return route.continue({ postData: JSON.stringify({ ...corpo, component: Number(incluir), event: 'click', params: {} }) });
+    });
+    const recusa = page.waitForResponse((r) => r.url().endsWith('/_ev') && r.status() === 422);
+    await c.muda(controle);
+    // "Salvar" takes the change to the server, if nothing took it before.
+    await form.locator('[data-name="btnSalvar"]').click();
+    await recusa;
+    await quieta(page);
+    await page.unroute('**/_ev');
+    const depois = await c.mostra(controle);
+    if (depois !== antes) falhas.push(`${c.caso}: shows ${JSON.stringify(depois)}, the server holds ${JSON.stringify(antes)}`);
+  }
+  assert.deepEqual(falhas, []);
   await page.close();
 });

@@ -1,4 +1,5 @@
-// A click that abandons the edit ("Cancelar") is not held by what was typed:
+// A click that abandons the edit ("Cancelar"), and a tab's or window's close
+// alike, is not held by what was typed:
 // the message refusing a box left goes unanswered, nothing typed into the
 // form's data is written (the page gets the fields' values back), and the
 // click runs at once. A choice or a tick still goes in; any other click
@@ -100,6 +101,58 @@ TEST(Abandono, ACancelarClickGoesPastTheRefusalOfTheBoxItLeftAndWritesNothingTyp
         // The page goes on as usual.
         EXPECT_EQ(s.Click(f.salvar), 200);
         EXPECT_EQ(f.salvos, 1);
+    }
+}
+
+// A tab holding a box that refuses a wrong code, and a field.
+class Abas : public Form {
+public:
+    Abas(Session& s, Dados& d) : Form(s) {
+        SetName("frmAbas");
+        paginas = Add<PageControl>();
+        paginas->AddPage("Lista");
+        cadastro = paginas->AddPage("Cadastro");
+        cadastro->SetClosable(true);
+        paginas->SetActivePage(cadastro, Fire::No);
+        codigo = cadastro->Add<Edit>();
+        codigo->OnExit.Connect([this] {
+            if (codigo->Text() == "999") GetSession().ShowMessage("Código não encontrado!", MessageIcon::Warning);
+        });
+        dbeCodigo = cadastro->Add<DBEdit>();
+        dbeCodigo->SetDataSource(&d.src);
+        dbeCodigo->SetDataField("CODIGO");
+    }
+    PageControl* paginas;
+    TabSheet* cadastro;
+    Edit* codigo;
+    DBEdit* dbeCodigo;
+};
+
+TEST(Abandono, ATabOrWindowClosedGoesPastTheRefusalOfTheBoxItLeftAndWritesNothingTyped) {
+    for (const bool aba : {true, false}) {
+        SCOPED_TRACE(aba ? "aba" : "janela");
+        Dados d;
+        TestSession s;
+        auto& f = s.Open<Abas>(d);
+        s.Type(f.codigo, "999");
+        ASSERT_EQ(s.Fire(f.codigo, "exit"), 200);
+        const Json recusa = s.OpenDialog();
+        ASSERT_FALSE(recusa.is_null());
+        s.Type(f.dbeCodigo, "999");
+        const uint32_t campo = f.dbeCodigo->Id();
+        EXPECT_EQ(s.Fire(aba ? static_cast<Component*>(f.cadastro) : &f, "close"), 200);
+        const auto fechadas = s.Sent().OfKind("closeMessage");
+        ASSERT_EQ(fechadas.size(), 1u);
+        EXPECT_EQ(fechadas[0]["id"], recusa["id"]);
+        EXPECT_TRUE(s.OpenDialog().is_null());
+        EXPECT_EQ(d.buscas, 0);
+        EXPECT_EQ(d.ds.FieldByName("CODIGO").AsString(), "1");
+        if (aba) {
+            EXPECT_EQ(f.paginas->PageCount(), 1);
+        } else {
+            EXPECT_FALSE(f.Showing());
+            EXPECT_EQ(s.Sent().LastSet(int(campo), "Text"), "1");
+        }
     }
 }
 

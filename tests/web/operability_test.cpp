@@ -206,6 +206,11 @@ TEST(Operability, ValuesOfControlsTheUserCouldNotTypeInAreIgnored) {
     for (Edit* e : {desabilitado, somente_leitura, oculto}) EXPECT_EQ(e->Text(), "original");
     EXPECT_FALSE(marcado->Checked());
     EXPECT_EQ(f.paginas->ActivePageIndex(), 0);
+    // The page shows again what the server holds.
+    for (Edit* e : {desabilitado, somente_leitura, oculto}) EXPECT_EQ(s.Sent().LastSet(int(e->Id()), "Text"), "original");
+    EXPECT_EQ(s.Sent().LastSet(int(marcado->Id()), "Checked"), false);
+    EXPECT_EQ(s.Sent().LastSet(int(f.paginas->Id()), "ActivePageIndex"), 0);
+    EXPECT_TRUE(s.Sent().LastSet(int(f.edit->Id()), "Text").is_null());
     EXPECT_EQ(f.edit->Text(), "digitado");  // the rest of the post goes in
     // A read-only grid still takes the rows the user picks.
     s.Run([&] { f.grade->SetReadOnly(true); });

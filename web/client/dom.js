@@ -4,7 +4,8 @@
 export const REPORTED_KEYS = new Set(['Enter', 'Escape', 'ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Insert', 'Delete',
   'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10', 'F11', 'F12']);
 
-// A button that drops the edit ("Cancelar") holds this element.
+// A button that drops the edit ("Cancelar", a tab's or window's close)
+// holds this element.
 export const abandons = (e) => !!e?.closest?.('[data-abandons]');
 
 export function el(tag, className, parent) {

@@ -46,6 +46,7 @@ export class Runtime {
     this.parked = [];              // judgements held while the focus is on a button that abandons
     this.judgeTimer = null;
     this.pressed = null;           // what the pointer is down on
+    this.keeping = null;           // the tab or window being closed, whose typed values wait
     this.keyFrom = null;           // where the focus was as the last key went down
     window.addEventListener('resize', () => this.relayout());
     // Where the focus was as a key went down: the key may take that element
@@ -67,6 +68,22 @@ export class Runtime {
     let v = this.values.get(id);
     if (!v) { v = {}; this.values.set(id, v); }
     v[prop] = value;
+  }
+
+  // A value put back to what the server holds: the change no longer goes.
+  dropValue(id, prop) {
+    const v = this.values.get(id);
+    if (!v) return;
+    delete v[prop];
+    if (!Object.keys(v).length) this.values.delete(id);
+  }
+
+  // What went with a post: taken, or refused and put back on the page.
+  settleValues(values, taken) {
+    for (const [id, props] of Object.entries(values)) {
+      const r = this.components.get(Number(id));
+      if (r) { if (taken) r.taken(props); else r.putBack(props); }
+    }
   }
 
   // A judgement of what was typed into a box or cell (its change or exit, a
@@ -121,9 +138,16 @@ export class Runtime {
     const item = this.queue.shift();
     this.inFlight = item;
     this.noteBusy();
+    // A close leaves behind what was typed in the tab or window it closes,
+    // through the answers to what it asks: kept for when the user stays.
+    if (item.event !== 'dialog') this.keeping = item.options.keeps || null;
     const values = {};
-    for (const [id, v] of this.values) if (this.components.has(id)) values[id] = v;
-    this.values.clear();
+    for (const [id, v] of [...this.values]) {
+      const r = this.components.get(id);
+      if (r && this.keeping?.contains(r.el)) continue;
+      if (r) values[id] = v;
+      this.values.delete(id);
+    }
     const body = {
       session: this.sessionId, token: this.token, seq: ++this.seq,
       component: item.component, event: item.event, params: item.params, values,
@@ -155,6 +179,7 @@ export class Runtime {
     this.inFlight = null;
     this.noteBusy();
     if (response.status === 200 && data) {
+      this.settleValues(values, true);
       this.apply(data.commands || []);
     } else if (response.status === 410 || response.status === 403) {
       dialogs.showEnded(this, (data && data.message) || this.messages.invalidSession);
@@ -162,10 +187,11 @@ export class Runtime {
     } else if (response.status >= 500) {
       dialogs.showEnded(this, this.messages.unavailable);
       return;
-    } else if (item.options.refused) {
+    } else {
       // 409 (a repeated post), 422 (a part the user could not operate):
       // nothing changed on the server, and the page shows so.
-      item.options.refused();
+      this.settleValues(values, false);
+      item.options.refused?.();
     }
     if (item.options.after) item.options.after();
     this.pump();

@@ -23,6 +23,7 @@ export class Base {
   afterCreate() {}
 
   setProp(name, value) {
+    if (this.held) delete this.held[name];
     this.props[name] = value;
     this.set(name, value);
   }
@@ -89,10 +90,33 @@ export class Base {
 
   post(event, params = {}, options = {}) { this.rt.post(this.id, event, params, options); }
 
-  // The user changed a value; it travels with the next post.
+  // The user changed a value; it travels with the next post. What the
+  // server holds is kept until it takes the value, to be shown again if it
+  // refuses the post.
   value(prop, v) {
+    this.held ??= {};
+    if (!(prop in this.held)) this.held[prop] = this.props[prop];
     this.props[prop] = v;
     this.rt.valueChanged(this.id, prop, v);
+  }
+
+  // The server took these values: they are what it holds now (the page may
+  // show a later change, still to go).
+  taken(values) {
+    for (const [prop, v] of Object.entries(values)) {
+      if (!this.held || !(prop in this.held)) continue;
+      if (this.props[prop] === v) delete this.held[prop]; else this.held[prop] = v;
+    }
+  }
+
+  // The server refused the post that carried these values: the control
+  // shows again what the server holds, and no later change of them goes.
+  putBack(values) {
+    for (const prop of Object.keys(values)) {
+      if (!this.held || !(prop in this.held)) continue;
+      this.rt.dropValue(this.id, prop);
+      this.setProp(prop, this.held[prop]);
+    }
   }
 }
 

@@ -26,7 +26,10 @@ export class DateTimeRenderer extends Base {
     this.trigger.tabIndex = -1;
     this.trigger.setAttribute('aria-label', 'Calendário');
     this.input.addEventListener('input', () => this.changed());
-    this.input.addEventListener('change', () => { this.changed(); if (this.listens('change')) this.post('change'); });
+    this.input.addEventListener('change', () => {
+      this.changed();
+      if (this.listens('change')) this.rt.judge(this.input, () => this.post('change'));
+    });
     this.trigger.addEventListener('click', () => { if (this.picker && this.usable() && !this.props.ReadOnly) this.picker.show(); });
     return e;
   }

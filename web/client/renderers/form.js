@@ -16,7 +16,9 @@ export class FormRenderer extends Base {
     this.closeBtn.type = 'button';
     this.closeBtn.setAttribute('aria-label', 'Fechar');
     setText(this.closeBtn, '×');
-    this.closeBtn.addEventListener('click', () => this.post('close'));
+    // A way out like "Cancelar": the box it was pressed from is not judged.
+    this.closeBtn.toggleAttribute('data-abandons', true);
+    this.closeBtn.addEventListener('click', () => { this.rt.abandon(); this.post('close', {}, { keeps: this.el }); });
     this.content = el('div', 'tv-form-body', e);
     this.dragging(this.caption, e);
     return e;

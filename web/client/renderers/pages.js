@@ -50,6 +50,8 @@ export class PageControlRenderer extends Base {
     r.tabClose.type = 'button';
     r.tabClose.tabIndex = -1;
     r.tabClose.setAttribute('aria-hidden', 'true');
+    // A way out like "Cancelar": the box it was pressed from is not judged.
+    r.tabClose.toggleAttribute('data-abandons', true);
     setText(r.tabClose, '×');
     r.tabClose.addEventListener('click', (e) => { e.stopPropagation(); this.closeTab(r); });
     chip.addEventListener('click', () => this.choose(r));
@@ -66,7 +68,11 @@ export class PageControlRenderer extends Base {
     if (had && active && active.tabFocus) this.rt.focusPlan = { element: active.tabFocus };
   }
   sheets() { return this.children.filter((c) => c.kind === 'tabsheet'); }
-  closeTab(r) { if (this.usable() && r.props.Closable) r.post('close'); }
+  closeTab(r) {
+    if (!this.usable() || !r.props.Closable) return;
+    this.rt.abandon();
+    r.post('close', {}, { keeps: r.el });
+  }
   tabKey(e, r) {
     const tabs = this.sheets().filter((s) => s.tab && !s.tab.hidden);
     const i = tabs.indexOf(r);
