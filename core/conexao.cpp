@@ -5,27 +5,9 @@
 #include <algorithm>
 
 #include "framework/data/firebird/error_text.h"
+#include "framework/util/text.h"
 
 namespace tolv {
-
-namespace {
-
-//! The server's message on one line.
-std::string UmaLinha(std::string_view texto) {
-    std::string out;
-    for (char c : texto) {
-        if (c == '\r') continue;
-        if (c == '\n') {
-            if (!out.empty() && out.back() != ' ') out += ' ';
-            continue;
-        }
-        out += c;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
-
-}  // namespace
 
 std::string MotivoDaFalha(const fw::data::fb::DatabaseError& e, std::string_view usuario) {
     if (!e.IsLoginRefused()) return fw::data::fb::ErrorText(e);
@@ -33,7 +15,7 @@ std::string MotivoDaFalha(const fw::data::fb::DatabaseError& e, std::string_view
 }
 
 void EstadoBancos::Falhou(const std::string& banco, std::string_view mensagem) {
-    std::string texto = UmaLinha(mensagem);
+    std::string texto = fw::util::OneLine(mensagem);
     {
         std::lock_guard lock(m_mutex);
         auto [it, nova] = m_falhas.try_emplace(banco, texto);

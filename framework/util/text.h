@@ -18,4 +18,7 @@ std::string PortugueseSortKey(std::string_view text);
 //! Without leading and trailing white space (space, tab, CR, LF, VT, FF).
 std::string TrimBlanks(std::string_view text);
 
+//! A message of several lines on one: breaks become single spaces, no blank at the end.
+std::string OneLine(std::string_view text);
+
 }  // namespace fw::util

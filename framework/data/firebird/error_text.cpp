@@ -4,24 +4,11 @@
 
 #include <string_view>
 
+#include "framework/util/text.h"
+
 namespace fw::data::fb {
 
 namespace {
-
-//! The engine's message on one line.
-std::string OneLine(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\r') continue;
-        if (c == '\n') {
-            if (!out.empty() && out.back() != ' ') out += ' ';
-            continue;
-        }
-        out += c;
-    }
-    while (!out.empty() && out.back() == ' ') out.pop_back();
-    return out;
-}
 
 struct Kind {
     const char* text;
@@ -55,7 +42,7 @@ Kind KindOf(int64_t code) {
 }  // namespace
 
 std::string ErrorText(const DatabaseError& e) {
-    const std::string engine = OneLine(e.what());
+    const std::string engine = fw::util::OneLine(e.what());
     if (engine.starts_with("o servidor não respondeu")) return engine;
     const Kind kind = KindOf(e.GdsCode());
     if (!kind.detail || engine.empty()) return kind.text;
