@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, enabled, quieta } from './modulo.mjs';
+import { entra, abre, enabled, quieta, anyEnabled, contaMensagens, mensagensVistas, digita, inserindo, ESTABELECIMENTOS } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -16,38 +16,6 @@ after(async () => {
   await server?.stop();
 });
 
-// Some control of that name (a window closed earlier may keep its copy) is enabled.
-const anyEnabled = (name) => [...document.querySelectorAll(`[data-name="${name}"]`)].some((e) => !e.disabled);
-
-// Every message box the page shows from now on, by its text.
-const contaMensagens = (page) => page.evaluate(() => {
-  window.mensagensVistas = [];
-  new MutationObserver((mudancas) => {
-    for (const m of mudancas) {
-      for (const n of m.addedNodes) {
-        if (n.nodeType === 1 && n.matches('.tv-dialog-overlay')) {
-          window.mensagensVistas.push(n.querySelector('.tv-dialog-text')?.textContent ?? '');
-        }
-      }
-    }
-  }).observe(document.body, { childList: true });
-});
-const mensagensVistas = (page) => page.evaluate(() => window.mensagensVistas);
-
-// Clicks into a box and types as a user does.
-const digita = async (page, form, caixa, texto) => {
-  await form.locator(`[data-name="${caixa}"]`).click();
-  await page.keyboard.type(texto);
-};
-
-// A registry opened from the menu and put into a new record.
-const inserindo = async (page, menu, aba, nome, primeira) => {
-  const form = await abre(page, menu, aba, nome);
-  await form.locator('[data-name="btnIncluir"]').click();
-  await page.waitForFunction(anyEnabled, primeira);
-  return form;
-};
-const ESTABELECIMENTOS = [['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos', 'frmEstabelecimento'];
 
 // "Incluir" of a detail grid offers its lookup; cancelled, the user types
 // the code in the new row's cell.

@@ -203,3 +203,36 @@ export async function textoDaPrevia(page, server) {
     rmSync(pasta, { recursive: true, force: true });
   }
 }
+
+// Some control of that name (a window closed earlier may keep its copy) is enabled.
+export const anyEnabled = (name) => [...document.querySelectorAll(`[data-name="${name}"]`)].some((e) => !e.disabled);
+
+// Every message box the page shows from now on, by its text.
+export const contaMensagens = (page) => page.evaluate(() => {
+  window.mensagensVistas = [];
+  new MutationObserver((mudancas) => {
+    for (const m of mudancas) {
+      for (const n of m.addedNodes) {
+        if (n.nodeType === 1 && n.matches('.tv-dialog-overlay')) {
+          window.mensagensVistas.push(n.querySelector('.tv-dialog-text')?.textContent ?? '');
+        }
+      }
+    }
+  }).observe(document.body, { childList: true });
+});
+export const mensagensVistas = (page) => page.evaluate(() => window.mensagensVistas);
+
+// Clicks into a box and types as a user does.
+export const digita = async (page, form, caixa, texto) => {
+  await form.locator(`[data-name="${caixa}"]`).click();
+  await page.keyboard.type(texto);
+};
+
+// A screen opened from the menu and put into a new record.
+export const inserindo = async (page, menu, aba, nome, primeira) => {
+  const form = await abre(page, menu, aba, nome);
+  await form.locator('[data-name="btnIncluir"]').click();
+  await page.waitForFunction(anyEnabled, primeira);
+  return form;
+};
+export const ESTABELECIMENTOS = [['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos', 'frmEstabelecimento'];
