@@ -428,8 +428,12 @@ Json Session::HandlePost(const Json& body) {
     if (!values.is_object()) throw ProtocolError(400, "bad values");
 
     // The last post again: its answer was lost on the way and the page
-    // resends it. It gets the answer it had; nothing runs twice.
+    // resends it. It gets the answer it had; nothing runs twice. Another
+    // post under that number is not a resend.
+    const size_t request = std::hash<std::string>{}(event + '\n' + std::to_string(target) + '\n' + params.dump() +
+                                                    '\n' + values.dump());
     if (seq == m_answered_seq && !m_answer.empty()) {
+        if (request != m_answered_request) throw ProtocolError(409, "sequence number already used");
         spdlog::info("sessão {}: evento {} reenviado, respondido com a resposta já dada", m_id.substr(0, 8), seq);
         Touch();
         return Json::parse(m_answer);
@@ -527,6 +531,7 @@ Json Session::HandlePost(const Json& body) {
     Json out = FinishResponse(seq);
     m_answer = JsonText(out);
     m_answered_seq = seq;
+    m_answered_request = request;
     return out;
 }
 

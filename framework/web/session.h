@@ -254,6 +254,7 @@ private:
     //! The answer to post m_answered_seq (empty: none kept), for a page
     //! that sends it again; one per session bounds what resends cost.
     int64_t m_answered_seq = 0;
+    size_t m_answered_request = 0;  //!< what that post asked, hashed
     std::string m_answer;
     uint64_t m_action = 0;
     //! Events refused so far: the first is a warning, the rest debug lines

@@ -177,6 +177,9 @@ TEST(Protocol, AResentPostGetsItsAnswerAgainAndRunsNothing) {
     EXPECT_EQ(f.clicks, 1);
     EXPECT_EQ(f.changes, 0);
     EXPECT_EQ(StatusOf(session, click(9, f.btnSalvar, "ana")), 409);
+    // Another post under the answered number is no resend.
+    EXPECT_EQ(StatusOf(session, click(10, f.btnSalvar, "bia")), 409);
+    EXPECT_EQ(f.clicks, 1);
 
     // A handler waiting on its question is neither run again nor resumed,
     // and its question is asked once.
