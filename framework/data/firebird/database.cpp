@@ -1242,7 +1242,8 @@ void Transaction::Commit() {
             st.Check();
         });
     } catch (const DatabaseError& e) {
-        if (!sent || !e.IsConnectionLost())
+        // An embedded engine ran the commit or refused it in the call itself.
+        if (!sent || !e.IsConnectionLost() || !IsRemote(m->lease.Phys().database))
             throw;
         // The server may have the commit and carry it out once it answers.
         std::optional<std::chrono::steady_clock::time_point> deadline = detail::WaitLimit::StopDeadline();
@@ -1666,18 +1667,20 @@ int64_t Statement::Execute(const Params& params, Row* returning) {
     IMessageMetadata* in_meta = m->BindInput(params);
     Status st;
     IMessageMetadata* out_meta = m->Out().columns.empty() ? nullptr : m->Out().meta;
-    Bounded(m->lease, [&] {
+    // The count of rows is asked of the server: a call of its own.
+    const ISC_UINT64 affected = Bounded(m->lease, [&] {
         m->prepared->stmt->execute(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, out_meta,
                                    out_meta ? m->out_buffer.data() : nullptr);
         st.Check();
+        const ISC_UINT64 n = m->prepared->stmt->getAffectedRecords(&st);
+        st.Check();
+        return n;
     });
     if (returning && out_meta) {
         returning->clear();
         for (size_t i = 0; i < m->Out().columns.size(); ++i)
             returning->push_back(m->Get(i));
     }
-    ISC_UINT64 affected = m->prepared->stmt->getAffectedRecords(&st);
-    st.Check();
     m->failed = false;
     return static_cast<int64_t>(affected);
 }
