@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,6 +46,7 @@ TEST(ServidorCongelado, EveryCallUnderWayEndsAtItsLimit) {
     // Each user draws from its own counter with no pause, as saves do, and
     // stops at its first failure, noting when.
     std::atomic<int> voltas{0};
+    std::atomic<int> acabaram{0};
     std::vector<Clock::time_point> fim(kUsuarios);
     std::vector<std::string> erro(kUsuarios);
     std::vector<std::thread> usuarios;
@@ -62,12 +65,26 @@ TEST(ServidorCongelado, EveryCallUnderWayEndsAtItsLimit) {
                 erro[size_t(i)] = e.what();
             }
             fim[size_t(i)] = Clock::now();
+            ++acabaram;
         });
-    while (voltas < 50 * kUsuarios) std::this_thread::yield();
+    // Work under way on the connections that opened (a busy machine may
+    // fail some before the freeze: their errors are shown below).
+    const auto basta = Clock::now() + std::chrono::seconds(60);
+    while (voltas < 50 * kUsuarios && acabaram < kUsuarios && Clock::now() < basta)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     servidor.Freeze();
     const auto congelado = Clock::now();
+    // A call the limit does not end holds its thread for good: said at
+    // once rather than at the test's own time-out.
+    while (acabaram < kUsuarios && Clock::now() < congelado + std::chrono::seconds(60))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (acabaram < kUsuarios) {
+        std::fprintf(stderr, "%d of %d calls still waiting 60 s after the freeze\n", kUsuarios - acabaram.load(), kUsuarios);
+        std::abort();
+    }
     for (auto& u : usuarios) u.join();
     servidor.Thaw();
+    EXPECT_GE(voltas, 50 * kUsuarios) << "too little work before the freeze";
 
     // One limit, and a little for a busy machine.
     const auto prazo = congelado + std::chrono::seconds(kLimite) + std::chrono::seconds(3);
