@@ -93,6 +93,9 @@ test('a closed tab comes back with its data; the last one hides the pages', asyn
   await form.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(() => !document.querySelector('[data-name="edDescricao"]').disabled);
   await form.locator('[data-name="edDescricao"]').fill('coleta');
+  // Saved first: a close leaves what was only typed, as Cancelar does.
+  await form.locator('[data-name="btnSalvar"]').click();
+  await form.locator('[data-name="lblStatus"]', { hasText: 'Salvo: COLETA' }).waitFor();
   await page.locator('.tv-tab', { hasText: 'Providências' }).locator('.tv-tab-close').click();
   await page.locator('[data-name="pgcFrame"]').waitFor({ state: 'hidden' });
   assert.equal(await page.locator('[data-name="frmProvidencias"]').count(), 0);
