@@ -430,8 +430,9 @@ Json Session::HandlePost(const Json& body) {
     // The last post again: its answer was lost on the way and the page
     // resends it. It gets the answer it had; nothing runs twice. Another
     // post under that number is not a resend.
-    const size_t request = std::hash<std::string>{}(event + '\n' + std::to_string(target) + '\n' + params.dump() +
-                                                    '\n' + values.dump());
+    const auto text = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    const size_t request =
+        std::hash<std::string>{}(event + '\n' + std::to_string(target) + '\n' + text(params) + '\n' + text(values));
     if (seq == m_answered_seq && !m_answer.empty()) {
         if (request != m_answered_request) throw ProtocolError(409, "sequence number already used");
         spdlog::info("sessão {}: evento {} reenviado, respondido com a resposta já dada", m_id.substr(0, 8), seq);
