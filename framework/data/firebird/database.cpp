@@ -398,9 +398,10 @@ void MakeEngineRoot(const std::filesystem::path& root) {
                "UdfAccess = None\n"
                "Providers = Remote, Engine12, Loopback\n"
                "# Every attachment keeps a page cache of its own in this mode; the\n"
-               "# sessions share a few pooled ones (the system's file cache still\n"
-               "# holds the pages).\n"
-               "DefaultDbCachePages = 64\n");
+               "# sessions share a few pooled ones, each big enough for the pages\n"
+               "# of the indexes one save keeps up (at 64 pages every statement read\n"
+               "# them again from the system's file cache).\n"
+               "DefaultDbCachePages = 1024\n");
     setenv("FIREBIRD", root.c_str(), 1);
     setenv("FIREBIRD_LOCK", (root / "lock").c_str(), 1);
     setenv("FIREBIRD_TMP", (root / "tmp").c_str(), 1);
