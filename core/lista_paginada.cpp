@@ -213,6 +213,7 @@ void ListaPaginada::PreparaOrdem() {
     m_vista.reset();
     m_leitura = Leitura::Ordenada;
     m_indice_de_volta = false;
+    m_ordem_do_prefixo = false;
     m_ordenacao = {};
     std::vector<std::pair<std::string, bool>> nomes;
     if (m_ordem) {
@@ -221,6 +222,7 @@ void ListaPaginada::PreparaOrdem() {
         m_leitura = Leitura::Propria;
         return;
     }
+    m_ordem_do_prefixo = nomes.size() == 1 && !m_prefixo.campo.empty() && MesmoNome(nomes.front().first, m_prefixo.campo);
     std::vector<TermoOrdem> termos;
     for (const auto& [nome, crescente] : nomes) {
         const fw::data::FieldDef* f = Campo(nome);
@@ -323,8 +325,12 @@ std::vector<std::string> ListaPaginada::IndicesEmFalta(const std::vector<std::st
 void ListaPaginada::EscolheLeitura() {
     if (m_leitura == Leitura::Propria || m_ordenacao.texto.empty()) return;
     // A few rows are sorted at once; many in the key's order or another
-    // walk the index when the database has it.
-    if ((m_ordenacao.pela_chave || m_total > kPoucasLinhas) && AndaPeloIndice(ComandoDoTrecho(true, false, false))) {
+    // walk the index when the database has it, and so do the rows of a
+    // search by the start of the column they are in the order of: the index
+    // reads those rows alone.
+    const bool faixa = m_ordem_do_prefixo && !m_filtro_prefixo.empty();
+    if ((m_ordenacao.pela_chave || m_total > kPoucasLinhas || faixa) &&
+        AndaPeloIndice(ComandoDoTrecho(true, false, false))) {
         m_leitura = Leitura::Indice;
         m_indice_de_volta = AndaPeloIndice(ComandoDoTrecho(false, false, false));
         return;
@@ -513,7 +519,7 @@ void ListaPaginada::TiraTextoDeOrdem(DataPacket& p) {
 }
 
 void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int linhas, const std::string& ordem,
-                         PrefixoPesquisa prefixo) {
+                         PrefixoPesquisa prefixo, int linha) {
     m_aberta = false;
     if (!ordem.empty()) m_ordem = std::make_pair(ordem, true);
     std::tie(m_consulta, m_ordem_propria) = SeparaOrdem(sql);
@@ -524,12 +530,19 @@ void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int li
     PreparaPrefixo();
     PreparaOrdem();
     // An order of texts is counted first: a search of a few rows is sorted
-    // at once, where the index would read the rows its condition leaves out.
+    // at once, where the index would read the rows its condition leaves out;
+    // so is one opened past its first page, whose place the count bounds.
     // Otherwise the first page comes before the count, and a search that
     // fits in it is counted by it.
-    const bool conta_antes = !m_ordenacao.texto.empty() && !m_ordenacao.pela_chave;
+    const bool conta_antes = (!m_ordenacao.texto.empty() && !m_ordenacao.pela_chave) || linha > 0;
     if (conta_antes) m_total = Conta();
     EscolheLeitura();
+    if (linha > 0) {
+        m_aberta = true;
+        linha = std::min(linha, std::max(m_total - 1, 0));
+        Mostra(linha / m_linhas * m_linhas, m_linhas, linha % m_linhas, nullptr, false);
+        return;
+    }
     int primeira = 0;
     DataPacket p = Le(primeira, m_linhas);
     if (!conta_antes) m_total = int(p.rows.size()) < m_linhas ? int(p.rows.size()) : Conta();

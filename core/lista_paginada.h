@@ -54,11 +54,13 @@ public:
     ListaPaginada& operator=(const ListaPaginada&) = delete;
     ~ListaPaginada();
 
-    //! A new search: counts its rows and shows the first page of `linhas`.
-    //! `ordem`, when given, is a column of the result (named by code, as the
-    //! result names it) the rows follow, ascending, until a title click.
+    //! A new search: counts its rows and shows the page of `linhas` that
+    //! holds row `linha` (0-based; the last row when beyond), the first by
+    //! default. `ordem`, when given, is a column of the result (named by
+    //! code, as the result names it) the rows follow, ascending, until a
+    //! title click.
     void Abre(const std::string& sql, fw::data::Params params, int linhas, const std::string& ordem = {},
-              PrefixoPesquisa prefixo = {});
+              PrefixoPesquisa prefixo = {}, int linha = 0);
     //! A search is open and its page is in the list.
     bool Aberta() const;
     //! The page starting at row `primeira` (0-based among all) of `linhas`
@@ -199,6 +201,7 @@ private:
     OrdemLista m_ordenacao;      //!< the list's order (Ordenada and Indice)
     Leitura m_leitura = Leitura::Ordenada;
     bool m_indice_de_volta = false;  //!< the index read backwards too (the last pages)
+    bool m_ordem_do_prefixo = false;  //!< ordered by the column the search's start asks
     std::vector<Marco> m_marcos;
     PaginaLida m_lido;                  //!< the last page read along the index
     std::optional<PaginaLida> m_vista;  //!< the page in view, read along the index

@@ -307,7 +307,7 @@ void TfrmCadastro::AbreLista(const std::string& sql, const std::function<void(fw
     TUniClientDataSet& runner = *dm().cdsGet_Data;
     try {
         if (m_paginas && !curingas) {
-            m_paginas->Abre(sql, std::move(params), dbgLista->PageRows(), {}, std::move(prefixo));
+            m_paginas->Abre(sql, std::move(params), dbgLista->PageRows(), {}, std::move(prefixo), m_linha_da_pesquisa);
             return;
         }
         runner.Close();
@@ -372,14 +372,17 @@ fw::data::DataPacket TfrmCadastro::ListaInteira() {
 
 void TfrmCadastro::btnPesquisaClick() {
     const int posicao = LinhaAtual() + 1;
-    Pesquisa(edNome->Text());
-    if (Paginada()) {
-        const int total = m_paginas->Total();
-        const int alvo = posicao > total ? posicao - 1 : posicao;
-        if (alvo > 1) m_paginas->VaiPara(alvo - 1);
-    } else {
-        VoltaPosicao(*cdsLista, std::max(posicao, 1));
+    {
+        // A list read page by page opens at the row the user was on (the
+        // last when fewer): one count and one page, not the first page too.
+        m_linha_da_pesquisa = std::max(posicao - 1, 0);
+        struct Volta {
+            int& linha;
+            ~Volta() { linha = 0; }
+        } volta{m_linha_da_pesquisa};
+        Pesquisa(edNome->Text());
     }
+    if (!Paginada()) VoltaPosicao(*cdsLista, std::max(posicao, 1));
     pnNavegar->SetVisible(cdsLista->Active() && cdsLista->RecordCount() > 0);
 }
 

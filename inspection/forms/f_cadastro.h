@@ -272,6 +272,7 @@ private:
     std::unique_ptr<fw::data::ClientDataSet> m_lista;  //!< cdsLista
     std::unique_ptr<fw::data::ClientDataSet> m_busca;  //!< a search result before its literal check
     std::unique_ptr<ListaPaginada> m_paginas;          //!< with pagina_no_banco
+    int m_linha_da_pesquisa = 0;  //!< where the search the button runs opens (0-based)
     bool m_editando = false;  //!< Inserir or Alterar went through; no save or cancel since
 };
 

@@ -164,7 +164,9 @@ TEST_F(ListaPeloIndiceTest, ASearchByItsStartKeepsExactlyTheStatementsRows) {
         paginas.Abre("SELECT * FROM ZQ_TBPROV WHERE PV_DESCRI STARTING WITH :P ORDER BY PV_DESCRI", p, kLinhas, {},
                      {"PV_DESCRI", texto});
         EXPECT_EQ(paginas.Total(), int(todas.size()));
-        EXPECT_EQ(paginas.PeloIndice(), todas.size() > 500u);
+        // Ordered by the column whose start it asks: the index reads the
+        // search's rows alone, however few.
+        EXPECT_TRUE(paginas.PeloIndice());
         std::vector<int> adiante;
         for (int pagina = 0; pagina * kLinhas < int(todas.size()); ++pagina) adiante.push_back(pagina);
         ConfereLidas(todas, adiante);
