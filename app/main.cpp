@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/cadastros.h"
+#include "app/indices_listas.h"
 #include "app/parada.h"
 #include "framework/data/firebird/database.h"
 #include "framework/web/server.h"
@@ -65,7 +66,7 @@ int Executa(const std::string& ini, const std::string& first, bool check_only, c
         configurado = true;
         if (check_only) {
             tolv::EstadoBancos estado;
-            const bool ok = tolv::VerificaBancos(config, estado);
+            const bool ok = tolv::VerificaBancos(config, estado, tolv::IndicesDasListas());
             spdlog::info(ok ? "verificação concluída: tudo certo" : "verificação concluída com falhas (veja acima)");
             return ok ? 0 : 1;
         }
@@ -87,7 +88,7 @@ int Executa(const std::string& ini, const std::string& first, bool check_only, c
                      config.tls_certificate.empty() ? "" : "s", config.address, server.Port());
         // Once it listens, and apart: a silent database server holds
         // neither the start nor its stop.
-        verificados = tolv::VerificaBancosAParte(config, module.EstadoCompartilhado());
+        verificados = tolv::VerificaBancosAParte(config, module.EstadoCompartilhado(), tolv::IndicesDasListas());
         int signal_number = 0;
         while (sigwait(&sinais, &signal_number) == 0 && signal_number == SIGHUP) tolv::ReabreLog();
         spdlog::info("encerrando (sinal {})", signal_number);

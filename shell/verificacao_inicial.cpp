@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <future>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -45,6 +46,11 @@ constexpr const char* kFaltantes =
     "AND P.RDB$USER IN (CURRENT_USER, 'PUBLIC') AND P.RDB$PRIVILEGE = 'G') "
     "ORDER BY 1";
 
+// The user's indexes in use, each with its table.
+constexpr const char* kIndices =
+    "SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$INDICES "
+    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0";
+
 //! The first few names, and how many more.
 std::string Resumo(const std::vector<std::string>& nomes) {
     constexpr size_t kMostrados = 8;
@@ -66,14 +72,25 @@ std::vector<std::string> DireitosFaltantes(fb::Attachment& att) {
     return out;
 }
 
-bool VerificaBancos(const Configuration& config, EstadoBancos& estado) {
+std::vector<std::string> IndicesFaltantes(fb::Attachment& att, std::span<const IndiceEsperado> esperados) {
+    std::vector<std::string> out;
+    if (esperados.empty()) return out;
+    auto tr = att.StartTransaction({.read_only = true});
+    std::set<std::pair<std::string, std::string>> existentes;
+    for (const auto& r : fb::Query(att, tr, kIndices).rows) existentes.emplace(r[0].AsString(), r[1].AsString());
+    for (const IndiceEsperado& i : esperados)
+        if (!existentes.contains({std::string(i.nome), std::string(i.tabela)})) out.emplace_back(i.nome);
+    return out;
+}
+
+bool VerificaBancos(const Configuration& config, EstadoBancos& estado, std::span<const IndiceEsperado> indices_principal) {
     const DatabasePaths& d = config.databases;
     const bool servidor = IsServerPath(d.main) || IsServerPath(d.log) || IsServerPath(d.photo);
     if (servidor && EhSysdba(config.database_user))
         spdlog::warn("o módulo entra nos bancos como SYSDBA: crie um usuário próprio com os direitos de "
                      "db/grant_module_user.sql e ponha-o em [Dados] Usuario");
     // All three at once: a server that does not answer costs one limit, not three.
-    const auto verifica = [&config, &estado](const std::string& banco) {
+    const auto verifica = [&config, &estado, &d, indices_principal](const std::string& banco) {
         try {
             auto att = fb::Attachment::Connect({.database = banco,
                                                 .user = config.database_user,
@@ -82,6 +99,12 @@ bool VerificaBancos(const Configuration& config, EstadoBancos& estado) {
                                                 .statement_timeout_seconds = config.statement_timeout_seconds});
             estado.Conectou(banco);
             spdlog::info("banco {} aberto (servidor {}, ODS {})", banco, att.ServerVersion(), att.OdsVersion());
+            if (&banco == &d.main) {
+                // A database made before them: the lists work, sorting each page.
+                if (const auto sem = IndicesFaltantes(att, indices_principal); !sem.empty())
+                    spdlog::warn("banco principal {} sem {} {} das listas (rode db/main_sort_indexes.sql nesse banco): {}",
+                                 banco, sem.size(), sem.size() == 1 ? "índice" : "índices", Resumo(sem));
+            }
             const auto faltam = DireitosFaltantes(att);
             if (faltam.empty()) return true;
             spdlog::error("banco {}: o usuário {} não tem os direitos de que o módulo precisa em {} objeto(s): {}; "
@@ -101,11 +124,12 @@ bool VerificaBancos(const Configuration& config, EstadoBancos& estado) {
 }
 
 std::shared_ptr<const std::atomic<bool>> VerificaBancosAParte(const Configuration& config,
-                                                              std::shared_ptr<EstadoBancos> estado) {
+                                                              std::shared_ptr<EstadoBancos> estado,
+                                                              std::span<const IndiceEsperado> indices_principal) {
     auto terminou = std::make_shared<std::atomic<bool>>(false);
-    std::thread([config, estado = std::move(estado), terminou] {
+    std::thread([config, estado = std::move(estado), terminou, indices_principal] {
         try {
-            VerificaBancos(config, *estado);
+            VerificaBancos(config, *estado, indices_principal);
         } catch (const std::exception& e) {
             spdlog::error("verificação dos bancos: {}", e.what());
         }

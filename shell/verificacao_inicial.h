@@ -5,28 +5,48 @@
 // port in use is only a warning for --check: the running service's), the
 // folders it writes can be written or made, the scripts of missing embedded
 // databases are there), each database answers to the configured login and
-// grants what the module needs, the login is not SYSDBA on a server, and a
-// password written in the settings file is not open to every user. Every
-// problem is one log line naming what to mend.
+// grants what the module needs, the login is not SYSDBA on a server, the
+// main database holds the indexes it is handed (a warning), and a password
+// written in the settings file is not open to every user. Every problem is
+// one log line naming what to mend.
 
 #include <atomic>
 #include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/conexao.h"
 #include "shell/configuration.h"
 
 namespace tolv {
 
+//! An index the main database should have: its name and its table.
+struct IndiceEsperado {
+    std::string_view nome;
+    std::string_view tabela;
+};
+
 //! Opens the three databases at once and logs what each runs on; a database that does
 //! not answer, refuses the login or lacks a right of the module's user is
-//! logged (and told to `estado`). False when any failed.
-bool VerificaBancos(const Configuration& config, EstadoBancos& estado);
+//! logged (and told to `estado`). False when any failed. A main database
+//! without some of `indices_principal` is warned of, naming them: the
+//! module works without them, only slower.
+bool VerificaBancos(const Configuration& config, EstadoBancos& estado,
+                    std::span<const IndiceEsperado> indices_principal = {});
 
 //! VerificaBancos on a thread of its own, left to run (it holds what it
-//! uses): a start listens, and a stop ends it, whether the database servers
-//! answer or not. The flag turns true once it ended.
+//! uses; `indices_principal` must outlive it): a start listens, and a stop
+//! ends it, whether the database servers answer or not. The flag turns
+//! true once it ended.
 std::shared_ptr<const std::atomic<bool>> VerificaBancosAParte(const Configuration& config,
-                                                              std::shared_ptr<EstadoBancos> estado);
+                                                              std::shared_ptr<EstadoBancos> estado,
+                                                              std::span<const IndiceEsperado> indices_principal = {});
+
+//! The names of `esperados` the open database lacks on their table, or
+//! holds inactive, in their order (the user's indexes, read only).
+std::vector<std::string> IndicesFaltantes(fw::data::fb::Attachment& att, std::span<const IndiceEsperado> esperados);
 
 //! The objects of the open database the user lacks a right on that the
 //! module needs (tables: read and write; procedures: execute; generators:

@@ -1,7 +1,8 @@
 // Start-up as a site's administrator meets it: `tolvarinda --check` against a
 // private Firebird server, case by case (the login, the module user's
 // rights, SYSDBA, the ini file, the HTTPS files), each failure one log line
-// that names what to mend; the log's line format, level and file. And a
+// that names what to mend, and a warning naming the lists' indexes the main
+// database lacks (at the start too); the log's line format, level and file. And a
 // server that stops answering: every wait is bounded by the ini's limits,
 // and a user's click, however many calls it chains, by one of them.
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <filesystem>
 #include <optional>
 #include <regex>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/conexao.h"
 #include "framework/web/test_session.h"
@@ -78,7 +82,8 @@ TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
     };
     const std::string exposta = "guarda a senha dos bancos ([Dados] Senha) e qualquer usuário desta máquina pode lê-lo";
     const Caso casos[] = {
-        {"tudo certo", kUsuario, b.senha, "", 0, {"verificação concluída: tudo certo", "banco " + b.remotos.photo + " aberto"}},
+        {"tudo certo", kUsuario, b.senha, "", 0, {"verificação concluída: tudo certo", "banco " + b.remotos.photo + " aberto"},
+         false, {}, {"índices das listas"}},
         {"com HTTPS", kUsuario, b.senha, https(cert, chave), 0, {"verificação concluída: tudo certo"}},
         {"senha errada", kUsuario, "Errada-1", "", 1,
          {"banco " + b.remotos.main + " inacessível: login do usuário TOLVARINDA recusado: "}},
@@ -126,6 +131,64 @@ TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
             EXPECT_TRUE(std::regex_match(l, m, linha)) << l;
         }
     }
+}
+
+TEST(Verificacao, TheListIndexesTheMainDatabaseLacksAreNamedAtCheckAndStart) {
+    BancosNoServidor b;
+    TempFolder dir;
+    const std::string ini = b.Ini(dir, PortaLivre());
+    const std::vector<std::string> senha = {"TOLV_DADOS_SENHA=" + b.senha};
+    const std::string aviso = "aviso: banco principal " + b.remotos.main + " sem ";
+    const std::vector<std::string> ruas = {"IX_RUAS_O_NOME",     "IX_RUAS_OD_NOME",     "IX_RUAS_O_CEP",
+                                           "IX_RUAS_OD_CEP",     "IX_RUAS_O_NR_INI",    "IX_RUAS_OD_NR_INI",
+                                           "IX_RUAS_O_NR_FIM",   "IX_RUAS_OD_NR_FIM",   "IX_RUAS_O_SEGMENTO",
+                                           "IX_RUAS_OD_SEGMENTO", "IX_RUAS_O_AREA",     "IX_RUAS_OD_AREA"};
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> ddl;  //!< run as SYSDBA on what the case before left
+        std::string diz;               //!< the warning's line from "sem"; empty: none
+    };
+    std::vector<std::string> sem_ruas;
+    for (const std::string& i : ruas) sem_ruas.push_back("DROP INDEX " + i);
+    const Caso casos[] = {
+        {"every index", {}, ""},
+        {"two dropped", {"DROP INDEX IX_RUAS_OD_CHAVE", "DROP INDEX IX_ZQ_AGENDA_VI_O_HR_VISITA"},
+         "2 índices das listas (rode db/main_sort_indexes.sql nesse banco): IX_ZQ_AGENDA_VI_O_HR_VISITA, "
+         "IX_RUAS_OD_CHAVE\n"},
+        {"one more inactive", {"ALTER INDEX IX_CADMUN_O_UF INACTIVE"},
+         "3 índices das listas (rode db/main_sort_indexes.sql nesse banco): IX_ZQ_AGENDA_VI_O_HR_VISITA, "
+         "IX_RUAS_OD_CHAVE, IX_CADMUN_O_UF\n"},
+        {"more than are shown", sem_ruas,
+         "15 índices das listas (rode db/main_sort_indexes.sql nesse banco): IX_ZQ_AGENDA_VI_O_HR_VISITA, "
+         "IX_RUAS_OD_CHAVE, IX_RUAS_O_NOME, IX_RUAS_OD_NOME, IX_RUAS_O_CEP, IX_RUAS_OD_CEP, IX_RUAS_O_NR_INI, "
+         "IX_RUAS_OD_NR_INI e mais 7\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::string ddl;
+        for (const std::string& d : c.ddl) ddl += d + ";\n";
+        if (!ddl.empty()) FirebirdServer::Isql(b.remotos.main, "SYSDBA", b.servidor.SysdbaPassword(), ddl + "COMMIT;\n");
+        int status = -1;
+        const std::string saida = testing::RunProgram({TOLV_PROGRAM, "--check", ini}, senha, status);
+        EXPECT_EQ(status, 0) << saida;  // a warning: the check passes
+        EXPECT_NE(saida.find("verificação concluída: tudo certo"), std::string::npos) << saida;
+        if (c.diz.empty())
+            EXPECT_EQ(saida.find("índices das listas"), std::string::npos) << saida;
+        else
+            EXPECT_NE(saida.find(aviso + c.diz), std::string::npos) << aviso + c.diz << "\n" << saida;
+    }
+
+    // The start says the same in its log, and serves all the same.
+    Programa programa(ini, dir.File("programa.log"), senha);
+    const std::string linha = aviso + casos[3].diz;
+    bool dito = false;
+    for (int i = 0; i < 600 && !dito && programa.Vivo(); ++i) {
+        dito = programa.Saida().find(linha) != std::string::npos;
+        if (!dito) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(dito) << programa.Saida();
+    EXPECT_TRUE(programa.Vivo()) << programa.Saida();
+    EXPECT_EQ(programa.Para(), 0) << programa.Saida();
 }
 
 TEST(Verificacao, TheLogKeepsItsLevelAndGoesToItsFile) {
