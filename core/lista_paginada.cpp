@@ -253,6 +253,7 @@ void ListaPaginada::OrdemNaConsulta(const std::vector<std::pair<std::string, boo
 
 void ListaPaginada::PreparaPrefixo() {
     m_filtro_prefixo.clear();
+    m_conta_sem_prefixo = false;
     const fw::data::FieldDef* campo = m_prefixo.texto.empty() ? nullptr : Campo(m_prefixo.campo);
     const fw::data::FieldDef* chave = Campo(m_chave);
     if (!campo || !chave || (campo->type != fw::data::FieldType::String && campo->type != fw::data::FieldType::FixedChar))
@@ -262,7 +263,14 @@ void ListaPaginada::PreparaPrefixo() {
     // Asked only where an index answers it: elsewhere it is one more test per row.
     const std::string sem = Plano("SELECT COUNT(*) FROM " + Filtrado());
     m_filtro_prefixo = o.texto + " STARTING WITH :" + std::string(kPrefixo);
-    if (Plano("SELECT COUNT(*) FROM " + Filtrado()) == sem) m_filtro_prefixo.clear();
+    if (Plano("SELECT COUNT(*) FROM " + Filtrado()) == sem) {
+        m_filtro_prefixo.clear();
+        return;
+    }
+    // It keeps the rows the search's own condition keeps: where that
+    // condition has an index of its own, the count asks it alone rather than
+    // two indexes at once (a count at every page move, to stay exact).
+    m_conta_sem_prefixo = sem.find(" INDEX (") != std::string::npos && sem.find("NATURAL") == std::string::npos;
 }
 
 std::string ListaPaginada::Plano(const std::string& sql) {
@@ -382,8 +390,11 @@ std::string ListaPaginada::ComandoDoTrecho(bool frente, bool com_marco, bool inc
 
 int ListaPaginada::Conta() {
     int total = 0;
-    Consulta(m_executor(), "SELECT COUNT(*) FROM " + Filtrado(), ParametrosBase(),
-             [&](fw::data::ClientDataSet& r) { total = r.IsEmpty() ? 0 : int(r.Fields(0).AsInteger()); });
+    auto le = [&](fw::data::ClientDataSet& r) { total = r.IsEmpty() ? 0 : int(r.Fields(0).AsInteger()); };
+    if (m_conta_sem_prefixo)
+        Consulta(m_executor(), "SELECT COUNT(*) FROM (" + m_base + ") TV_L", m_params, le);
+    else
+        Consulta(m_executor(), "SELECT COUNT(*) FROM " + Filtrado(), ParametrosBase(), le);
     return total;
 }
 

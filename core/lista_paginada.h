@@ -195,6 +195,7 @@ private:
     fw::data::Params m_params;
     PrefixoPesquisa m_prefixo;
     std::string m_filtro_prefixo;  //!< the prefix's condition over TV_L; empty: none
+    bool m_conta_sem_prefixo = false;  //!< the search's own condition counts along an index alone
     std::vector<fw::data::FieldDef> m_campos;  //!< the result's columns
     std::string m_campos_de;                   //!< the select list they were described for
     std::optional<std::pair<std::string, bool>> m_ordem;  //!< a title click's column and direction
