@@ -90,7 +90,7 @@ bool VerificaBancos(const Configuration& config, EstadoBancos& estado, std::span
         spdlog::warn("o módulo entra nos bancos como SYSDBA: crie um usuário próprio com os direitos de "
                      "db/grant_module_user.sql e ponha-o em [Dados] Usuario");
     // All three at once: a server that does not answer costs one limit, not three.
-    const auto verifica = [&config, &estado, &d, indices_principal](const std::string& banco) {
+    const auto verifica = [&config, &estado, indices_principal](const std::string& banco, bool principal) {
         try {
             auto att = fb::Attachment::Connect({.database = banco,
                                                 .user = config.database_user,
@@ -99,7 +99,7 @@ bool VerificaBancos(const Configuration& config, EstadoBancos& estado, std::span
                                                 .statement_timeout_seconds = config.statement_timeout_seconds});
             estado.Conectou(banco);
             spdlog::info("banco {} aberto (servidor {}, ODS {})", banco, att.ServerVersion(), att.OdsVersion());
-            if (&banco == &d.main) {
+            if (principal) {
                 // A database made before them: the lists work, sorting each page.
                 if (const auto sem = IndicesFaltantes(att, indices_principal); !sem.empty())
                     spdlog::warn("banco principal {} sem {} {} das listas (rode db/main_sort_indexes.sql nesse banco): {}",
@@ -117,7 +117,7 @@ bool VerificaBancos(const Configuration& config, EstadoBancos& estado, std::span
     };
     std::vector<std::future<bool>> bancos;
     for (const std::string* banco : {&d.main, &d.log, &d.photo})
-        bancos.push_back(std::async(std::launch::async, verifica, std::cref(*banco)));
+        bancos.push_back(std::async(std::launch::async, verifica, std::cref(*banco), banco == &d.main));
     bool todos = true;
     for (auto& b : bancos) todos = b.get() && todos;
     return todos;
