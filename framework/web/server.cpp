@@ -44,6 +44,13 @@ namespace {
 constexpr auto kIdleTimeout = std::chrono::seconds(75);
 constexpr auto kHandshakeTimeout = std::chrono::seconds(30);
 constexpr auto kShutdownTimeout = std::chrono::seconds(5);
+// At the stop a TLS handshake under way may already carry its client's first
+// request behind it: it gets this long to finish, so the request is refused
+// (503) instead of the connection being reset under it.
+constexpr auto kStopHandshakeGrace = std::chrono::seconds(1);
+// What the TLS layer has taken off the socket is not seen from here: at the
+// stop a read gets this long to show what its client already sent.
+constexpr auto kStopReadGrace = std::chrono::milliseconds(100);
 constexpr auto kSweepInterval = std::chrono::seconds(10);
 
 // Everything of a connection is bound to the one context that accepted it,
@@ -232,7 +239,7 @@ public:
             m_phase = Phase::Handshake;
             ExpireAfter(kHandshakeTimeout);
             m_stream.async_handshake(ssl::stream_base::server, [self = this->shared_from_this()](beast::error_code ec) {
-                if (!ec && !self->m_counters.stopping) return self->Read();
+                if (!ec) return self->Read();  // at the stop, Read refuses what came
                 self->m_phase = Phase::Closing;
             });
         }
@@ -242,7 +249,9 @@ public:
 
     void Stopping() override {
         switch (m_phase) {
-            case Phase::Handshake: return CloseNow();
+            case Phase::Handshake:
+                m_deadline = std::min(m_deadline, Clock::now() + kStopHandshakeGrace);
+                return ArmTimer();
             case Phase::Reading: {
                 // The wait ends: at rest OnRead closes; part of a request
                 // (its body still arriving, say) has not begun, so OnRead
@@ -304,6 +313,8 @@ private:
             // is waited for; the time counts again when it is written.
             if (self->m_phase == Phase::Application) self->m_deadline = Clock::now() + kIdleTimeout;
             if (Clock::now() < self->m_deadline) return self->ArmTimer();
+            // At the stop a read's grace is over: ended as at the stop.
+            if (self->m_counters.stopping && self->m_phase == Phase::Reading) return self->Stopping();
             beast::error_code ignored;
             self->Lowest().close(ignored);  // what was pending ends with an error
         });
@@ -318,14 +329,20 @@ private:
         // Stopping: at rest it closes; a request its client already began
         // (told by the last answer that the connection stays) is refused:
         // what has come of it is read, then the read is ended as at the stop.
-        if (m_counters.stopping && BetweenRequests()) return Close();
+        constexpr bool plain = std::is_same_v<Stream, Socket>;
+        if (plain && m_counters.stopping && BetweenRequests()) return Close();
         ExpireAfter(kIdleTimeout);
         http::async_read(m_stream, m_buffer, *m_parser,
                          [self = this->shared_from_this()](beast::error_code ec, size_t) { self->OnRead(ec); });
-        if (m_counters.stopping)
+        if (!m_counters.stopping) return;
+        if constexpr (plain) {
             net::post(GetExecutor(), [self = this->shared_from_this()] {
                 if (self->m_phase == Phase::Reading) self->Stopping();
             });
+        } else {
+            m_deadline = Clock::now() + kStopReadGrace;
+            ArmTimer();
+        }
     }
 
     void OnRead(beast::error_code ec) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include <utility>  // asio 1.74 uses std::exchange without including it
@@ -148,6 +149,67 @@ TEST_F(ServerConnections, TlsRequestStillArrivingIsRefusedAtTheStop) {
     EXPECT_EQ(res.body(), ServerMessages().unavailable);
     stream.shutdown(ec);  // the server's close is answered
     EXPECT_TRUE(stopped.get()) << "the stop waited out its " << m_app->Config().stop_timeout.count() << " s";
+}
+
+// The stop may come while the server still waits for its client's last
+// handshake message, which the request follows at once: the handshake is
+// finished and the request refused, the connection not reset under it.
+TEST_F(ServerConnections, TlsRequestBehindAHandshakeUnderWayIsRefusedAtTheStop) {
+    WriteSelfSigned(m_dir);
+    WebConfig cfg = Config();
+    cfg.tls_certificate = (m_dir / "cert.pem").string();
+    cfg.tls_key = (m_dir / "key.pem").string();
+    Start(cfg);
+
+    // A client over memory buffers, so its last handshake message and the
+    // request can be held back until the stop has begun.
+    net::io_context ioc;
+    net::ip::tcp::socket socket(ioc);
+    socket.connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), m_port));
+    std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> ctx(SSL_CTX_new(TLS_client_method()), SSL_CTX_free);
+    std::unique_ptr<SSL, decltype(&SSL_free)> tls(SSL_new(ctx.get()), SSL_free);
+    BIO* in = BIO_new(BIO_s_mem());
+    BIO* out = BIO_new(BIO_s_mem());
+    SSL_set_bio(tls.get(), in, out);
+    SSL_set_connect_state(tls.get());
+    auto flush = [&] {
+        char chunk[4096];
+        for (int n; (n = BIO_read(out, chunk, sizeof chunk)) > 0;) net::write(socket, net::buffer(chunk, n));
+    };
+    auto receive = [&](boost::system::error_code& ec) {
+        char chunk[4096];
+        size_t n = socket.read_some(net::buffer(chunk), ec);
+        if (n) BIO_write(in, chunk, static_cast<int>(n));
+        return n;
+    };
+    boost::system::error_code ec;
+    int done;
+    while ((done = SSL_do_handshake(tls.get())) != 1) {
+        ASSERT_EQ(SSL_get_error(tls.get(), done), SSL_ERROR_WANT_READ);
+        flush();
+        receive(ec);
+        ASSERT_FALSE(ec) << ec.message();
+    }
+    const std::string begun = "POST /_ev HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{\"seq\":";
+    ASSERT_EQ(SSL_write(tls.get(), begun.data(), static_cast<int>(begun.size())), static_cast<int>(begun.size()));
+
+    auto stopped = std::async(std::launch::async, [&] { return m_server->Stop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the stop reaches the connection first
+    flush();
+    std::string answer;
+    for (;;) {
+        char text[4096];
+        int n = SSL_read(tls.get(), text, sizeof text);
+        if (n > 0) {
+            answer.append(text, n);
+            continue;
+        }
+        if (SSL_get_error(tls.get(), n) != SSL_ERROR_WANT_READ) break;
+        if (!receive(ec)) break;
+    }
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 503")) << (ec ? ec.message() : answer);
+    EXPECT_NE(answer.find(ServerMessages().unavailable), std::string::npos) << answer;
+    EXPECT_TRUE(stopped.get());
 }
 
 TEST_F(ServerConnections, BlockedRoutesHoldNeitherFilesNorMoreThanTheirShareOfTheLimit) {
