@@ -356,8 +356,8 @@ private:
     std::map<int64_t, int> m_chaves_anexo;         //!< temporary -> drawn document key
 };
 
-//! The next key of `tabela`, drawn inside the open save transaction, or in
-//! a transaction of its own committed at once.
+//! The next key of `tabela`, drawn in a transaction of its own committed at
+//! once (a save rolled back afterwards does not give it back).
 int GeraIdentificador(Tdm& dm, std::string_view Tabela);
 
 }  // namespace tolv

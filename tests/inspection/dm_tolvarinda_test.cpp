@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -211,6 +212,22 @@ TEST_F(DmTolvTest, DetailRowsOfAnExistingMasterKeepItsKeyAndNeverTakeAnEarlierSa
     EXPECT_NE(s.erros.back().find("CD_ESTABELECIMENTO = 0"), std::string::npos) << s.erros.back();
     EXPECT_EQ(Um("SELECT COUNT(*) FROM ZQ_ESTAB_CNAE WHERE CD_ESTABELECIMENTO = :C", {{"C", tag}}).AsInteger(), 0);
     EXPECT_EQ(orfa.ChangeCount(), 1);  // restored, still pending
+}
+
+// A key is drawn and committed on its own: a save of one session that is
+// still under way (its transaction open, the unit's visit number drawn) does
+// not make another session of the unit wait for it to end.
+TEST_F(DmTolvTest, ADrawDoesNotWaitForAnotherSessionsSaveUnderWay) {
+    Sessao outra(dbs);
+    s.dm->uMM.TD = s.dm->Conexao.Banco().StartTransaction();
+    const int primeira = GeraIdentificador(*s.dm, "VIS-0000007");
+    auto segunda = std::async(std::launch::async, [&] { return GeraIdentificador(*outra.dm, "VIS-0000007"); });
+    const bool esperou = segunda.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
+    s.dm->uMM.TD.Rollback();  // lets a waiting draw go on either way
+    EXPECT_FALSE(esperou) << "the second draw waited for the first session's save";
+    EXPECT_EQ(segunda.get(), primeira + 1);
+    // The save rolled back does not give its key back.
+    EXPECT_EQ(Contador("VIS-0000007"), primeira + 1);
 }
 
 TEST_F(DmTolvTest, VisitNumbersPerUnitAndProductionNumbersFromTheSharedCounter) {
