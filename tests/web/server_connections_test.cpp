@@ -89,6 +89,15 @@ protected:
         m_port = m_server->Port();
     }
 
+    //! Serves over TLS with a self-signed certificate.
+    void StartTls() {
+        WriteSelfSigned(m_dir);
+        WebConfig cfg = Config();
+        cfg.tls_certificate = (m_dir / "cert.pem").string();
+        cfg.tls_key = (m_dir / "key.pem").string();
+        Start(cfg);
+    }
+
     fs::path m_dir;
     std::function<void(Application&)> m_setup;
     std::unique_ptr<Application> m_app;
@@ -97,11 +106,7 @@ protected:
 };
 
 TEST_F(ServerConnections, TlsServesOnAKeptAliveConnection) {
-    WriteSelfSigned(m_dir);
-    WebConfig cfg = Config();
-    cfg.tls_certificate = (m_dir / "cert.pem").string();
-    cfg.tls_key = (m_dir / "key.pem").string();
-    Start(cfg);
+    StartTls();
 
     net::io_context ioc;
     ssl::context ctx(ssl::context::tls_client);
@@ -125,11 +130,7 @@ TEST_F(ServerConnections, TlsServesOnAKeptAliveConnection) {
 // Over TLS too, a request still arriving when the stop begins is refused at
 // once, not waited for.
 TEST_F(ServerConnections, TlsRequestStillArrivingIsRefusedAtTheStop) {
-    WriteSelfSigned(m_dir);
-    WebConfig cfg = Config();
-    cfg.tls_certificate = (m_dir / "cert.pem").string();
-    cfg.tls_key = (m_dir / "key.pem").string();
-    Start(cfg);
+    StartTls();
 
     net::io_context ioc;
     ssl::context ctx(ssl::context::tls_client);
@@ -155,11 +156,7 @@ TEST_F(ServerConnections, TlsRequestStillArrivingIsRefusedAtTheStop) {
 // handshake message, which the request follows at once: the handshake is
 // finished and the request refused, the connection not reset under it.
 TEST_F(ServerConnections, TlsRequestBehindAHandshakeUnderWayIsRefusedAtTheStop) {
-    WriteSelfSigned(m_dir);
-    WebConfig cfg = Config();
-    cfg.tls_certificate = (m_dir / "cert.pem").string();
-    cfg.tls_key = (m_dir / "key.pem").string();
-    Start(cfg);
+    StartTls();
 
     // A client over memory buffers, so its last handshake message and the
     // request can be held back until the stop has begun.
