@@ -4,6 +4,7 @@
 #include "framework/data/firebird/database.h"
 #include "framework/data/firebird/script.h"
 #include "framework/data/firebird/sql_text.h"
+#include "framework/data/table_changes.h"
 #include "tests/support/test_databases.h"
 
 namespace fw::data::fb {
@@ -48,6 +49,23 @@ TEST(SqlText, SplitScriptHonoursTermAndStrings) {
     EXPECT_EQ(parts[1], "INSERT INTO A VALUES ('a;b')");
     EXPECT_EQ(parts[2], "CREATE TRIGGER T FOR A BEFORE INSERT AS BEGIN NEW.X = 'y'; END");
     EXPECT_EQ(parts[3], "COMMIT");
+}
+
+TEST(SqlText, TheTableAWriteChangesIsToldAsTheDatabaseNamesIt) {
+    struct Case {
+        const char* sql;
+        const char* table;
+    } cases[] = {
+        {"INSERT INTO pessoa (ID) VALUES (1)", "PESSOA"},
+        {"  -- note\n insert into \"Pessoa\" values (1)", "Pessoa"},
+        {"UPDATE Cidade SET NOME = 'UPDATE X' WHERE ID = 1", "CIDADE"},
+        {"UPDATE OR INSERT INTO CIDADE (ID) VALUES (1) MATCHING (ID)", "CIDADE"},
+        {"/* x */ DELETE FROM \"ZQ \"\"A\"\"\" WHERE 1 = 1", "ZQ \"A\""},
+        {"MERGE INTO CIDADE C USING PESSOA P ON C.ID = P.ID WHEN MATCHED THEN DELETE", "CIDADE"},
+        {"SELECT * FROM CIDADE", ""},
+        {"EXECUTE PROCEDURE LIMPA", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WrittenTable(c.sql), c.table) << c.sql;
 }
 
 class FirebirdTest : public ::testing::Test {
@@ -178,6 +196,41 @@ TEST_F(FirebirdTest, RollbackAndErrors) {
         EXPECT_NE(std::string(e.what()).find("NAO_EXISTE"), std::string::npos);
         EXPECT_EQ(e.SqlCode(), -204);
     }
+}
+
+TEST_F(FirebirdTest, ACommitTellsTheTablesItsStatementsChanged) {
+    auto writes = [](const char* table) { return TableChanges::Of({table}); };
+    const uint64_t pessoa = writes("PESSOA"), cidade = writes("CIDADE");
+    auto run = [&](std::initializer_list<const char*> sqls, bool commit) {
+        auto tr = att.StartTransaction();
+        for (const char* sql : sqls) Execute(att, tr, sql);
+        if (commit) tr.Commit();
+        else tr.Rollback();
+    };
+    // Read, changed nothing, or rolled back: told nothing.
+    {
+        auto tr = att.StartTransaction();
+        Query(att, tr, "SELECT * FROM CIDADE");
+        tr.Commit();
+    }
+    run({"UPDATE CIDADE SET NOME = 'X' WHERE ID = 99", "DELETE FROM PESSOA"}, true);
+    run({"INSERT INTO CIDADE VALUES (1, 'A')"}, false);
+    EXPECT_EQ(writes("CIDADE"), cidade);
+    EXPECT_EQ(writes("PESSOA"), pessoa);
+
+    run({"INSERT INTO CIDADE VALUES (1, 'A')", "UPDATE CIDADE SET NOME = 'B' WHERE ID = 1"}, true);
+    EXPECT_GT(writes("CIDADE"), cidade);
+    EXPECT_EQ(writes("PESSOA"), pessoa);
+
+    // A write whose tables are not known moves every table's number.
+    RunScript(att,
+              "SET TERM ^ ;\n"
+              "CREATE PROCEDURE LIMPA AS BEGIN DELETE FROM PESSOA; END^\n"
+              "SET TERM ; ^\n");
+    const uint64_t depois = writes("CIDADE");
+    run({"EXECUTE PROCEDURE LIMPA"}, true);
+    EXPECT_GT(writes("PESSOA"), pessoa);
+    EXPECT_GT(writes("CIDADE"), depois);
 }
 
 TEST_F(FirebirdTest, VersionsAndSecondAttachment) {

@@ -24,6 +24,7 @@
 #include "framework/data/firebird/reach.h"
 #include "framework/data/firebird/sql_text.h"
 #include "framework/data/firebird/wait_limit.h"
+#include "framework/data/table_changes.h"
 
 namespace fw::data::fb {
 
@@ -568,6 +569,7 @@ struct Prepared {
     MessageLayout out;
     bool has_cursor = false;
     bool reusable = false;  //!< a data statement, not a definition or transaction control
+    std::string writes;     //!< the table it writes (kAnyTable: unknown); empty: none
     std::chrono::steady_clock::time_point made = std::chrono::steady_clock::now();
     uint64_t definitions = 0;  //!< the pool's count of definition statements when prepared
 
@@ -1038,6 +1040,11 @@ struct Transaction::Impl {
     Lease lease;        //!< held while active
     std::string witness;  //!< see Transaction::Witness
     Params witness_params;
+    std::vector<std::string> written;  //!< tables its statements wrote, told to TableChanges at the commit
+
+    void Wrote(const std::string& table) {
+        if (std::find(written.begin(), written.end(), table) == written.end()) written.push_back(table);
+    }
 
     void Ended() {
         tra = nullptr;
@@ -1055,6 +1062,22 @@ struct Transaction::Impl {
     }
 };
 
+namespace {
+
+//! Tells TableChanges what a transaction wrote once its commit ends, gone
+//! through or not: a failed one only makes a reader read again.
+class TellWhenCommitEnds {
+public:
+    explicit TellWhenCommitEnds(std::vector<std::string>& written) : m_written(std::move(written)) { written.clear(); }
+    ~TellWhenCommitEnds() { TableChanges::Committed(m_written); }
+    TellWhenCommitEnds(const TellWhenCommitEnds&) = delete;
+    TellWhenCommitEnds& operator=(const TellWhenCommitEnds&) = delete;
+
+private:
+    std::vector<std::string> m_written;
+};
+
+}  // namespace
 
 Attachment Attachment::Connect(const ConnectParams& params) {
     Attachment a;
@@ -1128,6 +1151,7 @@ void Attachment::ExecuteImmediate(std::string_view sql) {
     std::string text(sql);
     // Mostly definitions (scripts): statements kept prepared are not trusted after it.
     tr.m->lease.DefinitionsChanged();
+    tr.m->Wrote(kAnyTable);
     Status st;
     Bounded(tr.m->lease, [&] {
         tr.m->lease.Att()->execute(&st, tr.m->tra, 0, text.c_str(), 3, nullptr, nullptr, nullptr, nullptr);
@@ -1231,6 +1255,7 @@ bool Stored(ConnectParams login, const std::string& query, const Params& params,
 void Transaction::Commit() {
     if (!Active())
         throw DatabaseError("transaction is not active");
+    const TellWhenCommitEnds tell(m->written);
     if (m->lent)
         return m->Ended();
     Status st;
@@ -1286,6 +1311,7 @@ void Transaction::Prepare() {
 void Transaction::CommitRetaining() {
     if (!Active())
         throw DatabaseError("transaction is not active");
+    const TellWhenCommitEnds tell(m->written);
     if (m->lent)
         return;
     Status st;
@@ -1298,6 +1324,7 @@ void Transaction::CommitRetaining() {
 void Transaction::Rollback() {
     if (!Active())
         return;
+    m->written.clear();
     if (m->lent)
         return m->Ended();
     Status st;
@@ -1362,6 +1389,12 @@ struct Statement::Impl {
             lease.DefinitionsChanged();
         p->reusable = type != isc_info_sql_stmt_ddl && type != isc_info_sql_stmt_start_trans &&
                       type != isc_info_sql_stmt_commit && type != isc_info_sql_stmt_rollback;
+        if (type == isc_info_sql_stmt_insert || type == isc_info_sql_stmt_update || type == isc_info_sql_stmt_delete) {
+            p->writes = WrittenTable(sql);
+            if (p->writes.empty()) p->writes = kAnyTable;
+        } else if (type == isc_info_sql_stmt_exec_procedure || type == isc_info_sql_stmt_ddl) {
+            p->writes = kAnyTable;
+        }
         unsigned flags = p->stmt->getFlags(&st);
         st.Check();
         p->has_cursor = (flags & IStatement::FLAG_HAS_CURSOR) != 0;
@@ -1677,6 +1710,8 @@ int64_t Statement::Execute(const Params& params, Row* returning) {
         st.Check();
         return n;
     });
+    if (!m->prepared->writes.empty() && (affected > 0 || m->prepared->writes == kAnyTable))
+        m->tra->Wrote(m->prepared->writes);
     if (returning && out_meta) {
         returning->clear();
         for (size_t i = 0; i < m->Out().columns.size(); ++i)

@@ -136,4 +136,46 @@ std::vector<std::string> SplitScript(std::string_view script) {
     return out;
 }
 
+std::vector<std::string> NamesIn(std::string_view sql) {
+    std::vector<std::string> names;
+    for (size_t i = 0; i < sql.size();) {
+        const char c = sql[i];
+        if (c == '"') {
+            const size_t n = SkipOpaque(sql, i);
+            std::string name;
+            for (size_t j = i + 1; j < i + n && j < sql.size(); ++j) {
+                if (sql[j] != '"') name += sql[j];
+                else if (j + 1 < i + n && sql[j + 1] == '"') name += sql[++j];
+            }
+            names.push_back(std::move(name));
+            i += n;
+        } else if (const size_t n = SkipOpaque(sql, i)) {
+            i += n;
+        } else if (IsNameStart(c) && (i == 0 || !IsNameChar(sql[i - 1]))) {
+            size_t j = i;
+            std::string name;
+            while (j < sql.size() && IsNameChar(sql[j]))
+                name += char(std::toupper(static_cast<unsigned char>(sql[j++])));
+            names.push_back(std::move(name));
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return names;
+}
+
+std::string WrittenTable(std::string_view sql) {
+    const std::vector<std::string> n = NamesIn(sql);
+    auto at = [&](size_t i) { return i < n.size() ? n[i] : std::string(); };
+    size_t table = 0;
+    if (at(0) == "INSERT" || at(0) == "MERGE")
+        table = at(1) == "INTO" ? 2 : 1;
+    else if (at(0) == "UPDATE")
+        table = at(1) == "OR" && at(2) == "INSERT" ? (at(3) == "INTO" ? 4 : 3) : 1;
+    else if (at(0) == "DELETE")
+        table = at(1) == "FROM" ? 2 : 1;
+    return table ? at(table) : std::string();
+}
+
 }  // namespace fw::data::fb

@@ -20,4 +20,14 @@ ParsedSql ParseNamedParams(std::string_view sql);
 //! "SET TERM x ;"), dropping comments-only pieces and the SET TERM lines.
 std::vector<std::string> SplitScript(std::string_view script);
 
+//! The names in a statement (keywords included), each as the database
+//! names it: unquoted ones in capitals, quoted ones as written; literals
+//! and comments skipped.
+std::vector<std::string> NamesIn(std::string_view sql);
+
+//! The table an INSERT, UPDATE, DELETE, UPDATE OR INSERT or MERGE writes,
+//! named as NamesIn names it; empty when the text is none of those or its
+//! table cannot be told.
+std::string WrittenTable(std::string_view sql);
+
 }  // namespace fw::data::fb
