@@ -61,6 +61,7 @@ public:
     fw::data::DataPacket GetData(const std::string& command_text, const fw::data::Params& params) override;
     std::vector<fw::data::FieldDef> GetFieldDefs(const std::string& command_text, const fw::data::Params& params) override;
     std::string GetPlan(const std::string& command_text) override;
+    std::string Database() const override { return m_cnx.Params().database; }
     fw::data::ApplyResult ApplyUpdates(fw::data::ClientDataSet& delta, int max_errors) override;
 
 private:

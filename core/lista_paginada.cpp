@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include <spdlog/spdlog.h>
 
 #include "core/consulta_runner.h"
 #include "framework/data/data_provider.h"
+#include "framework/data/firebird/sql_text.h"
+#include "framework/data/table_changes.h"
 
 namespace tolv {
 
@@ -29,6 +33,25 @@ constexpr int kPoucasLinhas = 500;
 constexpr size_t kMarcos = 8;
 // Statements whose plans a list keeps (each search's criteria may make another).
 constexpr size_t kPlanos = 32;
+// The program's own writes are seen at once (TableChanges); those of other
+// programs on the same database, at a page move this long after the count.
+constexpr std::chrono::seconds kContagemValida{10};
+// Triggers, views and keys change seldom: read again after this long.
+constexpr std::chrono::seconds kRelacoesValidas{60};
+
+// User relations, and what makes a write to one change another's rows:
+// R name; V view, its table; C master, detail of a key that cascades; T a
+// table with triggers; P a procedure (its rows may come from any table).
+constexpr const char* kRelacoes =
+    "SELECT 'R', TRIM(RDB$RELATION_NAME), '' FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+    "UNION ALL SELECT 'V', TRIM(RDB$VIEW_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$VIEW_RELATIONS "
+    "UNION ALL SELECT 'C', TRIM(M.RDB$RELATION_NAME), TRIM(D.RDB$RELATION_NAME) FROM RDB$REF_CONSTRAINTS K "
+    "JOIN RDB$RELATION_CONSTRAINTS M ON M.RDB$CONSTRAINT_NAME = K.RDB$CONST_NAME_UQ "
+    "JOIN RDB$RELATION_CONSTRAINTS D ON D.RDB$CONSTRAINT_NAME = K.RDB$CONSTRAINT_NAME "
+    "WHERE K.RDB$UPDATE_RULE NOT IN ('RESTRICT', 'NO ACTION') OR K.RDB$DELETE_RULE NOT IN ('RESTRICT', 'NO ACTION') "
+    "UNION ALL SELECT DISTINCT 'T', TRIM(RDB$RELATION_NAME), '' FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME IS NOT NULL "
+    "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0 "
+    "UNION ALL SELECT 'P', TRIM(RDB$PROCEDURE_NAME), '' FROM RDB$PROCEDURES";
 
 //! A column name as a quoted identifier of the derived table.
 std::string Coluna(std::string_view nome) {
@@ -50,6 +73,13 @@ int IndiceDe(const DataPacket& p, std::string_view campo) {
 }
 
 }  // namespace
+
+struct ListaPaginada::Relacoes {
+    std::set<std::string> relacoes, procedimentos;
+    std::multimap<std::string, std::string> bases;   //!< view → its tables
+    std::multimap<std::string, std::string> mestres; //!< detail → master whose writes cascade to it
+    std::vector<std::string> com_gatilhos;
+};
 
 namespace {
 
@@ -388,17 +418,88 @@ std::string ListaPaginada::ComandoDoTrecho(bool frente, bool com_marco, bool inc
            " ORDER BY " + texto + (sobe ? "" : " DESC") + " ROWS :" + std::string(kDe) + " TO :" + std::string(kAte);
 }
 
+std::shared_ptr<const ListaPaginada::Relacoes> ListaPaginada::RelacoesDoBanco() {
+    auto le = [this] {
+        auto r = std::make_shared<Relacoes>();
+        Consulta(m_executor(), kRelacoes, {}, [&](fw::data::ClientDataSet& d) {
+            for (; !d.Eof(); d.Next()) {
+                const std::string tipo = d.Fields(0).AsString(), nome = d.Fields(1).AsString(),
+                                  outra = d.Fields(2).AsString();
+                if (tipo == "R") r->relacoes.insert(nome);
+                else if (tipo == "V") r->bases.emplace(nome, outra);
+                else if (tipo == "C") r->mestres.emplace(outra, nome);
+                else if (tipo == "T") r->com_gatilhos.push_back(nome);
+                else if (tipo == "P") r->procedimentos.insert(nome);
+            }
+        });
+        return std::shared_ptr<const Relacoes>(std::move(r));
+    };
+    const fw::data::DataProvider* provedor = m_executor().Provider();
+    const std::string banco = provedor ? provedor->Database() : std::string();
+    if (banco.empty()) return m_relacoes ? m_relacoes : le();
+    // Process-wide: every session's lists read the same few databases.
+    struct Lidas {
+        std::shared_ptr<const Relacoes> relacoes;
+        std::chrono::steady_clock::time_point quando;
+    };
+    static std::mutex mutex;
+    static std::map<std::string, Lidas> por_banco;
+    const auto agora = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = por_banco.find(banco); it != por_banco.end() && agora - it->second.quando < kRelacoesValidas)
+            return it->second.relacoes;
+    }
+    auto lidas = le();
+    std::lock_guard lock(mutex);
+    por_banco[banco] = {lidas, agora};
+    return lidas;
+}
+
+std::vector<std::string> ListaPaginada::TabelasDe(const std::string& sql) {
+    using fw::data::kAnyTable;
+    try {
+        m_relacoes = RelacoesDoBanco();
+    } catch (const std::exception& e) {
+        // Not told: every write the program commits counts again.
+        spdlog::warn("lista: relações do banco não lidas ({}); conta de novo a cada gravação", e.what());
+        return {kAnyTable};
+    }
+    const Relacoes& r = *m_relacoes;
+    std::set<std::string> tabelas;
+    std::vector<std::string> novas;
+    for (std::string& nome : fw::data::fb::NamesIn(sql)) {
+        if (r.procedimentos.count(nome)) return {kAnyTable};
+        if (r.relacoes.count(nome) && tabelas.insert(nome).second) novas.push_back(std::move(nome));
+    }
+    while (!novas.empty()) {
+        const std::string t = std::move(novas.back());
+        novas.pop_back();
+        for (const auto* m : {&r.bases, &r.mestres})
+            for (auto [it, fim] = m->equal_range(t); it != fim; ++it)
+                if (tabelas.insert(it->second).second) novas.push_back(it->second);
+    }
+    tabelas.insert(r.com_gatilhos.begin(), r.com_gatilhos.end());
+    return {tabelas.begin(), tabelas.end()};
+}
+
 int ListaPaginada::Conta() {
+    const uint64_t escritas = fw::data::TableChanges::Of(m_tabelas);
     int total = 0;
     auto le = [&](fw::data::ClientDataSet& r) { total = r.IsEmpty() ? 0 : int(r.Fields(0).AsInteger()); };
     if (m_conta_sem_prefixo)
         Consulta(m_executor(), "SELECT COUNT(*) FROM (" + m_base + ") TV_L", m_params, le);
     else
         Consulta(m_executor(), "SELECT COUNT(*) FROM " + Filtrado(), ParametrosBase(), le);
+    m_escritas = escritas;
+    m_contada = std::chrono::steady_clock::now();
     return total;
 }
 
 void ListaPaginada::Reconta() {
+    if (fw::data::TableChanges::Of(m_tabelas) == m_escritas &&
+        std::chrono::steady_clock::now() - m_contada < kContagemValida)
+        return;
     const int total = Conta();
     if (total == m_total) return;
     m_total = total;
@@ -538,6 +639,7 @@ void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int li
     m_params = std::move(params);
     m_prefixo = std::move(prefixo);
     m_linhas = std::max(1, linhas);
+    m_tabelas = TabelasDe(m_consulta);
     PreparaPrefixo();
     PreparaOrdem();
     // An order of texts is counted first: a search of a few rows is sorted

@@ -16,11 +16,16 @@
 // next and the previous page go on from the rows in view (no row shown twice
 // or passed over), a located row's page is read around it, and a page
 // jumped to is read from the start, the end (counted again for each page) or
-// a row whose place was known while the count stayed. Otherwise the database
-// sorts the rows found for each page.
+// a row whose place was known while the count stayed. The count is taken
+// again at a page move when a write the program committed since may have
+// changed the rows (fw::data::TableChanges), and after a while for other
+// programs' writes. Otherwise the database sorts the rows found for each page.
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -156,9 +161,14 @@ private:
     //! by row numbers; each with its order's text in TV_ORDEM.
     std::string ComandoDoTrecho(bool frente, bool com_marco, bool inclusive) const;
     int Conta();
-    //! Counts again before a page is read along the index: rows other
-    //! sessions added or deleted move the known places, which are forgotten.
+    //! Counts again before a page is read along the index when the rows
+    //! may have changed since the count: rows other sessions added or
+    //! deleted move the known places, which are forgotten.
     void Reconta();
+    //! The tables whose writes may change the rows of `sql` (kAnyTable:
+    //! any write): its own, those of its views, and those whose writes
+    //! reach others (triggers, cascading keys).
+    std::vector<std::string> TabelasDe(const std::string& sql);
     //! Where the row with this key falls among all (0-based); -1: nowhere.
     //! `texto` takes its order's text, where the list has one.
     int PosicaoDa(const fw::data::Value& chave, fw::data::Value* texto = nullptr);
@@ -207,6 +217,14 @@ private:
     PaginaLida m_lido;                  //!< the last page read along the index
     std::optional<PaginaLida> m_vista;  //!< the page in view, read along the index
     int m_total = 0;
+    std::vector<std::string> m_tabelas;  //!< TabelasDe the search
+    uint64_t m_escritas = 0;             //!< the program's writes to them when counted
+    std::chrono::steady_clock::time_point m_contada;
+    //! What the database says of its relations: shared by the lists that
+    //! read it for a while, else asked once in the list's life.
+    struct Relacoes;
+    std::shared_ptr<const Relacoes> RelacoesDoBanco();
+    std::shared_ptr<const Relacoes> m_relacoes;
     int m_linhas = 20;
     bool m_aberta = false;
     std::map<std::string, std::string> m_planos;  //!< Plano's answers, by statement

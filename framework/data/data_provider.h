@@ -44,6 +44,9 @@ public:
     //! The access plan the database would follow for the statement, without
     //! running it; empty when the source has none to tell.
     virtual std::string GetPlan(const std::string&) { return {}; }
+    //! The database it reads, for what its readers keep of it in common;
+    //! empty when it has none to name.
+    virtual std::string Database() const { return {}; }
     //! Writes the delta's records; counts errors against `max_errors` (-1 unlimited).
     virtual ApplyResult ApplyUpdates(ClientDataSet& delta, int max_errors) = 0;
 };

@@ -11,6 +11,7 @@
 
 #include "core/lista_paginada.h"
 #include "framework/data/data_provider.h"
+#include "framework/data/firebird/script.h"
 #include "tests/core/dm_fixture.h"
 
 namespace tolv {
@@ -264,6 +265,54 @@ TEST_F(ListaPeloIndiceTest, ARowPastTheCountIsReadAfterTheCountedOnes) {
 // the next and the previous page go on from the rows shown, none repeated
 // and none skipped, the last page and a located row are read where they
 // now are, and the count is the new one.
+TEST_F(ListaPeloIndiceTest, APageMoveCountsAgainOnlyWhenAWriteMayHaveChangedTheRows) {
+    auto executa = [&](const std::string& sql) {
+        auto att = dbs.ConnectMain();
+        auto tr = att.StartTransaction();
+        fb::Statement(att, tr, sql).Execute();
+        tr.Commit();
+    };
+    // A write to another table that also writes this one.
+    {
+        auto att = dbs.ConnectMain();
+        fb::RunScript(att,
+                      "SET TERM ^ ;\n"
+                      "CREATE TRIGGER TG_TESTE_VIOR FOR ZQ_TBVIOR AFTER INSERT AS BEGIN "
+                      "INSERT INTO ZQ_TBPROV VALUES (NEW.OR_CODIGO, NEW.OR_DESCRI); END^\n"
+                      "SET TERM ; ^\n");
+    }
+    paginas.Abre("SELECT * FROM ZQ_TBPROV WHERE PV_CODIGO >= 1000 ORDER BY PV_DESCRI", {}, kLinhas);
+    ASSERT_TRUE(paginas.PeloIndice());
+    auto contagens = [&] {
+        const auto n = std::count_if(comandos.begin(), comandos.end(),
+                                     [](const std::string& c) { return c.find("COUNT(*)") != std::string::npos; });
+        comandos.clear();
+        return n;
+    };
+    auto vai = [&](int passo) { paginas.Pagina((lista.Window()->first / kLinhas + passo) * kLinhas, kLinhas); };
+    contagens();
+
+    struct Caso {
+        const char* nome;
+        const char* escrita;  //!< committed by another attachment before the move
+        int linhas;           //!< the list's rows after it
+        bool conta;
+    };
+    for (const Caso& c : {Caso{"nothing written", nullptr, kMedidas, false},
+                          Caso{"another table written", "INSERT INTO ZQ_TBVIFI VALUES (77, 'OUTRA')", kMedidas, false},
+                          Caso{"a write that changed no row", "DELETE FROM ZQ_TBPROV WHERE PV_CODIGO = 1", kMedidas, false},
+                          Caso{"a row deleted", "DELETE FROM ZQ_TBPROV WHERE PV_CODIGO = 1000", kMedidas - 1, true},
+                          Caso{"a row added by a trigger", "INSERT INTO ZQ_TBVIOR VALUES (5000, 'MULTA NOVA')", kMedidas, true}}) {
+        SCOPED_TRACE(c.nome);
+        if (c.escrita) executa(c.escrita);
+        vai(1);
+        EXPECT_EQ(contagens(), c.conta ? 1 : 0);
+        EXPECT_EQ(paginas.Total(), c.linhas);
+        vai(-1);
+        EXPECT_EQ(contagens(), 0);
+    }
+}
+
 TEST_F(ListaPeloIndiceTest, RowsAnotherSessionChangesNeitherRepeatNorSkipRows) {
     auto executa = [&](const std::string& sql) {
         auto att = dbs.ConnectMain();
