@@ -73,6 +73,13 @@ protected:
             ASSERT_EQ(Pagina(), Trecho(todas, pagina * kLinhas)) << "page " << pagina;
         }
     }
+    //! Commits `sql` on an attachment of its own, as another session does.
+    void Executa(const std::string& sql) {
+        auto att = dbs.ConnectMain();
+        auto tr = att.StartTransaction();
+        fb::Statement(att, tr, sql).Execute();
+        tr.Commit();
+    }
     //! Every page read since the last call walked an index.
     void ConferePlanos() {
         fw::data::DataProvider* provedor = dm->cdsGet_Data->Provider();
@@ -266,12 +273,6 @@ TEST_F(ListaPeloIndiceTest, ARowPastTheCountIsReadAfterTheCountedOnes) {
 // and none skipped, the last page and a located row are read where they
 // now are, and the count is the new one.
 TEST_F(ListaPeloIndiceTest, APageMoveCountsAgainOnlyWhenAWriteMayHaveChangedTheRows) {
-    auto executa = [&](const std::string& sql) {
-        auto att = dbs.ConnectMain();
-        auto tr = att.StartTransaction();
-        fb::Statement(att, tr, sql).Execute();
-        tr.Commit();
-    };
     // A write to another table that also writes this one.
     {
         auto att = dbs.ConnectMain();
@@ -304,7 +305,7 @@ TEST_F(ListaPeloIndiceTest, APageMoveCountsAgainOnlyWhenAWriteMayHaveChangedTheR
                           Caso{"a row deleted", "DELETE FROM ZQ_TBPROV WHERE PV_CODIGO = 1000", kMedidas - 1, true},
                           Caso{"a row added by a trigger", "INSERT INTO ZQ_TBVIOR VALUES (5000, 'MULTA NOVA')", kMedidas, true}}) {
         SCOPED_TRACE(c.nome);
-        if (c.escrita) executa(c.escrita);
+        if (c.escrita) Executa(c.escrita);
         vai(1);
         EXPECT_EQ(contagens(), c.conta ? 1 : 0);
         EXPECT_EQ(paginas.Total(), c.linhas);
@@ -314,12 +315,6 @@ TEST_F(ListaPeloIndiceTest, APageMoveCountsAgainOnlyWhenAWriteMayHaveChangedTheR
 }
 
 TEST_F(ListaPeloIndiceTest, RowsAnotherSessionChangesNeitherRepeatNorSkipRows) {
-    auto executa = [&](const std::string& sql) {
-        auto att = dbs.ConnectMain();
-        auto tr = att.StartTransaction();
-        fb::Statement(att, tr, sql).Execute();
-        tr.Commit();
-    };
     auto depois = [](const std::vector<int64_t>& todas, int64_t chave, int n) {
         const auto it = std::find(todas.begin(), todas.end(), chave) + 1;
         return std::vector<int64_t>(it, it + std::min<long>(n, todas.end() - it));
@@ -346,10 +341,10 @@ TEST_F(ListaPeloIndiceTest, RowsAnotherSessionChangesNeitherRepeatNorSkipRows) {
         ASSERT_EQ(vistas, Trecho(todas, c.pagina * kLinhas));
 
         if (c.apaga) {
-            executa("DELETE FROM ZQ_TBPROV WHERE PV_CODIGO IN (" + std::to_string(todas[0]) + ", " +
+            Executa("DELETE FROM ZQ_TBPROV WHERE PV_CODIGO IN (" + std::to_string(todas[0]) + ", " +
                     std::to_string(todas[1]) + ", " + std::to_string(todas[2]) + ")");
         } else {
-            for (int i = 0; i < 3; ++i) executa("INSERT INTO ZQ_TBPROV VALUES (" + std::to_string(nova++) + ", NULL)");
+            for (int i = 0; i < 3; ++i) Executa("INSERT INTO ZQ_TBPROV VALUES (" + std::to_string(nova++) + ", NULL)");
         }
         todas = Esperadas("PV_CODIGO >= 1000", true);
         const int total = int(todas.size());
@@ -371,7 +366,7 @@ TEST_F(ListaPeloIndiceTest, RowsAnotherSessionChangesNeitherRepeatNorSkipRows) {
         // A row of the page in view renamed: found again on its new page.
         paginas.Pagina(c.pagina * kLinhas, kLinhas);
         const int64_t renomeada = Pagina()[3];
-        executa("UPDATE ZQ_TBPROV SET PV_DESCRI = 'ZZ " + std::to_string(nova++) + "' WHERE PV_CODIGO = " +
+        Executa("UPDATE ZQ_TBPROV SET PV_DESCRI = 'ZZ " + std::to_string(nova++) + "' WHERE PV_CODIGO = " +
                 std::to_string(renomeada));
         todas = Esperadas("PV_CODIGO >= 1000", true);
         paginas.Atualiza();
