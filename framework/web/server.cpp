@@ -602,7 +602,7 @@ void Server::Start() {
     d.acceptor.emplace(*d.contexts.front());
     Listen(*d.acceptor, cfg.address, cfg.port);
     d.port = d.acceptor->local_endpoint().port();
-    d.workers.emplace(size_t(cfg.workers > 0 ? cfg.workers : std::max(8, 4 * n)));
+    d.workers.emplace(size_t(cfg.workers > 0 ? cfg.workers : std::max(4, 2 * n)));
     d.app.SetRunner([&d](std::function<void()> job) { net::post(*d.workers, std::move(job)); });
     d.sweeper.emplace(d.contexts.front()->get_executor());
     d.accept_pause.emplace(d.contexts.front()->get_executor());

@@ -54,7 +54,7 @@ struct WebConfig {
     //! "X-Forwarded-Proto: https" gets it marked too.
     bool secure_cookie = false;
     int threads = 0;                          //!< connections' threads; 0: one per core
-    int workers = 0;                          //!< threads for work that may block (events, routes); 0: 4 per connection thread, at least 8
+    int workers = 0;                          //!< threads for work that may block (events, routes); 0: 2 per connection thread, at least 4
     std::chrono::seconds session_timeout{1800};
     std::chrono::seconds unstarted_timeout{60};  //!< a page fetched but never started holds its session no longer
     //! How long the page waits for an event's answer before telling the user
