@@ -15,7 +15,7 @@
 // whatever their place. Other sessions add and delete rows meanwhile, so the
 // next and the previous page go on from the rows in view (no row shown twice
 // or passed over), a located row's page is read around it, and a page
-// jumped to is read from the start, the end (counted again for each page) or
+// jumped to is read from the start, the end (placed by the count) or
 // a row whose place was known while the count stayed. The count is taken
 // again at a page move when a write the program committed since may have
 // changed the rows (fw::data::TableChanges), and after a while for other
