@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/consulta_runner.h"
+#include "core/contagens_compartilhadas.h"
 #include "framework/data/data_provider.h"
 #include "framework/data/firebird/sql_text.h"
 #include "framework/data/table_changes.h"
@@ -485,14 +486,25 @@ std::vector<std::string> ListaPaginada::TabelasDe(const std::string& sql) {
 
 int ListaPaginada::Conta() {
     const uint64_t escritas = fw::data::TableChanges::Of(m_tabelas);
+    const auto quando = std::chrono::steady_clock::now();
+    const std::string sql =
+        m_conta_sem_prefixo ? "SELECT COUNT(*) FROM (" + m_base + ") TV_L" : "SELECT COUNT(*) FROM " + Filtrado();
+    const fw::data::Params params = m_conta_sem_prefixo ? m_params : ParametrosBase();
+    // Another session's count of the same search since the last write serves as well.
+    const fw::data::DataProvider* provedor = m_executor().Provider();
+    const std::string banco = provedor && provedor->ReadsOnlyCommitted() ? provedor->Database() : std::string();
+    if (!banco.empty())
+        if (const auto c = ContagensCompartilhadas::Le(banco, sql, params, escritas, kContagemValida)) {
+            m_escritas = c->escritas;
+            m_contada = c->quando;
+            return c->total;
+        }
     int total = 0;
-    auto le = [&](fw::data::ClientDataSet& r) { total = r.IsEmpty() ? 0 : int(r.Fields(0).AsInteger()); };
-    if (m_conta_sem_prefixo)
-        Consulta(m_executor(), "SELECT COUNT(*) FROM (" + m_base + ") TV_L", m_params, le);
-    else
-        Consulta(m_executor(), "SELECT COUNT(*) FROM " + Filtrado(), ParametrosBase(), le);
+    Consulta(m_executor(), sql, params,
+             [&](fw::data::ClientDataSet& r) { total = r.IsEmpty() ? 0 : int(r.Fields(0).AsInteger()); });
     m_escritas = escritas;
-    m_contada = std::chrono::steady_clock::now();
+    m_contada = quando;
+    if (!banco.empty()) ContagensCompartilhadas::Guarda(banco, sql, params, {total, escritas, quando});
     return total;
 }
 

@@ -19,7 +19,8 @@
 // a row whose place was known while the count stayed. The count is taken
 // again at a page move when a write the program committed since may have
 // changed the rows (fw::data::TableChanges), and after a while for other
-// programs' writes. Otherwise the database sorts the rows found for each page.
+// programs' writes; meanwhile another session's count of the same search
+// serves (core/contagens_compartilhadas.h). Otherwise the database sorts the rows found for each page.
 
 #include <chrono>
 #include <cstdint>

@@ -47,6 +47,10 @@ public:
     //! The database it reads, for what its readers keep of it in common;
     //! empty when it has none to name.
     virtual std::string Database() const { return {}; }
+    //! Its reads see only committed rows, as any other session's would (no
+    //! transaction of its own that writes is open): what they find may be
+    //! shared.
+    virtual bool ReadsOnlyCommitted() const { return false; }
     //! Writes the delta's records; counts errors against `max_errors` (-1 unlimited).
     virtual ApplyResult ApplyUpdates(ClientDataSet& delta, int max_errors) = 0;
 };

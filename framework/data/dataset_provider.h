@@ -102,6 +102,9 @@ public:
     DataPacket GetData(const std::string& command_text, const fw::data::Params& params) override;
     std::vector<FieldDef> GetFieldDefs(const std::string& command_text, const fw::data::Params& params) override;
     std::string GetPlan(const std::string& command_text) override;
+    //! Reads run in a read-only transaction of their own (committed rows)
+    //! unless the given transaction is active.
+    bool ReadsOnlyCommitted() const override { return !m_transaction || !m_transaction->Active(); }
     ApplyResult ApplyUpdates(ClientDataSet& delta, int max_errors) override;
 
     // ---- Events -------------------------------------------------------------

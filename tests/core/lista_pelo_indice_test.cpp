@@ -183,7 +183,9 @@ TEST_F(ListaPeloIndiceTest, ASearchByItsStartKeepsExactlyTheStatementsRows) {
         EXPECT_EQ(paginas.Posicao(), int(todas.size()) - 1);
         EXPECT_FALSE(paginas.Localiza(Value(Chave(14))));  // no description: it never starts with the text
     }
-    // The count and the pages of the long search asked the order's index.
+    // The count and the pages of the long search asked the order's index
+    // (a write since, so that the search is counted again).
+    Executa("UPDATE ZQ_TBPROV SET PV_DESCRI = PV_DESCRI WHERE PV_CODIGO = 1000");
     comandos.clear();
     fw::data::Params p;
     p.Set("P", Value("M"));
@@ -312,6 +314,56 @@ TEST_F(ListaPeloIndiceTest, APageMoveCountsAgainOnlyWhenAWriteMayHaveChangedTheR
         vai(-1);
         EXPECT_EQ(contagens(), 0);
     }
+}
+
+// Sessions searching the same rows share one count between two writes to
+// its tables; a count read inside a transaction that writes is its own.
+TEST_F(ListaPeloIndiceTest, AnotherSessionsCountOfTheSameSearchServesUntilAWrite) {
+    DadosSessao sessao_b;
+    sessao_b.CAM_BANCO = dbs.Paths().main;
+    sessao_b.CAM_LOG = dbs.Paths().log;
+    sessao_b.CAM_FOTOS = dbs.Paths().photo;
+    sessao_b.US_LOGIN = "bruno.lima";
+    Tdm dm_b(sessao_b);
+    std::vector<std::string> comandos_b;
+    dm_b.cdsGet_Data->BeforeOpen = [&](ClientDataSet& d) { comandos_b.push_back(d.CommandText()); };
+    ClientDataSet lista_b{"cdsLista"};
+    ListaPaginada paginas_b{lista_b, [&]() -> ClientDataSet& { return *dm_b.cdsGet_Data; }, "PV_CODIGO"};
+    auto contagens = [](std::vector<std::string>& c) {
+        const auto n = std::count_if(c.begin(), c.end(),
+                                     [](const std::string& s) { return s.find("COUNT(*)") != std::string::npos; });
+        c.clear();
+        return n;
+    };
+    const std::string busca = "SELECT * FROM ZQ_TBPROV WHERE PV_CODIGO >= :DE ORDER BY PV_DESCRI";
+    auto abre = [&](ListaPaginada& p, int de) { p.Abre(busca, {{"DE", Value(int64_t{de})}}, kLinhas); };
+
+    abre(paginas, 1000);
+    EXPECT_EQ(contagens(comandos), 1);
+    abre(paginas_b, 1000);
+    EXPECT_EQ(contagens(comandos_b), 0) << "the same search, nothing written since";
+    EXPECT_EQ(paginas_b.Total(), kMedidas);
+    abre(paginas_b, 1500);
+    EXPECT_EQ(contagens(comandos_b), 1) << "other parameters";
+
+    Executa("DELETE FROM ZQ_TBPROV WHERE PV_CODIGO = 1000");
+    paginas_b.Abre(busca, {{"DE", Value(int64_t{1000})}}, kLinhas);
+    EXPECT_EQ(contagens(comandos_b), 1) << "a row deleted since";
+    EXPECT_EQ(paginas_b.Total(), kMedidas - 1);
+    paginas.Pagina(kLinhas, kLinhas);
+    EXPECT_EQ(contagens(comandos), 0) << "B counted after the delete";
+    EXPECT_EQ(paginas.Total(), kMedidas - 1);
+
+    // A's save transaction holds a row nobody else sees yet.
+    fb::Attachment& att = dm->Conexao.Banco();
+    sessao.TD = att.StartTransaction();
+    fb::Execute(att, sessao.TD, "INSERT INTO ZQ_TBPROV VALUES (5001, 'MULTA POR VIR')");
+    abre(paginas, 1000);
+    EXPECT_EQ(contagens(comandos), 1);
+    EXPECT_EQ(paginas.Total(), kMedidas);
+    abre(paginas_b, 1000);
+    EXPECT_EQ(paginas_b.Total(), kMedidas - 1) << "a row not committed";
+    sessao.TD.Rollback();
 }
 
 TEST_F(ListaPeloIndiceTest, RowsAnotherSessionChangesNeitherRepeatNorSkipRows) {
