@@ -37,6 +37,10 @@ constexpr size_t kPlanos = 32;
 // The program's own writes are seen at once (TableChanges); those of other
 // programs on the same database, at a page move this long after the count.
 constexpr std::chrono::seconds kContagemValida{10};
+// A list takes another session's count only this fresh: a burst of
+// sessions asking the same at once counts it once, and other programs'
+// writes wait no longer to be seen than a user's own second look.
+constexpr std::chrono::seconds kContagemAlheiaValida{2};
 // Triggers, views and keys change seldom: read again after this long.
 constexpr std::chrono::seconds kRelacoesValidas{60};
 
@@ -494,7 +498,7 @@ int ListaPaginada::Conta() {
     const fw::data::DataProvider* provedor = m_executor().Provider();
     const std::string banco = provedor && provedor->ReadsOnlyCommitted() ? provedor->Database() : std::string();
     if (!banco.empty())
-        if (const auto c = ContagensCompartilhadas::Le(banco, sql, params, escritas, kContagemValida)) {
+        if (const auto c = ContagensCompartilhadas::Le(banco, sql, params, escritas, kContagemAlheiaValida)) {
             m_escritas = c->escritas;
             m_contada = c->quando;
             return c->total;
