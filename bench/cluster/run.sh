@@ -136,7 +136,7 @@ import sys
 src, dst, bind, servers = sys.argv[1:]
 open(dst, "w").write(open(src).read().replace("@BIND@", bind).replace("@SERVERS@", servers.rstrip("\n")))
 PY
-cp bench/cluster/indisponivel.http "$work/"
+cp bench/cluster/*.http "$work/"
 /usr/sbin/haproxy -c -q -f "$work/haproxy.cfg"
 /usr/sbin/haproxy -db -f "$work/haproxy.cfg" >"$work/haproxy.log" 2>&1 &
 proxy_pid=$!
