@@ -795,10 +795,14 @@ void Tdm::cdsBeforeApplyUpdates(ClientDataSet& Sender) {
 // ---- Audit log --------------------------------------------------------------------------
 
 void Tdm::GravaLog(const Value& usuario, std::string_view acao, const Value& tabela, const std::string& texto) {
+    // LOG.USUARIO holds 100 characters (db/log.sql): a longer name, as a
+    // hand-over may give, is cut there rather than the row lost.
+    constexpr size_t kColunaUsuario = 100;
+    const Value quem = usuario.IsNull() ? usuario : Value(FirstChars(usuario.AsString(), kColunaUsuario));
     fb::Attachment& att = CnxLog.Banco();
     auto tr = att.StartTransaction();
     fb::Execute(att, tr, kQrLog,
-                {{"USUARIO", usuario}, {"ACAO", std::string(acao)}, {"TABELA", tabela}, {"LOG", texto}});
+                {{"USUARIO", quem}, {"ACAO", std::string(acao)}, {"TABELA", tabela}, {"LOG", texto}});
     tr.Commit();
 }
 

@@ -7,6 +7,7 @@
 #include "common/text_helpers.h"
 #include "core/classe_base.h"
 #include "core/classes_registro.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/web/version.h"
 #include "shell/entrega_portal.h"
 #include "shell/escolhe_unidade.h"
@@ -443,7 +444,7 @@ TMainForm::~TMainForm() {
             d.Log_Logout_Modulo(mm.US_CODIGO, mm.US_LOGIN, mm.KVB_MODULO, std::to_string(d.CodigoUnidade()),
                                 d.NomeUnidade());
     } catch (const std::exception& e) {
-        spdlog::warn("saída do módulo não registrada: {}", e.what());
+        spdlog::warn("saída do módulo não registrada: {}", fw::data::fb::ErrorText(e));
     }
     // The picture lets go of the coat of arms before its source goes.
     imgBrasao->SetDataSource(nullptr);

@@ -149,8 +149,13 @@ TEST_F(DmTest, AuditRowsCarryTheExactTexts) {
     dm->Log_Logout_Modulo("7", login, sessao.KVB_MODULO, "12", "UBS CENTRO");
     dm->Log_SQL("ana", "falhou", TAcao::acErro);
     dm->Log_Sessao("s", "ana", fw::data::Timestamp::Now(), 1);  // writes nothing
+    // A hand-over's name longer than the column: the row is written, the name cut to 100 characters.
+    const std::string longo = std::string(99, 'y') + "çé" + std::string(50, 'z');
+    dm->Log_Logout_Modulo("7", longo, sessao.KVB_MODULO, "12", "UBS CENTRO");
     const auto more = Logs();
-    ASSERT_EQ(more.size(), 7u);
+    ASSERT_EQ(more.size(), 8u);
+    EXPECT_EQ(more[7].usuario, std::string(99, 'y') + "ç");
+    EXPECT_EQ(more[7].log, "SAIU DO MÓDULO TOLVARINDA (Web) -> 12-UBS CENTRO (Web)");
     EXPECT_EQ(more[4].usuario, login);
     EXPECT_EQ(more[4].acao, "MSG");
     EXPECT_TRUE(more[4].tabela_null);

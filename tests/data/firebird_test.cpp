@@ -1,7 +1,9 @@
 // The database layer against a real embedded database.
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include "framework/data/firebird/database.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/data/firebird/script.h"
 #include "framework/data/firebird/sql_text.h"
 #include "framework/data/table_changes.h"
@@ -12,6 +14,35 @@ namespace {
 
 using tolv::testing::CreateEmptyDatabase;
 using tolv::testing::TempFolder;
+
+// The log says a database's failure in Portuguese, the engine's English
+// left for the details only it knows.
+TEST(ErrorText, TheEnginesCausesAreToldInPortuguese) {
+    struct Caso {
+        int64_t codigo;
+        const char* motor;
+        const char* dito;
+    };
+    const Caso casos[] = {
+        // A server shutting down refuses logins so.
+        {isc_login_error, "Error occurred during login, please check server firebird.log for details",
+         "o servidor recusou o login (usuário ou senha não aceitos, ou o servidor está sendo desligado; o firebird.log "
+         "do servidor diz o motivo)"},
+        {isc_att_shutdown, "connection shutdown", "a conexão foi encerrada pelo servidor"},
+        {isc_arith_except,
+         "arithmetic exception, numeric overflow, or string truncation\n-string right truncation\n-expected length 100, "
+         "actual 150",
+         "um valor não coube na sua coluna (texto longo demais ou número fora do intervalo)"},
+    };
+    for (const Caso& c : casos) {
+        const DatabaseError erro(c.motor, -902, c.codigo);
+        EXPECT_EQ(ErrorText(erro), c.dito) << c.motor;
+        // Caught among other exceptions, as a session's end catches it.
+        const std::exception& qualquer = erro;
+        EXPECT_EQ(ErrorText(qualquer), c.dito) << c.motor;
+    }
+    EXPECT_EQ(ErrorText(std::runtime_error("linha um\nlinha dois")), "linha um linha dois");
+}
 
 TEST(SqlText, NamedParamsSkipLiteralsAndComments) {
     struct Case {

@@ -29,8 +29,17 @@ Kind KindOf(int64_t code) {
     case isc_bad_db_handle: return {"a conexão já estava encerrada", false};
     case isc_bad_trans_handle: return {"a transação já não existia (a conexão dela caiu antes)", false};
     case isc_io_error: return {"o arquivo do banco não pôde ser aberto, lido ou gravado", true};
-    case isc_login:
-    case isc_login_error: return {"usuário ou senha não aceitos pelo servidor", false};
+    case isc_login: return {"usuário ou senha não aceitos pelo servidor", false};
+    // The engine hides why (said in the server's firebird.log): a wrong
+    // login, or a server shutting down, which refuses logins for a while.
+    case isc_login_error:
+        return {"o servidor recusou o login (usuário ou senha não aceitos, ou o servidor está sendo desligado; "
+                "o firebird.log do servidor diz o motivo)",
+                false};
+    case isc_arith_except:
+    case isc_string_truncation:
+    case isc_numeric_out_of_range:
+        return {"um valor não coube na sua coluna (texto longo demais ou número fora do intervalo)", false};
     case isc_lock_conflict:
     case isc_update_conflict:
     case isc_deadlock:
@@ -47,6 +56,11 @@ std::string ErrorText(const DatabaseError& e) {
     const Kind kind = KindOf(e.GdsCode());
     if (!kind.detail || engine.empty()) return kind.text;
     return std::string(kind.text) + " (motor: " + engine + ")";
+}
+
+std::string ErrorText(const std::exception& e) {
+    if (const auto* db = dynamic_cast<const DatabaseError*>(&e)) return ErrorText(*db);
+    return fw::util::OneLine(e.what());
 }
 
 }  // namespace fw::data::fb

@@ -3,6 +3,7 @@
 // Portuguese: the engine's own words are English and, for a lost
 // connection or transaction, say nothing more than the kind of failure.
 
+#include <exception>
 #include <string>
 
 #include "framework/data/firebird/database.h"
@@ -14,5 +15,8 @@ namespace fw::data::fb {
 //! does not (the network's cause, the file and the operation). The texts
 //! this layer writes itself (a server that did not answer) are kept.
 std::string ErrorText(const DatabaseError& e);
+//! The same for a database failure caught among others; any other
+//! exception's own text, on one line.
+std::string ErrorText(const std::exception& e);
 
 }  // namespace fw::data::fb
