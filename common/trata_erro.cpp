@@ -417,7 +417,6 @@ void MostraConcluido(std::string_view Texto, int Icone) {
 }
 
 void TrataErroAtualizacao(std::string_view Mensagem, const fw::data::ClientDataSet* Registro) {
-    spdlog::warn("gravação recusada pelo banco: {}", Mensagem);
     const Traducao t = TraduzErroAtualizacao(Mensagem, Registro);
     MostraMensagemSimples(t.texto, t.icone);
 }

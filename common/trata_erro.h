@@ -67,7 +67,7 @@ void TrataErroComo(const std::exception& E, std::string_view Mensagem, int Icone
 //! log only: one click never reads as both done and failed.
 void MostraConcluido(std::string_view Texto, int Icone);
 //! A provider's update error (of the record `Registro`, when known) and a
-//! client dataset's post error. The engine's words go to the log.
+//! client dataset's post error (the provider logged it).
 void TrataErroAtualizacao(std::string_view Mensagem, const fw::data::ClientDataSet* Registro = nullptr);
 void TrataErroPost(std::string_view Mensagem);
 

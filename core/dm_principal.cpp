@@ -769,6 +769,13 @@ void Tdm::dspUpdateError(fw::data::DataSetProvider& Sender, ClientDataSet& Delta
         spdlog::warn("{}: registro não gravado: {}", Sender.Name(), E.what());
         return;
     }
+    // The database's refusal (a key taken, a reference) is a warning; a
+    // rule of the module's own (a schedule entry another user took) is
+    // logged as what it says.
+    if (E.ErrorCode() != 0)
+        spdlog::warn("{}: gravação recusada pelo banco: {}", Sender.Name(), E.what());
+    else
+        spdlog::info("{}: registro não gravado: {}", Sender.Name(), E.what());
     if (TrataErroAtualizacao) TrataErroAtualizacao(E.what(), &Delta);
 }
 

@@ -2,16 +2,19 @@
 
 #include <spdlog/details/file_helper.h>
 #include <spdlog/pattern_formatter.h>
+#include <spdlog/details/null_mutex.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 
 #include "framework/util/file_access.h"
+#include "framework/util/text.h"
 
 namespace tolv {
 
@@ -40,13 +43,47 @@ private:
     }
 };
 
+//! The message on one line, whatever breaks it holds (the engine's texts
+//! run over several): a reader takes one line for one entry.
+class MensagemNumaLinha : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg& msg, const std::tm&, spdlog::memory_buf_t& dest) override {
+        const std::string_view texto(msg.payload.data(), msg.payload.size());
+        if (texto.find_first_of("\r\n") == std::string_view::npos) {
+            dest.append(texto.data(), texto.data() + texto.size());
+            return;
+        }
+        const std::string linha = fw::util::OneLine(texto);
+        dest.append(linha.data(), linha.data() + linha.size());
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override { return std::make_unique<MensagemNumaLinha>(); }
+};
+
 std::unique_ptr<spdlog::formatter> Formato() {
     auto f = std::make_unique<spdlog::pattern_formatter>();
     // ISO date and time with the zone's offset, so lines of processes and
     // machines in other zones line up.
-    f->add_flag<NivelPortugues>('*').set_pattern("%Y-%m-%d %H:%M:%S.%e %z [%P] %*: %v");
+    f->add_flag<NivelPortugues>('*').add_flag<MensagemNumaLinha>('~').set_pattern(
+        "%Y-%m-%d %H:%M:%S.%e %z [%P] %*: %~");
     return f;
 }
+
+//! How many warnings and errors were logged (at the level set), for a
+//! check to end on.
+class ContaAvisos final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+public:
+    ContagemDoLog Contagem() const { return {m_avisos.load(), m_erros.load()}; }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        if (msg.level == spdlog::level::warn) ++m_avisos;
+        else if (msg.level >= spdlog::level::err && msg.level <= spdlog::level::critical) ++m_erros;
+    }
+    void flush_() override {}
+
+private:
+    std::atomic<size_t> m_avisos{0}, m_erros{0};
+};
 
 //! The log file, appended to, and opened again at the same path on request.
 class ArquivoDeLog final : public spdlog::sinks::base_sink<std::mutex> {
@@ -92,7 +129,8 @@ spdlog::level::level_enum Nivel(const std::string& nome) {
 }  // namespace
 
 void IniciaLog() {
-    auto log = std::make_shared<spdlog::logger>("tolvarinda", std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    auto log = std::make_shared<spdlog::logger>(
+        "tolvarinda", spdlog::sinks_init_list{std::make_shared<spdlog::sinks::stderr_sink_mt>(), std::make_shared<ContaAvisos>()});
     log->set_formatter(Formato());
     spdlog::set_default_logger(log);
 }
@@ -121,6 +159,12 @@ void ConfiguraLog(const std::string& nivel, const std::string& arquivo, bool cri
     // Every line reaches the file as it is written: an operator following
     // the file sees a recovery when it happens, not at the next warning.
     log->flush_on(spdlog::level::trace);
+}
+
+ContagemDoLog Contagem() {
+    for (const auto& sink : spdlog::default_logger()->sinks())
+        if (const auto* c = dynamic_cast<const ContaAvisos*>(sink.get())) return c->Contagem();
+    return {};
 }
 
 void ReabreLog() {

@@ -55,8 +55,8 @@ std::string TrimBlanks(std::string_view text) {
 std::string OneLine(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c == '\r') continue;
-        if (c == '\n') {
+        // CR, LF and CR LF alike: the module's own messages break lines with a lone CR.
+        if (c == '\r' || c == '\n') {
             if (!out.empty() && out.back() != ' ') out += ' ';
             continue;
         }

@@ -21,6 +21,7 @@
 #include "inspection/classes/classes_zq_estabelecimento.h"
 #include "inspection/classes/classes_zq_visitas.h"
 #include "inspection/u_dm_tolvarinda.h"
+#include "tests/support/log_capturado.h"
 #include "tests/support/test_databases.h"
 
 namespace tolv {
@@ -546,9 +547,14 @@ TEST_F(DmTolvTest, AVisitClaimsItsScheduleEntryOrIsNotSaved) {
     ASSERT_EQ(visita(9101), 0) << (s.erros.empty() ? "" : s.erros[0]);
     EXPECT_EQ(Um("SELECT FLAG_OK FROM ZQ_AGENDA_VISITA WHERE CD_AGENDA = 9101").AsString(), "S");
     // Launched again (a second user who opened it before the first saved).
+    testing::LogCapturado log;
     EXPECT_EQ(visita(9101), 1);
     EXPECT_EQ(s.erros, std::vector<std::string>{kAgendamentoIndisponivel});
     EXPECT_EQ(visitas(9101), 1);
+    // Logged as what it is: the module's refusal, not the database's.
+    const std::string texto = log.Texto();
+    EXPECT_NE(texto.find("registro não gravado: Este agendamento foi excluído"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("recusada pelo banco"), std::string::npos) << texto;
     // Deleted by another user meanwhile.
     Exec("DELETE FROM ZQ_AGENDA_VISITA WHERE CD_AGENDA = 9103");
     EXPECT_EQ(visita(9103), 1);
