@@ -1,11 +1,12 @@
 #pragma once
 // The indexes of the paged lists' orders that db/main_sort_indexes.sql
-// makes in the main database, by name and table, read from that script by
-// the build: the start and --check name those a database lacks.
+// makes in the main database, as that script defines them (the build
+// embeds it): the start and --check name those a database lacks or holds
+// otherwise, and --create-indexes makes them.
 
 #include <span>
 
-#include "shell/verificacao_inicial.h"
+#include "shell/indices_principal.h"
 
 namespace tolv {
 

@@ -1,5 +1,5 @@
 // The program: reads its configuration, makes sure the embedded databases
-// exist, then serves the module until it is told to stop, trying every
+// exist, then serves the module (or only checks, or makes the lists' indexes) until it is told to stop, trying every
 // database once meanwhile (a database server still away is logged, not fatal).
 #include <signal.h>
 #include <sysexits.h>
@@ -16,6 +16,7 @@
 #include "app/cadastros.h"
 #include "app/indices_listas.h"
 #include "app/parada.h"
+#include "core/conexao.h"
 #include "framework/data/firebird/database.h"
 #include "framework/web/server.h"
 #include "inspection/reports/relatorios_menu.h"
@@ -37,11 +38,59 @@ bool IsDesign(const std::string& arg) {
     return up == "DESIGN";
 }
 
-//! Checks the settings and either ends (--check) or serves until INT or
-//! TERM (in `sinais`, with HUP); the exit code. `verificados`: the start's
-//! check of the databases, running apart.
-int Executa(const std::string& ini, const std::string& first, bool check_only, const sigset_t& sinais,
+//! The last line of --check: "tudo certo" only when nothing was warned of.
+std::string ConclusaoDaVerificacao(bool ok, tolv::ContagemDoLog contagem) {
+    const auto quantos = [](size_t n, const char* um, const char* varios) {
+        return std::to_string(n) + " " + (n == 1 ? um : varios);
+    };
+    const std::string avisos = quantos(contagem.avisos, "aviso", "avisos");
+    if (!ok || contagem.erros > 0)
+        return "verificação concluída com falhas: " + quantos(contagem.erros, "erro", "erros") + ", " + avisos +
+               " (veja acima)";
+    if (contagem.avisos > 0) return "verificação concluída sem erros, mas com " + avisos + " (veja acima)";
+    return "verificação concluída: tudo certo";
+}
+
+//! --create-indexes: makes the lists' indexes the main database lacks or
+//! holds otherwise, and only those; the exit code.
+int CriaIndices(const tolv::Configuration& config) {
+    tolv::CorrecaoIndices feito;
+    try {
+        auto att = fw::data::fb::Attachment::Connect({.database = config.databases.main,
+                                                     .user = config.database_user,
+                                                     .password = config.database_password,
+                                                     .connect_timeout_seconds = config.connect_timeout_seconds,
+                                                     .statement_timeout_seconds = config.statement_timeout_seconds});
+        feito = tolv::CorrigeIndices(att, tolv::IndicesDasListas());
+    } catch (const fw::data::fb::DatabaseError& e) {
+        spdlog::error("banco principal {} inacessível: {}", config.databases.main,
+                      tolv::MotivoDaFalha(e, config.database_user));
+        return 1;
+    }
+    const auto [feitos, falhas] = feito;
+    if (falhas > 0) {
+        spdlog::error("{} de {} índices das listas não foram criados no banco principal {} (veja acima): o login "
+                      "precisa poder alterar as tabelas (o dono delas ou SYSDBA, por exemplo com "
+                      "TOLV_DADOS_USUARIO=SYSDBA e TOLV_DADOS_SENHA no ambiente)",
+                      falhas, feitos + falhas, config.databases.main);
+        return 1;
+    }
+    if (feitos == 0)
+        spdlog::info("o banco principal {} já tem todos os índices das listas", config.databases.main);
+    else
+        spdlog::info("{} {} no banco principal {}; os demais já estavam certos", feitos,
+                     feitos == 1 ? "índice das listas feito" : "índices das listas feitos", config.databases.main);
+    return 0;
+}
+
+enum class Modo { Servir, Verificar, CriarIndices };
+
+//! Checks the settings and either ends (--check, --create-indexes) or
+//! serves until INT or TERM (in `sinais`, with HUP); the exit code.
+//! `verificados`: the start's check of the databases, running apart.
+int Executa(const std::string& ini, const std::string& first, Modo modo, const sigset_t& sinais,
             std::shared_ptr<const std::atomic<bool>>& verificados) {
+    const bool check_only = modo != Modo::Servir;
     bool configurado = false;
     try {
         // The same checks for a start and for --check: every bad setting is
@@ -61,13 +110,14 @@ int Executa(const std::string& ini, const std::string& first, bool check_only, c
             return EX_CONFIG;
         }
         tolv::AvisaSenhaExposta(config);
-        tolv::AvisaLocaisPermitidos(config);
+        if (modo != Modo::CriarIndices) tolv::AvisaLocaisPermitidos(config);
         tolv::PreparaBancos(config);
         configurado = true;
+        if (modo == Modo::CriarIndices) return CriaIndices(config);
         if (check_only) {
             tolv::EstadoBancos estado;
             const bool ok = tolv::VerificaBancos(config, estado, tolv::IndicesDasListas());
-            spdlog::info(ok ? "verificação concluída: tudo certo" : "verificação concluída com falhas (veja acima)");
+            spdlog::info("{}", ConclusaoDaVerificacao(ok, tolv::Contagem()));
             return ok ? 0 : 1;
         }
 
@@ -103,19 +153,22 @@ int Executa(const std::string& ini, const std::string& first, bool check_only, c
 }  // namespace
 
 int main(int argc, char** argv) {
-    // tolvarinda [design] [--check] [file.ini]: "design" (first) is the developer
-    // mode; --check stops once the settings, the HTTPS files and the
-    // databases (login and rights) were checked. A setting that would stop a
+    // tolvarinda [design] [--check | --create-indexes] [file.ini]: "design"
+    // (first) is the developer mode; --check stops once the settings, the
+    // HTTPS files and the databases (login and rights) were checked;
+    // --create-indexes makes the lists' indexes the main database lacks. A setting that would stop a
     // start ends either with EX_CONFIG, every one logged (the service is not
     // restarted for them); a database --check finds wrong ends it with 1, and
     // so does any later failure of a start.
     std::string ini = "tolvarinda.ini";
     std::string first = argc > 1 ? argv[1] : "";
-    bool check_only = false;
+    Modo modo = Modo::Servir;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--check")
-            check_only = true;
+            modo = Modo::Verificar;
+        else if (arg == "--create-indexes")
+            modo = Modo::CriarIndices;
         else if (i == 1 && IsDesign(arg))
             continue;
         else
@@ -129,7 +182,7 @@ int main(int argc, char** argv) {
     sigset_t sinais;
     sigemptyset(&sinais);
     sigaddset(&sinais, SIGHUP);
-    if (!check_only) {
+    if (modo == Modo::Servir) {
         sigaddset(&sinais, SIGINT);
         sigaddset(&sinais, SIGTERM);
     }
@@ -137,7 +190,7 @@ int main(int argc, char** argv) {
     tolv::IniciaLog();
     // The start's check of the databases, when still waiting for a server at the end.
     std::shared_ptr<const std::atomic<bool>> verificados;
-    const int codigo = Executa(ini, first, check_only, sinais, verificados);
+    const int codigo = Executa(ini, first, modo, sinais, verificados);
     // A check still waiting for a server (no limit set) is left behind: the
     // server and the sessions have ended, the rest is the process's own.
     if (verificados && !*verificados) {

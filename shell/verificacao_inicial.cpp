@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <future>
-#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -46,11 +45,6 @@ constexpr const char* kFaltantes =
     "AND P.RDB$USER IN (CURRENT_USER, 'PUBLIC') AND P.RDB$PRIVILEGE = 'G') "
     "ORDER BY 1";
 
-// The user's indexes in use, each with its table.
-constexpr const char* kIndices =
-    "SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME) FROM RDB$INDICES "
-    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0";
-
 //! The first few names, and how many more.
 std::string Resumo(const std::vector<std::string>& nomes) {
     constexpr size_t kMostrados = 8;
@@ -72,17 +66,6 @@ std::vector<std::string> DireitosFaltantes(fb::Attachment& att) {
     return out;
 }
 
-std::vector<std::string> IndicesFaltantes(fb::Attachment& att, std::span<const IndiceEsperado> esperados) {
-    std::vector<std::string> out;
-    if (esperados.empty()) return out;
-    auto tr = att.StartTransaction({.read_only = true});
-    std::set<std::pair<std::string, std::string>> existentes;
-    for (const auto& r : fb::Query(att, tr, kIndices).rows) existentes.emplace(r[0].AsString(), r[1].AsString());
-    for (const IndiceEsperado& i : esperados)
-        if (!existentes.contains({std::string(i.nome), std::string(i.tabela)})) out.emplace_back(i.nome);
-    return out;
-}
-
 bool VerificaBancos(const Configuration& config, EstadoBancos& estado, std::span<const IndiceEsperado> indices_principal) {
     const DatabasePaths& d = config.databases;
     const bool servidor = IsServerPath(d.main) || IsServerPath(d.log) || IsServerPath(d.photo);
@@ -101,9 +84,14 @@ bool VerificaBancos(const Configuration& config, EstadoBancos& estado, std::span
             spdlog::info("banco {} aberto (servidor {}, ODS {})", banco, att.ServerVersion(), att.OdsVersion());
             if (principal) {
                 // A database made before them: the lists work, sorting each page.
-                if (const auto sem = IndicesFaltantes(att, indices_principal); !sem.empty())
-                    spdlog::warn("banco principal {} sem {} {} das listas (rode db/main_sort_indexes.sql nesse banco): {}",
+                if (const auto errados = IndicesErrados(att, indices_principal); !errados.empty()) {
+                    std::vector<std::string> sem;
+                    for (const IndiceErrado& i : errados) sem.push_back(i.Descricao());
+                    spdlog::warn("banco principal {} sem {} {} das listas como db/main_sort_indexes.sql os define "
+                                 "(para criar só esses, rode tolvarinda --create-indexes com este arquivo de "
+                                 "configuração e um login que possa alterar as tabelas): {}",
                                  banco, sem.size(), sem.size() == 1 ? "índice" : "índices", Resumo(sem));
+                }
             }
             const auto faltam = DireitosFaltantes(att);
             if (faltam.empty()) return true;

@@ -6,7 +6,7 @@
 // folders it writes can be written or made, the scripts of missing embedded
 // databases are there), each database answers to the configured login and
 // grants what the module needs, the login is not SYSDBA on a server, the
-// main database holds the indexes it is handed (a warning), and a password
+// main database holds the indexes it is handed, as they are defined (a warning), and a password
 // written in the settings file is not open to every user. Every problem is
 // one log line naming what to mend.
 
@@ -19,20 +19,15 @@
 
 #include "core/conexao.h"
 #include "shell/configuration.h"
+#include "shell/indices_principal.h"
 
 namespace tolv {
-
-//! An index the main database should have: its name and its table.
-struct IndiceEsperado {
-    std::string_view nome;
-    std::string_view tabela;
-};
 
 //! Opens the three databases at once and logs what each runs on; a database that does
 //! not answer, refuses the login or lacks a right of the module's user is
 //! logged (and told to `estado`). False when any failed. A main database
-//! without some of `indices_principal` is warned of, naming them: the
-//! module works without them, only slower.
+//! without some of `indices_principal`, or holding them otherwise, is
+//! warned of, naming them: the module works without them, only slower.
 bool VerificaBancos(const Configuration& config, EstadoBancos& estado,
                     std::span<const IndiceEsperado> indices_principal = {});
 
@@ -43,10 +38,6 @@ bool VerificaBancos(const Configuration& config, EstadoBancos& estado,
 std::shared_ptr<const std::atomic<bool>> VerificaBancosAParte(const Configuration& config,
                                                               std::shared_ptr<EstadoBancos> estado,
                                                               std::span<const IndiceEsperado> indices_principal = {});
-
-//! The names of `esperados` the open database lacks on their table, or
-//! holds inactive, in their order (the user's indexes, read only).
-std::vector<std::string> IndicesFaltantes(fw::data::fb::Attachment& att, std::span<const IndiceEsperado> esperados);
 
 //! The objects of the open database the user lacks a right on that the
 //! module needs (tables: read and write; procedures: execute; generators:

@@ -79,6 +79,7 @@ TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
         //! The password written in the ini, whose mode is this (else it comes from the environment).
         std::optional<fs::perms> ini_com_senha = {};
         std::vector<std::string> nao_diz = {};
+        std::vector<std::string> ambiente = {};  //!< besides the password
     };
     const std::string exposta = "guarda a senha dos bancos ([Dados] Senha) e qualquer usuário desta máquina pode lê-lo";
     const Caso casos[] = {
@@ -90,8 +91,26 @@ TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
         {"usuário sem os direitos", "SEMDIREITOS", "Sem-Direitos-1", "", 1,
          {"banco " + b.remotos.main + ": o usuário SEMDIREITOS não tem os direitos de que o módulo precisa",
           "AGENTES", "rode db/grant_module_user.sql"}},
+        // A warning is no failure, but the check does not end "tudo certo" after it.
         {"SYSDBA", "SYSDBA", b.servidor.SysdbaPassword(), "", 0,
-         {"aviso: o módulo entra nos bancos como SYSDBA", "verificação concluída: tudo certo"}},
+         {"aviso: o módulo entra nos bancos como SYSDBA", "verificação concluída sem erros, mas com 1 aviso (veja acima)"},
+         false, {}, {"tudo certo"}},
+        {.nome = "allowed locations without the databases",
+         .usuario = kUsuario,
+         .senha = b.senha,
+         .saida = 0,
+         .diz = {"aviso: [Dados] LocaisPermitidos não inclui " + b.remotos.main,
+                 "verificação concluída sem erros, mas com 3 avisos (veja acima)"},
+         .nao_diz = {"tudo certo"},
+         .ambiente = {"TOLV_DADOS_LOCAISPERMITIDOS=/srv/bancos/"}},
+        // A message that runs over lines (here a path) is one line of the log.
+        {.nome = "a line break in a message",
+         .usuario = kUsuario,
+         .senha = b.senha,
+         .saida = 1,
+         .diz = {"banco " + b.remotos.photo + " .bak inacessível: ",
+                 "verificação concluída com falhas: 1 erro, 0 avisos (veja acima)"},
+         .ambiente = {"TOLV_DADOS_FOTOS=" + b.remotos.photo + "\n.bak"}},
         {"sem o arquivo", kUsuario, b.senha, "", 78, {"crítico: arquivo de configuração ", " não encontrado"}, true},
         {"certificado ausente", kUsuario, b.senha, https(ausente, chave), 78,
          {"certificado " + ausente + " não encontrado ou sem permissão de leitura"}},
@@ -103,8 +122,9 @@ TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
          {"chave privada " + chave_senha + " protegida por senha"}},
         {"chave de outro certificado", kUsuario, b.senha, https(cert_senha, chave), 78,
          {"chave privada " + chave + " não corresponde ao certificado " + cert_senha}},
-        {"senha num ini que todos leem", kUsuario, b.senha, "", 0, {exposta, "chmod o-rwx", "tudo certo"}, false,
-         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read},
+        {"senha num ini que todos leem", kUsuario, b.senha, "", 0, {exposta, "chmod o-rwx", "mas com 1 aviso"}, false,
+         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+         {"tudo certo"}},
         {"senha num ini só do serviço", kUsuario, b.senha, "", 0, {"tudo certo"}, false,
          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, {exposta}},
         {"senha no ambiente, ini que todos leem", kUsuario, b.senha, "", 0, {"tudo certo"}, false, {}, {exposta}},
@@ -118,7 +138,8 @@ TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
                                           : EscreveIni(dir, b, c.usuario, c.mais, c.ini_com_senha ? c.senha : "");
         if (!c.sem_ini) fs::permissions(ini, c.ini_com_senha.value_or(fs::perms(0644)));
         int status = -1;
-        const auto ambiente = c.ini_com_senha ? std::vector<std::string>{} : std::vector{"TOLV_DADOS_SENHA=" + c.senha};
+        auto ambiente = c.ini_com_senha ? std::vector<std::string>{} : std::vector{"TOLV_DADOS_SENHA=" + c.senha};
+        ambiente.insert(ambiente.end(), c.ambiente.begin(), c.ambiente.end());
         const std::string saida = testing::RunProgram({TOLV_PROGRAM, "--check", ini}, ambiente, status);
         EXPECT_EQ(status, c.saida) << saida;
         for (const std::string& trecho : c.diz) EXPECT_NE(saida.find(trecho), std::string::npos) << trecho << "\n" << saida;
@@ -133,12 +154,15 @@ TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
     }
 }
 
-TEST(Verificacao, TheListIndexesTheMainDatabaseLacksAreNamedAtCheckAndStart) {
+TEST(Verificacao, TheListIndexesTheMainDatabaseLacksAreNamedAtCheckAndStartAndMadeOnRequest) {
     BancosNoServidor b;
     TempFolder dir;
     const std::string ini = b.Ini(dir, PortaLivre());
     const std::vector<std::string> senha = {"TOLV_DADOS_SENHA=" + b.senha};
     const std::string aviso = "aviso: banco principal " + b.remotos.main + " sem ";
+    const std::string como = " das listas como db/main_sort_indexes.sql os define (para criar só esses, rode "
+                             "tolvarinda --create-indexes com este arquivo de configuração e um login que possa "
+                             "alterar as tabelas): ";
     const std::vector<std::string> ruas = {"IX_RUAS_O_NOME",     "IX_RUAS_OD_NOME",     "IX_RUAS_O_CEP",
                                            "IX_RUAS_OD_CEP",     "IX_RUAS_O_NR_INI",    "IX_RUAS_OD_NR_INI",
                                            "IX_RUAS_O_NR_FIM",   "IX_RUAS_OD_NR_FIM",   "IX_RUAS_O_SEGMENTO",
@@ -150,18 +174,26 @@ TEST(Verificacao, TheListIndexesTheMainDatabaseLacksAreNamedAtCheckAndStart) {
     };
     std::vector<std::string> sem_ruas;
     for (const std::string& i : ruas) sem_ruas.push_back("DROP INDEX " + i);
+    const std::string errados = "IX_ZQ_ESTAB_OD_CHAVE (outra definição), IX_ZQ_ESTAB_O_NOME_FANTASIA (outra definição), "
+                                "IX_ZQ_ESTAB_OD_RAZAO_SOCIAL (outra definição), ";
     const Caso casos[] = {
         {"every index", {}, ""},
         {"two dropped", {"DROP INDEX IX_RUAS_OD_CHAVE", "DROP INDEX IX_ZQ_AGENDA_VI_O_HR_VISITA"},
-         "2 índices das listas (rode db/main_sort_indexes.sql nesse banco): IX_ZQ_AGENDA_VI_O_HR_VISITA, "
-         "IX_RUAS_OD_CHAVE\n"},
+         "2 índices" + como + "IX_ZQ_AGENDA_VI_O_HR_VISITA, IX_RUAS_OD_CHAVE\n"},
         {"one more inactive", {"ALTER INDEX IX_CADMUN_O_UF INACTIVE"},
-         "3 índices das listas (rode db/main_sort_indexes.sql nesse banco): IX_ZQ_AGENDA_VI_O_HR_VISITA, "
-         "IX_RUAS_OD_CHAVE, IX_CADMUN_O_UF\n"},
+         "3 índices" + como + "IX_ZQ_AGENDA_VI_O_HR_VISITA, IX_RUAS_OD_CHAVE, IX_CADMUN_O_UF (inativo)\n"},
+        // Made again under the right names: ascending where descending, on
+        // a plain column, over another expression.
+        {"remade otherwise",
+         {"DROP INDEX IX_ZQ_ESTAB_OD_CHAVE", "CREATE INDEX IX_ZQ_ESTAB_OD_CHAVE ON ZQ_ESTABELECIMENTO (CD_ESTABELECIMENTO)",
+          "DROP INDEX IX_ZQ_ESTAB_O_NOME_FANTASIA",
+          "CREATE INDEX IX_ZQ_ESTAB_O_NOME_FANTASIA ON ZQ_ESTABELECIMENTO (NOME_FANTASIA)",
+          "DROP INDEX IX_ZQ_ESTAB_OD_RAZAO_SOCIAL",
+          "CREATE DESCENDING INDEX IX_ZQ_ESTAB_OD_RAZAO_SOCIAL ON ZQ_ESTABELECIMENTO COMPUTED BY (TRIM(RAZAO_SOCIAL))"},
+         "6 índices" + como + errados + "IX_ZQ_AGENDA_VI_O_HR_VISITA, IX_RUAS_OD_CHAVE, IX_CADMUN_O_UF (inativo)\n"},
         {"more than are shown", sem_ruas,
-         "15 índices das listas (rode db/main_sort_indexes.sql nesse banco): IX_ZQ_AGENDA_VI_O_HR_VISITA, "
-         "IX_RUAS_OD_CHAVE, IX_RUAS_O_NOME, IX_RUAS_OD_NOME, IX_RUAS_O_CEP, IX_RUAS_OD_CEP, IX_RUAS_O_NR_INI, "
-         "IX_RUAS_OD_NR_INI e mais 7\n"},
+         "18 índices" + como + errados + "IX_ZQ_AGENDA_VI_O_HR_VISITA, IX_RUAS_OD_CHAVE, IX_RUAS_O_NOME, IX_RUAS_OD_NOME, "
+         "IX_RUAS_O_CEP e mais 10\n"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -171,24 +203,62 @@ TEST(Verificacao, TheListIndexesTheMainDatabaseLacksAreNamedAtCheckAndStart) {
         int status = -1;
         const std::string saida = testing::RunProgram({TOLV_PROGRAM, "--check", ini}, senha, status);
         EXPECT_EQ(status, 0) << saida;  // a warning: the check passes
-        EXPECT_NE(saida.find("verificação concluída: tudo certo"), std::string::npos) << saida;
-        if (c.diz.empty())
+        if (c.diz.empty()) {
             EXPECT_EQ(saida.find("índices das listas"), std::string::npos) << saida;
-        else
+            EXPECT_NE(saida.find("verificação concluída: tudo certo"), std::string::npos) << saida;
+        } else {
             EXPECT_NE(saida.find(aviso + c.diz), std::string::npos) << aviso + c.diz << "\n" << saida;
+            EXPECT_NE(saida.find("verificação concluída sem erros, mas com 1 aviso"), std::string::npos) << saida;
+        }
     }
 
     // The start says the same in its log, and serves all the same.
-    Programa programa(ini, dir.File("programa.log"), senha);
-    const std::string linha = aviso + casos[3].diz;
-    bool dito = false;
-    for (int i = 0; i < 600 && !dito && programa.Vivo(); ++i) {
-        dito = programa.Saida().find(linha) != std::string::npos;
-        if (!dito) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    {
+        Programa programa(ini, dir.File("programa.log"), senha);
+        const std::string linha = aviso + casos[4].diz;
+        bool dito = false;
+        for (int i = 0; i < 600 && !dito && programa.Vivo(); ++i) {
+            dito = programa.Saida().find(linha) != std::string::npos;
+            if (!dito) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_TRUE(dito) << programa.Saida();
+        EXPECT_TRUE(programa.Vivo()) << programa.Saida();
+        EXPECT_EQ(programa.Para(), 0) << programa.Saida();
     }
-    EXPECT_TRUE(dito) << programa.Saida();
-    EXPECT_TRUE(programa.Vivo()) << programa.Saida();
-    EXPECT_EQ(programa.Para(), 0) << programa.Saida();
+
+    // --create-indexes makes those and only those, with a login that may
+    // alter the tables; the module's own may not, and is told so.
+    int status = -1;
+    std::string saida = testing::RunProgram({TOLV_PROGRAM, "--create-indexes", ini}, senha, status);
+    EXPECT_EQ(status, 1) << saida;
+    EXPECT_NE(saida.find("erro: índice IX_ZQ_ESTAB_OD_CHAVE em ZQ_ESTABELECIMENTO não foi criado: "), std::string::npos)
+        << saida;
+    EXPECT_NE(saida.find("18 de 18 índices das listas não foram criados no banco principal " + b.remotos.main +
+                         " (veja acima): o login precisa poder alterar as tabelas"),
+              std::string::npos)
+        << saida;
+    const std::vector<std::string> sysdba = {"TOLV_DADOS_USUARIO=SYSDBA", "TOLV_DADOS_SENHA=" + b.servidor.SysdbaPassword()};
+    saida = testing::RunProgram({TOLV_PROGRAM, "--create-indexes", ini}, sysdba, status);
+    EXPECT_EQ(status, 0) << saida;
+    EXPECT_EQ(Ocorrencias(saida, "info: índice "), 18u) << saida;
+    EXPECT_NE(saida.find("info: índice IX_ZQ_ESTAB_OD_CHAVE refeito como db/main_sort_indexes.sql o define em "
+                         "ZQ_ESTABELECIMENTO\n"),
+              std::string::npos)
+        << saida;
+    EXPECT_NE(saida.find("info: índice IX_CADMUN_O_UF ativado em CADMUN\n"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("info: índice IX_RUAS_O_NOME criado em RUAS\n"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("info: 18 índices das listas feitos no banco principal " + b.remotos.main +
+                         "; os demais já estavam certos"),
+              std::string::npos)
+        << saida;
+    EXPECT_EQ(saida.find("erro"), std::string::npos) << saida;
+    saida = testing::RunProgram({TOLV_PROGRAM, "--check", ini}, senha, status);
+    EXPECT_EQ(status, 0) << saida;
+    EXPECT_NE(saida.find("verificação concluída: tudo certo"), std::string::npos) << saida;
+    saida = testing::RunProgram({TOLV_PROGRAM, "--create-indexes", ini}, sysdba, status);
+    EXPECT_EQ(status, 0) << saida;
+    EXPECT_NE(saida.find("o banco principal " + b.remotos.main + " já tem todos os índices das listas"), std::string::npos)
+        << saida;
 }
 
 TEST(Verificacao, TheLogKeepsItsLevelAndGoesToItsFile) {
