@@ -163,11 +163,13 @@ export class Runtime {
       if (masked) { dialogs.hideMask(this, item.options.maskForm); masked = false; }
       dialogs.message(this, { text: this.messages.ajaxTimeout, icon: 'warning' });
     }, this.ajaxTimeout) : null;
-    const { response, notRun } = await this.send(JSON.stringify(body));
+    const { response, notRun, retried } = await this.send(JSON.stringify(body));
     clearTimeout(late);
     if (this.ended) return;
-    if (!response) {
-      // Out of reach past the bound: the event may or may not have run.
+    // Out of reach past the bound, or a session unknown to the server met
+    // while trying again (the program started again, or another one behind
+    // a proxy took the retry): the event may or may not have run.
+    if (!response || (retried && response.status === 410)) {
       this.inFlight = null;
       this.noteBusy();
       dialogs.showEnded(this, `${this.messages.connectionLost} ${notRun ? this.messages.actionNotDone : this.messages.actionUnknown}`);
@@ -201,9 +203,9 @@ export class Runtime {
   // server it cannot reach, the same body goes again (the server answers a
   // post it already ran with the answer it gave) until `reconnectTime`
   // passes from the first failure (a long save may fail late), a notice
-  // telling the user meanwhile. Returns the answer, or no
-  // answer and whether the server surely did not run the event (it refused
-  // every try before beginning it).
+  // telling the user meanwhile. Returns the answer and whether it came
+  // after a failed try, or no answer and whether the server surely did not
+  // run the event (it refused every try before beginning it).
   async send(text) {
     let until = null;
     let notRun = true;
@@ -219,7 +221,7 @@ export class Runtime {
       }
       if (response && !UNREACHED.has(response.status)) {
         dialogs.reconnecting(this, false);
-        return { response };
+        return { response, notRun, retried: tries > 0 };
       }
       if (!response || !(await this.refusedWhole(response))) notRun = false;
       until ??= Date.now() + this.reconnectTime;
