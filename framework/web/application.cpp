@@ -9,11 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <deque>
-#include <fstream>
 
 #include "framework/web/component.h"
-#include "framework/web/components/media.h"
 #include "framework/web/page_files.h"
 #include "framework/web/random_id.h"
 
@@ -354,8 +353,15 @@ void Application::HandleUpload(const HttpRequest& request, Reply reply) {
     auto sid = request.query.find("session");
     auto token = request.query.find("token");
     auto name = request.query.find("name");
+    auto seq_it = request.query.find("seq");
     if (sid == request.query.end() || token == request.query.end() || name == request.query.end())
         return reply(JsonError(400, "session, token and name required"));
+    // An upload is a post of the page's sequence: its number lets a resend be known.
+    int64_t seq = 0;
+    if (seq_it == request.query.end() ||
+        std::from_chars(seq_it->second.data(), seq_it->second.data() + seq_it->second.size(), seq).ec != std::errc{} ||
+        std::to_string(seq) != seq_it->second)
+        return reply(JsonError(400, "seq missing"));
     auto slot = FindSlot(sid->second);
     if (!slot) return reply(GoneResponse(sid->second));
     auto session = slot->session;
@@ -364,18 +370,19 @@ void Application::HandleUpload(const HttpRequest& request, Reply reply) {
         return reply(JsonError(403, "token refused"));
     if (request.body.size() > m_config.upload_limit)
         return reply(HttpResponse::Json(413, Json{{"error", "file too large"}, {"message", m_config.messages.file_too_large}}.dump()));
-    std::string original = name->second;
-    std::string body = request.body;
-    RunSerial(session, [this, session, original, body = std::move(body), reply = std::move(reply)] {
-        if (m_stopping) return reply(StopRefusal());
-        if (session->Ended()) return reply(JsonError(410, "session ended"));
-        // The name the browser gave, reduced once to a safe base name
-        // ("../../x.jpg" is "x.jpg"; "contrato..assinado.pdf" stays as it is).
-        const std::string handle = "upload-" + RandomId().substr(0, 12) + "-" + SafeBaseName(original);
-        std::ofstream out(session->CacheFolder() / handle, std::ios::binary);
-        out.write(body.data(), std::streamsize(body.size()));
-        if (!out) return reply(JsonError(500, "not stored"));
-        reply(HttpResponse::Json(200, Json{{"file", handle}}.dump()));
+    RunSerial(session, [this, session, seq, original = name->second, body = request.body, reply = std::move(reply)] {
+        if (m_stopping) return reply(StopRefusal());  // not begun: refused whole
+        HttpResponse r;
+        try {
+            r = HttpResponse::Json(200, session->HandleUpload(seq, original, body));
+        } catch (const ProtocolError& e) {
+            r = e.Status() == 410 ? GoneResponse(session->Id()) : JsonError(e.Status(), e.what());
+        } catch (const std::exception& e) {
+            spdlog::error("sessão {}: arquivo enviado não guardado: {}", session->Id().substr(0, 8), e.what());
+            r = JsonError(500, "not stored");
+        }
+        r.headers.emplace_back("Cache-Control", "no-store");
+        reply(std::move(r));
     });
 }
 
@@ -413,6 +420,8 @@ std::string Application::PageHtml(const Session& session) const {
                            {"actionUnknown", m_config.messages.action_unknown},
                            {"actionNotDone", m_config.messages.action_not_done},
                            {"restart", m_config.messages.restart},
+                           {"fileTooLarge", m_config.messages.file_too_large},
+                           {"uploadRefused", m_config.messages.upload_refused},
                            {"ajaxTimeout", m_config.messages.ajax_timeout},
                            {"appTitle", m_config.app_title}};
     std::string links, scripts;

@@ -6,7 +6,10 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <fstream>
+#include <initializer_list>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,7 +21,9 @@
 #include "framework/web/components/button.h"
 #include "framework/web/components/db_controls.h"
 #include "framework/web/components/form.h"
+#include "framework/web/components/media.h"
 #include "framework/web/json_text.h"
+#include "framework/web/random_id.h"
 
 namespace ctx = boost::context;
 
@@ -30,6 +35,14 @@ namespace {
 // stack may resume on another thread, so this is read through a function that
 // is never inlined into the handler.
 thread_local Session* t_current = nullptr;
+
+//! What a post asks, hashed part by part: a resend under the same number
+//! asks the same.
+size_t Fingerprint(std::initializer_list<std::string_view> parts) {
+    size_t h = parts.size();
+    for (std::string_view p : parts) h ^= std::hash<std::string_view>{}(p) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
 
 // Set while an event that ends an entry runs (a box left, a grid cell
 // done): a message it shows is a refusal of what was typed, and the page
@@ -428,19 +441,10 @@ Json Session::HandlePost(const Json& body) {
     if (!values.is_object()) throw ProtocolError(400, "bad values");
 
     // The last post again: its answer was lost on the way and the page
-    // resends it. It gets the answer it had; nothing runs twice. Another
-    // post under that number is not a resend.
+    // resends it. It gets the answer it had; nothing runs twice.
     const auto text = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
-    const size_t request =
-        std::hash<std::string>{}(event + '\n' + std::to_string(target) + '\n' + text(params) + '\n' + text(values));
-    if (seq == m_answered_seq && !m_answer.empty()) {
-        if (request != m_answered_request) throw ProtocolError(409, "sequence number already used");
-        spdlog::info("sessão {}: evento {} reenviado, respondido com a resposta já dada", m_id.substr(0, 8), seq);
-        Touch();
-        return Json::parse(m_answer);
-    }
-    // An older post, or one whose answer is not kept, runs nothing.
-    if (seq <= m_last_seq) throw ProtocolError(409, "stale sequence number");
+    const size_t request = Fingerprint({event, std::to_string(target), text(params), text(values)});
+    if (const std::string* kept = Resent(seq, request)) return Json::parse(*kept);
 
     // Check everything before changing anything.
     Component* component = nullptr;
@@ -486,9 +490,7 @@ Json Session::HandlePost(const Json& body) {
     }
     DropInoperableValues(updates);
 
-    m_last_seq = seq;
-    m_answered_seq = 0;
-    m_answer.clear();
+    Begin(seq);
     if (abandons) AbandonEntries(event == "close" ? *component : *component->OwnerForm(), updates);
     ++m_action;
     Touch();
@@ -530,10 +532,50 @@ Json Session::HandlePost(const Json& body) {
     }
 
     Json out = FinishResponse(seq);
-    m_answer = JsonText(out);
+    Keep(seq, request, JsonText(out));
+    return out;
+}
+
+std::string Session::HandleUpload(int64_t seq, const std::string& name, const std::string& bytes) {
+    if (m_ended) throw ProtocolError(410, "session ended");
+    const size_t request = Fingerprint({"upload", name, bytes});
+    if (const std::string* kept = Resent(seq, request)) return *kept;
+    // The name the browser gave, reduced once to a safe base name
+    // ("../../x.jpg" is "x.jpg"; "contrato..assinado.pdf" stays as it is).
+    const std::string handle = "upload-" + RandomId().substr(0, 12) + "-" + SafeBaseName(name);
+    std::ofstream out(CacheFolder() / handle, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) throw ProtocolError(500, "not stored");
+    Begin(seq);
+    Touch();
+    Keep(seq, request, Json{{"file", handle}}.dump());
+    return m_answer;
+}
+
+const std::string* Session::Resent(int64_t seq, size_t request) {
+    if (seq == m_answered_seq && !m_answer.empty()) {
+        // Another post under that number is not a resend.
+        if (request != m_answered_request) throw ProtocolError(409, "sequence number already used");
+        spdlog::info("sessão {}: pedido {} reenviado, respondido com a resposta já dada", m_id.substr(0, 8), seq);
+        Touch();
+        return &m_answer;
+    }
+    // An older post, or one whose answer is not kept, runs nothing.
+    if (seq <= m_last_seq) throw ProtocolError(409, "stale sequence number");
+    return nullptr;
+}
+
+void Session::Begin(int64_t seq) {
+    m_last_seq = seq;
+    m_answered_seq = 0;
+    m_answer.clear();
+}
+
+void Session::Keep(int64_t seq, size_t request, std::string answer) {
+    m_answer = std::move(answer);
     m_answered_seq = seq;
     m_answered_request = request;
-    return out;
 }
 
 bool Session::DialogOpen(uint32_t id) const {

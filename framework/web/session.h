@@ -173,6 +173,11 @@ public:
     //! The post of the last answer sent again (its answer lost on the way)
     //! gets that answer again and runs nothing.
     Json HandlePost(const Json& body);
+    //! Stores a file the page sends as post `seq` of its sequence, under a
+    //! name of its own in the session's folder; returns the answer naming
+    //! it. Sent again (its answer lost on the way), the same file gets that
+    //! answer again and is not stored twice. Throws ProtocolError.
+    std::string HandleUpload(int64_t seq, const std::string& name, const std::string& bytes);
     //! The text of the answer to the last post, as it was sent.
     const std::string& LastAnswer() const { return m_answer; }
     //! Runs code as an event handler would run (tests, timers); returns the response.
@@ -209,6 +214,13 @@ private:
     Json WaitFor(uint32_t dialog_id);
     void ReportException(std::exception_ptr e);
     Json FinishResponse(int64_t seq);
+    //! The answer kept for post `seq` when the page sends the last post
+    //! again (`request` its fingerprint); null for a new post. Throws 409
+    //! for an older number, or another request under the last one's.
+    const std::string* Resent(int64_t seq, size_t request);
+    //! Post `seq` goes ahead: no answer kept until it has one.
+    void Begin(int64_t seq);
+    void Keep(int64_t seq, size_t request, std::string answer);
     //! Tells the browser when the forms shown start or stop holding unsaved
     //! changes (it then asks before the page is left).
     void TellUnsavedChanges();

@@ -30,10 +30,19 @@ protected:
         EXPECT_TRUE(b.AbrePagina(std::string(TUniServerModule::kEntrada) + "?user=" + srv.Entrega(srv.Registro("4"))));
         EXPECT_EQ(b.Inicia().status, 200);
     }
-    Resposta Envia(const std::string& nome, const std::string& corpo, Aba& quem, const std::string& token = "") {
+    //! An upload as the page sends it: the next post of the tab's sequence,
+    //! or post `seq` again.
+    Resposta Envia(const std::string& nome, const std::string& corpo, Aba& quem, const std::string& token = "",
+                   int64_t seq = 0) {
         return quem.Posta("/_up?session=" + quem.sessao + "&token=" + (token.empty() ? quem.token : token) +
-                              "&name=" + fw::web::UrlEncode(nome),
+                              "&seq=" + std::to_string(seq ? seq : ++quem.seq) + "&name=" + fw::web::UrlEncode(nome),
                           corpo);
+    }
+    //! The files stored in a tab's folder.
+    size_t Guardados(const Aba& aba) const {
+        size_t n = 0;
+        for (const auto& e : fs::directory_iterator(PastaDe(aba))) n += e.is_regular_file();
+        return n;
     }
     //! Every file below the test's folder, by path relative to it.
     std::set<std::string> Arquivos() const {
@@ -111,12 +120,37 @@ TEST_F(Upload, UploadsNeedTheSessionsTokenAndBrowser) {
     const auto antes = Arquivos();
     EXPECT_EQ(Envia("x.txt", "x", a, b.token).status, 403);
     EXPECT_EQ(Envia("x.txt", "x", a, std::string(32, '0')).status, 403);
-    EXPECT_EQ(Pedido(srv.Porta(), "POST", "/_up?session=" + a.sessao + "&token=" + a.token + "&name=x.txt", "x").status, 403);
-    EXPECT_EQ(a.Posta("/_up?session=" + a.sessao + "&name=x.txt", "x").status, 400);
-    EXPECT_EQ(a.Posta("/_up?session=" + a.sessao + "&token=" + a.token, "x").status, 400);
-    EXPECT_EQ(a.Posta("/_up?session=" + std::string(32, 'f') + "&token=" + a.token + "&name=x.txt", "x").status, 410);
+    EXPECT_EQ(Pedido(srv.Porta(), "POST", "/_up?session=" + a.sessao + "&token=" + a.token + "&seq=90&name=x.txt", "x").status, 403);
+    EXPECT_EQ(a.Posta("/_up?session=" + a.sessao + "&seq=90&name=x.txt", "x").status, 400);
+    EXPECT_EQ(a.Posta("/_up?session=" + a.sessao + "&token=" + a.token + "&seq=91", "x").status, 400);
+    for (const char* seq : {"", "&seq=", "&seq=x", "&seq=92x", "&seq=99999999999999999999"})
+        EXPECT_EQ(a.Posta("/_up?session=" + a.sessao + "&token=" + a.token + seq + "&name=x.txt", "x").status, 400)
+            << seq;
+    EXPECT_EQ(a.Posta("/_up?session=" + std::string(32, 'f') + "&token=" + a.token + "&seq=90&name=x.txt", "x").status, 410);
     EXPECT_EQ(Pedido(srv.Porta(), "GET", "/_up?session=" + a.sessao + "&token=" + a.token + "&name=x.txt").status, 405);
     EXPECT_EQ(Arquivos(), antes);
+}
+
+// An upload whose answer was lost comes again under its number: it gets the
+// answer it had and the file is stored once. Another file under that
+// number, or an older number, stores nothing; the events go on after it.
+TEST_F(Upload, AnUploadSentAgainIsStoredOnce) {
+    const Resposta primeira = Envia("contrato.pdf", "%PDF-1.4 um", a);
+    ASSERT_EQ(primeira.status, 200) << primeira.body;
+    const int64_t seq = a.seq;
+    EXPECT_EQ(Guardados(a), 1u);
+    const Resposta de_novo = Envia("contrato.pdf", "%PDF-1.4 um", a, "", seq);
+    EXPECT_EQ(de_novo.status, 200);
+    EXPECT_EQ(de_novo.body, primeira.body);
+    EXPECT_EQ(Guardados(a), 1u);
+    EXPECT_EQ(Envia("contrato.pdf", "%PDF-1.4 outro", a, "", seq).status, 409);
+    EXPECT_EQ(Envia("outro.pdf", "%PDF-1.4 um", a, "", seq).status, 409);
+    EXPECT_EQ(Envia("contrato.pdf", "%PDF-1.4 um", a, "", seq - 1).status, 409);
+    EXPECT_EQ(Guardados(a), 1u);
+    // The next event, and the next upload, are new posts.
+    EXPECT_NE(a.Evento("nada", 1).status, 409);
+    EXPECT_EQ(Envia("contrato.pdf", "%PDF-1.4 um", a).status, 200);
+    EXPECT_EQ(Guardados(a), 2u);
 }
 
 // A form that takes files of at most 1,000 bytes.

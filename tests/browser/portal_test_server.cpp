@@ -3,10 +3,13 @@
 // far open as the program opens them; the other tab actions open small
 // stand-in forms here. The company registry and the postcode service are
 // local stand-ins.
-// Prints "DIA <YYYY-MM-DD>" (the day the demo rows are dated from) and
-// "PORT <n>" once listening, and serves until its input closes.
+// Prints "DIA <YYYY-MM-DD>" (the day the demo rows are dated from), "PASTA
+// <folder>" (the sessions' files lie below it) and "PORT <n>" once
+// listening, and serves until its input closes; "reinicia" on its input
+// starts the server again as a stop and a start of the program would.
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -101,19 +104,37 @@ int main() {
                   .tipo = "text/plain"});
     config.postcode_service = cep.Endereco();
 
-    tolv::TUniServerModule module(config);
-    tolv::RegistraShell(module);
-    tolv::RegistraPortal(module);
-    RegistraAbas(module, std::make_integer_sequence<int, 12>{});
-    tolv::RegistraCadastros([&module](std::string acao, tolv::AbreCadastro abre) { module.RegistraAba(acao, abre); });
-    tolv::RegistraRelatorios(
-        [&module](std::string acao, tolv::AbreRelatorio abre) { module.RegistraRelatorio(acao, abre); });
-    Server server(module.App());
-    server.Start();
-    std::cout << "DIA " << dbs.Dia() << "\nPORT " << server.Port() << std::endl;
+    // The module and its server; "reinicia" on the input stops them as a
+    // TERM stops the program and starts them again on the same port and
+    // databases, every session gone (answered "OK" once it listens again).
+    std::optional<tolv::TUniServerModule> module;
+    std::optional<Server> server;
+    auto inicia = [&] {
+        module.emplace(config);
+        tolv::RegistraShell(*module);
+        tolv::RegistraPortal(*module);
+        RegistraAbas(*module, std::make_integer_sequence<int, 12>{});
+        tolv::RegistraCadastros([&module](std::string acao, tolv::AbreCadastro abre) { module->RegistraAba(acao, abre); });
+        tolv::RegistraRelatorios(
+            [&module](std::string acao, tolv::AbreRelatorio abre) { module->RegistraRelatorio(acao, abre); });
+        server.emplace(module->App());
+        server->Start();
+    };
+    auto para = [&] {
+        server->Stop();
+        server.reset();
+        module.reset();
+    };
+    inicia();
+    config.port = server->Port();
+    std::cout << "DIA " << dbs.Dia() << "\nPASTA " << config.cache_folder << "\nPORT " << server->Port() << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {
+        if (line != "reinicia") continue;
+        para();
+        inicia();
+        std::cout << "OK reiniciado" << std::endl;
     }
-    server.Stop();
+    para();
     return 0;
 }

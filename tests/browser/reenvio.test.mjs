@@ -4,7 +4,10 @@
 // it gave, so the row is stored once and the user is told it was saved.
 // Out of reach past the page's bound, the page ends saying the connection
 // was lost and that the save is not known to have gone through, or that it
-// was not done when the server refused every try before beginning it.
+// was not done when the server refused every try before beginning it. A
+// retry that finds the program started again (its sessions gone) is the
+// connection lost too: the save may have gone through, and the user is told
+// to check it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
@@ -128,4 +131,31 @@ test('a save refused by a stopping server at every try ends the page saying it w
   await fim.waitFor();
   assert.match(await fim.textContent(), /^A conexão com o servidor foi perdida\. A última ação não foi feita no servidor/);
   await page.close();
+});
+
+// Last in this file: the server starts again, and every session ends.
+test('a save whose answer is lost as the program starts again ends saying to check it', async () => {
+  const page = await entra(browser, server);
+  const form = await providencias(page);
+  const descricao = 'reenvio reiniciado';
+  await novaProvidencia(page, form, descricao);
+  // The save is stored, then the program stops and starts before its answer goes.
+  let cortada = false;
+  await page.route('**/_ev', async (route) => {
+    if (cortada || route.request().postDataJSON().event !== 'click') return route.continue();
+    cortada = true;
+    await route.fetch();
+    await server.command('reinicia');
+    await route.abort('connectionreset');
+  });
+  await form.locator('[data-name="btnSalvar"]').click();
+  const fim = page.locator('.tv-ended-message');
+  await fim.waitFor();
+  const texto = await fim.textContent();
+  assert.match(texto, /^A conexão com o servidor foi perdida\. Não se sabe se a última ação foi concluída no servidor: ao entrar de novo, confira se ela foi gravada\.$/);
+  assert.doesNotMatch(texto, /Sessão inválida/);
+  await page.close();
+  const outra = await entra(browser, server);
+  assert.equal(await quantasListadas(outra, await providencias(outra), descricao), 1);
+  await outra.close();
 });

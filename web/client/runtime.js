@@ -14,9 +14,10 @@ function holderOf(e) {
   return (e.closest('.tabulator-cell') && e.closest('.tv-grid-table')) || e;
 }
 
-// How long an event is sent again while the server cannot be reached (the
-// network down, a proxy answering for a server starting again) before the
-// page gives up; the waits between tries grow up to the last step.
+// How long a post (an event, a file) is sent again while the server cannot
+// be reached (the network down, a proxy answering for a server starting
+// again) before the page gives up; the waits between tries grow up to the
+// last step.
 export const RECONNECT_TIME = 30000;
 const RETRY_STEPS = [500, 1000, 2000, 4000];
 // A proxy's answers for a server it cannot reach, and a stopping server's
@@ -133,25 +134,23 @@ export class Runtime {
     this.pump();
   }
 
+  // Sends a file as a post of its own in the session's order, so a resend
+  // is known by its number and the file stored once; the component hears
+  // of it next ("upload"), what was typed going with that.
+  upload(component, file) {
+    if (this.ended) return;
+    this.queue.push({ component, event: 'upload', file, options: { mask: this.messages.waiting, maskForm: null } });
+    this.pump();
+  }
+
   async pump() {
     if (this.inFlight || this.queue.length === 0 || this.ended) return;
     const item = this.queue.shift();
     this.inFlight = item;
     this.noteBusy();
-    // A close leaves behind what was typed in the tab or window it closes,
-    // through the answers to what it asks: kept for when the user stays.
-    if (item.event !== 'dialog') this.keeping = item.options.keeps || null;
-    const values = {};
-    for (const [id, v] of [...this.values]) {
-      const r = this.components.get(id);
-      if (r && this.keeping?.contains(r.el)) continue;
-      if (r) values[id] = v;
-      this.values.delete(id);
-    }
-    const body = {
-      session: this.sessionId, token: this.token, seq: ++this.seq,
-      component: item.component, event: item.event, params: item.params, values,
-    };
+    const seq = ++this.seq;
+    const values = item.file ? {} : this.takeValues(item);
+    const request = item.file ? this.fileRequest(item, seq) : this.eventRequest(item, seq, values);
     let masked = !!item.options.mask;
     if (masked) dialogs.showMask(this, item.options.maskForm, item.options.mask);
     // A late answer: the user is told and the mask goes, but the request is
@@ -163,11 +162,13 @@ export class Runtime {
       if (masked) { dialogs.hideMask(this, item.options.maskForm); masked = false; }
       dialogs.message(this, { text: this.messages.ajaxTimeout, icon: 'warning' });
     }, this.ajaxTimeout) : null;
-    const { response, notRun } = await this.send(JSON.stringify(body));
+    const { response, notRun, retried } = await this.send(request);
     clearTimeout(late);
     if (this.ended) return;
-    if (!response) {
-      // Out of reach past the bound: the event may or may not have run.
+    // Out of reach past the bound, or a session unknown to the server met
+    // while trying again (the program started again, or another one behind
+    // a proxy took the retry): the post may or may not have run.
+    if (!response || (retried && response.status === 410)) {
       this.inFlight = null;
       this.noteBusy();
       dialogs.showEnded(this, `${this.messages.connectionLost} ${notRun ? this.messages.actionNotDone : this.messages.actionUnknown}`);
@@ -178,12 +179,15 @@ export class Runtime {
     try { data = await response.json(); } catch (e) { data = null; }
     this.inFlight = null;
     this.noteBusy();
-    if (response.status === 200 && data) {
-      this.settleValues(values, true);
-      this.apply(data.commands || []);
-    } else if (response.status === 410 || response.status === 403) {
+    if (response.status === 410 || response.status === 403) {
       dialogs.showEnded(this, (data && data.message) || this.messages.invalidSession);
       return;
+    }
+    if (item.file) {
+      this.fileAnswered(item, response.status, data);
+    } else if (response.status === 200 && data) {
+      this.settleValues(values, true);
+      this.apply(data.commands || []);
     } else if (response.status >= 500) {
       dialogs.showEnded(this, this.messages.unavailable);
       return;
@@ -197,29 +201,65 @@ export class Runtime {
     this.pump();
   }
 
-  // Posts an event's body; when no answer comes, or a proxy answers for a
-  // server it cannot reach, the same body goes again (the server answers a
+  // The values typed since the last post go with this one, but those of a
+  // tab or window being closed: a close leaves them behind, through the
+  // answers to what it asks, kept for when the user stays.
+  takeValues(item) {
+    if (item.event !== 'dialog') this.keeping = item.options.keeps || null;
+    const values = {};
+    for (const [id, v] of [...this.values]) {
+      const r = this.components.get(id);
+      if (r && this.keeping?.contains(r.el)) continue;
+      if (r) values[id] = v;
+      this.values.delete(id);
+    }
+    return values;
+  }
+
+  eventRequest(item, seq, values) {
+    const body = {
+      session: this.sessionId, token: this.token, seq,
+      component: item.component, event: item.event, params: item.params, values,
+    };
+    return { url: '/_ev', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) };
+  }
+
+  fileRequest(item, seq) {
+    const q = new URLSearchParams({ session: this.sessionId, token: this.token, seq, name: item.file.name });
+    return { url: '/_up?' + q, body: item.file };
+  }
+
+  // A stored file is named to its component before anything queued
+  // meanwhile; any other answer is told, and the page stays as it is.
+  fileAnswered(item, status, data) {
+    if (status === 200 && data && data.file) {
+      this.queue.unshift({ component: item.component, event: 'upload', params: { file: data.file, name: item.file.name }, options: {} });
+      return;
+    }
+    const text = status === 413 ? (data && data.message) || this.messages.fileTooLarge : this.messages.uploadRefused;
+    dialogs.message(this, { id: 0, text, icon: 'warning', buttons: ['ok'] });
+  }
+
+  // Posts a request; when no answer comes, or a proxy answers for a server
+  // it cannot reach, the same request goes again (the server answers a
   // post it already ran with the answer it gave) until `reconnectTime`
   // passes from the first failure (a long save may fail late), a notice
-  // telling the user meanwhile. Returns the answer, or no
-  // answer and whether the server surely did not run the event (it refused
-  // every try before beginning it).
-  async send(text) {
+  // telling the user meanwhile. Returns the answer and whether it came
+  // after a failed try, or no answer and whether the server surely did not
+  // run the post (it refused every try before beginning it).
+  async send({ url, headers, body }) {
     let until = null;
     let notRun = true;
     for (let tries = 0; ; tries++) {
       let response = null;
       try {
-        response = await fetch('/_ev', {
-          method: 'POST', credentials: 'same-origin', cache: 'no-store',
-          headers: { 'Content-Type': 'application/json' }, body: text,
-        });
+        response = await fetch(url, { method: 'POST', credentials: 'same-origin', cache: 'no-store', headers, body });
       } catch (e) {
         response = null;
       }
       if (response && !UNREACHED.has(response.status)) {
         dialogs.reconnecting(this, false);
-        return { response };
+        return { response, notRun, retried: tries > 0 };
       }
       if (!response || !(await this.refusedWhole(response))) notRun = false;
       until ??= Date.now() + this.reconnectTime;

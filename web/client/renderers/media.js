@@ -124,29 +124,17 @@ export class UploadRenderer extends Base {
     this.input.addEventListener('change', () => this.send());
     return e;
   }
-  async send() {
+  // The file goes as a post of the session's own, sent again through a
+  // lost connection as events are (the runtime).
+  send() {
     const file = this.input.files && this.input.files[0];
     this.input.value = '';
     if (!file) return;
     if (this.props.MaxSize && file.size > this.props.MaxSize) {
-      dialogs.message(this.rt, { id: 0, text: 'Arquivo grande demais.', icon: 'warning', buttons: ['ok'] });
+      dialogs.message(this.rt, { id: 0, text: this.rt.messages.fileTooLarge, icon: 'warning', buttons: ['ok'] });
       return;
     }
-    const rt = this.rt;
-    dialogs.showMask(rt, null, rt.messages.waiting);
-    try {
-      const q = new URLSearchParams({ session: rt.sessionId, token: rt.token, name: file.name });
-      const r = await fetch('/_up?' + q, { method: 'POST', credentials: 'same-origin', body: file });
-      const data = await r.json().catch(() => ({}));
-      if (r.ok) this.post('upload', { file: data.file, name: file.name });
-      else if (r.status === 413) dialogs.message(rt, { id: 0, text: data.message || 'Arquivo grande demais.', icon: 'warning', buttons: ['ok'] });
-      else if (r.status === 410 || r.status === 403) dialogs.showEnded(rt, data.message);
-      else if (r.status === 503) dialogs.showEnded(rt, rt.messages.unavailable);  // refused by a stopping server
-    } catch (e) {
-      dialogs.showEnded(rt, rt.messages.unavailable);
-    } finally {
-      dialogs.hideMask(rt, null);
-    }
+    this.rt.upload(this.id, file);
   }
   set(name, value) {
     if (name === 'Caption') { setText(this.button, value); return; }
