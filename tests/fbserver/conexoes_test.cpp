@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/conexao.h"
+#include "framework/data/firebird/outages.h"
 #include "framework/data/firebird/script.h"
 #include "tests/fbserver/bancos_no_servidor.h"
 #include "tests/support/test_databases.h"
@@ -83,13 +84,23 @@ TEST(Conexoes, OneAttachHeldInTheServerHoldsNobodyElse) {
     });
     // Held in the server: its attachment is there, its trigger waiting.
     const auto la = [&] {
-        auto mon = fb::Attachment::Connect(s.Sysdba());
-        auto tr = mon.StartTransaction();
-        return fb::Query(mon, tr, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = 'LENTO'").rows.at(0).at(0).AsInteger() > 0;
+        try {
+            auto mon = fb::Attachment::Connect(s.Sysdba());
+            auto tr = mon.StartTransaction();
+            return fb::Query(mon, tr, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = 'LENTO'").rows.at(0).at(0).AsInteger() > 0;
+        } catch (const fb::DatabaseError& e) {
+            ADD_FAILURE() << "the server did not let another connect: " << e.what();
+            return false;
+        }
     };
     for (const auto ate = Relogio::now() + std::chrono::seconds(30); !acabou && !la() && Relogio::now() < ate;)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_FALSE(acabou) << erro;
+    if (acabou) {
+        ADD_FAILURE() << "the held connect ended before its limit: " << erro;
+        trava.reset();
+        preso.join();
+        return;
+    }
 
     constexpr int kOutros = 8;
     std::vector<std::string> falhas(kOutros);
@@ -218,6 +229,69 @@ TEST(Conexoes, ManyAttachesThroughFreezesEndWithinTheirLimitAndEachOutageIsOneLi
     for (int i = 0; i < kUsuarios; ++i)
         EXPECT_LT(maior[size_t(i)], std::chrono::seconds(kLimite) + kFolga)
             << "user " << i << ": a " << mais_longa[size_t(i)] << " took " << Ms(maior[size_t(i)]);
+    EXPECT_EQ(log.Texto().find("não foi identificado"), std::string::npos) << log.Texto();
+}
+
+// One database named in each form the client reads: the URL forms and the
+// short one, the server written as 127.0.0.1 and as localhost. Each name's
+// socket is learnt (nothing said in the log), all are one server: once a
+// call on one met the frozen server, the same action's calls on the others
+// fail at once; and a disconnect of any, outside that action, ends at its
+// limit too.
+TEST(Conexoes, EveryFormOfANameIsOneServerWhoseCallsEndAtTheirLimit) {
+    Servidor s;
+    CapturaLog log;
+    const std::string porta = std::to_string(s.servidor.Port());
+    const std::string arquivo = s.servidor.File("c.fdb");
+    const std::vector<std::string> nomes = {"inet://127.0.0.1:" + porta + "/" + arquivo,
+                                            "localhost/" + porta + ":" + arquivo,
+                                            "inet://localhost:" + porta + "/" + arquivo,
+                                            "inet4://localhost:" + porta + "/" + arquivo,
+                                            "[127.0.0.1]/" + porta + ":" + arquivo};
+    uint64_t obra = 1;
+    const auto perdas = std::make_shared<fb::Outages>([&] { return obra; });
+    std::vector<fb::Attachment> da_obra, outras;
+    for (const std::string& nome : nomes) {
+        SCOPED_TRACE(nome);
+        fb::ConnectParams p = s.Sysdba();
+        p.database = nome;
+        p.connect_timeout_seconds = p.statement_timeout_seconds = 2;
+        outras.push_back(fb::Attachment::Connect(p));
+        p.outages = perdas;
+        da_obra.push_back(fb::Attachment::Connect(p));
+        auto tr = da_obra.back().StartTransaction();
+        EXPECT_EQ(fb::Query(da_obra.back(), tr, "SELECT N FROM TRAVA").rows.size(), 1u);
+    }
+    s.servidor.Freeze();
+    for (size_t i = 0; i < nomes.size(); ++i) {
+        SCOPED_TRACE(nomes[i]);
+        const auto de = Relogio::now();
+        try {
+            auto tr = da_obra[i].StartTransaction();
+            fb::Query(da_obra[i], tr, "SELECT N FROM TRAVA");
+            ADD_FAILURE() << "a frozen server answered";
+        } catch (const fb::DatabaseError& e) {
+            // The first meets the silent server; the rest repeat its failure.
+            EXPECT_EQ(std::string(e.what()), "o servidor não respondeu em 2 s; a conexão com " + nomes[0] + " foi encerrada");
+        }
+        EXPECT_LT(Relogio::now() - de, i == 0 ? std::chrono::seconds(2) + kFolga : std::chrono::seconds(1)) << Ms(Relogio::now() - de);
+    }
+    for (size_t i = 0; i < nomes.size(); ++i) {
+        SCOPED_TRACE(nomes[i]);
+        const auto de = Relogio::now();
+        std::atomic<bool> fechado{false};
+        std::thread fecha([&] {
+            outras[i].Disconnect();
+            fechado = true;
+        });
+        while (!fechado && Relogio::now() < de + std::chrono::seconds(2) + kFolga)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool fechou = fechado;
+        if (!fechou) s.servidor.Thaw();  // or the disconnect waits for ever
+        fecha.join();
+        EXPECT_TRUE(fechou) << "a disconnect waited past its limit";
+    }
+    s.servidor.Thaw();
     EXPECT_EQ(log.Texto().find("não foi identificado"), std::string::npos) << log.Texto();
 }
 

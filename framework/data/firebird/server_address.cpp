@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <utility>
 
 namespace fw::data::fb {
 
@@ -16,12 +17,6 @@ namespace {
 //! when the system does not know that name.
 constexpr const char* kService = "gds_db";
 constexpr const char* kPort = "3050";
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-           });
-}
 
 //! "host[/port]" into its parts, the brackets of a v6 host taken off.
 void SplitNode(const std::string& node, ServerAddress& out) {
@@ -63,7 +58,7 @@ std::optional<ServerAddress> FromUrl(const std::string& rest, int family) {
 
 std::optional<ServerAddress> ServerAddressOf(const std::string& database) {
     for (const auto& [scheme, family] : {std::pair{"inet4://", AF_INET}, {"inet6://", AF_INET6}, {"inet://", 0}})
-        if (StartsWithNoCase(database, scheme))
+        if (database.starts_with(scheme))  // as written: the client reads no other case
             return FromUrl(database.substr(std::string_view(scheme).size()), family);
     size_t colon = std::string::npos;
     if (!database.empty() && database[0] == '[') {
