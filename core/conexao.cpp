@@ -14,10 +14,16 @@ std::string MotivoDaFalha(const fw::data::fb::DatabaseError& e, std::string_view
     return "login do usuário " + std::string(usuario) + " recusado: " + fw::data::fb::ErrorText(e);
 }
 
-void EstadoBancos::Falhou(const std::string& banco, std::string_view mensagem) {
+void EstadoBancos::Falhou(const std::string& banco, std::string_view mensagem,
+                          std::chrono::steady_clock::time_point desde) {
     std::string texto = fw::util::OneLine(mensagem);
     {
         std::lock_guard lock(m_mutex);
+        if (const auto volta = m_voltas.find(banco); volta != m_voltas.end() && desde < volta->second) {
+            // Waited out in the outage already told, ended while it waited.
+            spdlog::debug("banco {}: chamada iniciada antes da volta falhou: {}", banco, texto);
+            return;
+        }
         auto [it, nova] = m_falhas.try_emplace(banco, texto);
         m_quantas = m_falhas.size();
         if (!nova) {
@@ -36,12 +42,14 @@ void EstadoBancos::Conectou(const std::string& banco) {
         std::lock_guard lock(m_mutex);
         if (m_falhas.erase(banco) == 0) return;
         m_quantas = m_falhas.size();
+        m_voltas[banco] = std::chrono::steady_clock::now();
     }
     spdlog::info("banco {} acessível de novo", banco);
 }
 
-void EstadoBancos::Lost(const std::string& database, const fw::data::fb::DatabaseError& error) {
-    Falhou(database, fw::data::fb::ErrorText(error));
+void EstadoBancos::Lost(const std::string& database, const fw::data::fb::DatabaseError& error,
+                        std::chrono::steady_clock::time_point since) {
+    Falhou(database, fw::data::fb::ErrorText(error), since);
 }
 
 void EstadoBancos::Answered(const std::string& database) {
@@ -57,11 +65,12 @@ bool EstadoBancos::Inacessivel(const std::string& banco) const {
 void ConexaoBanco::Open() {
     if (Connected()) return;
     if (BeforeConnect) BeforeConnect(*this);
+    const auto desde = std::chrono::steady_clock::now();
     try {
         m_att = m_pool ? fw::data::fb::Attachment::Connect(m_params, *m_pool) : fw::data::fb::Attachment::Connect(m_params);
     } catch (const fw::data::fb::DatabaseError& e) {
         // A refused login or a missing file, which no call tells: the connect's own word.
-        if (m_estado) m_estado->Falhou(m_params.database, MotivoDaFalha(e, m_params.user));
+        if (m_estado) m_estado->Falhou(m_params.database, MotivoDaFalha(e, m_params.user), desde);
         throw;
     }
     if (AfterConnect) AfterConnect(*this);

@@ -3,6 +3,7 @@
 // and the events around connecting. It connects on first use.
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <map>
@@ -24,19 +25,24 @@ namespace tolv {
 //! thread-safe.
 class EstadoBancos : public fw::data::fb::ReachWatch {
 public:
-    //! A connect to `banco` failed, or its connection was found lost.
-    void Falhou(const std::string& banco, std::string_view mensagem);
+    //! A connect to `banco` begun at `desde` failed, or its connection was
+    //! found lost. One begun before `banco` answered again belongs to the
+    //! outage that answer ended: a debug line, not a new outage.
+    void Falhou(const std::string& banco, std::string_view mensagem,
+                std::chrono::steady_clock::time_point desde = std::chrono::steady_clock::now());
     //! A connect to `banco` succeeded, or a call on it was answered.
     void Conectou(const std::string& banco);
     //! True while the last word on `banco` was a failure.
     bool Inacessivel(const std::string& banco) const;
 
-    void Lost(const std::string& database, const fw::data::fb::DatabaseError& error) override;
+    void Lost(const std::string& database, const fw::data::fb::DatabaseError& error,
+              std::chrono::steady_clock::time_point since) override;
     void Answered(const std::string& database) override;
 
 private:
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_falhas;  //!< unreachable database -> the failure logged
+    std::map<std::string, std::chrono::steady_clock::time_point> m_voltas;  //!< database -> when its last outage ended
     std::atomic<size_t> m_quantas{0};             //!< m_falhas' size, read without the lock
 };
 

@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "common/mensagens.h"
 #include "common/trata_erro.h"
@@ -110,6 +111,7 @@ void RegistraPortal(TUniServerModule& servidor) {
     EstadoBancos& estado = servidor.Estado();
     servidor.App().AddRoute("GET", "/", [&config, &estado](const fw::web::HttpRequest&) {
         const std::string& banco = config.databases.main;
+        const auto desde = std::chrono::steady_clock::now();
         try {
             const Criptos criptos(config.cipher_keys);
             auto usuarios = UsuariosDoPortal(banco, config.database_user, config.database_password,
@@ -121,7 +123,7 @@ void RegistraPortal(TUniServerModule& servidor) {
         } catch (const fw::data::fb::DatabaseError& e) {
             // The server away (or the login refused): told once in the log,
             // and to the visitor in the module's own words.
-            estado.Falhou(banco, MotivoDaFalha(e, config.database_user));
+            estado.Falhou(banco, MotivoDaFalha(e, config.database_user), desde);
             const bool conexao = e.IsConnectionLost() || e.IsLoginRefused();
             auto r = fw::web::HttpResponse::Text(503, conexao ? TextoMensagem(FalhaDeConexao()) : std::string(kPortalIndisponivel));
             r.headers.emplace_back("Cache-Control", "no-store");

@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <stdexcept>
@@ -74,6 +75,7 @@ bool VerificaBancos(const Configuration& config, EstadoBancos& estado, std::span
                      "db/grant_module_user.sql e ponha-o em [Dados] Usuario");
     // All three at once: a server that does not answer costs one limit, not three.
     const auto verifica = [&config, &estado, indices_principal](const std::string& banco, bool principal) {
+        const auto desde = std::chrono::steady_clock::now();
         try {
             auto att = fb::Attachment::Connect({.database = banco,
                                                 .user = config.database_user,
@@ -99,7 +101,7 @@ bool VerificaBancos(const Configuration& config, EstadoBancos& estado, std::span
                           "rode db/grant_module_user.sql nesse banco",
                           banco, config.database_user, faltam.size(), Resumo(faltam));
         } catch (const fb::DatabaseError& e) {
-            estado.Falhou(banco, MotivoDaFalha(e, config.database_user));
+            estado.Falhou(banco, MotivoDaFalha(e, config.database_user), desde);
         }
         return false;
     };

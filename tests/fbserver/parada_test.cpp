@@ -312,5 +312,73 @@ TEST(Parada, WithNoLimitsTheStopStillCutsTheCallsOnAFrozenServer) {
     EXPECT_TRUE(Gravadas(b).empty());
 }
 
+// The three databases named in the client's other forms: the URL form
+// ("inet://host:port//path") and the server written two ways, 127.0.0.1
+// and localhost. Six users' saves wait inside the server on a held key
+// counter when it freezes: each is cut at its limit and answered, the
+// stop then ends in time, and the log has nothing to say of a connection
+// whose socket was not known.
+TEST(Parada, DatabasesNamedInAnyFormAreCutAtTheirLimitOnAFrozenServer) {
+    BancosNoServidor b;
+    const std::string porta = std::to_string(b.servidor.Port());
+    const DatabasePaths& arquivos = b.arquivos.Paths();
+    b.remotos = {"inet://127.0.0.1:" + porta + "/" + arquivos.main, "localhost/" + porta + ":" + arquivos.log,
+                 "inet://localhost:" + porta + "/" + arquivos.photo};
+    constexpr int kComando = 4;
+    ProgramaNoServidor p(b, "TempoLimiteConexao=3\nTempoLimiteComando=" + std::to_string(kComando) + "\n");
+    ASSERT_FALSE(p.portal.empty());
+    const std::string link = p.Link("admin");
+    constexpr int kUsuarios = 6;
+    std::vector<std::unique_ptr<Aba>> abas;
+    for (int i = 0; i < kUsuarios; ++i) {
+        abas.push_back(std::make_unique<Aba>(p.porta));
+        Entra(*abas.back(), link);
+        AbreInclusao(*abas.back());
+        if (HasFatalFailure()) return;
+    }
+    std::vector<std::future<badinput::Resposta>> salvando;
+    FirebirdServer::Isql(b.remotos.main, "SYSDBA", b.servidor.SysdbaPassword(),
+                         "UPDATE OR INSERT INTO PK (TABELA, ID) VALUES ('ZQ_TBPROV', (SELECT MAXVALUE("
+                         "COALESCE(MAX(PV_CODIGO), 0), COALESCE((SELECT ID FROM PK WHERE TABELA = 'ZQ_TBPROV'), 0)) "
+                         "FROM ZQ_TBPROV)) MATCHING (TABELA);\nCOMMIT;\n");
+    const fb::ConnectParams sysdba{.database = b.remotos.main, .user = "SYSDBA", .password = b.servidor.SysdbaPassword()};
+    std::optional<testing::Trava> trava;
+    trava.emplace(sysdba);
+    trava->Executa("UPDATE PK SET ID = ID WHERE TABELA = 'ZQ_TBPROV'");
+    for (int i = 0; i < kUsuarios; ++i) {
+        Aba& aba = *abas[size_t(i)];
+        const std::string corpo = Salvar(aba, "PARADA " + std::to_string(i + 1)).dump();
+        salvando.push_back(std::async(std::launch::async, [porta = p.porta, cookie = aba.Cookie(), corpo] {
+            return badinput::Pedido(porta, "POST", "/_ev", corpo, {{"Cookie", cookie}, {"Content-Type", "application/json"}},
+                                    std::chrono::seconds(120));
+        }));
+    }
+    ASSERT_EQ(EsperamOContador(sysdba, kUsuarios), kUsuarios) << p.programa.Saida();
+    b.servidor.Freeze();
+    // Each save's statement began before the freeze: its limit, and a
+    // margin for a busy machine, is the most it may wait from here.
+    const auto prazo = Relogio::now() + std::chrono::seconds(kComando + 6);
+    for (auto& f : salvando) {
+        if (f.wait_until(prazo) != std::future_status::ready) {
+            ADD_FAILURE() << "a save waited past its limit";
+            break;
+        }
+        const badinput::Resposta r = f.get();
+        EXPECT_EQ(r.status, 200) << r.body.substr(0, 300);
+        EXPECT_NE(r.body.find("Falha de conex"), std::string::npos) << r.body.substr(0, 300);
+    }
+    const auto inicio = Relogio::now();
+    p.programa.Sinal(SIGTERM);
+    const std::optional<int> saiu = p.programa.EsperaAte(inicio + kTimeoutStopSec);
+    b.servidor.Thaw();
+    trava.reset();
+    const std::string saida = p.programa.Saida();
+    ASSERT_TRUE(saiu.has_value()) << "still stopping after " << kTimeoutStopSec.count() << " s\n" << saida;
+    EXPECT_EQ(*saiu, 0) << saida;
+    EXPECT_EQ(saida.find("parada não concluída"), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("não foi identificado"), std::string::npos) << saida;
+    EXPECT_TRUE(Gravadas(b).empty());
+}
+
 }  // namespace
 }  // namespace tolv

@@ -140,9 +140,11 @@ TEST(ServidorFirebird, TheProgramStartsWithTheServerDownAndServesOnceItIsUp) {
         ASSERT_EQ(fim.size(), 1u) << aba.comandos.dump().substr(0, 500);
         EXPECT_EQ(fim[0]["text"].get<std::string>().rfind("Falha de conexão!", 0), 0u) << fim[0].dump();
     }
-    const std::string fora = programa.Saida();
-    for (const std::string* banco : {&b.remotos.main, &b.remotos.log, &b.remotos.photo})
-        EXPECT_EQ(Ocorrencias(fora, "banco " + *banco + " inacessível: "), 1u) << fora;
+    // The start tries the three apart from the session: each is told once.
+    for (const std::string* banco : {&b.remotos.main, &b.remotos.log, &b.remotos.photo}) {
+        EXPECT_TRUE(LogoNoArquivo(arquivo, "banco " + *banco + " inacessível: ")) << LeArquivo(arquivo);
+        EXPECT_EQ(Ocorrencias(LeArquivo(arquivo), "banco " + *banco + " inacessível: "), 1u) << LeArquivo(arquivo);
+    }
 
     // The log is rotated: the file moved away, a hang-up, and the program
     // writes on to a new file at the same path.

@@ -22,6 +22,7 @@
 #include "framework/data/firebird/embedded_files.h"
 #include "framework/data/firebird/outages.h"
 #include "framework/data/firebird/reach.h"
+#include "framework/data/firebird/server_address.h"
 #include "framework/data/firebird/sql_text.h"
 #include "framework/data/firebird/wait_limit.h"
 #include "framework/data/table_changes.h"
@@ -255,13 +256,8 @@ struct MessageLayout {
     }
 };
 
-//! Splits "host/port:path" from a plain path (a drive letter is not a host).
-bool IsRemote(const std::string& database) {
-    auto colon = database.find(':');
-    if (colon == std::string::npos)
-        return false;
-    return colon > 1;
-}
+//! A database on a server, not a file opened embedded (server_address.h).
+bool IsRemote(const std::string& database) { return ServerAddressOf(database).has_value(); }
 
 //! A server's connection found silent: it did not answer within `seconds`.
 DatabaseError NaoRespondeu(int seconds, const std::string& database, std::string_view what) {
@@ -496,55 +492,56 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode,
     IProvider* provider = Master()->getDispatcher();
     const auto start = std::chrono::steady_clock::now();
     IAttachment* att = nullptr;
-    const auto open = [&] {
-        // What is left of the wait once its turn came (see ServerSocket).
-        if (wait.seconds > 0) {
-            const auto left = std::chrono::ceil<std::chrono::seconds>(start + std::chrono::seconds(wait.seconds) -
-                                                                      std::chrono::steady_clock::now());
-            dpb.String(isc_dpb_config, "ConnectionTimeout = " + std::to_string(std::max<int64_t>(left.count(), 1)));
-        }
+    // A server's socket is learnt as the client library connects it, so
+    // the attach itself is bounded like any call (past the accept the
+    // library's own connect limit no longer holds).
+    const bool remote = IsRemote(params.database);
+    const auto learnt = remote ? std::make_shared<detail::ServerSocket>() : nullptr;
+    bool expired = false, by_stop = wait.by_stop;
+    {
+        if (remote && wait.seconds > 0)
+            dpb.String(isc_dpb_config, "ConnectionTimeout = " + std::to_string(wait.seconds));
+        const detail::ServerSocket::Learning learning(learnt);
+        detail::WaitLimit limit(nullptr, wait.seconds, remote, learnt);
         att = mode == OpenMode::Attach ? provider->attachDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer())
                                        : provider->createDatabase(&st, params.database.c_str(), dpb.Length(), dpb.Buffer());
-        return !st.Failed();
-    };
-    bool turn = true;  // false: another attach to the server held it past the wait
-    if (IsRemote(params.database)) {
-        std::optional<std::chrono::steady_clock::time_point> until;
-        if (wait.seconds > 0)
-            until = start + std::chrono::seconds(wait.seconds);
-        auto learnt = detail::ServerSocket::Learn(params.database, until, open);
-        turn = learnt.has_value();
-        if (learnt && socket)
-            *socket = std::move(*learnt);
-    } else {
-        open();
+        expired = limit.Expired();
+        by_stop = by_stop || limit.ByStop();
     }
     provider->release();
-    if (turn && !st.Failed()) {
+    if (expired && att)
+        // Answered as its socket was being shut: that connection is gone.
+        EndOrRelease(att, [](IAttachment& a, Status& s) { a.detach(&s); });
+    if (!expired && !st.Failed()) {
+        if (learnt) {
+            learnt->Attached(params.database);
+            if (learnt->Known() && socket)
+                *socket = learnt;
+        }
         if (params.reach)
             params.reach->Answered(params.database);
         return att;
     }
     try {
-        if (turn)
+        if (!expired)
             st.Throw();
         throw DatabaseError("connection rejected", -902, isc_connect_reject);
     } catch (const DatabaseError& e) {
-        if (!IsRemote(params.database) || !e.IsConnectionLost())
+        if (!remote || !e.IsConnectionLost())
             throw;
         // Past the connect limit the client library says the server
         // "rejected" the connection, which it did not: it never answered.
         const int limit = wait.seconds;
-        const bool silent = !turn || (limit > 0 && std::chrono::steady_clock::now() - start >=
-                                                       std::chrono::seconds(limit) - std::chrono::milliseconds(250));
-        DatabaseError failure = !silent       ? e
-                                : wait.by_stop ? NaoRespondeuAntesDaParada(params.database, "não foi aberta")
-                                               : NaoRespondeu(limit, params.database, "não foi aberta");
+        const bool silent = expired || (limit > 0 && std::chrono::steady_clock::now() - start >=
+                                                          std::chrono::seconds(limit) - std::chrono::milliseconds(250));
+        DatabaseError failure = !silent  ? e
+                                : by_stop ? NaoRespondeuAntesDaParada(params.database, "não foi aberta")
+                                          : NaoRespondeu(limit, params.database, "não foi aberta");
         failure.SetDatabase(params.database);
         if (params.outages)
             params.outages->Found(params.database, failure, silent);
         if (params.reach)
-            params.reach->Lost(params.database, failure);
+            params.reach->Lost(params.database, failure, start);
         throw failure;
     }
 }
@@ -716,6 +713,7 @@ template <class F>
 decltype(auto) BoundedCall(const Physical& p, Outages* outages, ReachWatch* reach, F&& call, bool answer = true) {
     FalhaSeJaPerdido(outages, p.database);
     const bool closed_before = p.aborted;  // its loss was told when it was found
+    const auto start = std::chrono::steady_clock::now();
     detail::WaitLimit limit = p.Watch();
     try {
         AnsweredOnReturn answered(answer ? reach : nullptr, p.database);
@@ -729,7 +727,7 @@ decltype(auto) BoundedCall(const Physical& p, Outages* outages, ReachWatch* reac
         if (outages && IsRemote(p.database))
             outages->Found(p.database, failure, silent);
         if (reach && !closed_before)
-            reach->Lost(p.database, failure);
+            reach->Lost(p.database, failure, start);
         throw failure;
     }
 }
@@ -779,6 +777,7 @@ struct AttachmentPool::Impl {
                 it->second.pop_back();
             }
             Status st;
+            const auto start = std::chrono::steady_clock::now();
             detail::WaitLimit limit = p.Watch();
             p.att->ping(&st);
             const bool silent = limit.Expired();
@@ -793,7 +792,7 @@ struct AttachmentPool::Impl {
                 if (params.outages)
                     params.outages->Found(params.database, failure, true);
                 if (params.reach)
-                    params.reach->Lost(params.database, failure);
+                    params.reach->Lost(params.database, failure, start);
                 throw failure;
             }
         }

@@ -1,5 +1,8 @@
 #include "framework/data/firebird/outages.h"
 
+#include "framework/data/firebird/server_address.h"
+#include "framework/data/firebird/server_socket.h"
+
 namespace fw::data::fb {
 
 namespace {
@@ -7,13 +10,10 @@ const std::string kServer = "server ";
 }
 
 std::string Outages::ServerOf(const std::string& database) {
-    size_t from = 0;
-    if (!database.empty() && database[0] == '[') {
-        from = database.find(']');
-        if (from == std::string::npos) from = 0;
-    }
-    const size_t colon = database.find(':', from);
-    return colon == std::string::npos ? std::string() : database.substr(0, colon);
+    if (std::string peer = detail::ServerSocket::PeerOf(database); !peer.empty())
+        return peer;
+    const auto address = ServerAddressOf(database);
+    return address ? address->Server() : std::string();
 }
 
 void Outages::Follow(uint64_t work) const {
@@ -26,6 +26,7 @@ std::optional<DatabaseError> Outages::Failure(const std::string& database) const
     const uint64_t work = m_work ? m_work() : 0;
     std::lock_guard lock(m_mutex);
     Follow(work);
+    if (m_dead.empty()) return std::nullopt;
     if (auto it = m_dead.find(database); it != m_dead.end()) return it->second;
     if (auto it = m_dead.find(kServer + ServerOf(database)); it != m_dead.end()) return it->second;
     return std::nullopt;

@@ -5,6 +5,7 @@
 // whichever user's call meets it first. The attachments only report; what
 // is said, and how often, is the watch's.
 
+#include <chrono>
 #include <string>
 
 namespace fw::data::fb {
@@ -14,10 +15,13 @@ class DatabaseError;
 class ReachWatch {
 public:
     virtual ~ReachWatch() = default;
-    //! A call on `database` found its connection lost or its server silent
-    //! (a connect, a statement, a commit; not the repeat of a loss the same
-    //! piece of work found before, see Outages).
-    virtual void Lost(const std::string& database, const DatabaseError& error) = 0;
+    //! A call on `database`, begun at `since`, found its connection lost or
+    //! its server silent (a connect, a statement, a commit; not the repeat
+    //! of a loss the same piece of work found before, see Outages). One
+    //! begun before the database last answered again met the outage that
+    //! answer ended.
+    virtual void Lost(const std::string& database, const DatabaseError& error,
+                      std::chrono::steady_clock::time_point since) = 0;
     //! The server answered a call on `database` (a connect, a statement, a
     //! commit; not a fetch, which may come from rows already received).
     //! Told on every such call: it must be cheap while nothing is down.

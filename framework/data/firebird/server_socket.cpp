@@ -1,155 +1,148 @@
 #include "framework/data/firebird/server_socket.h"
 
-#include <arpa/inet.h>
-#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <netdb.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <map>
-#include <mutex>
-#include <set>
-#include <utility>
-#include <vector>
+#include <spdlog/spdlog.h>
 
-#include "framework/data/firebird/outages.h"
+#include <cerrno>
+#include <map>
+#include <set>
 
 namespace fw::data::fb::detail {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+//! The socket the running thread's attach learns, if any.
+thread_local ServerSocket* t_learning = nullptr;
 
-//! Open sockets of the process: descriptor and socket inode.
-using Sockets = std::set<std::pair<int, ino_t>>;
+//! What attaches found of each database's server; process-wide by nature.
+struct Peers {
+    std::mutex mutex;
+    std::map<std::string, std::string> reached;  //!< database -> "address/port"
+    std::set<std::string> unknown;               //!< databases said in the log to have no socket learnt
 
-Sockets OpenSockets() {
-    Sockets out;
-    DIR* dir = opendir("/proc/self/fd");
-    if (!dir)
-        return out;
-    const int own = dirfd(dir);
-    while (const dirent* e = readdir(dir)) {
-        char* end = nullptr;
-        const long fd = std::strtol(e->d_name, &end, 10);
-        if (end == e->d_name || *end || fd == own)
-            continue;
-        char link[64];
-        const ssize_t n = readlinkat(own, e->d_name, link, sizeof link - 1);
-        if (n <= 0)
-            continue;
-        link[n] = 0;
-        unsigned long inode = 0;
-        if (std::sscanf(link, "socket:[%lu]", &inode) == 1)
-            out.emplace(int(fd), ino_t(inode));
+    static Peers& Instance() {
+        static Peers p;
+        return p;
     }
-    closedir(dir);
-    return out;
-}
+};
 
-//! The addresses "host[/port]" names (the client's default port when none).
-std::vector<sockaddr_storage> AddressesOf(const std::string& server) {
-    std::string host = server, port = "3050";
-    if (const size_t slash = server.rfind('/'); slash != std::string::npos && server.find(']', slash) == std::string::npos) {
-        host = server.substr(0, slash);
-        port = server.substr(slash + 1);
-    }
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    std::vector<sockaddr_storage> out;
-    addrinfo hints{};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
-        return out;
-    for (const addrinfo* a = found; a; a = a->ai_next) {
-        sockaddr_storage s{};
-        std::memcpy(&s, a->ai_addr, std::min<size_t>(a->ai_addrlen, sizeof s));
-        out.push_back(s);
-    }
-    freeaddrinfo(found);
-    return out;
-}
-
-bool SamePeer(const sockaddr_storage& a, const sockaddr_storage& b) {
-    if (a.ss_family != b.ss_family)
-        return false;
-    if (a.ss_family == AF_INET) {
-        const auto& x = reinterpret_cast<const sockaddr_in&>(a);
-        const auto& y = reinterpret_cast<const sockaddr_in&>(b);
-        return x.sin_port == y.sin_port && x.sin_addr.s_addr == y.sin_addr.s_addr;
-    }
-    if (a.ss_family == AF_INET6) {
-        const auto& x = reinterpret_cast<const sockaddr_in6&>(a);
-        const auto& y = reinterpret_cast<const sockaddr_in6&>(b);
-        return x.sin6_port == y.sin6_port && std::memcmp(&x.sin6_addr, &y.sin6_addr, sizeof x.sin6_addr) == 0;
-    }
-    return false;
-}
-
-//! One turn at a time per server: two attaches to it at once would each
-//! see both new sockets.
-std::shared_ptr<std::timed_mutex> TurnOf(const std::string& server) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<std::timed_mutex>> turns;
-    std::lock_guard lock(mutex);
-    auto& t = turns[server];
-    if (!t)
-        t = std::make_shared<std::timed_mutex>();
-    return t;
+//! "address/port" of the peer of `fd`; empty when it has none.
+std::string PeerAddress(int fd) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
+        return {};
+    char host[NI_MAXHOST], port[NI_MAXSERV];
+    if (getnameinfo(reinterpret_cast<sockaddr*>(&peer), length, host, sizeof host, port, sizeof port,
+                    NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+        return {};
+    std::string address = host;
+    // The client asks for v4 addresses mapped into v6 where it may.
+    if (address.starts_with("::ffff:") && address.find('.') != std::string::npos)
+        address = address.substr(7);
+    if (address.find(':') != std::string::npos)
+        address = "[" + address + "]";
+    return address + "/" + port;
 }
 
 }  // namespace
 
-ServerSocket::~ServerSocket() { close(m_fd); }
+ServerSocket::~ServerSocket() {
+    if (m_fd >= 0)
+        close(m_fd);
+}
 
-void ServerSocket::Shut() const { shutdown(m_fd, SHUT_RDWR); }
+void ServerSocket::Shut() const {
+    std::lock_guard lock(m_mutex);
+    m_shut = true;
+    if (m_fd >= 0)
+        shutdown(m_fd, SHUT_RDWR);
+}
 
-std::optional<std::shared_ptr<ServerSocket>> ServerSocket::Learn(const std::string& database,
-                                                                 std::optional<Clock::time_point> until,
-                                                                 const std::function<bool()>& open) {
-    const std::string server = Outages::ServerOf(database);
-    const std::shared_ptr<std::timed_mutex> turn = TurnOf(server);
-    std::unique_lock lock(*turn, std::defer_lock);
-    if (until) {
-        if (!lock.try_lock_until(*until))
-            return std::nullopt;
-    } else {
-        lock.lock();
+bool ServerSocket::Known() const {
+    std::lock_guard lock(m_mutex);
+    return m_fd >= 0;
+}
+
+void ServerSocket::Connecting(int fd) {
+    // Our own descriptor, taken before the connect: a wait in the connect
+    // itself (a server whose machine does not answer) is ended by it too.
+    const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return;
+    std::lock_guard lock(m_mutex);
+    if (m_fd >= 0)
+        close(m_fd);  // an address the library tried before and let go
+    m_fd = own;
+}
+
+void ServerSocket::Connected() const {
+    // Shut while it was not connected yet, which a shutdown does not reach.
+    std::lock_guard lock(m_mutex);
+    if (m_shut && m_fd >= 0)
+        shutdown(m_fd, SHUT_RDWR);
+}
+
+void ServerSocket::Attached(const std::string& database) const {
+    std::string peer;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_fd >= 0)
+            peer = PeerAddress(m_fd);
     }
-    const Sockets before = OpenSockets();
-    if (!open())
-        return std::shared_ptr<ServerSocket>();
-    const std::vector<sockaddr_storage> addresses = AddressesOf(server);
-    std::shared_ptr<ServerSocket> found;
-    for (const auto& [fd, inode] : OpenSockets()) {
-        if (before.count({fd, inode}))
-            continue;
-        // Our own descriptor first, then checked to be the same socket:
-        // the number may have changed hands meanwhile.
-        const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (own < 0)
-            continue;
-        auto candidate = std::shared_ptr<ServerSocket>(new ServerSocket(own));
-        struct stat st {};
-        sockaddr_storage peer{};
-        socklen_t len = sizeof peer;
-        if (fstat(own, &st) != 0 || st.st_ino != inode || getpeername(own, reinterpret_cast<sockaddr*>(&peer), &len) != 0)
-            continue;
-        bool ours = false;
-        for (const auto& a : addresses)
-            ours = ours || SamePeer(peer, a);
-        if (!ours)
-            continue;
-        if (found)
-            return std::shared_ptr<ServerSocket>();  // not one: none is sure
-        found = std::move(candidate);
+    Peers& peers = Peers::Instance();
+    std::lock_guard lock(peers.mutex);
+    if (!peer.empty()) {
+        peers.reached[database] = peer;
+        return;
     }
-    return found;
+    if (peers.unknown.insert(database).second)
+        spdlog::warn("banco {}: o socket da conexão não foi identificado; uma chamada que o servidor não responder "
+                     "só é encerrada no limite pelo cancelamento do motor, que pode não alcançá-la",
+                     database);
+}
+
+std::string ServerSocket::PeerOf(const std::string& database) {
+    Peers& peers = Peers::Instance();
+    std::lock_guard lock(peers.mutex);
+    const auto it = peers.reached.find(database);
+    return it == peers.reached.end() ? std::string() : it->second;
+}
+
+ServerSocket::Learning::Learning(std::shared_ptr<ServerSocket> socket)
+    : m_socket(std::move(socket)), m_outer(t_learning) {
+    if (m_socket)
+        t_learning = m_socket.get();
+}
+
+ServerSocket::Learning::~Learning() {
+    if (m_socket)
+        t_learning = m_outer;
 }
 
 }  // namespace fw::data::fb::detail
+
+// The C library's connect, seen first: the client library's calls resolve
+// to the program's own symbol.
+extern "C" int connect(int fd, const sockaddr* address, socklen_t length) {
+    using Connect = int (*)(int, const sockaddr*, socklen_t);
+    static const auto next = reinterpret_cast<Connect>(dlsym(RTLD_NEXT, "connect"));
+    if (!next) {
+        errno = ENOSYS;
+        return -1;
+    }
+    fw::data::fb::detail::ServerSocket* learning = fw::data::fb::detail::t_learning;
+    if (!learning || !address || (address->sa_family != AF_INET && address->sa_family != AF_INET6))
+        return next(fd, address, length);
+    learning->Connecting(fd);
+    const int result = next(fd, address, length);
+    const int error = errno;
+    learning->Connected();
+    errno = error;
+    return result;
+}

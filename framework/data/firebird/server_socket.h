@@ -5,38 +5,63 @@
 // still wait on); a shutdown of the socket itself ends any wait on it at
 // once, whatever the server does. Our own duplicate is never reused under
 // the client while we hold it.
+//
+// The socket is learnt where the client library makes it: its connect, on
+// the thread that attaches, is seen by our own `connect` (the program's
+// symbol comes before the C library's). So attaches to one server never
+// wait for each other, and an attach is bounded from its first packet.
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <string>
 
 namespace fw::data::fb::detail {
 
 class ServerSocket {
 public:
+    ServerSocket() = default;
     ~ServerSocket();
     ServerSocket(const ServerSocket&) = delete;
     ServerSocket& operator=(const ServerSocket&) = delete;
 
     //! Ends every wait on the connection, ours or the client library's:
-    //! reads see its end and writes fail. Safe from any thread, any time.
+    //! reads see its end and writes fail. Safe from any thread, any time;
+    //! one learnt later (an attach still connecting) is shut at once.
     void Shut() const;
+    //! True once the client library connected a socket for it.
+    bool Known() const;
 
-    //! Runs `open` (an attach to `database`, "host[/port]:path"; true when
-    //! it succeeded) and learns the socket it made: the one new socket whose
-    //! peer is that server. Attaches to one server take turns for it; one
-    //! that waits for its turn past `until` does not run, and nullopt comes
-    //! back. The socket is null when none was found.
-    static std::optional<std::shared_ptr<ServerSocket>> Learn(const std::string& database,
-                                                              std::optional<std::chrono::steady_clock::time_point> until,
-                                                              const std::function<bool()>& open);
+    //! An attach to `database` made with it succeeded: the server it
+    //! reached is kept for PeerOf, or, none learnt, the log says once that
+    //! calls there end at their limit only by the engine's cancel.
+    void Attached(const std::string& database) const;
+    //! "address/port" of the server `database` reached at its last attach
+    //! (a v6 address in brackets); empty before one.
+    static std::string PeerOf(const std::string& database);
+
+    //! While one lives, each socket the client library connects from this
+    //! thread is `socket`'s (the last one: the library tries a name's
+    //! addresses in turn and keeps the first that answers).
+    class Learning {
+    public:
+        explicit Learning(std::shared_ptr<ServerSocket> socket);
+        ~Learning();
+        Learning(const Learning&) = delete;
+        Learning& operator=(const Learning&) = delete;
+
+    private:
+        std::shared_ptr<ServerSocket> m_socket;
+        ServerSocket* m_outer;
+    };
+
+    //! Our `connect`: the socket `fd` is about to connect; then it did (or failed).
+    void Connecting(int fd);
+    void Connected() const;
 
 private:
-    explicit ServerSocket(int fd) : m_fd(fd) {}
-
-    int m_fd;
+    mutable std::mutex m_mutex;
+    int m_fd = -1;
+    mutable bool m_shut = false;
 };
 
 }  // namespace fw::data::fb::detail

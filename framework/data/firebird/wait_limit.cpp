@@ -85,7 +85,7 @@ public:
 private:
     struct Entry {
         Clock::time_point deadline;
-        Firebird::IAttachment* att;
+        Firebird::IAttachment* att;            //!< none while it is being made: its socket is watched
         std::shared_ptr<ServerSocket> socket;  //!< held here: never closed under a cut
         bool expired;
         bool by_stop;  //!< the deadline is the stop's
@@ -133,7 +133,7 @@ private:
 
 WaitLimit::WaitLimit(Firebird::IAttachment* att, int seconds, bool remote, std::shared_ptr<ServerSocket> socket)
     : m_seconds(seconds) {
-    if (att && (seconds > 0 || remote)) m_id = Watcher::Instance().Watch(att, seconds, std::move(socket));
+    if ((att || socket) && (seconds > 0 || remote)) m_id = Watcher::Instance().Watch(att, seconds, std::move(socket));
 }
 
 WaitLimit::~WaitLimit() { Expired(); }

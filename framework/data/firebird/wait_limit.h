@@ -22,8 +22,9 @@ class WaitLimit {
 public:
     //! Watches `att` for `seconds` (0: no limit of its own). A call on a
     //! server (`remote`) is watched for the stop's deadline whatever its
-    //! limit; no attachment: nothing is watched. `socket`, when known, is
-    //! what is shut down to end the call.
+    //! limit. `socket`, when known, is what is shut down to end the call;
+    //! an attach under way has it and no attachment yet. Neither: nothing
+    //! is watched.
     WaitLimit(Firebird::IAttachment* att, int seconds, bool remote = false, std::shared_ptr<ServerSocket> socket = {});
     ~WaitLimit();
     WaitLimit(const WaitLimit&) = delete;
