@@ -71,6 +71,14 @@ bool MesmoNome(std::string_view a, std::string_view b) {
            });
 }
 
+//! Where the grid's pager numbers a page starting at `primeira`: one that
+//! starts between two of its pages (rows added or deleted before it) as the
+//! later one, so that the rows before it stay a page back; the last at most.
+int NoPaginador(int primeira, int linhas, int total) {
+    const int ultima = std::max((total + linhas - 1) / linhas - 1, 0);
+    return std::min((primeira + linhas - 1) / linhas, ultima) * linhas;
+}
+
 int IndiceDe(const DataPacket& p, std::string_view campo) {
     for (size_t i = 0; i < p.fields.size(); ++i)
         if (MesmoNome(p.fields[i].name, campo)) return int(i);
@@ -513,13 +521,35 @@ int ListaPaginada::Conta() {
 }
 
 void ListaPaginada::Reconta() {
-    if (fw::data::TableChanges::Of(m_tabelas) == m_escritas &&
-        std::chrono::steady_clock::now() - m_contada < kContagemValida)
-        return;
+    const bool escritas = fw::data::TableChanges::Of(m_tabelas) != m_escritas;
+    if (!escritas && std::chrono::steady_clock::now() - m_contada < kContagemValida) return;
     const int total = Conta();
-    if (total == m_total) return;
+    // Counted for its age alone and the same: the places stand.
+    if (total == m_total && !escritas) return;
     m_total = total;
     m_marcos.clear();
+    if (m_vista) m_vista->lugar_certo = false;
+}
+
+int ListaPaginada::ContaAlem(const Value& texto, bool depois) {
+    fw::data::Params p = ParametrosBase();
+    p.Set(kMarco, texto);
+    const bool abaixo = m_ordenacao.crescente != depois;
+    int n = 0;
+    Consulta(m_executor(),
+             "SELECT COUNT(*) FROM " + Filtrado(m_ordenacao.texto + (abaixo ? " < :" : " > :") + std::string(kMarco)), p,
+             [&](fw::data::ClientDataSet& r) { n = r.IsEmpty() ? 0 : int(r.Fields(0).AsInteger()); });
+    return n;
+}
+
+int ListaPaginada::LugarContado(const DataPacket& p, int estimada) {
+    const int coluna = IndiceDe(p, kTextoDeOrdem);
+    if (coluna < 0 || p.rows.empty()) return std::max(estimada, 0);
+    const int linhas = int(p.rows.size());
+    // From the end by the count just taken: the rows walked are the fewer.
+    if (2 * estimada + linhas > m_total)
+        return std::max(m_total - ContaAlem(p.rows.back()[size_t(coluna)], true) - linhas, 0);
+    return ContaAlem(p.rows.front()[size_t(coluna)], false);
 }
 
 DataPacket ListaPaginada::Le(int& primeira, int linhas, const Marco* ancora) {
@@ -551,25 +581,42 @@ DataPacket ListaPaginada::LePeloIndice(int& primeira, int linhas, const Marco* a
 }
 
 bool ListaPaginada::LeDaVista(int& primeira, int linhas, DataPacket& p) {
-    if (!m_vista || m_vista->linhas == 0 || primeira == 0) return false;
+    if (!m_vista || m_vista->linhas == 0) return false;
     const PaginaLida& v = *m_vista;
-    // The pager numbers its pages by the size; the page in view may start
-    // between two of them (the end, placed by the count).
-    const int pagina = v.primeira / linhas * linhas;
+    // The first page is the list's start, whatever came before its rows.
+    if (primeira == 0 && v.primeira == 0) return false;
+    // The page in view may start between two of the pager's (the end placed
+    // by the count, rows added or deleted before it).
+    const int pagina = NoPaginador(v.primeira, linhas, v.total);
+    // Where rows read from those in view are: counted when a write may
+    // have moved them.
+    auto lugar = [&](int estimada) { return v.lugar_certo && estimada > 0 ? estimada : LugarContado(p, estimada); };
     if (primeira == v.primeira) {
         // The same rows again (one of them changed), from the first of them.
         p = Trecho(true, &v.primeiro, true, 0, linhas);
+        primeira = lugar(v.primeira);
     } else if (primeira == v.primeira + v.linhas || primeira == pagina + linhas) {
         p = Trecho(true, &v.ultimo, false, 0, linhas);
         if (p.rows.empty()) return false;
-        primeira = v.primeira + v.linhas;
         // The end: its place is told by the count, whatever went before.
-        if (int(p.rows.size()) < linhas) primeira = std::max(m_total - int(p.rows.size()), 0);
-    } else if ((primeira + linhas == v.primeira || primeira + linhas == pagina) && m_indice_de_volta) {
-        p = Trecho(false, &v.primeiro, false, 0, linhas);
-        // Fewer rows than a page before those: the start, read from there.
-        if (int(p.rows.size()) < linhas || v.primeira - linhas <= 0) return false;
-        primeira = v.primeira - linhas;
+        primeira = int(p.rows.size()) < linhas ? std::max(m_total - int(p.rows.size()), 0)
+                                               : lugar(v.primeira + v.linhas);
+    } else if (primeira + linhas == v.primeira || primeira + linhas == pagina) {
+        if (!m_indice_de_volta) {
+            // Read forward up to those rows, from wherever they now are.
+            primeira = std::max((v.lugar_certo ? v.primeira : ContaAlem(v.primeiro, false)) - linhas, 0);
+            return false;
+        }
+        // The rows before those in view, and one more: none, the list starts there.
+        p = Trecho(false, &v.primeiro, false, 0, linhas + 1);
+        if (int(p.rows.size()) > linhas) {
+            p.rows.erase(p.rows.begin());
+            primeira = lugar(v.primeira - linhas);
+        } else {
+            // The first page, filled from the start when fewer rows came before.
+            if (int(p.rows.size()) < linhas) p = Trecho(true, nullptr, false, 0, linhas);
+            primeira = 0;
+        }
     } else {
         return false;
     }
@@ -669,7 +716,7 @@ void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int li
     if (linha > 0) {
         m_aberta = true;
         linha = std::min(linha, std::max(m_total - 1, 0));
-        Mostra(linha / m_linhas * m_linhas, m_linhas, linha % m_linhas, nullptr, false);
+        Mostra(linha / m_linhas * m_linhas, m_linhas, linha, nullptr, false);
         return;
     }
     int primeira = 0;
@@ -679,7 +726,7 @@ void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int li
     Mostra(primeira, std::move(p));
 }
 
-void ListaPaginada::Mostra(int primeira, int linhas, int linha, const Marco* ancora, bool conta) {
+void ListaPaginada::Mostra(int primeira, int linhas, int posicao, const Marco* ancora, bool conta) {
     m_linhas = std::max(1, linhas);
     if (conta && m_leitura == Leitura::Indice) Reconta();
     auto ultima = [&] { return m_total > 0 ? (m_total - 1) / m_linhas * m_linhas : 0; };
@@ -692,18 +739,20 @@ void ListaPaginada::Mostra(int primeira, int linhas, int linha, const Marco* anc
         primeira = std::min(primeira, ultima());
         p = Le(primeira, m_linhas);
     }
-    Mostra(primeira, std::move(p), linha);
+    Mostra(primeira, std::move(p), posicao);
 }
 
-void ListaPaginada::Mostra(int primeira, DataPacket p, int linha) {
+void ListaPaginada::Mostra(int primeira, DataPacket p, int posicao) {
     m_total = std::max(m_total, primeira + int(p.rows.size()));
-    if (m_leitura == Leitura::Indice && m_lido.primeira == primeira)
+    if (m_leitura == Leitura::Indice && m_lido.primeira == primeira) {
         m_vista = m_lido;
-    else
+        m_vista->total = m_total;
+    } else {
         m_vista.reset();
+    }
     const int linhas_lidas = int(p.rows.size());
     m_lista.SetData(std::move(p), DataWindow{primeira, m_total});
-    if (linha > 0 && linhas_lidas > 0) m_lista.SetRecNo(std::min(linha, linhas_lidas - 1) + 1);
+    if (posicao > primeira && linhas_lidas > 0) m_lista.SetRecNo(std::min(posicao - primeira, linhas_lidas - 1) + 1);
 }
 
 int ListaPaginada::Posicao() const {
@@ -715,7 +764,7 @@ void ListaPaginada::Pagina(int primeira, int linhas) {
     if (!Aberta()) return;
     const int atual = Posicao();
     const int n = std::max(1, linhas);
-    Mostra(primeira, n, atual >= primeira && atual < primeira + n ? atual - primeira : 0);
+    Mostra(primeira, n, atual >= primeira && atual < primeira + n ? atual : -1);
 }
 
 void ListaPaginada::Ordena(const std::string& campo, bool crescente) {
@@ -725,18 +774,31 @@ void ListaPaginada::Ordena(const std::string& campo, bool crescente) {
     m_ordem = std::make_pair(f->Name(), crescente);
     PreparaOrdem();
     EscolheLeitura();
-    Mostra(0, m_linhas, 0);
+    Mostra(0, m_linhas, -1);
 }
 
 void ListaPaginada::VaiPara(int posicao) {
     if (!Aberta() || m_total == 0) return;
     posicao = std::clamp(posicao, 0, m_total - 1);
     const int primeira = m_lista.Window()->first;
-    if (posicao >= primeira && posicao < primeira + m_lista.RecordCount()) {
+    const int linhas = m_lista.RecordCount();
+    if (posicao >= primeira && posicao < primeira + linhas) {
         m_lista.SetRecNo(posicao - primeira + 1);
         return;
     }
-    Mostra(posicao / m_linhas * m_linhas, m_linhas, posicao % m_linhas);
+    if (m_vista && linhas > 0 && (posicao == primeira - 1 || posicao == primeira + linhas)) {
+        // The row next to those shown: the page before or after them, read
+        // from them (rows added or deleted since may have moved the places).
+        const bool antes = posicao < primeira;
+        const Value vizinha = m_lista.ValueAt(antes ? 1 : linhas, m_lista.FieldByName(m_chave).Index());
+        Mostra(antes ? primeira - m_linhas : primeira + linhas, m_linhas, -1);
+        // The page may hold that row still (the first page, filled from the start).
+        const bool tem = m_lista.Locate(m_chave, vizinha);
+        if (antes) tem ? m_lista.Prior() : m_lista.Last();
+        else tem ? m_lista.Next() : m_lista.First();
+        return;
+    }
+    Mostra(posicao / m_linhas * m_linhas, m_linhas, posicao);
 }
 
 bool ListaPaginada::Listada(const Value& chave) {
@@ -766,13 +828,9 @@ int ListaPaginada::PosicaoDa(const Value& chave, Value* texto_da_linha) {
                      if (listada) texto = r.Fields(0).Value();
                  });
         if (!listada) return -1;
-        p.Set(kMarco, texto);
-        Consulta(m_executor(),
-                 "SELECT COUNT(*) FROM " +
-                     Filtrado(m_ordenacao.texto + (m_ordenacao.crescente ? " < :" : " > :") + std::string(kMarco)),
-                 p, [&](fw::data::ClientDataSet& r) { posicao = r.IsEmpty() ? -1 : int(r.Fields(0).AsInteger()); });
-        if (posicao >= 0 && texto_da_linha) *texto_da_linha = texto;
-        if (posicao >= 0) Marca(posicao, std::move(texto));
+        posicao = ContaAlem(texto, false);
+        if (texto_da_linha) *texto_da_linha = texto;
+        Marca(posicao, std::move(texto));
     } else if (!Listada(chave)) {
         return -1;
     } else if (m_leitura == Leitura::Propria) {
@@ -812,7 +870,7 @@ bool ListaPaginada::Localiza(const Value& chave) {
         // Its page read around it: the places of the page in view may have
         // moved since it was read (rows other sessions added or deleted).
         const Marco ancora{posicao, std::move(texto)};
-        Mostra(posicao / m_linhas * m_linhas, m_linhas, posicao % m_linhas, &ancora);
+        Mostra(posicao / m_linhas * m_linhas, m_linhas, posicao, &ancora);
     } else {
         VaiPara(posicao);
     }
@@ -821,7 +879,7 @@ bool ListaPaginada::Localiza(const Value& chave) {
 
 void ListaPaginada::Atualiza() {
     if (!Aberta()) return;
-    Mostra(m_lista.Window()->first, m_linhas, std::max(m_lista.RecNo() - 1, 0), nullptr, false);
+    Mostra(m_lista.Window()->first, m_linhas, m_lista.Window()->first + std::max(m_lista.RecNo() - 1, 0), nullptr, false);
 }
 
 void ListaPaginada::Primeiro() { VaiPara(0); }

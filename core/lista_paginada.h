@@ -12,15 +12,18 @@
 // that order and the search finds more than a few rows, a page is read
 // along the index: the rows after a row are those above its order's text,
 // so the next page, the last one and the saved row's page cost about a page
-// whatever their place. Other sessions add and delete rows meanwhile, so the
-// next and the previous page go on from the rows in view (no row shown twice
-// or passed over), a located row's page is read around it, and a page
-// jumped to is read from the start, the end (placed by the count) or
-// a row whose place was known while the count stayed. The count is taken
-// again at a page move when a write the program committed since may have
-// changed the rows (fw::data::TableChanges), and after a while for other
-// programs' writes; meanwhile another session's count of the same search
-// serves (core/contagens_compartilhadas.h). Otherwise the database sorts the rows found for each page.
+// whatever their place. Other sessions add and delete rows meanwhile, so
+// the next and the previous page go on from the rows in view (no row shown
+// twice or passed over) and are placed where those rows now are (counted
+// when a write may have moved them; a previous page that reaches the list's
+// start is the first page, filled from there); a located row's page is read
+// around it, and a page jumped to is read from the start, the end (placed
+// by the count) or a row whose place was known while the count stayed. The
+// count is taken again at a page move when a write the program committed
+// since may have changed the rows (fw::data::TableChanges), and after a
+// while for other programs' writes; meanwhile another session's count of
+// the same search serves (core/contagens_compartilhadas.h). Otherwise the
+// database sorts the rows found for each page.
 
 #include <chrono>
 #include <cstdint>
@@ -125,6 +128,8 @@ private:
         int linhas = 0;
         fw::data::Value primeiro;
         fw::data::Value ultimo;
+        int total = 0;            //!< the count it was shown with
+        bool lugar_certo = true;  //!< no write since may have moved its rows
     };
 
     //! The list's order over the derived table TV_L; Leitura::Propria when
@@ -166,6 +171,13 @@ private:
     //! may have changed since the count: rows other sessions added or
     //! deleted move the known places, which are forgotten.
     void Reconta();
+    //! The rows of the search before the order's text `texto` in the list's
+    //! order, or after it (`depois`), counted along the index.
+    int ContaAlem(const fw::data::Value& texto, bool depois);
+    //! The place of the rows `p` (read with their order's texts) counted:
+    //! the rows before them, or, from about `estimada` on, after them (the
+    //! fewer to count).
+    int LugarContado(const fw::data::DataPacket& p, int estimada);
     //! The tables whose writes may change the rows of `sql` (kAnyTable:
     //! any write): its own, those of its views, and those whose writes
     //! reach others (triggers, cascading keys).
@@ -178,7 +190,8 @@ private:
     fw::data::DataPacket Le(int& primeira, int linhas, const Marco* ancora = nullptr);
     fw::data::DataPacket LePeloIndice(int& primeira, int linhas, const Marco* ancora);
     //! The page after or before the one in view, or that one again, read
-    //! from its rows; false when `primeira` is none of them.
+    //! from its rows, and `primeira` becomes their place; false when
+    //! `primeira` is none of them (maybe placed better for another read).
     bool LeDaVista(int& primeira, int linhas, fw::data::DataPacket& p);
     //! `linhas` rows from `primeira` around a row whose place is known.
     fw::data::DataPacket LeEmVolta(int primeira, int linhas, const Marco& marco);
@@ -192,10 +205,12 @@ private:
     void GuardaMarcos(fw::data::DataPacket& p, int primeira);
     static void TiraTextoDeOrdem(fw::data::DataPacket& p);
     void Marca(int posicao, fw::data::Value texto);
-    //! Reads and shows a page; `conta`: counted again first when read along
-    //! the index.
-    void Mostra(int primeira, int linhas, int linha, const Marco* ancora = nullptr, bool conta = true);
-    void Mostra(int primeira, fw::data::DataPacket pagina, int linha = 0);
+    //! Reads and shows a page, its row `posicao` (among all) current when
+    //! it holds it, else its first; `conta`: counted again first when read
+    //! along the index. The page may be read at another place than
+    //! `primeira` (from the rows in view).
+    void Mostra(int primeira, int linhas, int posicao, const Marco* ancora = nullptr, bool conta = true);
+    void Mostra(int primeira, fw::data::DataPacket pagina, int posicao = -1);
 
     fw::data::ClientDataSet& m_lista;
     Executor m_executor;

@@ -3,13 +3,16 @@
 // reads the page before the last, the other deletes the three that sort
 // first: the first clerk's next page goes on from the last name he saw, none
 // repeated and none passed over, with the new count; a name he then changes
-// and saves is shown current on its page of the whole list.
+// and saves is shown current on its page of the whole list. While he reads
+// the third page, the other adds names that sort first and deletes one
+// before his page: his walk on and back to the first page shows every name
+// up to the last one he saw, each page's range where its names now are.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
 import { entra, abre, enabled, grade } from './modulo.mjs';
 
-// The server's fixture: three "00 LISTA n" that sort first, the others
+// The server's fixture: six "00 LISTA n" that sort first, the others
 // "ZZ LISTA 0001" on, which sort last.
 const TOTAL = 711;
 
@@ -25,8 +28,8 @@ after(async () => {
   await server?.stop();
 });
 
-// 01.01, every establishment, in name order.
-async function listaPorNome(navegador) {
+// 01.01, every establishment, in name order, from the name `primeiro`.
+async function listaPorNome(navegador, primeiro) {
   const page = await entra(navegador, server);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
@@ -37,14 +40,14 @@ async function listaPorNome(navegador) {
   await g.paginaDe(1);
   await titulo.click();
   await titulo.and(lista.locator('.tv-sort-asc')).waitFor();
-  await lista.locator('.tabulator-row').first().getByText('00 LISTA 1', { exact: true }).waitFor();
+  await lista.locator('.tabulator-row').first().getByText(primeiro, { exact: true }).waitFor();
   return { page, form, lista, g };
 }
 
 const numero = (nome) => Number(/^ZZ LISTA (\d{4})$/.exec(nome)?.[1]);
 
 test('a page turned after another session deleted rows goes on from the rows shown', async () => {
-  const a = await listaPorNome(navegadores[0]);
+  const a = await listaPorNome(navegadores[0], '00 LISTA 1');
   const primeira = await a.g.mostra();
   assert.equal(primeira.total, TOTAL);
   const tamanho = primeira.nomes.length;
@@ -55,7 +58,7 @@ test('a page turned after another session deleted rows goes on from the rows sho
   assert.ok(vista.nomes.every((n) => numero(n) > 0), JSON.stringify(vista.nomes));
 
   // The other clerk deletes the three that sort first.
-  const b = await listaPorNome(navegadores[1]);
+  const b = await listaPorNome(navegadores[1], '00 LISTA 1');
   for (const nome of ['00 LISTA 1', '00 LISTA 2', '00 LISTA 3']) {
     await b.lista.getByText(nome, { exact: true }).click();
     await b.lista.locator('.tabulator-row.tv-current', { hasText: nome }).waitFor();
@@ -97,4 +100,73 @@ test('a page turned after another session deleted rows goes on from the rows sho
   assert.equal(salvo.total, total);
   assert.ok(salvo.nomes.includes('ZZ LISTA 0005') || salvo.nomes.includes('ZZ LISTA 0006'), JSON.stringify(salvo));
   await a.page.close();
+});
+
+// The page shown after a pager button, once its counter moved.
+async function apos(g, botao) {
+  const antes = await g.contador.textContent();
+  await g.vaiPara(botao);
+  await g.contador.filter({ hasNotText: antes }).waitFor();
+  await g.quieta();
+  return g.mostra();
+}
+
+test('the walk back to the first page shows the names another session added before it', async () => {
+  const a = await listaPorNome(navegadores[0], '00 LISTA 4');
+  const tamanho = (await a.g.mostra()).nomes.length;
+  await a.g.vaiPara('next');
+  await a.g.paginaDe(tamanho + 1);
+  await a.g.vaiPara('next');
+  const vista = await a.g.paginaDe(2 * tamanho + 1);
+
+  // The other clerk deletes a name of the first page and adds three that
+  // sort before the second.
+  const b = await listaPorNome(navegadores[1], '00 LISTA 4');
+  const apagado = '00 LISTA 5';
+  await b.lista.getByText(apagado, { exact: true }).click();
+  await b.lista.locator('.tabulator-row.tv-current', { hasText: apagado }).waitFor();
+  await b.form.locator('[data-name="btnExcluir"]').click();
+  await b.page.getByRole('button', { name: 'Sim' }).click();
+  await b.lista.getByText(apagado, { exact: true }).waitFor({ state: 'detached' });
+  for (const nome of ['ÁAA NOVO 1', 'ÁAA NOVO 2', 'ÁAA NOVO 3']) {
+    await b.form.locator('[data-name="btnIncluir"]').click();
+    await b.page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
+    await b.form.locator('[data-name="dbeNOME_FANTASIA"]').fill(nome);
+    await b.form.locator('[data-name="dbeCD_LOGRADOURO"]').fill('1');
+    await b.form.locator('[data-name="dbeNUMERO"]').click();
+    await b.page.waitForFunction(() => document.querySelector('[data-name="dbeENDERECO"]').value === 'TIRADENTES');
+    await b.form.locator('[data-name="dbeNUMERO"]').fill('15');
+    await b.form.locator('[data-name="btnSalvar"]').click();
+    await b.page.getByText('Registro salvo com sucesso!').waitFor();
+    await b.page.getByRole('button', { name: 'OK' }).click();
+    await b.page.waitForFunction(enabled, 'btnIncluir');
+  }
+  await b.page.close();
+
+  // On, then back page by page until the first.
+  const vistas = [await apos(a.g, 'next')];
+  while (vistas.at(-1).de > 1 && vistas.length < 10) vistas.push(await apos(a.g, 'prev'));
+  await a.page.close();
+
+  // The list as a new search reads it, up to the last name seen.
+  const c = await listaPorNome(navegadores[1], '00 LISTA 4');
+  let pagina = await c.g.mostra();
+  const todos = [...pagina.nomes];
+  while (todos.length < vistas[0].ate) {
+    await c.g.vaiPara('next');
+    pagina = await c.g.paginaDe(pagina.ate + 1);
+    todos.push(...pagina.nomes);
+  }
+  await c.page.close();
+  assert.ok(!todos.includes(apagado));
+
+  const resumo = JSON.stringify(vistas.map(({ de, ate, nomes }) => ({ de, ate, nomes })));
+  assert.equal(vistas[0].nomes[0], todos[todos.indexOf(vista.nomes.at(-1)) + 1], 'on from the last name seen');
+  for (const v of vistas) {
+    assert.equal(v.total, pagina.total);
+    assert.deepEqual(v.nomes, todos.slice(v.de - 1, v.ate), `the range of ${v.de}-${v.ate}: ${resumo}`);
+  }
+  assert.equal(vistas.at(-1).de, 1, resumo);
+  const vistos = new Set(vistas.flatMap((v) => v.nomes));
+  assert.deepEqual(todos.slice(0, vistas[0].ate).filter((n) => !vistos.has(n)), [], resumo);
 });

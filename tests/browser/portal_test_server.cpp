@@ -50,7 +50,7 @@ void RegistraAbas(tolv::TUniServerModule& m, std::integer_sequence<int, I...>) {
 }
 
 //! TOLV_ESTABELECIMENTOS=N: establishments added up to N in all, a list
-//! long enough to be read along its indexes: three named "00 LISTA 1" to 3,
+//! long enough to be read along its indexes: six named "00 LISTA 1" to 6,
 //! which sort first by name, and the others "ZZ LISTA 0001" on, which sort last.
 void AcrescentaEstabelecimentos(const tolv::testing::TestDatabases& dbs, int total) {
     auto att = dbs.ConnectMain();
@@ -68,7 +68,7 @@ void AcrescentaEstabelecimentos(const tolv::testing::TestDatabases& dbs, int tot
         std::to_string(total - ha) +
         "), E AS (SELECT FIRST 1 * FROM ZQ_ESTABELECIMENTO WHERE CD_LOGRADOURO IS NOT NULL AND NUMERO > '' AND "
         "CD_BAIRRO IS NOT NULL AND CD_MUNICIPIO IS NOT NULL ORDER BY CD_ESTABELECIMENTO) "
-        "SELECT 90000 + I, IIF(I <= 3, '00 LISTA ' || I, 'ZZ LISTA ' || LPAD(I - 3, 4, '0')), 'LISTA LTDA', 'S', "
+        "SELECT 90000 + I, IIF(I <= 6, '00 LISTA ' || I, 'ZZ LISTA ' || LPAD(I - 6, 4, '0')), 'LISTA LTDA', 'S', "
         "E.CD_LOGRADOURO, E.ENDERECO, E.NUMERO, E.CD_BAIRRO, E.CD_MUNICIPIO FROM N CROSS JOIN E");
 }
 

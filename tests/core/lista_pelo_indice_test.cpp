@@ -73,6 +73,14 @@ protected:
             ASSERT_EQ(Pagina(), Trecho(todas, pagina * kLinhas)) << "page " << pagina;
         }
     }
+    //! The page the grid's pager asks for `passo` pages from the one in view:
+    //! it numbers a page that starts between two of its own as the later
+    //! one, the last at most.
+    void Vai(int passo) {
+        const int ultima = std::max((paginas.Total() + kLinhas - 1) / kLinhas - 1, 0);
+        const int pagina = std::min((lista.Window()->first + kLinhas - 1) / kLinhas, ultima);
+        paginas.Pagina((pagina + passo) * kLinhas, kLinhas);
+    }
     //! Commits `sql` on an attachment of its own, as another session does.
     void Executa(const std::string& sql) {
         auto att = dbs.ConnectMain();
@@ -292,7 +300,6 @@ TEST_F(ListaPeloIndiceTest, APageMoveCountsAgainOnlyWhenAWriteMayHaveChangedTheR
         comandos.clear();
         return n;
     };
-    auto vai = [&](int passo) { paginas.Pagina((lista.Window()->first / kLinhas + passo) * kLinhas, kLinhas); };
     contagens();
 
     struct Caso {
@@ -308,10 +315,11 @@ TEST_F(ListaPeloIndiceTest, APageMoveCountsAgainOnlyWhenAWriteMayHaveChangedTheR
                           Caso{"a row added by a trigger", "INSERT INTO ZQ_TBVIOR VALUES (5000, 'MULTA NOVA')", kMedidas, true}}) {
         SCOPED_TRACE(c.nome);
         if (c.escrita) Executa(c.escrita);
-        vai(1);
-        EXPECT_EQ(contagens(), c.conta ? 1 : 0);
+        Vai(1);
+        // The rows, and then the place of those read (the rows before them).
+        EXPECT_EQ(contagens(), c.conta ? 2 : 0);
         EXPECT_EQ(paginas.Total(), c.linhas);
-        vai(-1);
+        Vai(-1);
         EXPECT_EQ(contagens(), 0);
     }
 }
@@ -329,9 +337,11 @@ TEST_F(ListaPeloIndiceTest, AnotherSessionsCountOfTheSameSearchServesUntilAWrite
     dm_b.cdsGet_Data->BeforeOpen = [&](ClientDataSet& d) { comandos_b.push_back(d.CommandText()); };
     ClientDataSet lista_b{"cdsLista"};
     ListaPaginada paginas_b{lista_b, [&]() -> ClientDataSet& { return *dm_b.cdsGet_Data; }, "PV_CODIGO"};
+    // The search's counts (not those of the place of a page read after a write).
     auto contagens = [](std::vector<std::string>& c) {
-        const auto n = std::count_if(c.begin(), c.end(),
-                                     [](const std::string& s) { return s.find("COUNT(*)") != std::string::npos; });
+        const auto n = std::count_if(c.begin(), c.end(), [](const std::string& s) {
+            return s.find("COUNT(*)") != std::string::npos && s.find("TV_MARCO") == std::string::npos;
+        });
         c.clear();
         return n;
     };
@@ -401,15 +411,13 @@ TEST_F(ListaPeloIndiceTest, RowsAnotherSessionChangesNeitherRepeatNorSkipRows) {
         todas = Esperadas("PV_CODIGO >= 1000", true);
         const int total = int(todas.size());
 
-        // As the grid's pager asks: the page numbered after or before the one in view.
-        auto vai = [&](int passo) { paginas.Pagina((lista.Window()->first / kLinhas + passo) * kLinhas, kLinhas); };
-        vai(1);
+        Vai(1);
         EXPECT_EQ(Pagina(), depois(todas, vistas.back(), kLinhas)) << "the next page";
         EXPECT_EQ(paginas.Total(), total);
         const std::vector<int64_t> seguinte = Pagina();
-        vai(-1);
+        Vai(-1);
         EXPECT_EQ(Pagina(), antes(todas, seguinte.front(), kLinhas)) << "back again";
-        vai(-1);
+        Vai(-1);
         EXPECT_EQ(Pagina(), antes(todas, vistas.front(), kLinhas)) << "back once more";
         paginas.Ultimo();
         EXPECT_EQ(Pagina().back(), todas.back()) << "the last page";
@@ -428,6 +436,62 @@ TEST_F(ListaPeloIndiceTest, RowsAnotherSessionChangesNeitherRepeatNorSkipRows) {
         EXPECT_EQ(lista.FieldByName("PV_CODIGO").AsInteger(), renomeada);
         EXPECT_EQ(Pagina(), Trecho(todas, onde / kLinhas * kLinhas));
         EXPECT_EQ(paginas.Total(), total);
+    }
+}
+
+// Another session adds rows that sort before the page in view and deletes
+// one, between two moves of the user: walking on, then back to the first
+// page, by the pager or the navigator, every row before the last page seen
+// is shown, each page placed where its rows now are (the counter's range),
+// and the first page is the list's start.
+TEST_F(ListaPeloIndiceTest, TheWalkBackToTheFirstPageShowsTheRowsAddedBeforeIt) {
+    struct Caso {
+        const char* nome;
+        int novas;        //!< rows added, all sorting first
+        bool navegador;   //!< back row by row, else page by page
+    };
+    int64_t nova = 9000;
+    for (const Caso& c : {Caso{"14 added", 14, false}, Caso{"a page added", kLinhas + 1, false},
+                          Caso{"one added", 1, false}, Caso{"14 added, by the navigator", 14, true}}) {
+        SCOPED_TRACE(c.nome);
+        paginas.Abre("SELECT * FROM ZQ_TBPROV WHERE PV_CODIGO >= 1000 ORDER BY PV_DESCRI", {}, kLinhas);
+        ASSERT_TRUE(paginas.PeloIndice());
+        // Past the rows without a description (120), which sort first.
+        paginas.Pagina(5 * kLinhas, kLinhas);
+        Vai(1);
+        std::vector<int64_t> todas = Esperadas("PV_CODIGO >= 1000", true);
+        ASSERT_EQ(Pagina(), Trecho(todas, 6 * kLinhas));
+        const int64_t ultima_vista = Pagina().back();
+
+        // "ÁAA n" sorts before the page in view, after those rows.
+        for (int i = 0; i < c.novas; ++i)
+            Executa("INSERT INTO ZQ_TBPROV VALUES (" + std::to_string(nova++) + ", 'ÁAA " + std::to_string(i) + "')");
+        Executa("DELETE FROM ZQ_TBPROV WHERE PV_CODIGO = " + std::to_string(todas[kLinhas + 3]));
+        todas = Esperadas("PV_CODIGO >= 1000", true);
+        auto lugar = [&](int64_t chave) { return int(std::find(todas.begin(), todas.end(), chave) - todas.begin()); };
+
+        Vai(1);
+        const int seguinte = lugar(ultima_vista) + 1;
+        EXPECT_EQ(Pagina(), Trecho(todas, seguinte)) << "the rows after those seen";
+        EXPECT_EQ(lista.Window()->first, seguinte);
+        EXPECT_EQ(paginas.Total(), int(todas.size()));
+        std::vector<bool> vistas(todas.size());
+        for (int passos = 0; lista.Window()->first > 0 && passos < 8 * kLinhas; ++passos) {
+            const int de = lista.Window()->first;
+            if (c.navegador) {
+                paginas.VaiPara(de);
+                paginas.Anterior();
+                EXPECT_EQ(lista.FieldByName("PV_CODIGO").AsInteger(), todas[size_t(de - 1)]) << "the row before " << de;
+            } else {
+                Vai(-1);
+            }
+            ASSERT_LT(lista.Window()->first, de);
+            ASSERT_EQ(Pagina(), Trecho(todas, lista.Window()->first)) << "back from " << de;
+            for (int i = 0; i < lista.RecordCount(); ++i) vistas[size_t(lista.Window()->first + i)] = true;
+            EXPECT_GE(lista.Window()->first + lista.RecordCount(), de) << "rows between skipped";
+        }
+        EXPECT_EQ(lista.Window()->first, 0);
+        EXPECT_EQ(std::count(vistas.begin(), vistas.begin() + seguinte, false), 0);
     }
 }
 

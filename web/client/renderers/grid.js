@@ -317,10 +317,13 @@ export class GridRenderer extends Base {
     this.table.redraw();
   }
 
-  // Page number (1-based) in view and how many there are.
+  // Page number (1-based) in view and how many there are. A page that
+  // starts between two (rows added or deleted before it) is numbered as the
+  // later one, so that the rows before it stay a page back; the last at most.
   pages() {
     const size = Math.max(1, this.props.Page?.size || 1);
-    return { page: Math.floor(this.first() / size) + 1, max: Math.max(1, Math.ceil(this.rowCount() / size)) };
+    const max = Math.max(1, Math.ceil(this.rowCount() / size));
+    return { page: Math.min(Math.ceil(this.first() / size), max - 1) + 1, max };
   }
 
   drawPager() {
