@@ -56,6 +56,22 @@ std::string Junta(std::initializer_list<std::string_view> partes) {
 
 std::optional<Traducao> Erro(std::string texto) { return Traducao{std::move(texto), icErro}; }
 
+//! A row another user changed or deleted since it was read, or is writing
+//! at the same moment: the save is refused, the user's edit stays on screen.
+Traducao AlteradoPorOutro() {
+    return {Junta({"Atenção!!! ", CR, CR, "Este registro foi alterado ou excluído por outro usuário.", CR,
+                   "A operação será cancelada.", CR, CR, "Consulte o registro novamente e refaça a alteração."}),
+            icAlerta};
+}
+
+//! The engine's words (upper-cased) for a write that met another
+//! transaction's on the same row: an update conflict, found after waiting
+//! for the other to commit, a lock conflict, a deadlock or a lock time-out.
+bool ConflitoDeAtualizacao(std::string_view U) {
+    return Contem(U, "DEADLOCK") || Contem(U, "UPDATE CONFLICTS WITH CONCURRENT UPDATE") ||
+           Contem(U, "LOCK CONFLICT ON NO WAIT TRANSACTION") || Contem(U, "LOCK TIME-OUT ON WAIT TRANSACTION");
+}
+
 }  // namespace
 
 std::string FalhaDeConexao() {
@@ -306,6 +322,7 @@ std::optional<Traducao> TraduzErro(const std::exception& E) {
     if (const auto* db = dynamic_cast<const fw::data::fb::DatabaseError*>(&E)) {
         if (auto referencia = MensagemDeReferencia(M)) return Traducao{std::move(*referencia), icAlerta};
         if (db->IsUniqueViolation()) return ChaveRepetida(M, nullptr);
+        if (db->IsLockConflict()) return AlteradoPorOutro();
     }
     return OutroErro(M);
 }
@@ -342,12 +359,7 @@ bool ViolacaoDeChave(std::string_view Mensagem) {
 
 Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::ClientDataSet* Registro) {
     const std::string U = fw::util::AsciiUpper(Mensagem);
-    if (Contem(U, "DEADLOCK"))
-        return {Junta({"Ocorreram problemas e o sistema será finalizado!", CR, CR,
-                       "Tente novamente! Se persistir, entre em contato com seu representante ou suporte técnico, "
-                       "informando o problema abaixo.",
-                       CR, CR, "Descrição: ", CR, CR, U}),
-                icErro};
+    if (ConflitoDeAtualizacao(U)) return AlteradoPorOutro();
     // A record in use, or one that names a record gone: where, not the engine's words.
     if (auto referencia = MensagemDeReferencia(Mensagem)) return {std::move(*referencia), icAlerta};
     if (ViolacaoDeChave(Mensagem)) return ChaveRepetida(Mensagem, Registro);
@@ -365,12 +377,8 @@ Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::Client
                        "O texto informado contém caracteres que não podem ser gravados (como emojis ou letras de outros alfabetos).",
                        CR, "A operação será cancelada.", CR, CR, "Corrija o texto e tente novamente."}),
                 icAlerta};
-    // A row another user changed or deleted since it was read: the user
-    // needs to know what happened, in Portuguese.
-    if (Contem(U, "RECORD NOT FOUND OR CHANGED BY ANOTHER USER"))
-        return {Junta({"Atenção!!! ", CR, CR, "Este registro foi alterado ou excluído por outro usuário.", CR,
-                       "A operação será cancelada.", CR, CR, "Consulte o registro novamente e refaça a alteração."}),
-                icAlerta};
+    // A row another user changed or deleted since it was read.
+    if (Contem(U, "RECORD NOT FOUND OR CHANGED BY ANOTHER USER")) return AlteradoPorOutro();
     return {Junta({"Ocorreram Problemas...", CR, CR, Mensagem}), icAlerta};
 }
 
