@@ -18,6 +18,11 @@
 
 namespace tolv {
 
+//! The texts the running save's boxes show for key columns (ChaveComoMostrada).
+struct ChavesMostradas {
+    std::vector<std::pair<std::string, std::string>> textos;
+};
+
 namespace {
 
 constexpr std::string_view CR = "\r";
@@ -232,6 +237,27 @@ std::vector<std::pair<std::string, std::string>> ValoresDaChave(std::string_view
     return r;
 }
 
+ChavesMostradas* ChavesDaSessao() {
+    fw::web::Session* s = fw::web::Session::Current();
+    return s ? &s->Singleton<ChavesMostradas>() : nullptr;
+}
+
+//! The text the screen shows for the value `f` holds, else that value.
+std::string ComoMostrado(const fw::data::Field& f) {
+    const std::string valor = fw::util::TrimBlanks(f.AsString());
+    const ChavesMostradas* chaves = ChavesDaSessao();
+    if (!chaves) return valor;
+    for (const auto& [coluna, texto] : chaves->textos) {
+        if (coluna != f.Name()) continue;
+        try {
+            if (f.Convert(fw::data::Value(texto)) == f.Value()) return texto;
+        } catch (const std::exception&) {
+            // Not a value of the field: the box shows something else.
+        }
+    }
+    return valor;
+}
+
 //! A key the database refused as taken, named as the screen names it
 //! ("Código 1", "Finalidade 4"): each column by its field's label and the
 //! value the record holds. A detail row's key also holds its owner's
@@ -248,7 +274,7 @@ Traducao ChaveRepetida(std::string_view Mensagem, const fw::data::ClientDataSet*
             do_dono = true;
             continue;
         }
-        const std::string atual = f->IsNull() ? valor : fw::util::TrimBlanks(f->AsString());
+        const std::string atual = f->IsNull() ? valor : ComoMostrado(*f);
         nome += (nome.empty() ? "" : ", ") + f->DisplayLabel() + " " + atual;
     }
     if (nome.empty())
@@ -350,6 +376,14 @@ bool Feminino(std::string_view nome) {
 
 std::string TextoIncluidaPorOutro(std::string_view nome) {
     return Junta({nome, " já foi ", Feminino(nome) ? "incluída" : "incluído", " por outro usuário."});
+}
+
+ChaveComoMostrada::ChaveComoMostrada(std::string Coluna, std::string Texto) : m_chaves(ChavesDaSessao()) {
+    if (m_chaves) m_chaves->textos.emplace_back(std::move(Coluna), std::move(Texto));
+}
+
+ChaveComoMostrada::~ChaveComoMostrada() {
+    if (m_chaves) m_chaves->textos.pop_back();
 }
 
 bool ViolacaoDeChave(std::string_view Mensagem) {

@@ -241,6 +241,20 @@ TEST(TrataErro, KeyTakenIsNamedByTheRecordsLabels) {
         EXPECT_EQ(t.texto, c.mostrado) << c.chave;
         EXPECT_EQ(t.icone, icAlerta);
     }
+    // A code as its box shows it, while the screen says so; a text that is
+    // not the value refused is left out.
+    fw::web::TestSession s;
+    for (const auto& [mostrado, texto] : {std::pair{"01", "Código 01"}, {"2", "Código 1"}, {"X", "Código 1"}}) {
+        s.Run([&, mostrado = mostrado, texto = texto] {
+            ChaveComoMostrada chave("PV_CODIGO", mostrado);
+            EXPECT_EQ(TraduzErroAtualizacao(violacao + casos[0].chave, casos[0].registro.get()).texto,
+                      std::string(texto) + " já está cadastrado.\rA operação foi cancelada.")
+                << mostrado;
+        });
+    }
+    s.Run([&] {
+        EXPECT_EQ(TraduzErroAtualizacao(violacao + casos[0].chave, casos[0].registro.get()).texto, casos[0].mostrado);
+    });
     // A direct statement refused alike.
     EXPECT_EQ(TraduzErro(fw::data::fb::DatabaseError(violacao + "(\"PV_CODIGO\" = 1)", -803, 335544665))->texto,
               "Este registro já existe (1).\rA operação foi cancelada.");
