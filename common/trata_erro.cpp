@@ -18,6 +18,11 @@
 
 namespace tolv {
 
+//! The texts the running save's boxes show for key columns (ChaveComoMostrada).
+struct ChavesMostradas {
+    std::vector<std::pair<std::string, std::string>> textos;
+};
+
 namespace {
 
 constexpr std::string_view CR = "\r";
@@ -55,6 +60,22 @@ std::string Junta(std::initializer_list<std::string_view> partes) {
 }
 
 std::optional<Traducao> Erro(std::string texto) { return Traducao{std::move(texto), icErro}; }
+
+//! A row another user changed or deleted since it was read, or is writing
+//! at the same moment: the save is refused, the user's edit stays on screen.
+Traducao AlteradoPorOutro() {
+    return {Junta({"Atenção!!! ", CR, CR, "Este registro foi alterado ou excluído por outro usuário.", CR,
+                   "A operação será cancelada.", CR, CR, "Consulte o registro novamente e refaça a alteração."}),
+            icAlerta};
+}
+
+//! The engine's words (upper-cased) for a write that met another
+//! transaction's on the same row: an update conflict, found after waiting
+//! for the other to commit, a lock conflict, a deadlock or a lock time-out.
+bool ConflitoDeAtualizacao(std::string_view U) {
+    return Contem(U, "DEADLOCK") || Contem(U, "UPDATE CONFLICTS WITH CONCURRENT UPDATE") ||
+           Contem(U, "LOCK CONFLICT ON NO WAIT TRANSACTION") || Contem(U, "LOCK TIME-OUT ON WAIT TRANSACTION");
+}
 
 }  // namespace
 
@@ -216,6 +237,27 @@ std::vector<std::pair<std::string, std::string>> ValoresDaChave(std::string_view
     return r;
 }
 
+ChavesMostradas* ChavesDaSessao() {
+    fw::web::Session* s = fw::web::Session::Current();
+    return s ? &s->Singleton<ChavesMostradas>() : nullptr;
+}
+
+//! The text the screen shows for the value `f` holds, else that value.
+std::string ComoMostrado(const fw::data::Field& f) {
+    const std::string valor = fw::util::TrimBlanks(f.AsString());
+    const ChavesMostradas* chaves = ChavesDaSessao();
+    if (!chaves) return valor;
+    for (const auto& [coluna, texto] : chaves->textos) {
+        if (coluna != f.Name()) continue;
+        try {
+            if (f.Convert(fw::data::Value(texto)) == f.Value()) return texto;
+        } catch (const std::exception&) {
+            // Not a value of the field: the box shows something else.
+        }
+    }
+    return valor;
+}
+
 //! A key the database refused as taken, named as the screen names it
 //! ("Código 1", "Finalidade 4"): each column by its field's label and the
 //! value the record holds. A detail row's key also holds its owner's
@@ -232,7 +274,7 @@ Traducao ChaveRepetida(std::string_view Mensagem, const fw::data::ClientDataSet*
             do_dono = true;
             continue;
         }
-        const std::string atual = f->IsNull() ? valor : fw::util::TrimBlanks(f->AsString());
+        const std::string atual = f->IsNull() ? valor : ComoMostrado(*f);
         nome += (nome.empty() ? "" : ", ") + f->DisplayLabel() + " " + atual;
     }
     if (nome.empty())
@@ -306,6 +348,7 @@ std::optional<Traducao> TraduzErro(const std::exception& E) {
     if (const auto* db = dynamic_cast<const fw::data::fb::DatabaseError*>(&E)) {
         if (auto referencia = MensagemDeReferencia(M)) return Traducao{std::move(*referencia), icAlerta};
         if (db->IsUniqueViolation()) return ChaveRepetida(M, nullptr);
+        if (db->IsLockConflict()) return AlteradoPorOutro();
     }
     return OutroErro(M);
 }
@@ -335,6 +378,14 @@ std::string TextoIncluidaPorOutro(std::string_view nome) {
     return Junta({nome, " já foi ", Feminino(nome) ? "incluída" : "incluído", " por outro usuário."});
 }
 
+ChaveComoMostrada::ChaveComoMostrada(std::string Coluna, std::string Texto) : m_chaves(ChavesDaSessao()) {
+    if (m_chaves) m_chaves->textos.emplace_back(std::move(Coluna), std::move(Texto));
+}
+
+ChaveComoMostrada::~ChaveComoMostrada() {
+    if (m_chaves) m_chaves->textos.pop_back();
+}
+
 bool ViolacaoDeChave(std::string_view Mensagem) {
     const std::string U = fw::util::AsciiUpper(Mensagem);
     return Contem(U, "PRIMARY OR UNIQUE KEY") || Contem(U, "UNIQUE INDEX") || Contem(U, "PK_");
@@ -342,12 +393,7 @@ bool ViolacaoDeChave(std::string_view Mensagem) {
 
 Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::ClientDataSet* Registro) {
     const std::string U = fw::util::AsciiUpper(Mensagem);
-    if (Contem(U, "DEADLOCK"))
-        return {Junta({"Ocorreram problemas e o sistema será finalizado!", CR, CR,
-                       "Tente novamente! Se persistir, entre em contato com seu representante ou suporte técnico, "
-                       "informando o problema abaixo.",
-                       CR, CR, "Descrição: ", CR, CR, U}),
-                icErro};
+    if (ConflitoDeAtualizacao(U)) return AlteradoPorOutro();
     // A record in use, or one that names a record gone: where, not the engine's words.
     if (auto referencia = MensagemDeReferencia(Mensagem)) return {std::move(*referencia), icAlerta};
     if (ViolacaoDeChave(Mensagem)) return ChaveRepetida(Mensagem, Registro);
@@ -365,12 +411,8 @@ Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::Client
                        "O texto informado contém caracteres que não podem ser gravados (como emojis ou letras de outros alfabetos).",
                        CR, "A operação será cancelada.", CR, CR, "Corrija o texto e tente novamente."}),
                 icAlerta};
-    // A row another user changed or deleted since it was read: the user
-    // needs to know what happened, in Portuguese.
-    if (Contem(U, "RECORD NOT FOUND OR CHANGED BY ANOTHER USER"))
-        return {Junta({"Atenção!!! ", CR, CR, "Este registro foi alterado ou excluído por outro usuário.", CR,
-                       "A operação será cancelada.", CR, CR, "Consulte o registro novamente e refaça a alteração."}),
-                icAlerta};
+    // A row another user changed or deleted since it was read.
+    if (Contem(U, "RECORD NOT FOUND OR CHANGED BY ANOTHER USER")) return AlteradoPorOutro();
     return {Junta({"Ocorreram Problemas...", CR, CR, Mensagem}), icAlerta};
 }
 

@@ -41,6 +41,20 @@ std::optional<Traducao> TraduzErro(std::exception_ptr E);
 //! A key the database refused as taken names the key as `Registro` (the
 //! record being written) labels its fields, never the engine's words.
 Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::ClientDataSet* Registro = nullptr);
+//! While it lives, a key refused as taken names the column `Coluna` by the
+//! text its box shows (`Texto`: "01" where the record holds 1), when that
+//! text is the value refused. A screen sets it around its save.
+struct ChavesMostradas;
+class ChaveComoMostrada {
+public:
+    ChaveComoMostrada(std::string Coluna, std::string Texto);
+    ~ChaveComoMostrada();
+    ChaveComoMostrada(const ChaveComoMostrada&) = delete;
+    ChaveComoMostrada& operator=(const ChaveComoMostrada&) = delete;
+
+private:
+    ChavesMostradas* m_chaves;  //!< the session's; none outside a session
+};
 //! True when the database refused a write for a primary or unique key
 //! already taken.
 bool ViolacaoDeChave(std::string_view Mensagem);

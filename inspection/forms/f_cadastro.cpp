@@ -1,5 +1,7 @@
 #include "inspection/forms/f_cadastro.h"
 
+#include <optional>
+
 #include <spdlog/spdlog.h>
 
 #include "common/dataset_helpers.h"
@@ -549,12 +551,20 @@ void TfrmCadastro::btnSalvarClick() {
     if (!ValidaCampos()) return;
     AntesDeGravar(r);
     PostaDataSet(r);
-    // A refusal of the save names a field as the edit page does ("Código 1
-    // já está cadastrado"), unless its table's columns name it already.
+    // A refusal of the save names a field as the edit page does ("Código 01
+    // já está cadastrado"), unless its table's columns name it already, and
+    // the code as its box shows it (typed "01", the column holds 1).
     for (const CampoCadastro& c : m_info.campos)
         if (fw::data::Field* f = r.FindField(c.campo); f && f->DisplayLabel() == f->Name() && !c.rotulo.empty())
             f->SetDisplayLabel(c.rotulo);
+    std::optional<ChaveComoMostrada> chave;
+    DBEdit* caixa_chave = EditDoCampo(m_info.chave);
+    const std::string codigo = caixa_chave ? Trim(caixa_chave->Text()) : std::string();
+    if (caixa_chave) chave.emplace(m_info.chave, codigo);
     const bool salvo = SalvarDados(dm(), DadosParaSalvar()) == 0;
+    chave.reset();
+    // The edit put back by the refusal shows the code as it was typed.
+    if (!salvo && caixa_chave && caixa_chave->Text() != codigo) caixa_chave->SetText(codigo, Fire::No);
     if (salvo) m_editando = false;
     if (m_info.fecha_com_tag && Tag() != 0) {
         if (!salvo) return;

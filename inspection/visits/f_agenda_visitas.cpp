@@ -24,6 +24,10 @@ using fw::data::Value;
 
 namespace {
 
+// As the other visit screens say them.
+constexpr const char* kUnidadeNaoEncontrada = "Unidade não encontrada!";
+constexpr const char* kAgenteNaoEncontrado = "Agente não encontrado!";
+
 constexpr const char* kSqlContagem =
     "SELECT A.DT_VISITA AS DIA, COUNT(A.CD_AGENDA) AS QTD FROM ZQ_AGENDA_VISITA A";
 
@@ -174,8 +178,7 @@ void TfrmAgenda_Visitas::btnUnidadeClick() {
 }
 
 void TfrmAgenda_Visitas::edUnidadeExit() {
-    BuscaDescricaoNumerica("CADUNI", "CD_UNIDADE", "NOMEFANTASIA", *edUnidade, edNomeUnidade,
-                           "Unidade não encontrada");
+    BuscaDescricaoNumerica("CADUNI", "CD_UNIDADE", "NOMEFANTASIA", *edUnidade, edNomeUnidade, kUnidadeNaoEncontrada);
 }
 
 void TfrmAgenda_Visitas::btnAgenteClick() {
@@ -185,7 +188,7 @@ void TfrmAgenda_Visitas::btnAgenteClick() {
 }
 
 void TfrmAgenda_Visitas::edAgenteExit() {
-    BuscaDescricao("AGENTES", "CD_AGENTE", "NOME", *edAgente, edNomeAgente, "Agente não encontrado");
+    BuscaDescricao("AGENTES", "CD_AGENTE", "NOME", *edAgente, edNomeAgente, kAgenteNaoEncontrado);
 }
 
 void TfrmAgenda_Visitas::btnCalendarioClick() { AtualizaAgenda(); }
@@ -218,7 +221,7 @@ void TfrmAgenda_Visitas::AtualizaAgenda() {
     if (!unidade.empty() && !CodigoNumerico(unidade, cd_unidade)) {
         edUnidade->SetText("", Fire::No);
         edNomeUnidade->SetText("", Fire::No);
-        MostraMensagem("Unidade não encontrada", icInformacao);
+        MostraMensagem(kUnidadeNaoEncontrada, icInformacao);
         return;
     }
 

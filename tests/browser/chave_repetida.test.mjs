@@ -68,6 +68,13 @@ test('a code already taken is named in Portuguese, the engine\'s words only in t
       log: 'ZQ_TBVIOR' },
     { r: REGISTROS.finalidades, codigo: '1', mostrado: 'Código 1 já está cadastrado. A operação foi cancelada.',
       log: 'ZQ_TBVIFI' },
+    // Typed with a leading zero, named as the box shows it.
+    { r: REGISTROS.providencias, codigo: '01', mostrado: 'Código 01 já está cadastrado. A operação foi cancelada.',
+      log: 'PK_ZQ_TBPROV' },
+    { r: REGISTROS.origens, codigo: '01', mostrado: 'Código 01 já está cadastrado. A operação foi cancelada.',
+      log: 'ZQ_TBVIOR' },
+    { r: REGISTROS.finalidades, codigo: '01', mostrado: 'Código 01 já está cadastrado. A operação foi cancelada.',
+      log: 'ZQ_TBVIFI' },
     { r: REGISTROS.agentes, codigo: '01', mostrado: 'Código 01 já está cadastrado. A operação foi cancelada.',
       log: 'AGENTES' },
     // The activity's code box keeps the code's form: 4723700 is 4723-7/00, which exists.
@@ -80,6 +87,10 @@ test('a code already taken is named in Portuguese, the engine\'s words only in t
     const antes = server.log();
     const texto = await insere(page, c.r, c.codigo, 'teste');
     assert.equal(texto, c.mostrado, c.r.nome);
+    // The box still shows the code so named.
+    const caixa = page.locator(`[data-name="${c.r.nome}"] [data-name="${c.r.codigo}"]`);
+    const naCaixa = await caixa.inputValue();
+    assert.ok(texto.startsWith(`Código ${naCaixa} `), `${c.r.nome}: ${naCaixa}`);
     assert.doesNotMatch(texto, ENGINE, c.r.nome);
     assert.match(server.log().slice(antes.length), new RegExp(c.log), c.r.nome);
     // The edit stays for another code.

@@ -33,7 +33,8 @@ const agenda = (page) => abre(page, ['03. Visitas', '03.02. Agendamento'], 'Agen
 
 const CASOS = [
   { tela: '02.01', abre: producao, caixa: 'dbeCD_AGENTE', codigo: '999', mensagem: 'Agente não encontrado!' },
-  { tela: '03.02', abre: agenda, caixa: 'edAgente', codigo: '999', mensagem: 'Agente não encontrado' },
+  { tela: '03.02', abre: agenda, caixa: 'edAgente', codigo: '999', mensagem: 'Agente não encontrado!' },
+  { tela: '03.02', abre: agenda, caixa: 'edUnidade', codigo: '99999999999', mensagem: 'Unidade não encontrada!' },
   { tela: '03.01', abre: visita, caixa: 'dbeCD_AGENTE', codigo: '999', mensagem: 'Agente não encontrado!' },
   { tela: '02.01', abre: producao, caixa: 'dbeCD_ESTABELECIMENTO', codigo: '99999999999',
     mensagem: 'Estabelecimento não encontrado!' },

@@ -124,6 +124,10 @@ TEST(TrataErro, SilentExceptions) {
     EXPECT_EQ(TraduzErro(fw::web::SessionEnded()), std::nullopt);
 }
 
+constexpr const char* kAlterado =
+    "Atenção!!! \r\rEste registro foi alterado ou excluído por outro usuário.\rA operação será cancelada.\r\r"
+    "Consulte o registro novamente e refaça a alteração.";
+
 TEST(TrataErro, UpdateAndPostErrors) {
     struct CasoAtualizacao {
         std::string mensagem;
@@ -135,10 +139,11 @@ TEST(TrataErro, UpdateAndPostErrors) {
         "are present for the record\n-Problematic key value is (\"PR_CODIGO\" = 5)";
     const std::string pk = "violation of PRIMARY or UNIQUE KEY constraint \"PK_ZQ_TBPROV\" on table \"ZQ_TBPROV\"";
     const CasoAtualizacao casos[] = {
-        {"deadlock\nupdate conflicts with concurrent update", icErro,
-         "Ocorreram problemas e o sistema será finalizado!\r\rTente novamente! Se persistir, entre em contato com seu "
-         "representante ou suporte técnico, informando o problema abaixo.\r\rDescrição: \r\rDEADLOCK\nUPDATE CONFLICTS WITH "
-         "CONCURRENT UPDATE"},
+        // Two saves of one row at the same moment: the later one is refused
+        // in Portuguese, never with the engine's words nor an end announced.
+        {"deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 1209", icAlerta, kAlterado},
+        {"lock conflict on no wait transaction\n-deadlock\n-update conflicts with concurrent update", icAlerta, kAlterado},
+        {"lock time-out on wait transaction", icAlerta, kAlterado},
         // A record in use: where, never the engine's words.
         {fk, icAlerta, "Este registro está em uso em Produção Diária e não pode ser excluído."},
         {"violation of FOREIGN KEY constraint \"FK_ZQ_VISITAS_AGENDA\" on table \"ZQ_VISITAS\"\n-Foreign key "
@@ -167,10 +172,7 @@ TEST(TrataErro, UpdateAndPostErrors) {
         {"Column unknown\nPV_XX", icAlerta,
          "Atenção!!! \r\rCampo não encontrado no Banco de Dados...\rEfetuar atualização dos Scripts...\r\rErro de campo não "
          "encontrado:\r\rCOLUMN UNKNOWN\nPV_XX"},
-        {"lock conflict on no wait transaction", icAlerta, "Ocorreram Problemas...\r\rlock conflict on no wait transaction"},
-        {"Record not found or changed by another user", icAlerta,
-         "Atenção!!! \r\rEste registro foi alterado ou excluído por outro usuário.\rA operação será cancelada.\r\r"
-         "Consulte o registro novamente e refaça a alteração."},
+        {"Record not found or changed by another user", icAlerta, kAlterado},
         {"arithmetic exception, numeric overflow, or string truncation\n-Cannot transliterate character between character sets",
          icAlerta,
          "Atenção!!! \r\rO texto informado contém caracteres que não podem ser gravados (como emojis ou letras de outros "
@@ -180,6 +182,14 @@ TEST(TrataErro, UpdateAndPostErrors) {
         const Traducao t = TraduzErroAtualizacao(c.mensagem);
         EXPECT_EQ(t.icone, c.icone) << c.mensagem;
         EXPECT_EQ(t.texto, c.mostrado) << c.mensagem;
+    }
+    // A direct statement meeting another save, told by the engine's code
+    // (deadlock, lock conflict, update conflict, lock time-out).
+    for (const long codigo : {335544336L, 335544345L, 335544451L, 335544510L}) {
+        const auto t = TraduzErro(fw::data::fb::DatabaseError("deadlock\nconcurrent transaction number is 7", -913, codigo));
+        ASSERT_TRUE(t) << codigo;
+        EXPECT_EQ(t->texto, kAlterado) << codigo;
+        EXPECT_EQ(t->icone, icAlerta) << codigo;
     }
 }
 
@@ -231,6 +241,20 @@ TEST(TrataErro, KeyTakenIsNamedByTheRecordsLabels) {
         EXPECT_EQ(t.texto, c.mostrado) << c.chave;
         EXPECT_EQ(t.icone, icAlerta);
     }
+    // A code as its box shows it, while the screen says so; a text that is
+    // not the value refused is left out.
+    fw::web::TestSession s;
+    for (const auto& [mostrado, texto] : {std::pair{"01", "Código 01"}, {"2", "Código 1"}, {"X", "Código 1"}}) {
+        s.Run([&, mostrado = mostrado, texto = texto] {
+            ChaveComoMostrada chave("PV_CODIGO", mostrado);
+            EXPECT_EQ(TraduzErroAtualizacao(violacao + casos[0].chave, casos[0].registro.get()).texto,
+                      std::string(texto) + " já está cadastrado.\rA operação foi cancelada.")
+                << mostrado;
+        });
+    }
+    s.Run([&] {
+        EXPECT_EQ(TraduzErroAtualizacao(violacao + casos[0].chave, casos[0].registro.get()).texto, casos[0].mostrado);
+    });
     // A direct statement refused alike.
     EXPECT_EQ(TraduzErro(fw::data::fb::DatabaseError(violacao + "(\"PV_CODIGO\" = 1)", -803, 335544665))->texto,
               "Este registro já existe (1).\rA operação foi cancelada.");

@@ -1,6 +1,7 @@
 #include "framework/web/components/db_controls.h"
 
 #include <cctype>
+#include <exception>
 
 #include "framework/data/client_dataset.h"
 #include "framework/data/field.h"
@@ -24,16 +25,31 @@ bool DataBound::FieldReacts() const {
     return f && (f->OnChange || f->OnValidate || f->OnSetText);
 }
 
+namespace {
+//! A whole number typed in a form of its own ("01" for 1) while the field
+//! holds that number: the box keeps showing it as typed, as the browser does.
+bool NumeroComoDigitado(const fw::data::Field& f, const std::string& texto) {
+    const FieldType t = f.DataType();
+    if (t != FieldType::SmallInt && t != FieldType::Integer && t != FieldType::LargeInt) return false;
+    if (texto.empty() || f.IsNull() || f.OnGetText) return false;
+    try {
+        return f.Convert(fw::data::Value(texto)) == f.Value();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+}  // namespace
+
 void DBEdit::DataChange() {
     RefreshListen();  // the field may have come with a new dataset
     fw::data::Field* f = this->Field();
-    SetText(f ? f->Text() : std::string(), Fire::No);
+    if (!f || !NumeroComoDigitado(*f, Text())) SetText(f ? f->Text() : std::string(), Fire::No);
     if (f && EditMask().empty() && !f->EditMask().empty()) SetEditMask(f->EditMask());
     if (f && MaxLength() == 0 && fw::data::IsTextType(f->DataType()) && f->Size() > 0) SetMaxLength(f->Size());
 }
 
 void DBEdit::UpdateData() {
-    if (!this->Field() || this->Field()->Text() == Text()) return;
+    if (!this->Field() || this->Field()->Text() == Text() || NumeroComoDigitado(*this->Field(), Text())) return;
     if (!m_link.Edit()) return DataChange();
     m_link.Write([&](fw::data::Field& f) { f.SetText(Text()); });
 }
@@ -132,7 +148,7 @@ void DBComboBox::DataChange() {
 }
 
 void DBComboBox::UpdateData() {
-    if (!this->Field() || this->Field()->Text() == Text()) return;
+    if (!this->Field() || this->Field()->Text() == Text() || NumeroComoDigitado(*this->Field(), Text())) return;
     if (!m_link.Edit()) return DataChange();
     m_link.Write([&](fw::data::Field& f) { f.SetText(Text()); });
 }

@@ -108,14 +108,14 @@ TEST_F(AgendaTest, CodeBoxesLookUpTheirNames) {
     EXPECT_EQ(f.edNomeAgente->Text(), "MARIANA FERNANDES DA SILVA");
     s.Type(f.edAgente, "99");
     s.Fire(f.edAgente, "exit");
-    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Agente não encontrado"});
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Agente não encontrado!"});
     EXPECT_EQ(f.edAgente->Text(), "");
     EXPECT_EQ(f.edNomeAgente->Text(), "");
     s.Answer(fw::web::mrOk);  // a refusal on leaving a box is answered before anything else
     for (const char* unidade : {"77", "2 OR 1=1", "abc"}) {
         s.Type(f.edUnidade, unidade);
         s.Fire(f.edUnidade, "exit");
-        EXPECT_EQ(Mensagens(), std::vector<std::string>{"Unidade não encontrada"}) << unidade;
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{"Unidade não encontrada!"}) << unidade;
         EXPECT_EQ(f.edUnidade->Text(), "");
         EXPECT_EQ(f.edNomeUnidade->Text(), "");
         s.Answer(fw::web::mrOk);  // a refusal on leaving a box is answered before anything else

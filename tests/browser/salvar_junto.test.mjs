@@ -1,0 +1,168 @@
+// Two users change the same record and click Salvar at the same moment: one
+// is saved; the other is saved after it, or told in Portuguese that another
+// user changed the record, his edit kept so that a second Salvar saves it
+// (a companion of a shared visit is named as the other's instead). Never
+// the engine's words, never a box announcing an end that does not come.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer, startBrowser } from './harness.mjs';
+import { entra, abre, enabled, reescreve } from './modulo.mjs';
+
+let server, navegadores;
+before(async () => {
+  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
+  navegadores = [await startBrowser(), await startBrowser()];
+});
+after(async () => {
+  for (const b of navegadores ?? []) await b?.close();
+  await server?.stop();
+});
+
+const SALVO = 'Registro salvo com sucesso!';
+const ALTERADO = 'Atenção!!! Este registro foi alterado ou excluído por outro usuário. A operação será cancelada. ' +
+  'Consulte o registro novamente e refaça a alteração.';
+const TENTATIVAS = 2;
+
+// The one message on the page, read whole, then OK.
+const resposta = async (page) => {
+  const caixa = page.locator('.tv-dialog-text');
+  await caixa.waitFor();
+  const textos = await caixa.allTextContents();
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.locator('.tv-dialog-overlay').waitFor({ state: 'detached' });
+  assert.equal(textos.length, 1, textos.join(' | '));
+  return textos[0].replace(/\s+/g, ' ').trim();
+};
+
+const alterar = async (page, form, caixa) => {
+  await page.waitForFunction(enabled, 'btnAlterar');
+  await form.locator('[data-name="btnAlterar"]').click();
+  await page.waitForFunction(enabled, caixa);
+};
+
+// 01.05.01: MULTA, its description.
+const providencia = {
+  tela: '01.05.01',
+  abre: async (page) => {
+    const form = await abre(page, ['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.01. Providências'],
+                            'Cad. Providências', 'frmProvidencias');
+    await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+    await form.locator('[data-name="edNome"]').fill('MULTA');
+    await form.locator('[data-name="btnPesquisa"]').click();
+    await form.locator('[data-name="dbgLista"]').getByText('MULTA', { exact: true }).dblclick();
+    return form;
+  },
+  edita: async (page, form, marca) => {
+    await alterar(page, form, 'dbePV_DESCRI');
+    await reescreve(page, form.locator('[data-name="dbePV_DESCRI"]'), `MULTA ${marca}`);
+    return `MULTA ${marca}`;
+  },
+  lido: (form) => form.locator('[data-name="dbePV_DESCRI"]').inputValue(),
+};
+
+// 01.01: the hotel, its telephone.
+const hotel = {
+  tela: '01.01',
+  abre: async (page) => {
+    const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
+                            'frmEstabelecimento');
+    await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+    await form.locator('[data-name="edNome"]').fill('hotel princesa');
+    await form.locator('[data-name="btnPesquisa"]').click();
+    await form.locator('[data-name="dbgLista"]').getByText('HOTEL PRINCESA DO SUL', { exact: true }).dblclick();
+    return form;
+  },
+  edita: async (page, form, marca) => {
+    await alterar(page, form, 'dbeTEL');
+    const tel = `5133${marca.replace(/\D/g, '').padStart(6, '0')}`;
+    await reescreve(page, form.locator('[data-name="dbeTEL"]'), tel);
+    return tel;
+  },
+  lido: async (form) => (await form.locator('[data-name="dbeTEL"]').inputValue()).replace(/\D/g, ''),
+};
+
+// 03.01, found by its number.
+const visitas = (page) => abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
+const visita = async (page, form, numero) => {
+  await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+  await form.locator('[data-name="edNumero"]').fill(String(numero));
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await form.locator('[data-name="lblRegistro"]', { hasText: '1/1' }).waitFor();
+};
+
+// 03.01: visit 1, its report.
+const relato = {
+  tela: '03.01',
+  abre: async (page) => {
+    const form = await visitas(page);
+    await visita(page, form, 1);
+    return form;
+  },
+  edita: async (page, form, marca) => {
+    await alterar(page, form, 'dbmRELATO');
+    await form.locator('.tv-tab', { hasText: '.: Relatório da Visita :.' }).click();
+    await form.locator('[data-name="dbmRELATO"]').fill(`Relato ${marca}`);
+    return `Relato ${marca}`;
+  },
+  lido: (form) => form.locator('[data-name="dbmRELATO"]').inputValue(),
+};
+
+// 03.01: a visit of one agent made shared, agent 03 its companion (a visit
+// of its own each try).
+const JOAO = 'JOÃO CARVALHO PEREIRA';
+const companheiros = (form) => form.locator('[data-name="dbgVisProf"] .tabulator-row');
+const compartilhada = {
+  tela: '03.01 compartilhada',
+  abre: visitas,
+  escolhe: (page, form, t) => visita(page, form, [4, 5, 6][t - 1]),
+  edita: async (page, form) => {
+    await alterar(page, form, 'chkCompartilhada');
+    await form.locator('[data-name="chkCompartilhada"]').click();
+    await form.locator('.tv-tab', { hasText: '.: Visita Compartilhada :.' }).click();
+    await form.locator('[data-name="btnIncluirVisProf"]').click();
+    const lookup = page.locator('[data-name="frmPesquisa_Simples"]');
+    await lookup.locator('[data-name="btncancel"]').click();
+    await lookup.waitFor({ state: 'hidden' });
+    await form.locator('[data-name="dbgVisProf"] input:focus').waitFor();
+    await page.keyboard.type('03');
+    await page.keyboard.press('Enter');
+    await companheiros(form).filter({ hasText: JOAO }).waitFor();
+    return JOAO;
+  },
+  lido: async (form) => (await companheiros(form).allTextContents()).filter((l) => l.includes(JOAO)).length === 1 && JOAO,
+  // Saved after the other's, the companion is there already (and then
+  // the edit is left with Cancelar).
+  depois: 'Agente 03 já foi incluído por outro usuário.',
+};
+
+test('two users saving the same record at once: saved, or told in Portuguese with the edit kept', async () => {
+  const paginas = [await entra(navegadores[0], server), await entra(navegadores[1], server)];
+  const vistos = [];
+  for (const tela of [providencia, relato, hotel, compartilhada]) {
+    const forms = [];
+    for (const page of paginas) forms.push(await tela.abre(page));
+    for (let t = 1; t <= TENTATIVAS; t++) {
+      if (tela.escolhe) for (const [i, page] of paginas.entries()) await tela.escolhe(page, forms[i], t);
+      const valores = [];
+      for (const [i, page] of paginas.entries()) valores.push(await tela.edita(page, forms[i], `${t} ${'AB'[i]}`));
+      await Promise.all(forms.map((f) => f.locator('[data-name="btnSalvar"]').click()));
+      const textos = await Promise.all(paginas.map(resposta));
+      vistos.push(`${tela.tela} ${t}: ${textos.join(' / ')}`);
+      assert.ok(textos.includes(SALVO), vistos.at(-1));
+      for (const [i, texto] of textos.entries()) {
+        if (texto === SALVO) continue;
+        assert.ok([ALTERADO, tela.depois].includes(texto), vistos.at(-1));
+        // His edit stays on the screen, and a second Salvar stores it.
+        assert.equal(await tela.lido(forms[i]), valores[i], vistos.at(-1));
+        assert.equal(await forms[i].locator('[data-name="btnSalvar"]').isDisabled(), false, vistos.at(-1));
+        if (texto === ALTERADO) {
+          await forms[i].locator('[data-name="btnSalvar"]').click();
+          assert.equal(await resposta(paginas[i]), tela.depois ?? SALVO, vistos.at(-1));
+        }
+        if (tela.depois) await forms[i].locator('[data-name="btnCancelar"]').click();
+      }
+    }
+  }
+  console.log(vistos.join('\n'));
+  for (const page of paginas) await page.close();
+});
