@@ -8,6 +8,7 @@
 
 #include "common/mensagens.h"
 #include "common/referencias.h"
+#include "core/salvar_dados.h"
 #include "framework/data/constraint.h"
 #include "framework/data/errors.h"
 #include "framework/data/field.h"
@@ -87,6 +88,12 @@ std::string GravacaoNaoConfirmada() {
     return Junta({"Não foi possível confirmar a gravação: a conexão com o banco de dados caiu enquanto o registro "
                   "era gravado, e ele pode ter sido salvo.",
                   CR, "Consulte o registro antes de salvá-lo de novo."});
+}
+
+std::string ExclusaoNaoConfirmada() {
+    return Junta({"Não foi possível confirmar a exclusão: a conexão com o banco de dados caiu enquanto o registro "
+                  "era excluído, e ele pode ter sido excluído.",
+                  CR, "Consulte o registro antes de excluí-lo de novo."});
 }
 
 namespace {
@@ -336,6 +343,7 @@ bool ConexaoPerdida(std::exception_ptr E) {
 std::optional<Traducao> TraduzErro(const std::exception& E) {
     if (dynamic_cast<const fw::data::AbortError*>(&E) || dynamic_cast<const fw::web::SessionEnded*>(&E))
         return std::nullopt;
+    if (dynamic_cast<const ExclusaoIncerta*>(&E)) return Traducao{ExclusaoNaoConfirmada(), icAlerta};
     if (GravacaoIncerta(E)) return Traducao{GravacaoNaoConfirmada(), icAlerta};
     if (ConexaoPerdida(E)) return Erro(FalhaDeConexao());
     const std::string M = E.what();

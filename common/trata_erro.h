@@ -26,6 +26,8 @@ std::string FalhaDeConexao();
 //! What the user is told when a save's connection was lost after its commit
 //! was sent and the saved row could not be found: it may have been stored.
 std::string GravacaoNaoConfirmada();
+//! The same for a save that only deleted: the rows may be gone.
+std::string ExclusaoNaoConfirmada();
 
 //! True when `E` says a database cannot be worked with now (its connection
 //! lost, its server silent past its limit, the login refused), whatever the

@@ -958,9 +958,7 @@ int GeraIdentificador(Tdm& dm, std::string_view Tabela) {
     } catch (const std::exception& e) {
         throw KeyCounterError(e.what());
     }
-    // Drawn and committed on its own, even within a save: the counter row is
-    // held for the draw only, so the saves of one unit do not wait for each
-    // other's whole save. A save rolled back leaves its key unused.
+    if (dm.uMM.TD.Active()) return GeraIdentificador(*att, dm.uMM.TD, Tabela);
     auto tr = att->StartTransaction();
     const int key = GeraIdentificador(*att, tr, Tabela);
     tr.Commit();

@@ -357,8 +357,9 @@ private:
     std::map<int64_t, int> m_chaves_anexo;         //!< temporary -> drawn document key
 };
 
-//! The next key of `tabela`, drawn in a transaction of its own committed at
-//! once (a save rolled back afterwards does not give it back).
+//! The next key of `tabela`, drawn inside the open save transaction (a save
+//! rolled back gives its keys back, so a refused save leaves no gap), or in
+//! a transaction of its own committed at once.
 int GeraIdentificador(Tdm& dm, std::string_view Tabela);
 
 }  // namespace tolv

@@ -61,6 +61,20 @@ void CommitSave(Tdm& dm) {
     }
 }
 
+//! Every pending change of the open datasets (one at least) is a deletion.
+bool SoExclusoes(const std::vector<ClientDataSet*>& DataSets) {
+    bool alguma = false;
+    for (ClientDataSet* ds : DataSets) {
+        if (!ds->Active()) continue;
+        const auto delta = ds->Delta();
+        for (delta->First(); !delta->Eof(); delta->Next()) {
+            if (delta->CurrentUpdateKind() != fw::data::UpdateKind::Delete) return false;
+            alguma = true;
+        }
+    }
+    return alguma;
+}
+
 //! What a dataset held: its data with pending changes, and where it stood.
 struct Snapshot {
     DataPacket data;
@@ -112,8 +126,13 @@ int SalvarDados(Tdm& dm, const std::vector<ClientDataSet*>& DataSets) {
     if (errors == 0) {
         try {
             CommitSave(dm);
-        } catch (...) {
+        } catch (const fw::data::fb::DatabaseError& e) {
             restore();  // rolled back after all: the changes are pending again
+            // Told as a deletion: the user asked for one.
+            if (e.CommitUnknown() && SoExclusoes(DataSets)) throw ExclusaoIncerta(e);
+            throw;
+        } catch (...) {
+            restore();
             throw;
         }
     } else {

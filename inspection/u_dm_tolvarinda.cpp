@@ -198,27 +198,14 @@ void TdmTolv::AdicionaTabelas() {
     // A visit recorded from a schedule entry claims the entry in the visit's
     // own save, before the visit is written: the entry must still be there
     // and not launched yet (another user may have deleted or launched it
-    // meanwhile), else nothing is saved.
+    // meanwhile), else nothing is saved. Claimed before the visit's number
+    // is drawn: the unit's counter stays locked from the draw to the end of
+    // the save, and a refused claim draws nothing.
     auto chaves_visita = dspVisita->BeforeUpdateRecord;
     dspVisita->BeforeUpdateRecord = [this, chaves_visita](fw::data::DataSetProvider& s, ClientDataSet& delta,
                                                           UpdateKind kind, bool& aplicado) {
+        if (kind == UpdateKind::Insert) ReservaAgendamento(delta);
         chaves_visita(s, delta, kind, aplicado);
-        if (kind != UpdateKind::Insert) return;
-        const Value agenda = delta.FieldByName("CD_AGENDA").NewValue();
-        if (agenda.IsNull()) return;
-        TransacaoDaGravacao("ZQ_VISITAS");
-        int64_t reservadas = 0;
-        try {
-            reservadas = fb::Execute(dm.Conexao.Banco(), dm.uMM.TD,
-                                     "UPDATE ZQ_AGENDA_VISITA SET FLAG_OK = 'S' WHERE CD_AGENDA = :CD_AGENDA "
-                                     "AND FLAG_OK IS DISTINCT FROM 'S'",
-                                     {{"CD_AGENDA", agenda}});
-        } catch (const fb::DatabaseError& e) {
-            // Another user's save holds the entry: his launch wins.
-            if (e.IsConnectionLost()) throw;
-            spdlog::info("agendamento {} disputado: {}", agenda.AsString(), e.what());
-        }
-        if (reservadas == 0) throw std::runtime_error(kAgendamentoIndisponivel);
     };
 
     // After an activity row's audit entry, the establishment's derived flags
@@ -226,7 +213,7 @@ void TdmTolv::AdicionaTabelas() {
     auto auditoria = dspEstCna->AfterUpdateRecord;
     dspEstCna->AfterUpdateRecord = [this, auditoria](fw::data::DataSetProvider& s, ClientDataSet& delta, UpdateKind kind) {
         auditoria(s, delta, kind);
-        TransacaoDaGravacao("ZQ_ESTAB_CNAE");
+        DentroDaGravacao("ZQ_ESTAB_CNAE");
         RecalculaFlagsEstabelecimento(dm.Conexao.Banco(), dm.uMM.TD, delta);
     };
     // The establishment's own row too: one saved without activities has its
@@ -236,17 +223,39 @@ void TdmTolv::AdicionaTabelas() {
                                                           UpdateKind kind) {
         auditoria_estab(s, delta, kind);
         if (kind == UpdateKind::Delete) return;
-        TransacaoDaGravacao("ZQ_ESTABELECIMENTO");
+        DentroDaGravacao("ZQ_ESTABELECIMENTO");
         RecalculaFlagsEstabelecimento(dm.Conexao.Banco(), dm.uMM.TD, delta);
     };
 }
 
-int64_t TdmTolv::TransacaoDaGravacao(std::string_view tabela) {
+void TdmTolv::DentroDaGravacao(std::string_view tabela) const {
     if (!dm.uMM.TD.Active())
         throw std::runtime_error("As linhas de " + std::string(tabela) +
                                  " só são gravadas dentro de uma gravação (SalvarDados).");
+}
+
+int64_t TdmTolv::TransacaoDaGravacao(std::string_view tabela) {
+    DentroDaGravacao(tabela);
     const auto r = fb::Query(dm.Conexao.Banco(), dm.uMM.TD, "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
     return r.rows.at(0).at(0).AsInteger();
+}
+
+void TdmTolv::ReservaAgendamento(ClientDataSet& delta) {
+    const Value agenda = delta.FieldByName("CD_AGENDA").NewValue();
+    if (agenda.IsNull()) return;
+    DentroDaGravacao("ZQ_VISITAS");
+    int64_t reservadas = 0;
+    try {
+        reservadas = fb::Execute(dm.Conexao.Banco(), dm.uMM.TD,
+                                 "UPDATE ZQ_AGENDA_VISITA SET FLAG_OK = 'S' WHERE CD_AGENDA = :CD_AGENDA "
+                                 "AND FLAG_OK IS DISTINCT FROM 'S'",
+                                 {{"CD_AGENDA", agenda}});
+    } catch (const fb::DatabaseError& e) {
+        // Another user's save holds the entry: his launch wins.
+        if (e.IsConnectionLost()) throw;
+        spdlog::info("agendamento {} disputado: {}", agenda.AsString(), e.what());
+    }
+    if (reservadas == 0) throw std::runtime_error(kAgendamentoIndisponivel);
 }
 
 Value TdmTolv::ChaveLivre(std::string_view contador, const std::string& tabela, const std::string& coluna,

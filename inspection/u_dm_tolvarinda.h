@@ -83,8 +83,13 @@ private:
     void AdicionaTabelas();
     void AdicionaEventosCds();
 
+    //! Throws outside a save: rows of `tabela` are written only within one.
+    void DentroDaGravacao(std::string_view tabela) const;
     //! The open save's transaction number; throws outside a save.
     int64_t TransacaoDaGravacao(std::string_view tabela);
+    //! A new visit's schedule entry, claimed in the visit's save; throws
+    //! when another user deleted or launched it meanwhile.
+    void ReservaAgendamento(fw::data::ClientDataSet& delta);
     //! Draws `contador` until the key is free in `tabela` (the other key
     //! columns fixed by `outras`): typed or imported keys never collide.
     //! `formata` turns the counter's number into the key (default: the number).

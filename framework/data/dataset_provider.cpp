@@ -192,6 +192,28 @@ void DataSetProvider::WriteRecord(Statements& s, ClientDataSet& delta, UpdateKin
         if (count == 0) throw DataSetError("Unable to find record. No key specified.");
     };
 
+    // "SELECT 1 FROM table WHERE k = :K1 AND ..." by the key columns in name
+    // order, with the key's old or new values; empty without a key.
+    auto row_by_key = [&](bool old) {
+        std::vector<const Field*> keys;
+        for (int i = 0; i < n; ++i) {
+            const Field& f = delta.Fields(i);
+            if (in_table(f) && Comparable(f) && f.HasProviderFlag(pfInKey)) keys.push_back(&f);
+        }
+        std::sort(keys.begin(), keys.end(), [](const Field* a, const Field* b) { return a->Name() < b->Name(); });
+        std::pair<std::string, Params> row;
+        std::string where;
+        for (const Field* f : keys) {
+            const Value& v = old ? f->OldValue() : f->Value();
+            if (v.IsNull()) continue;
+            const std::string p = "K" + std::to_string(row.second.Items().size() + 1);
+            where += (where.empty() ? " WHERE " : " AND ") + Quote(f->Name()) + " = :" + p;
+            row.second.Set(p, v);
+        }
+        if (!where.empty()) row.first = "SELECT 1 FROM " + s.table + where;
+        return row;
+    };
+
     switch (kind) {
     case UpdateKind::Insert: {
         std::string names, values;
@@ -207,17 +229,9 @@ void DataSetProvider::WriteRecord(Statements& s, ClientDataSet& delta, UpdateKin
                             : "INSERT INTO " + s.table + " (" + names + ") VALUES (" + values + ")";
         s.Execute(sql, params);
         // The new row's key, drawn for it, tells whether a commit whose
-        // answer was lost went through.
-        std::string witness;
-        Params key;
-        for (int i = 0; i < n; ++i) {
-            const Field& f = delta.Fields(i);
-            if (!in_table(f) || !Comparable(f) || !f.HasProviderFlag(pfInKey) || f.Value().IsNull()) continue;
-            const std::string p = "K" + std::to_string(i);
-            witness += (witness.empty() ? " WHERE " : " AND ") + Quote(f.Name()) + " = :" + p;
-            key.Set(p, f.Value());
-        }
-        if (!witness.empty()) s.tr.Witness("SELECT 1 FROM " + s.table + witness, std::move(key));
+        // answer was lost went through (unless a row by that key was there
+        // before, deleted in this transaction).
+        if (auto row = row_by_key(false); !row.first.empty()) s.tr.Witness(std::move(row.first), std::move(row.second));
         return;
     }
     case UpdateKind::Modify: {
@@ -240,6 +254,15 @@ void DataSetProvider::WriteRecord(Statements& s, ClientDataSet& delta, UpdateKin
         break;
     }
     if (s.Execute(sql, params) == 0) throw UpdateError("Record not found or changed by another user", kind);
+    // The row's key is free again in this transaction: a row inserted by it
+    // later found after a lost commit may be this one, as it was.
+    bool key_moved = kind == UpdateKind::Delete;
+    for (int i = 0; i < n && !key_moved; ++i) {
+        const Field& f = delta.Fields(i);
+        key_moved = in_table(f) && f.HasProviderFlag(pfInKey) && f.IsAssigned();
+    }
+    if (!key_moved) return;
+    if (auto row = row_by_key(true); !row.first.empty()) s.tr.Vacated(row.first, row.second);
 }
 
 ApplyResult DataSetProvider::Apply(fbx::Attachment& att, fbx::Transaction& tr, ClientDataSet& delta, int max_errors) {

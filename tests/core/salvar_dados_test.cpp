@@ -173,29 +173,28 @@ TEST_F(DmTest, EachNewAttachmentGetsItsOwnKeyInBothDatabases) {
 
     bai.CancelUpdates();
     ASSERT_EQ(SalvarDados(*dm, {&doc, &img, &bai}), 0);
-    // The rolled-back try drew 41 and 42 and left them unused.
     const auto docs = QueryMain("SELECT NUMERO, ID_ANEXO FROM DOCUMENTO_ANEXO WHERE ID_ANEXO > 40 ORDER BY NUMERO");
     ASSERT_EQ(docs.rows.size(), 2u);
-    EXPECT_EQ(docs.rows[0][1].AsInteger(), 43);
-    EXPECT_EQ(docs.rows[1][1].AsInteger(), 44);
+    EXPECT_EQ(docs.rows[0][1].AsInteger(), 41);
+    EXPECT_EQ(docs.rows[1][1].AsInteger(), 42);
     const auto blobs = QueryPhoto("SELECT ID_ANEXO, ANEXO FROM ANEXOS ORDER BY ID_ANEXO");
     ASSERT_EQ(blobs.rows.size(), 2u);
-    EXPECT_EQ(blobs.rows[0][0].AsInteger(), 43);
+    EXPECT_EQ(blobs.rows[0][0].AsInteger(), 41);
     EXPECT_EQ(blobs.rows[0][1].AsBytes(), Bytes(300, 'a'));
-    EXPECT_EQ(blobs.rows[1][0].AsInteger(), 44);
+    EXPECT_EQ(blobs.rows[1][0].AsInteger(), 42);
     EXPECT_EQ(blobs.rows[1][1].AsBytes(), Bytes(500, 'b'));
     // The client rows show the drawn keys.
-    ASSERT_TRUE(img.Locate("ID_ANEXO", Value(44)));
+    ASSERT_TRUE(img.Locate("ID_ANEXO", Value(42)));
     ASSERT_TRUE(doc.Locate("NUMERO", Value("DOC-B")));
-    EXPECT_EQ(doc.FieldByName("ID_ANEXO").AsInteger(), 44);
+    EXPECT_EQ(doc.FieldByName("ID_ANEXO").AsInteger(), 42);
 
     // The content rows are audited with their key and a size, never the bytes.
     std::vector<LogRow> anexos;
     for (const auto& l : Logs())
         if (l.tabela == "ANEXOS") anexos.push_back(l);
     ASSERT_EQ(anexos.size(), 4u);  // two from the rolled-back try, two from the saved one
-    EXPECT_EQ(anexos[2].log, Lines({" -> New PK: ID_ANEXO=43", "", "---[ Registro Incluído (Web)]---", "",
-                                    "ID_ANEXO=43", "ANEXO=[binário de 300 bytes]"}));
+    EXPECT_EQ(anexos[2].log, Lines({" -> New PK: ID_ANEXO=41", "", "---[ Registro Incluído (Web)]---", "",
+                                    "ID_ANEXO=41", "ANEXO=[binário de 300 bytes]"}));
 }
 
 TEST_F(DmTest, ModulesAreWiredByNameAndFailedRecordsReconcile) {

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/data/dataset_provider.h"
 #include "framework/data/firebird/database.h"
 #include "framework/data/firebird/script.h"
 #include "tests/support/firebird_server.h"
@@ -214,6 +215,59 @@ TEST_F(GravacaoIncerta, ACommitWhoseConnectionWentIsDoneWhenItsRowIsThere) {
     corta.join();
     EXPECT_FALSE(tr.Active());
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM MEDIDA WHERE ID = 7"), 1);
+}
+
+// A row deleted and written again by its key in the same save (a detail
+// row removed and added back): a row by that key on a new connection may be
+// the old one, so the commit, cut off before it went through, is not known
+// to have gone through.
+TEST_F(GravacaoIncerta, ARowWrittenAgainByAKeyItHadBeforeWitnessesNothing) {
+    Retransmissor rele(servidor.Port());
+    const std::string por_rele = "127.0.0.1/" + std::to_string(rele.Porta()) + ":" + arquivo;
+    {
+        auto att = Attachment::Connect(Sysdba(servidor.Database(arquivo)));
+        auto tr = att.StartTransaction();
+        Execute(att, tr, "INSERT INTO MEDIDA VALUES (7, 'ANTIGA')");
+        tr.Commit();
+    }
+    auto att = Attachment::Connect(Sysdba(por_rele));
+    DataSetProvider provider{"dspMedida"};
+    provider.SetAttachment(&att);
+    provider.SetTableName("MEDIDA");
+    provider.OnPrepareDelta = [](DataSetProvider&, ClientDataSet& delta) {
+        delta.FieldByName("ID").SetProviderFlags(pfInUpdate | pfInWhere | pfInKey);
+        delta.FieldByName("TEXTO").SetProviderFlags(pfInUpdate);
+    };
+    ClientDataSet medidas{"cdsMedida"};
+    medidas.SetProvider(&provider);
+    medidas.SetCommandText("SELECT ID, TEXTO FROM MEDIDA");
+    medidas.Open();
+    medidas.Delete();
+    medidas.Append();
+    medidas.FieldByName("ID").SetAsInteger(7);
+    medidas.FieldByName("TEXTO").SetAsString("SEGURA");
+    medidas.Post();
+    auto tr = att.StartTransaction();
+    ASSERT_EQ(provider.ApplyUpdates(att, tr, medidas, 0), 0);
+
+    auto trava = Attachment::Connect(Sysdba(servidor.Database(arquivo)));
+    auto trava_tr = trava.StartTransaction();
+    Execute(trava, trava_tr, "UPDATE TRAVA SET ID = ID");
+    std::thread corta([&] {
+        if (!EsperaOCommit()) return;
+        rele.RetemRespostas();
+        rele.CortaClientes();  // the commit still held: the old row is the one there
+    });
+    std::optional<DatabaseError> erro;
+    try {
+        tr.Commit();
+    } catch (const DatabaseError& e) {
+        erro = e;
+    }
+    corta.join();
+    trava_tr.Rollback();
+    ASSERT_TRUE(erro.has_value()) << "the commit said done";
+    EXPECT_TRUE(erro->CommitUnknown()) << erro->what();
 }
 
 }  // namespace

@@ -158,25 +158,41 @@ TEST_F(ConexaoPerdida, AFailureAfterTheCommitIsTheLogsAndTheSaveIsTold) {
     EXPECT_NE(log.Texto().find("falha depois de concluída a ação"), std::string::npos) << log.Texto();
 }
 
-// The commit reached the server, which froze before it answered: the save
+// The commit reached the server, which froze before it answered: the change
 // may be stored (the server carries the commit out when it goes on), so
-// the user is told it could not be confirmed, never a plain failure, and
-// within the limit. A commit trigger holds the commit inside the server
-// (made before the program connects: an attachment reads them once).
-TEST(ConexaoPerdidaNoCommit, ASaveWhoseCommitTheServerHeldIsNotToldFailed) {
-    BancosNoServidor b;
-    CapturaLog log;
-    const fw::data::fb::ConnectParams sysdba{.database = b.remotos.main, .user = "SYSDBA",
-                                             .password = b.servidor.SysdbaPassword()};
-    FirebirdServer::Isql(b.remotos.main, "SYSDBA", b.servidor.SysdbaPassword(), R"(
+// the user is told it could not be confirmed, in a save's words or in a
+// deletion's, never a plain failure, and within the limit. A commit trigger
+// holds the commit inside the server (made before the program connects: an
+// attachment reads them once).
+TEST(ConexaoPerdidaNoCommit, ACommitTheServerHeldIsNotToldFailed) {
+    struct Caso {
+        const char* nome;
+        bool exclusao;  //!< Excluir on the record, else Inserir and Salvar
+        std::string texto;
+    };
+    const Caso casos[] = {{"save", false, GravacaoNaoConfirmada()}, {"deletion", true, ExclusaoNaoConfirmada()}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        BancosNoServidor b;
+        CapturaLog log;
+        const fw::data::fb::ConnectParams sysdba{.database = b.remotos.main, .user = "SYSDBA",
+                                                 .password = b.servidor.SysdbaPassword()};
+        FirebirdServer::Isql(b.remotos.main, "SYSDBA", b.servidor.SysdbaPassword(), R"(
 CREATE TABLE TRAVA_COMMIT (ID INTEGER NOT NULL PRIMARY KEY);
 CREATE TABLE COMMIT_ESPERANDO (ID INTEGER);
 INSERT INTO TRAVA_COMMIT VALUES (1);
+INSERT INTO ZQ_TBPROV (PV_CODIGO, PV_DESCRI) VALUES (900, 'SEGURA NA EXCLUSAO');
 COMMIT;
 SET TERM ^ ;
+CREATE TRIGGER MARCA_EXCLUSAO FOR ZQ_TBPROV BEFORE DELETE AS
+DECLARE X INTEGER;
+BEGIN
+  IF (OLD.PV_DESCRI = 'SEGURA NA EXCLUSAO') THEN X = RDB$SET_CONTEXT('USER_TRANSACTION', 'SEGURA', '1');
+END^
 CREATE TRIGGER ESPERA_NO_COMMIT ON TRANSACTION COMMIT AS
 BEGIN
-  IF (CURRENT_USER = 'TOLVARINDA' AND EXISTS (SELECT 1 FROM ZQ_TBPROV WHERE PV_DESCRI = 'SEGURA NO COMMIT')) THEN
+  IF (CURRENT_USER = 'TOLVARINDA' AND (RDB$GET_CONTEXT('USER_TRANSACTION', 'SEGURA') = '1'
+      OR EXISTS (SELECT 1 FROM ZQ_TBPROV WHERE PV_DESCRI = 'SEGURA NO COMMIT'))) THEN
   BEGIN
     IN AUTONOMOUS TRANSACTION DO INSERT INTO COMMIT_ESPERANDO VALUES (1);
     UPDATE TRAVA_COMMIT SET ID = ID WHERE ID = 1;
@@ -188,45 +204,57 @@ GRANT INSERT ON COMMIT_ESPERANDO TO TRIGGER ESPERA_NO_COMMIT;
 GRANT UPDATE ON TRAVA_COMMIT TO TRIGGER ESPERA_NO_COMMIT;
 COMMIT;
 )");
-    TempFolder dir;
-    ModuloComShell modulo{LimitesCurtos(b.Configuracao(dir))};
-    fw::web::TestSession s{modulo.App(), {{"user", b.Entrega("1")}}};
-    s.Start();
-    TfrmProvidencias* f = nullptr;
-    s.Run([&] {
-        f = &s.Get().FormInstance<TfrmProvidencias>();
-        f->Show();
-    });
-    s.Click(f->btnIncluir);
-    ASSERT_TRUE(f->btnSalvar->Enabled()) << ::testing::PrintToString(s.Sent().Messages());
-    s.Type(f->EditDoCampo("PV_DESCRI"), "SEGURA NO COMMIT");
-    std::optional<Trava> trava;
-    trava.emplace(sysdba);
-    trava->Executa("UPDATE TRAVA_COMMIT SET ID = ID");
-    bool esperou = false;
-    std::thread congela([&] {
-        for (const auto ate = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-             !esperou && std::chrono::steady_clock::now() < ate;
-             std::this_thread::sleep_for(std::chrono::milliseconds(50)))
-            esperou = [&] {
-                auto att = fb::Attachment::Connect(sysdba);
-                auto tr = att.StartTransaction();
-                return !fb::Query(att, tr, "SELECT 1 FROM COMMIT_ESPERANDO").rows.empty();
-            }();
-        b.servidor.Freeze();
-    });
-    const auto inicio = std::chrono::steady_clock::now();
-    s.Click(f->btnSalvar);
-    const auto levou = std::chrono::steady_clock::now() - inicio;
-    congela.join();
-    const std::vector<std::string> mensagens = s.Sent().Messages();
-    b.servidor.Thaw();
-    trava.reset();
-    EXPECT_TRUE(esperou);
-    EXPECT_EQ(mensagens, std::vector<std::string>{TextoMensagem(GravacaoNaoConfirmada())});
-    SemTextoDoServidor(mensagens, b);
-    EXPECT_LT(levou, std::chrono::seconds(15 + 5));
-    EXPECT_NE(log.Texto().find("gravação sem confirmação do servidor"), std::string::npos) << log.Texto();
+        TempFolder dir;
+        ModuloComShell modulo{LimitesCurtos(b.Configuracao(dir))};
+        fw::web::TestSession s{modulo.App(), {{"user", b.Entrega("1")}}};
+        s.Start();
+        TfrmProvidencias* f = nullptr;
+        s.Run([&] {
+            f = &s.Get().FormInstance<TfrmProvidencias>();
+            f->Show();
+        });
+        fw::web::Button* clique = f->btnSalvar;
+        if (c.exclusao) {
+            s.Type(f->edNome, "SEGURA NA EXCLUSAO");
+            s.Click(f->btnPesquisa);
+            ASSERT_EQ(f->cdsLista->RecordCount(), 1) << ::testing::PrintToString(s.Sent().Messages());
+            s.WillAnswer(fw::web::mrYes);
+            clique = f->btnExcluir;
+        } else {
+            s.Click(f->btnIncluir);
+            ASSERT_TRUE(f->btnSalvar->Enabled()) << ::testing::PrintToString(s.Sent().Messages());
+            s.Type(f->EditDoCampo("PV_DESCRI"), "SEGURA NO COMMIT");
+        }
+        std::optional<Trava> trava;
+        trava.emplace(sysdba);
+        trava->Executa("UPDATE TRAVA_COMMIT SET ID = ID");
+        bool esperou = false;
+        std::thread congela([&] {
+            for (const auto ate = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                 !esperou && std::chrono::steady_clock::now() < ate;
+                 std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+                esperou = [&] {
+                    auto att = fb::Attachment::Connect(sysdba);
+                    auto tr = att.StartTransaction();
+                    return !fb::Query(att, tr, "SELECT 1 FROM COMMIT_ESPERANDO").rows.empty();
+                }();
+            b.servidor.Freeze();
+        });
+        const auto inicio = std::chrono::steady_clock::now();
+        s.Click(clique);
+        const auto levou = std::chrono::steady_clock::now() - inicio;
+        congela.join();
+        const std::vector<std::string> mensagens = s.Sent().Messages();
+        b.servidor.Thaw();
+        trava.reset();
+        EXPECT_TRUE(esperou);
+        ASSERT_FALSE(mensagens.empty());
+        EXPECT_EQ(mensagens.back(), TextoMensagem(c.texto));
+        EXPECT_EQ(mensagens.size(), c.exclusao ? 2u : 1u);  // a deletion is asked first
+        SemTextoDoServidor(mensagens, b);
+        EXPECT_LT(levou, std::chrono::seconds(15 + 5));
+        EXPECT_NE(log.Texto().find("gravação sem confirmação do servidor"), std::string::npos) << log.Texto();
+    }
 }
 
 // Inserir while the server is down: the connection's message, not the

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -215,20 +214,44 @@ TEST_F(DmTolvTest, DetailRowsOfAnExistingMasterKeepItsKeyAndNeverTakeAnEarlierSa
     EXPECT_EQ(orfa.ChangeCount(), 1);  // restored, still pending
 }
 
-// A key is drawn and committed on its own: a save of one session that is
-// still under way (its transaction open, the unit's visit number drawn) does
-// not make another session of the unit wait for it to end.
-TEST_F(DmTolvTest, ADrawDoesNotWaitForAnotherSessionsSaveUnderWay) {
-    Sessao outra(dbs);
-    s.dm->uMM.TD = s.dm->Conexao.Banco().StartTransaction();
-    const int primeira = GeraIdentificador(*s.dm, "VIS-0000007");
-    auto segunda = std::async(std::launch::async, [&] { return GeraIdentificador(*outra.dm, "VIS-0000007"); });
-    const bool esperou = segunda.wait_for(std::chrono::seconds(10)) != std::future_status::ready;
-    s.dm->uMM.TD.Rollback();  // lets a waiting draw go on either way
-    EXPECT_FALSE(esperou) << "the second draw waited for the first session's save";
-    EXPECT_EQ(segunda.get(), primeira + 1);
-    // The save rolled back does not give its key back.
-    EXPECT_EQ(Contador("VIS-0000007"), primeira + 1);
+// A refused visit save gives its number back: the unit's visit numbers
+// have no gap, whether the save is refused before the visit row is written
+// (its schedule entry launched already) or after it (a detail row refused).
+TEST_F(DmTolvTest, ARefusedVisitSaveLeavesNoGapInTheUnitsNumbers) {
+    Exec("INSERT INTO ZQ_AGENDA_VISITA (CD_AGENDA, CD_UNIDADE, CD_ESTABELECIMENTO, FLAG_OK) VALUES (9201, 7, 1, 'S')");
+    auto& v = *s.tolv->cdsVisita;
+    ClientDataSet fin("cdsVisFin");
+    auto salva = [&](const Value& agenda, std::vector<int> finalidades) {
+        s.Carrega(v, Classe<TZq_visitas>(), 1);
+        v.Append();
+        v.FieldByName("CD_ESTABELECIMENTO").SetAsInteger(1);
+        v.FieldByName("CD_AGENTE").SetAsString("01");
+        v.FieldByName("CD_AGENDA").SetValue(agenda);
+        v.Post();
+        s.Detalhe(fin, Classe<TZq_visita_finalidade>(), 1, s.tolv->dspVisFin);
+        for (int f : finalidades) {
+            fin.Append();
+            fin.FieldByName("CD_UNIDADE").SetAsInteger(7);
+            fin.FieldByName("CD_VISITA").SetAsInteger(0);
+            fin.FieldByName("CD_FINALIDADE").SetAsInteger(f);
+            fin.Post();
+        }
+        s.erros.clear();
+        return SalvarDados(*s.dm, {&v, &fin});
+    };
+    ASSERT_EQ(salva(Value(), {1}), 0) << (s.erros.empty() ? "" : s.erros[0]);
+    const int64_t primeira = v.FieldByName("CD_VISITA").AsInteger();
+    ASSERT_EQ(Contador("VIS-0000007"), primeira);
+
+    EXPECT_EQ(salva(Value(9201), {1}), 1);
+    EXPECT_EQ(s.erros, std::vector<std::string>{kAgendamentoIndisponivel});
+    EXPECT_EQ(salva(Value(), {1, 1}), 1);  // the same purpose twice
+    EXPECT_EQ(Contador("VIS-0000007"), primeira);
+
+    ASSERT_EQ(salva(Value(), {1}), 0) << (s.erros.empty() ? "" : s.erros[0]);
+    EXPECT_EQ(v.FieldByName("CD_VISITA").AsInteger(), primeira + 1);
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM ZQ_VISITAS WHERE CD_UNIDADE = 7 AND CD_VISITA >= :P", {{"P", primeira}}).AsInteger(),
+              2);
 }
 
 TEST_F(DmTolvTest, VisitNumbersPerUnitAndProductionNumbersFromTheSharedCounter) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -1039,6 +1040,7 @@ struct Transaction::Impl {
     Lease lease;        //!< held while active
     std::string witness;  //!< see Transaction::Witness
     Params witness_params;
+    std::unordered_set<std::string> vacated;  //!< see Transaction::Vacated, by RowName
     std::vector<std::string> written;  //!< tables its statements wrote, told to TableChanges at the commit
 
     void Wrote(const std::string& table) {
@@ -1288,11 +1290,33 @@ void Transaction::Commit() {
     m->Ended();
 }
 
+namespace {
+
+//! A row as Witness and Vacated name it, in one text.
+std::string RowName(const std::string& query, const Params& params) {
+    std::string name = query;
+    for (const auto& [param, value] : params.Items()) name += "\x1f" + param + "=" + value.AsString();
+    return name;
+}
+
+}  // namespace
+
 void Transaction::Witness(std::string query, Params params) {
-    if (!Active())
+    if (!Active() || m->vacated.count(RowName(query, params)))
         return;
     m->witness = std::move(query);
     m->witness_params = std::move(params);
+}
+
+void Transaction::Vacated(const std::string& query, const Params& params) {
+    if (!Active())
+        return;
+    std::string name = RowName(query, params);
+    if (!m->witness.empty() && RowName(m->witness, m->witness_params) == name) {
+        m->witness.clear();
+        m->witness_params = {};
+    }
+    m->vacated.insert(std::move(name));
 }
 
 void Transaction::Prepare() {

@@ -183,8 +183,13 @@ public:
     //! CommitUnknown set.
     void Commit();
     //! A query that finds a row only this transaction wrote (a new row by
-    //! the key the program drew for it): how a lost commit is checked.
+    //! the key the program drew for it): how a lost commit is checked. A
+    //! row Vacated named before is not taken: one by its key was there
+    //! before this transaction, and stays there if the commit was lost.
     void Witness(std::string query, Params params);
+    //! A row this transaction deleted or moved to another key, named as
+    //! Witness names rows: one written again by that key witnesses nothing.
+    void Vacated(const std::string& query, const Params& params);
     void CommitRetaining();
     //! Rolls back; does nothing when no longer active.
     void Rollback();
