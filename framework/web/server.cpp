@@ -374,8 +374,8 @@ private:
         auto& req = m_parser->get();
         m_keep_alive = req.keep_alive();
         m_head = req.method() == http::verb::head;
-        // Read after the stop began: refused, nothing of it done.
-        if (m_counters.stopping) return Write(m_app.StopRefusal());
+        // Read after the stop began, it goes to the application all the
+        // same: that refuses it, or answers the resend of an event it ran.
         // Waiting for room counts as being with the application: the idle timer lets it be.
         m_phase = Phase::Application;
         m_counters.requests.Enter([self = this->shared_from_this()]() mutable {
@@ -386,11 +386,7 @@ private:
     }
 
     void Dispatch() {
-        // Waited for room until the stop: it never started.
-        if (m_counters.stopping) {
-            m_counters.requests.Leave();
-            return Write(m_app.StopRefusal());
-        }
+        // Waited for room until the stop, it is refused there (or answered as a resend).
         m_app.Handle(ToRequest(m_parser->release()), [self = this->shared_from_this()](HttpResponse response) {
             self->m_counters.requests.Leave();
             // Inline when answered on the connection's own thread (files);
@@ -626,8 +622,8 @@ bool Server::Stop() {
     const auto deadline = Clock::now() + d.app.Config().stop_timeout;
     // Nothing new is taken: what has not started is refused whole (503), so
     // a page never sees half an event; what runs is answered.
-    d.counters.stopping = true;
     d.app.BeginStop();
+    d.counters.stopping = true;
     d.OnAcceptorThread([&d] {
         beast::error_code ec;
         d.acceptor->close(ec);

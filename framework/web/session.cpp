@@ -407,6 +407,29 @@ void Session::ReportException(std::exception_ptr e) {
     }
 }
 
+namespace {
+//! What a post asks (its event, component, parameters and values), hashed:
+//! a resend asks the same.
+size_t PostDigest(const Json& body) {
+    const auto text = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    const auto event = body.find("event");
+    const auto component = body.find("component");
+    return std::hash<std::string>{}(
+        (event != body.end() && event->is_string() ? event->get<std::string>() : std::string()) + '\n' +
+        (component != body.end() && component->is_number_integer() ? std::to_string(component->get<int64_t>()) : "0") +
+        '\n' + text(body.value("params", Json::object())) + '\n' + text(body.value("values", Json::object())));
+}
+}  // namespace
+
+const std::string* Session::AnswerKeptFor(const Json& body) const {
+    if (m_answer.empty() || !body.is_object()) return nullptr;
+    const auto seq = body.find("seq");
+    if (seq == body.end() || !seq->is_number_integer() || seq->get<int64_t>() != m_answered_seq) return nullptr;
+    if (PostDigest(body) != m_answered_request) return nullptr;
+    spdlog::info("sessão {}: evento {} reenviado, respondido com a resposta já dada", m_id.substr(0, 8), m_answered_seq);
+    return &m_answer;
+}
+
 Json Session::HandlePost(const Json& body) {
     if (m_ended) throw ProtocolError(410, "session ended");
     if (!body.is_object()) throw ProtocolError(400, "not an object");
@@ -430,14 +453,11 @@ Json Session::HandlePost(const Json& body) {
     // The last post again: its answer was lost on the way and the page
     // resends it. It gets the answer it had; nothing runs twice. Another
     // post under that number is not a resend.
-    const auto text = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
-    const size_t request =
-        std::hash<std::string>{}(event + '\n' + std::to_string(target) + '\n' + text(params) + '\n' + text(values));
+    const size_t request = PostDigest(body);
     if (seq == m_answered_seq && !m_answer.empty()) {
         if (request != m_answered_request) throw ProtocolError(409, "sequence number already used");
-        spdlog::info("sessão {}: evento {} reenviado, respondido com a resposta já dada", m_id.substr(0, 8), seq);
         Touch();
-        return Json::parse(m_answer);
+        return Json::parse(*AnswerKeptFor(body));
     }
     // An older post, or one whose answer is not kept, runs nothing.
     if (seq <= m_last_seq) throw ProtocolError(409, "stale sequence number");
