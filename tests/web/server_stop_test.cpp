@@ -241,6 +241,28 @@ TEST_F(ServerStop, RequestsStillArrivingAreRefusedAtOnce) {
     EXPECT_EQ(m_gate.Entered(), 0);
 }
 
+// A client still sending its request when the refusal comes reads it and
+// finishes sending: the connection is closed once the rest came, not reset
+// under its writes.
+TEST_F(ServerStop, AClientStillSendingWhenRefusedFinishesItsRequest) {
+    Start();
+    const std::string body(4 << 20, ' ');
+    KeptAlive client(m_port);
+    ASSERT_EQ(client.Get("/pagina.html"), 200);
+    client.Send("POST /_ev HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 4096));
+
+    auto stopped = std::async(std::launch::async, [&] { return m_server->Stop(); });
+    const auto refused = client.Answer();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->result_int(), 503);
+    // Piece by piece: a write after the connection was closed fails.
+    for (size_t at = 4096; at < body.size(); at += 4096)
+        ASSERT_TRUE(client.SendUnlessClosed(body.substr(at, 4096))) << at << " of " << body.size() << " bytes sent";
+    EXPECT_TRUE(client.Closed());
+    EXPECT_TRUE(stopped.get());
+}
+
 // An answer that began before the stop said the connection stays, so its
 // client sent the next request on it: once the answer is written that
 // request is refused (503), not lost with a connection closed under it.
