@@ -140,6 +140,9 @@ TEST(ServidorFirebird, TheProgramStartsWithTheServerDownAndServesOnceItIsUp) {
         ASSERT_EQ(fim.size(), 1u) << aba.comandos.dump().substr(0, 500);
         EXPECT_EQ(fim[0]["text"].get<std::string>().rfind("Falha de conexão!", 0), 0u) << fim[0].dump();
     }
+    // The start checks the three databases apart, each in its own time.
+    for (const std::string* banco : {&b.remotos.main, &b.remotos.log, &b.remotos.photo})
+        EXPECT_TRUE(programa.Disse("banco " + *banco + " inacessível: ")) << programa.Saida();
     const std::string fora = programa.Saida();
     for (const std::string* banco : {&b.remotos.main, &b.remotos.log, &b.remotos.photo})
         EXPECT_EQ(Ocorrencias(fora, "banco " + *banco + " inacessível: "), 1u) << fora;
