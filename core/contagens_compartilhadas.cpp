@@ -37,15 +37,14 @@ bool Iguais(const fw::data::Params& a, const fw::data::Params& b) { return a.Ite
 
 std::optional<Contagem> ContagensCompartilhadas::Le(const std::string& banco, const std::string& sql,
                                                     const fw::data::Params& params, uint64_t escritas,
-                                                    std::chrono::steady_clock::duration validade) {
+                                                    std::chrono::steady_clock::time_point desde) {
     Guardadas& g = Todas();
-    const auto agora = std::chrono::steady_clock::now();
     std::lock_guard lock(g.mutex);
     const auto it = g.por_comando.find(Chave(banco, sql));
     if (it == g.por_comando.end()) return std::nullopt;
     for (const Guardada& c : it->second)
         if (Iguais(c.params, params))
-            return c.contagem.escritas == escritas && agora - c.contagem.quando < validade
+            return c.contagem.escritas == escritas && c.contagem.quando > desde
                        ? std::optional<Contagem>(c.contagem)
                        : std::nullopt;
     return std::nullopt;

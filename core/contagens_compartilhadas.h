@@ -26,10 +26,10 @@ struct Contagem {
 class ContagensCompartilhadas {
 public:
     //! The count of `sql` with `params` on `banco` taken when its tables'
-    //! number was `escritas` (as now) and less than `validade` ago.
+    //! number was `escritas` (as now), later than `desde`.
     static std::optional<Contagem> Le(const std::string& banco, const std::string& sql,
                                       const fw::data::Params& params, uint64_t escritas,
-                                      std::chrono::steady_clock::duration validade);
+                                      std::chrono::steady_clock::time_point desde);
     static void Guarda(const std::string& banco, const std::string& sql, const fw::data::Params& params,
                        const Contagem& contagem);
 };

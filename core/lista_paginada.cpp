@@ -200,8 +200,8 @@ std::pair<std::string, std::string> SeparaOrdem(std::string_view sql) {
     return {std::string(sql.substr(0, corte)), std::string(Apara(resto))};
 }
 
-ListaPaginada::ListaPaginada(fw::data::ClientDataSet& lista, Executor executor, std::string chave)
-    : m_lista(lista), m_executor(std::move(executor)), m_chave(std::move(chave)) {
+ListaPaginada::ListaPaginada(fw::data::ClientDataSet& lista, Executor executor, std::string chave, Relogio relogio)
+    : m_lista(lista), m_executor(std::move(executor)), m_chave(std::move(chave)), m_relogio(std::move(relogio)) {
     m_lista.OnWindowWanted = [this](int primeira, int linhas) { Pagina(primeira, linhas); };
     m_lista.OnWindowSort = [this](const std::string& campo, bool crescente) { Ordena(campo, crescente); };
 }
@@ -498,7 +498,7 @@ std::vector<std::string> ListaPaginada::TabelasDe(const std::string& sql) {
 
 int ListaPaginada::Conta() {
     const uint64_t escritas = fw::data::TableChanges::Of(m_tabelas);
-    const auto quando = std::chrono::steady_clock::now();
+    const auto quando = m_relogio();
     const std::string sql =
         m_conta_sem_prefixo ? "SELECT COUNT(*) FROM (" + m_base + ") TV_L" : "SELECT COUNT(*) FROM " + Filtrado();
     const fw::data::Params params = m_conta_sem_prefixo ? m_params : ParametrosBase();
@@ -506,7 +506,7 @@ int ListaPaginada::Conta() {
     const fw::data::DataProvider* provedor = m_executor().Provider();
     const std::string banco = provedor && provedor->ReadsOnlyCommitted() ? provedor->Database() : std::string();
     if (!banco.empty())
-        if (const auto c = ContagensCompartilhadas::Le(banco, sql, params, escritas, kContagemAlheiaValida)) {
+        if (const auto c = ContagensCompartilhadas::Le(banco, sql, params, escritas, quando - kContagemAlheiaValida)) {
             m_escritas = c->escritas;
             m_contada = c->quando;
             return c->total;
@@ -522,7 +522,7 @@ int ListaPaginada::Conta() {
 
 void ListaPaginada::Reconta() {
     const bool escritas = fw::data::TableChanges::Of(m_tabelas) != m_escritas;
-    if (!escritas && std::chrono::steady_clock::now() - m_contada < kContagemValida) return;
+    if (!escritas && m_relogio() - m_contada < kContagemValida) return;
     const int total = Conta();
     // Counted for its age alone and the same: the places stand.
     if (total == m_total && !escritas) return;

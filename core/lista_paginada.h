@@ -54,11 +54,14 @@ struct PrefixoPesquisa {
 class ListaPaginada {
 public:
     using Executor = std::function<fw::data::ClientDataSet&()>;
+    using Relogio = std::function<std::chrono::steady_clock::time_point()>;
 
     //! `lista` takes the pages (and asks this list for others through its
     //! window hooks); `executor` gives the runner the statements go through;
-    //! `chave` names the column that tells the rows apart.
-    ListaPaginada(fw::data::ClientDataSet& lista, Executor executor, std::string chave);
+    //! `chave` names the column that tells the rows apart; `relogio` tells
+    //! the counts' age (tests move it).
+    ListaPaginada(fw::data::ClientDataSet& lista, Executor executor, std::string chave,
+                  Relogio relogio = std::chrono::steady_clock::now);
     ListaPaginada(const ListaPaginada&) = delete;
     ListaPaginada& operator=(const ListaPaginada&) = delete;
     ~ListaPaginada();
@@ -215,6 +218,7 @@ private:
     fw::data::ClientDataSet& m_lista;
     Executor m_executor;
     std::string m_chave;
+    Relogio m_relogio;
     std::string m_consulta;      //!< the statement without its ORDER BY
     std::string m_base;          //!< what is read: m_consulta, maybe with its order's text
     std::string m_ordem_propria; //!< what followed its ORDER BY; empty: none

@@ -185,6 +185,8 @@ void Application::EndSession(const std::shared_ptr<Session>& session) {
         session->End();
         ++m_ended_unreturned;
         std::lock_guard lock(m_mutex);
+        // Until the process ends a resend still gets the answer it had.
+        if (m_stopping) m_ended_at_stop[session->Id()] = session;
         m_sessions.erase(session->Id());
         m_session_gone.notify_all();
     });
@@ -282,7 +284,7 @@ void Application::Handle(HttpRequest request, Reply reply) {
 }
 
 void Application::Dispatch(const HttpRequest& request, Kind kind, const Route* route, Reply reply) {
-    if (m_stopping) return reply(StopRefusal());
+    if (m_stopping) return kind == Kind::Event ? HandleEventAtStop(request, std::move(reply)) : reply(StopRefusal());
     try {
         switch (kind) {
             case Kind::Event: return HandleEvent(request, std::move(reply));
@@ -332,7 +334,7 @@ void Application::HandleEvent(const HttpRequest& request, Reply reply) {
         !SecretsEqual(request.Cookie(kBrowserCookie), session->BrowserKey()))
         return reply(JsonError(403, "token refused"));
     RunSerial(session, [this, session, body = std::move(body), reply = std::move(reply)] {
-        if (m_stopping) return reply(StopRefusal());  // not begun: refused whole
+        if (m_stopping) return reply(KeptOrRefused(*session, body));  // not begun: refused whole
         HttpResponse r;
         try {
             // The text kept for a resend is the text sent.
@@ -347,6 +349,40 @@ void Application::HandleEvent(const HttpRequest& request, Reply reply) {
         if (session->Terminating()) EndSession(session);
         reply(std::move(r));
     });
+}
+
+void Application::HandleEventAtStop(const HttpRequest& request, Reply reply) {
+    Json body = Json::parse(request.body, nullptr, false);
+    const auto text = [&body](const char* name) {
+        const auto it = body.is_object() ? body.find(name) : body.end();
+        return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::string sid = text("session");
+    std::shared_ptr<Session> session;
+    bool live = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const auto it = m_sessions.find(sid); it != m_sessions.end())
+            session = it->second->session, live = true;
+        else if (const auto ended = m_ended_at_stop.find(sid); ended != m_ended_at_stop.end())
+            session = ended->second;
+    }
+    if (!session || !SecretsEqual(text("token"), session->Token()) ||
+        !SecretsEqual(request.Cookie(kBrowserCookie), session->BrowserKey()))
+        return reply(StopRefusal());
+    // A live session's answer is read on its queue, after the job that may be giving it.
+    if (!live) return reply(KeptOrRefused(*session, body));
+    RunSerial(session, [this, session, body = std::move(body), reply = std::move(reply)] {
+        reply(KeptOrRefused(*session, body));
+    });
+}
+
+HttpResponse Application::KeptOrRefused(const Session& session, const Json& body) const {
+    const std::string* kept = session.AnswerKeptFor(body);
+    if (!kept) return StopRefusal();
+    HttpResponse r = HttpResponse::Json(200, *kept);
+    r.headers.emplace_back("Cache-Control", "no-store");
+    return r;
 }
 
 void Application::HandleUpload(const HttpRequest& request, Reply reply) {

@@ -67,7 +67,8 @@ public:
     bool WaitForNoSessions(std::chrono::steady_clock::time_point deadline) const;
     //! The server is stopping: from now on every request that has not started
     //! (an event queued behind its session's running one too) is refused
-    //! whole with StopRefusal(); what runs finishes.
+    //! whole with StopRefusal(), but the resend of an event its session
+    //! already ran gets the answer it had; what runs finishes.
     void BeginStop() { m_stopping = true; }
     bool Stopping() const { return m_stopping; }
     //! 503 with the unavailable text: the page shows it as a server that is gone.
@@ -103,6 +104,10 @@ private:
     void Dispatch(const HttpRequest& request, Kind kind, const Route* route, Reply reply);
     void HandleEntry(const HttpRequest& request, Reply reply);
     void HandleEvent(const HttpRequest& request, Reply reply);
+    //! At the stop an event is refused whole, unless it is the resend of
+    //! one its session ran: that gets the answer it had.
+    void HandleEventAtStop(const HttpRequest& request, Reply reply);
+    HttpResponse KeptOrRefused(const Session& session, const Json& body) const;
     void HandleUpload(const HttpRequest& request, Reply reply);
     HttpResponse HandleSessionFile(const HttpRequest& request);
     HttpResponse GoneResponse(const std::string& session_id) const;
@@ -124,6 +129,7 @@ private:
     mutable std::condition_variable m_session_gone;                    //!< a session left m_sessions
     std::map<std::string, std::shared_ptr<SessionSlot>> m_sessions;    //!< by session id
     std::map<std::string, std::string> m_ended;                        //!< id of an ended session -> its text
+    std::map<std::string, std::shared_ptr<Session>> m_ended_at_stop;  //!< ended by the stop, for their kept answers
     std::atomic<size_t> m_ended_unreturned{0};                         //!< sessions ended since ReturnFreedMemory
 };
 

@@ -51,6 +51,9 @@ constexpr auto kStopHandshakeGrace = std::chrono::seconds(1);
 // What the TLS layer has taken off the socket is not seen from here: at the
 // stop a read gets this long to show what its client already sent.
 constexpr auto kStopReadGrace = std::chrono::milliseconds(100);
+// A request refused at the stop while it still arrives: its rest is read
+// for this long at most before the connection is closed.
+constexpr auto kStopDrain = std::chrono::seconds(2);
 constexpr auto kSweepInterval = std::chrono::seconds(10);
 
 // Everything of a connection is bound to the one context that accepted it,
@@ -364,9 +367,11 @@ private:
             m_keep_alive = false;
             return Write(HttpResponse::Text(400, "Pedido inválido"));
         }
-        // Ended by the stop (a request begun is refused) or by the timer.
+        // Ended by the stop (a request begun is refused, the rest of it
+        // read after the answer) or by the timer.
         if (ec == net::error::operation_aborted && m_refuse && m_phase == Phase::Reading) {
             m_keep_alive = false;
+            m_drain = true;
             return Write(m_app.StopRefusal());
         }
         if (ec == net::error::operation_aborted) return CloseNow();
@@ -374,8 +379,8 @@ private:
         auto& req = m_parser->get();
         m_keep_alive = req.keep_alive();
         m_head = req.method() == http::verb::head;
-        // Read after the stop began: refused, nothing of it done.
-        if (m_counters.stopping) return Write(m_app.StopRefusal());
+        // Read after the stop began, it goes to the application all the
+        // same: that refuses it, or answers the resend of an event it ran.
         // Waiting for room counts as being with the application: the idle timer lets it be.
         m_phase = Phase::Application;
         m_counters.requests.Enter([self = this->shared_from_this()]() mutable {
@@ -386,11 +391,7 @@ private:
     }
 
     void Dispatch() {
-        // Waited for room until the stop: it never started.
-        if (m_counters.stopping) {
-            m_counters.requests.Leave();
-            return Write(m_app.StopRefusal());
-        }
+        // Waited for room until the stop, it is refused there (or answered as a resend).
         m_app.Handle(ToRequest(m_parser->release()), [self = this->shared_from_this()](HttpResponse response) {
             self->m_counters.requests.Leave();
             // Inline when answered on the connection's own thread (files);
@@ -416,9 +417,22 @@ private:
             // (Moved out: assigning an empty string would keep the buffer.)
             HttpResponse written = std::move(self->m_response);
             std::string().swap(self->m_head_text);
+            if (!ec && self->m_drain) return self->Drain();
             if (ec || !self->m_keep_alive) return self->Close();
             self->Read();
         });
+    }
+
+    //! A request refused while its client still sends it: the rest is read
+    //! (for a while at most) before the close, so that the client's writes
+    //! do not meet a reset connection before it reads the answer.
+    void Drain() {
+        m_phase = Phase::Closing;
+        beast::error_code ignored;
+        if constexpr (std::is_same_v<Stream, Socket>) m_stream.shutdown(tcp::socket::shutdown_send, ignored);
+        ExpireAfter(kStopDrain);  // then closed by the timer
+        http::async_read(m_stream, m_buffer, *m_parser,
+                         [self = this->shared_from_this()](beast::error_code, size_t) { self->Close(); });
     }
 
     void Close() {
@@ -447,6 +461,7 @@ private:
     bool m_keep_alive = true;
     bool m_head = false;
     bool m_refuse = false;  //!< the read was ended by the stop with part of a request come
+    bool m_drain = false;   //!< that request's rest is read once it is refused
     LiveConnections::Entry m_entry;
     bool m_registered = false;
 };
@@ -626,8 +641,8 @@ bool Server::Stop() {
     const auto deadline = Clock::now() + d.app.Config().stop_timeout;
     // Nothing new is taken: what has not started is refused whole (503), so
     // a page never sees half an event; what runs is answered.
-    d.counters.stopping = true;
     d.app.BeginStop();
+    d.counters.stopping = true;
     d.OnAcceptorThread([&d] {
         beast::error_code ec;
         d.acceptor->close(ec);

@@ -32,7 +32,8 @@ public:
     //! The port bound (useful when the configuration asked for 0).
     uint16_t Port() const;
     //! Stops accepting; a connection at rest is closed, a request not yet
-    //! started is refused (503), one under way is answered, and the sessions
+    //! started is refused (503; the resend of an event already run gets its
+    //! answer), one under way is answered, and the sessions
     //! end, each after its running job and all at once. Waits for that up to
     //! `WebConfig::stop_timeout`, then closes what is left and joins the
     //! threads (the workers' running jobs too). True when all was done in time.

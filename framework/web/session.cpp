@@ -44,6 +44,19 @@ size_t Fingerprint(std::initializer_list<std::string_view> parts) {
     return h;
 }
 
+//! What an event's post asks (its event, component, parameters and values):
+//! a resend asks the same.
+size_t PostDigest(const Json& body) {
+    const auto text = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    const auto event = body.find("event");
+    const auto component = body.find("component");
+    return Fingerprint({event != body.end() && event->is_string() ? event->get_ref<const std::string&>() : std::string_view(),
+                        component != body.end() && component->is_number_integer()
+                            ? std::to_string(component->get<int64_t>())
+                            : std::string("0"),
+                        text(body.value("params", Json::object())), text(body.value("values", Json::object()))});
+}
+
 // Set while an event that ends an entry runs (a box left, a grid cell
 // done): a message it shows is a refusal of what was typed, and the page
 // takes nothing else until the user has answered it. So the click that left
@@ -420,6 +433,15 @@ void Session::ReportException(std::exception_ptr e) {
     }
 }
 
+const std::string* Session::AnswerKeptFor(const Json& body) const {
+    if (m_answer.empty() || !body.is_object()) return nullptr;
+    const auto seq = body.find("seq");
+    if (seq == body.end() || !seq->is_number_integer() || seq->get<int64_t>() != m_answered_seq) return nullptr;
+    if (PostDigest(body) != m_answered_request) return nullptr;
+    spdlog::info("sessão {}: evento {} reenviado, respondido com a resposta já dada", m_id.substr(0, 8), m_answered_seq);
+    return &m_answer;
+}
+
 Json Session::HandlePost(const Json& body) {
     if (m_ended) throw ProtocolError(410, "session ended");
     if (!body.is_object()) throw ProtocolError(400, "not an object");
@@ -442,8 +464,7 @@ Json Session::HandlePost(const Json& body) {
 
     // The last post again: its answer was lost on the way and the page
     // resends it. It gets the answer it had; nothing runs twice.
-    const auto text = [](const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); };
-    const size_t request = Fingerprint({event, std::to_string(target), text(params), text(values)});
+    const size_t request = PostDigest(body);
     if (const std::string* kept = Resent(seq, request)) return Json::parse(*kept);
 
     // Check everything before changing anything.

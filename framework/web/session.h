@@ -180,6 +180,9 @@ public:
     std::string HandleUpload(int64_t seq, const std::string& name, const std::string& bytes);
     //! The text of the answer to the last post, as it was sent.
     const std::string& LastAnswer() const { return m_answer; }
+    //! That text when `body` is the resend of the post it answered (the
+    //! session ended since too); null otherwise. Runs nothing.
+    const std::string* AnswerKeptFor(const Json& body) const;
     //! Runs code as an event handler would run (tests, timers); returns the response.
     Json RunAsEvent(std::function<void()> fn);
     //! Ends the session: waiting handlers unwind, forms go, the cache folder is removed.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "framework/data/data_provider.h"
 #include "framework/data/firebird/script.h"
 #include "tests/core/dm_fixture.h"
+#include "tests/support/firebird_server.h"
 
 namespace tolv {
 namespace {
@@ -374,6 +376,46 @@ TEST_F(ListaPeloIndiceTest, AnotherSessionsCountOfTheSameSearchServesUntilAWrite
     abre(paginas_b, 1000);
     EXPECT_EQ(paginas_b.Total(), kMedidas - 1) << "a row not committed";
     sessao.TD.Rollback();
+}
+
+// Another program's writes are not told to this one: a new search takes
+// another session's count only while it is under 2 s old, its page showing
+// the other program's row meanwhile; past that it counts the row too.
+TEST_F(ListaPeloIndiceTest, AnotherSessionsCountServesANewSearchForTwoSecondsAtMost) {
+    auto agora = std::chrono::steady_clock::now();
+    const ListaPaginada::Relogio relogio = [&agora] { return agora; };
+    const ListaPaginada::Executor executor = [this]() -> ClientDataSet& { return *dm->cdsGet_Data; };
+    ClientDataSet lista_a{"cdsA"}, lista_b{"cdsB"}, lista_c{"cdsC"};
+    ListaPaginada a{lista_a, executor, "PV_CODIGO", relogio}, b{lista_b, executor, "PV_CODIGO", relogio},
+        c{lista_c, executor, "PV_CODIGO", relogio};
+    const auto contagens = [this] {
+        const auto n = std::count_if(comandos.begin(), comandos.end(),
+                                     [](const std::string& s) { return s.find("COUNT(*)") != std::string::npos; });
+        comandos.clear();
+        return n;
+    };
+    const auto abre = [](ListaPaginada& p) {
+        p.Abre("SELECT * FROM ZQ_TBPROV WHERE PV_CODIGO >= 1000 ORDER BY PV_CODIGO DESC", {}, kLinhas);
+    };
+
+    abre(a);
+    EXPECT_EQ(contagens(), 1);
+    int status = 0;
+    const std::string saida = testing::RunProgram({"isql-fb", "-q", "-bail", "-ch", "UTF8", dbs.Paths().main},
+                                                  {"ISC_USER=SYSDBA"}, status,
+                                                  "INSERT INTO ZQ_TBPROV VALUES (5001, 'DE OUTRO PROGRAMA');\nCOMMIT;\n");
+    ASSERT_EQ(status, 0) << saida;
+
+    agora += std::chrono::milliseconds(1900);
+    abre(b);
+    EXPECT_EQ(contagens(), 0) << "a's count, taken 1.9 s before";
+    EXPECT_EQ(b.Total(), kMedidas);
+    EXPECT_EQ(lista_b.FieldByName("PV_CODIGO").AsInteger(), 5001) << "the page reads the rows as they are";
+
+    agora += std::chrono::milliseconds(100);
+    abre(c);
+    EXPECT_EQ(contagens(), 1) << "a's count, taken 2 s before, is too old";
+    EXPECT_EQ(c.Total(), kMedidas + 1);
 }
 
 TEST_F(ListaPeloIndiceTest, RowsAnotherSessionChangesNeitherRepeatNorSkipRows) {

@@ -228,6 +228,13 @@ public:
         if (m_pid > 0) kill(m_pid, sinal);
     }
     std::string Saida() const { return LeArquivo(m_saida); }
+    //! True once its output holds `trecho` (false after `prazo` without it).
+    bool Disse(const std::string& trecho, std::chrono::seconds prazo = std::chrono::seconds(60)) const {
+        for (const auto ate = std::chrono::steady_clock::now() + prazo;; std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+            if (Saida().find(trecho) != std::string::npos) return true;
+            if (std::chrono::steady_clock::now() > ate) return false;
+        }
+    }
 
 private:
     std::string m_saida;

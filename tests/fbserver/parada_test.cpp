@@ -65,14 +65,6 @@ struct ProgramaNoServidor {
         for (size_t i; (i = link.find("&amp;")) != std::string::npos;) link.replace(i, 5, "&");
         return link;
     }
-    //! True once the log holds `trecho` (false after `prazo` without it).
-    bool NoLog(const std::string& trecho, std::chrono::seconds prazo = std::chrono::seconds(60)) const {
-        for (auto i = 10 * prazo.count(); i > 0; --i) {
-            if (programa.Saida().find(trecho) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
 
     TempFolder dir;
     uint16_t porta;
@@ -195,11 +187,12 @@ TEST(Parada, EverySaveUnderWayIsAnsweredAndWhatCameLaterIsRefused) {
 
     const auto inicio = Relogio::now();
     p.programa.Sinal(SIGTERM);
-    ASSERT_TRUE(p.NoLog("encerrando (sinal 15)")) << p.programa.Saida();
+    ASSERT_TRUE(p.programa.Disse("encerrando (sinal 15)")) << p.programa.Saida();
     // New requests are refused from here on (said at once after the line above).
-    EXPECT_TRUE(p.NoLog("parando: ", std::chrono::seconds(10))) << p.programa.Saida();
+    EXPECT_TRUE(p.programa.Disse("parando: ", std::chrono::seconds(10))) << p.programa.Saida();
     EXPECT_TRUE(em_repouso.Closed());
-    tardia.Send(post.substr(post.size() - 5));
+    // Refused at once, maybe before these bytes come: the answer is read however their write ends.
+    tardia.SendUnlessClosed(post.substr(post.size() - 5));
     const auto recusa = tardia.Answer();
     ASSERT_TRUE(recusa.has_value()) << "the late save got no answer";
     EXPECT_EQ(recusa->result_int(), 503);

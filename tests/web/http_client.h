@@ -73,6 +73,13 @@ public:
     }
     //! Writes bytes as they are (a request, or part of one).
     void Send(const std::string& bytes) { boost::asio::write(m_stream, boost::asio::buffer(bytes)); }
+    //! Writes bytes the server may no longer read (it answered and closed
+    //! meanwhile); false when the write failed. The answer is read all the same.
+    bool SendUnlessClosed(const std::string& bytes) {
+        boost::system::error_code ec;
+        boost::asio::write(m_stream, boost::asio::buffer(bytes), ec);
+        return !ec;
+    }
     //! The next answer; nullopt when the server closed the connection first
     //! (or sent nothing for 30 s).
     std::optional<boost::beast::http::response<boost::beast::http::string_body>> Answer() {

@@ -89,10 +89,11 @@ protected:
         m_port = m_server->Port();
     }
 
-    //! Serves over TLS with a self-signed certificate.
-    void StartTls() {
+    //! Serves over TLS with a self-signed certificate, on `threads` threads.
+    void StartTls(int threads = 2) {
         WriteSelfSigned(m_dir);
         WebConfig cfg = Config();
+        cfg.threads = threads;
         cfg.tls_certificate = (m_dir / "cert.pem").string();
         cfg.tls_key = (m_dir / "key.pem").string();
         Start(cfg);
@@ -156,7 +157,7 @@ TEST_F(ServerConnections, TlsRequestStillArrivingIsRefusedAtTheStop) {
 // handshake message, which the request follows at once: the handshake is
 // finished and the request refused, the connection not reset under it.
 TEST_F(ServerConnections, TlsRequestBehindAHandshakeUnderWayIsRefusedAtTheStop) {
-    StartTls();
+    StartTls(1);  // one thread: the stop reaches its connections in the order they came
 
     // A client over memory buffers, so its last handshake message and the
     // request can be held back until the stop has begun.
@@ -189,9 +190,25 @@ TEST_F(ServerConnections, TlsRequestBehindAHandshakeUnderWayIsRefusedAtTheStop) 
     }
     const std::string begun = "POST /_ev HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 100\r\n\r\n{\"seq\":";
     ASSERT_EQ(SSL_write(tls.get(), begun.data(), static_cast<int>(begun.size())), static_cast<int>(begun.size()));
+    // A connection that came after it, served and at rest: the stop closes
+    // it once it told the one whose handshake is under way.
+    ssl::context client(ssl::context::tls_client);
+    client.set_verify_mode(ssl::verify_none);
+    ssl::stream<net::ip::tcp::socket> at_rest(ioc, client);
+    at_rest.next_layer().connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), m_port));
+    at_rest.handshake(ssl::stream_base::client);
+    http::request<http::empty_body> get(http::verb::get, "/pagina.html", 11);
+    get.set(http::field::host, "127.0.0.1");
+    http::write(at_rest, get);
+    beast::flat_buffer buffer;
+    http::response<http::string_body> served;
+    http::read(at_rest, buffer, served);
+    ASSERT_EQ(served.result_int(), 200);
 
     auto stopped = std::async(std::launch::async, [&] { return m_server->Stop(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the stop reaches the connection first
+    for (char chunk[4096]; !ec;) at_rest.next_layer().read_some(net::buffer(chunk), ec);
+    ASSERT_TRUE(ec == net::error::eof || ec == net::error::connection_reset) << ec.message();
+    ec = {};
     flush();
     std::string answer;
     for (;;) {

@@ -132,6 +132,10 @@ protected:
     //! The raw bytes of the page's next click on "Salvar".
     static std::string Click(Page& p) {
         p.post["seq"] = p.post["seq"].get<int>() + 1;
+        return Bytes(p);
+    }
+    //! The raw bytes of the page's post as it stands.
+    static std::string Bytes(const Page& p) {
         const std::string text = p.post.dump();
         return "POST /_ev HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + p.cookie +
                "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text;
@@ -237,6 +241,28 @@ TEST_F(ServerStop, RequestsStillArrivingAreRefusedAtOnce) {
     EXPECT_EQ(m_gate.Entered(), 0);
 }
 
+// A client still sending its request when the refusal comes reads it and
+// finishes sending: the connection is closed once the rest came, not reset
+// under its writes.
+TEST_F(ServerStop, AClientStillSendingWhenRefusedFinishesItsRequest) {
+    Start();
+    const std::string body(4 << 20, ' ');
+    KeptAlive client(m_port);
+    ASSERT_EQ(client.Get("/pagina.html"), 200);
+    client.Send("POST /_ev HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: " +
+                std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 4096));
+
+    auto stopped = std::async(std::launch::async, [&] { return m_server->Stop(); });
+    const auto refused = client.Answer();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->result_int(), 503);
+    // Piece by piece: a write after the connection was closed fails.
+    for (size_t at = 4096; at < body.size(); at += 4096)
+        ASSERT_TRUE(client.SendUnlessClosed(body.substr(at, 4096))) << at << " of " << body.size() << " bytes sent";
+    EXPECT_TRUE(client.Closed());
+    EXPECT_TRUE(stopped.get());
+}
+
 // An answer that began before the stop said the connection stays, so its
 // client sent the next request on it: once the answer is written that
 // request is refused (503), not lost with a connection closed under it.
@@ -274,6 +300,57 @@ TEST_F(ServerStop, ARequestSentAfterAnAnswerSayingTheConnectionStaysIsRefused) {
         EXPECT_TRUE(client->Closed());
     }
     EXPECT_TRUE(stopped.get()) << "the stop waited out its " << m_cfg.stop_timeout.count() << " s";
+}
+
+// A page whose answer was lost sends the event again. Sent as the stop
+// begins (behind an answer that said the connection stays), it gets the
+// answer the event had, and nothing runs again; a new event, or another post
+// under the same number, is refused whole.
+TEST_F(ServerStop, AResendDuringTheStopGetsTheAnswerItHad) {
+    const std::string large(16 << 20, 'x');
+    std::ofstream(m_dir / "web" / "grande.bin", std::ios::binary) << large;
+    Start();
+    m_gate.Open();
+    Page page = Open();
+    const std::string click = Click(page);
+    KeptAlive first(m_port);
+    first.Send(click);
+    const auto saved = first.Answer();
+    ASSERT_TRUE(saved.has_value());
+    ASSERT_EQ(saved->result_int(), 200);
+    ASSERT_NE(saved->body().find("Registro salvo com sucesso!"), std::string::npos) << saved->body();
+
+    Page other = page;
+    other.post["params"] = {{"outro", 1}};
+    Page next = page;
+    const struct {
+        const char* what;
+        std::string bytes;
+        int status;
+    } cases[] = {{"the resend", click, 200}, {"another post under its number", Bytes(other), 503},
+                 {"the next event", Click(next), 503}};
+    std::vector<std::unique_ptr<KeptAlive>> clients;
+    for (const auto& c : cases) {
+        clients.push_back(std::make_unique<KeptAlive>(m_port));
+        clients.back()->Send("GET /grande.bin HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        ASSERT_TRUE(clients.back()->AnswerBegun());
+        clients.back()->Send(c.bytes);
+    }
+
+    auto stopped = std::async(std::launch::async, [&] { return m_server->Stop(); });
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const auto file = clients[i]->Answer();
+        ASSERT_TRUE(file.has_value());
+        EXPECT_EQ(file->body().size(), large.size());
+        const auto answer = clients[i]->Answer();
+        ASSERT_TRUE(answer.has_value()) << "no answer";
+        EXPECT_EQ(answer->result_int(), cases[i].status);
+        EXPECT_EQ(answer->body(), cases[i].status == 200 ? saved->body() : ServerMessages().unavailable);
+        EXPECT_FALSE(answer->keep_alive());
+    }
+    EXPECT_TRUE(stopped.get());
+    EXPECT_EQ(m_gate.Entered(), 1) << "the save ran again";
 }
 
 // Without the server: a click queued behind its session's running one is
@@ -317,6 +394,82 @@ TEST(ApplicationStop, AnEventQueuedBehindItsSessionsRunningOneIsRefused) {
     EXPECT_EQ(first.get(), 200);
     EXPECT_EQ(second.get(), 503);
     EXPECT_EQ(gate.Entered(), 1);
+    for (auto& t : threads)
+        if (t.joinable()) t.join();
+    app.SetRunner(nullptr);
+    fs::remove_all(cfg.cache_root);
+}
+
+// Without the server: the resend of a click queued behind the click itself
+// (a proxy gave up waiting for it) gets its answer once the click ran after
+// the stop began, and so does one that comes once the stop ended the
+// session. Nothing runs twice, and only the page's own resend gets it.
+TEST(ApplicationStop, AResendGetsTheAnswerItHadBeforeAndAfterItsSessionEnds) {
+    Gate gate;
+    WebConfig cfg;
+    cfg.cache_root = fs::temp_directory_path() / ("tolv-stop-" + RandomId().substr(0, 10));
+    Application app(cfg);
+    std::vector<std::thread> threads;
+    std::mutex threads_mutex;
+    app.SetRunner([&](std::function<void()> job) {
+        std::lock_guard lock(threads_mutex);
+        threads.emplace_back(std::move(job));
+    });
+    auto s = app.OpenSession({}, RandomId());
+    s->RunAsEvent([&] { s->CreateForm<SavingForm>(gate).Show(); });
+    const Json click{{"session", s->Id()}, {"token", s->Token()}, {"seq", 1}, {"event", "click"},
+                     {"component", s->FindIf([](Component& c) { return c.Name() == "btnSalvar"; })->Id()}};
+    const auto post = [&](const Json& body, const std::string& cookie) {
+        HttpRequest r;
+        r.method = "POST";
+        r.path = "/_ev";
+        r.headers["cookie"] = "tolv_bk=" + cookie;
+        r.body = body.dump();
+        auto answer = std::make_shared<std::promise<HttpResponse>>();
+        auto got = answer->get_future();
+        app.Handle(std::move(r), [answer](HttpResponse res) { answer->set_value(std::move(res)); });
+        return got;
+    };
+    auto first = post(click, s->BrowserKey());
+    ASSERT_TRUE(gate.WaitEntered(1));
+    auto queued = post(click, s->BrowserKey());
+    {
+        std::lock_guard lock(threads_mutex);
+        threads.back().join();  // queued behind the first
+    }
+    app.BeginStop();
+    gate.Open();
+    const HttpResponse saved = first.get();
+    ASSERT_EQ(saved.status, 200);
+    ASSERT_NE(saved.Body().find("Registro salvo com sucesso!"), std::string::npos) << saved.Body();
+    const HttpResponse resent = queued.get();
+    EXPECT_EQ(resent.status, 200);
+    EXPECT_EQ(resent.Body(), saved.Body());
+
+    app.EndAllSessions();
+    ASSERT_TRUE(app.WaitForNoSessions(std::chrono::steady_clock::now() + std::chrono::seconds(30)));
+    Json other_token = click, other_params = click, next = click;
+    other_token["token"] = RandomId();
+    other_params["params"] = {{"outro", 1}};
+    next["seq"] = 2;
+    const struct {
+        const char* what;
+        Json body;
+        std::string cookie;
+        int status;
+    } cases[] = {{"the resend", click, s->BrowserKey(), 200},
+                 {"another token", other_token, s->BrowserKey(), 503},
+                 {"another browser", click, RandomId(), 503},
+                 {"another post under its number", other_params, s->BrowserKey(), 503},
+                 {"the next event", next, s->BrowserKey(), 503}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const HttpResponse r = post(c.body, c.cookie).get();
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.Body(), c.status == 200 ? saved.Body() : ServerMessages().unavailable);
+    }
+    EXPECT_EQ(gate.Entered(), 1);
+    std::lock_guard lock(threads_mutex);
     for (auto& t : threads)
         if (t.joinable()) t.join();
     app.SetRunner(nullptr);
