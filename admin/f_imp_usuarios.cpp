@@ -34,6 +34,7 @@ TfimpUsuarios::TfimpUsuarios(Session& s) : Form(s) {
     BitLayout->SetScreenMask("Visualizando Impressão ...");
     BitLayout->OnClick.Connect(this, &TfimpUsuarios::BitLayoutClick);
     BitSair = botao("BitSair", "Sair", 232);
+    BitSair->SetAbandons(true);  // a way out like the window's ×
     BitSair->OnClick.Connect(this, &TfimpUsuarios::BitSairClick);
 }
 

@@ -68,6 +68,7 @@ TfrmImpressao::TfrmImpressao(Session& s) : Form(s) {
     btnSair = UniPanel2->Add<Button>("Sair");
     btnSair->SetName("btnSair");
     btnSair->SetBounds(8, 9, 100, 28);
+    btnSair->SetAbandons(true);  // the preview's only way out
     btnSair->OnClick.Connect(this, &TfrmImpressao::btnSairClick);
 
     fmeRelatorio = Add<TUniURLFrameRelatorio>();

@@ -99,6 +99,7 @@ TfrmRelatorios::TfrmRelatorios(Session& s) : Form(s) {
     btnSair = pnRodape->Add<Button>("Sair");
     btnSair->SetName("btnSair");
     btnSair->SetBounds(450, 8, 90, 28);
+    btnSair->SetAbandons(true);  // a way out like the window's ×
     btnSair->OnClick.Connect(this, &TfrmRelatorios::btnSairClick);
 
     dsRelatorio = std::make_unique<fw::data::DataSource>(dm(s).cdsRelatorio);

@@ -50,6 +50,7 @@ TUniFormImpressao::TUniFormImpressao(Session& s, const std::string& _URL) : Form
     btnSair = pnRodape->Add<Button>("Sair");
     btnSair->SetName("btnSair");
     btnSair->SetBounds(790, 8, 96, 28);
+    btnSair->SetAbandons(true);  // a way out like the window's ×
     btnSair->OnClick.Connect(this, &TUniFormImpressao::btnSairClick);
 
     UniURLFrame1 = Add<UrlFrame>();

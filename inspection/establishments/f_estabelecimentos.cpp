@@ -754,8 +754,7 @@ void TfrmEstabelecimento::AtividadeCnaeChange(Field& campo) {
             linha.FieldByName(c).SetValue(runner.FieldByName(c).Value());
     runner.Close();
     if (!achou) {
-        MostraMensagem("Atividade (CNAE) não existe!", icAlerta);
-        linha.Cancel();
+        gAtividades->RecusaCodigo(campo, "Atividade (CNAE) não existe!", icAlerta);
     } else if (AtividadeIsenta(linha.FieldByName("CN_LICFSN").Value())) {
         // Its CEVS cells lock: what was typed there goes, and the user is told.
         Field& cevs = linha.FieldByName("CD_CEVS");

@@ -1,6 +1,7 @@
 #include "inspection/forms/f_cadastro_detalhe.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "common/dataset_helpers.h"
 #include "common/mensagens.h"
@@ -9,6 +10,7 @@
 #include "common/trata_erro.h"
 #include "core/classe_base.h"
 #include "core/dm_principal.h"
+#include "framework/util/text.h"
 
 namespace tolv {
 
@@ -55,6 +57,29 @@ std::string TextoRepetida(const GradeDetalhe& g) {
     std::vector<std::string> valores;
     for (const std::string& c : g.info.unicos) valores.push_back(Trim(g.cds->FieldByName(c).AsString()));
     return NomeDaChave(g.info, valores) + " já consta na lista!";
+}
+
+//! Whether the row being edited holds anything in a column the user types
+//! (a mask's separators alone are nothing).
+bool TemDigitado(const GradeDetalhe& g) {
+    for (const ColunaDetalhe& c : g.info.colunas) {
+        if (c.leitura) continue;
+        const fw::data::Field* f = g.cds->FindField(c.campo);
+        if (!f || f->IsNull()) continue;
+        const std::string texto = f->AsString();
+        if (std::any_of(texto.begin(), texto.end(), [](unsigned char ch) { return std::isalnum(ch) || ch >= 0x80; }))
+            return true;
+    }
+    return false;
+}
+
+//! The row's `unicos` as they stand now, for a refusal to put back.
+void GuardaAceitos(GradeDetalhe& g) {
+    g.aceitos.clear();
+    for (const std::string& c : g.info.unicos) {
+        const fw::data::Field* f = g.cds->FindField(c);
+        g.aceitos.push_back(f ? f->Value() : Value());
+    }
 }
 
 //! Makes the row holding these `unicos` the grid's current one.
@@ -187,11 +212,29 @@ std::vector<std::string> GradeDetalhe::IncluidaPorOutro() const {
     return {};
 }
 
-bool GradeDetalhe::RecusaRepetida() {
+void GradeDetalhe::RecusaCodigo(fw::data::Field& campo, const std::string& texto, IconeMensagem icone) {
+    ClientDataSet& d = *cds;
+    if (Editando(d)) {
+        Value anterior;
+        for (size_t i = 0; i < info.unicos.size() && i < aceitos.size(); ++i)
+            if (fw::util::AsciiUpper(info.unicos[i]) == fw::util::AsciiUpper(campo.Name())) anterior = aceitos[i];
+        {
+            struct Fim {
+                bool& repondo;
+                ~Fim() { repondo = false; }
+            } fim{repondo};
+            repondo = true;
+            campo.SetValue(anterior);
+        }
+        // A new row left with nothing typed goes, as if never added.
+        if (d.State() == DataSetState::Insert && !TemDigitado(*this)) d.Cancel();
+    }
+    MostraMensagem(texto, icone);
+}
+
+bool GradeDetalhe::RecusaRepetida(fw::data::Field& campo) {
     if (!Repetida()) return false;
-    const std::string texto = TextoRepetida(*this);
-    cds->Cancel();
-    MostraMensagem(texto, icInformacao);
+    RecusaCodigo(campo, TextoRepetida(*this), icInformacao);
     return true;
 }
 
@@ -257,6 +300,8 @@ TfrmCadastroDetalhe::~TfrmCadastroDetalhe() {
         g->cds->OnNewRecord = nullptr;
         g->cds->BeforePost = nullptr;
         g->cds->AfterOpen = nullptr;
+        g->cds->AfterInsert = nullptr;
+        g->cds->AfterEdit = nullptr;
     }
 }
 
@@ -324,6 +369,9 @@ GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Comp
         }
         if (g.ValidaLinha) g.ValidaLinha(g, linha);
     };
+    // What a refused code puts back.
+    g.cds->AfterInsert = [&g](ClientDataSet&) { GuardaAceitos(g); };
+    g.cds->AfterEdit = [&g](ClientDataSet&) { GuardaAceitos(g); };
     g.cds->AfterOpen = [&g](ClientDataSet& linhas) {
         if (g.Aberto) g.Aberto(g);
         // A field known only by its column name (the screen's own field
@@ -332,13 +380,15 @@ GradeDetalhe& TfrmCadastroDetalhe::AdicionaDetalhe(const DetalheInfo& info, Comp
         for (const ColunaDetalhe& c : g.info.colunas)
             if (fw::data::Field* f = linhas.FindField(c.campo); f && f->DisplayLabel() == f->Name() && !c.titulo.empty())
                 f->SetDisplayLabel(c.titulo);
-        // After the screen's own handling of a code (its lookup), a repeat is refused.
+        // A repeat is refused before the screen's own handling of a code (its
+        // lookup), which so never fills the row from a code that does not stay.
         for (const std::string& c : g.info.unicos)
             if (fw::data::Field* f = linhas.FindField(c)) {
-                fw::data::Hook<void(fw::data::Field&)> antes = f->OnChange;
-                f->OnChange = [&g, antes](fw::data::Field& campo) {
-                    if (antes) antes(campo);
-                    g.RecusaRepetida();
+                fw::data::Hook<void(fw::data::Field&)> depois = f->OnChange;
+                f->OnChange = [&g, depois](fw::data::Field& campo) {
+                    if (g.repondo || g.RecusaRepetida(campo)) return;
+                    if (depois) depois(campo);
+                    GuardaAceitos(g);
                 };
             }
     };

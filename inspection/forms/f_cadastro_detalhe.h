@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "common/mensagens.h"
 #include "inspection/forms/f_cadastro.h"
 
 namespace tolv {
@@ -114,9 +115,19 @@ struct GradeDetalhe {
     //! holds for the master though the grid did not when it was loaded (a
     //! row another user saved meanwhile); empty when there is none.
     std::vector<std::string> IncluidaPorOutro() const;
-    //! Refuses a repeated row being edited: says so, naming its code, and
-    //! cancels it (a new row goes, a changed one is as it was); true then.
-    bool RecusaRepetida();
+    //! Refuses the code just written into `campo`, one of `unicos` (from its
+    //! OnChange): the cell gets back the value it held and the row stays,
+    //! with what else it holds; a row being added that then holds nothing
+    //! goes. Shows `texto`. Every refusal of a detail code goes through here.
+    void RecusaCodigo(fw::data::Field& campo, const std::string& texto, IconeMensagem icone);
+    //! Refuses, as RecusaCodigo, a code that repeats another row's (or the
+    //! master's), naming it; true then.
+    bool RecusaRepetida(fw::data::Field& campo);
+    //! The `unicos` as the row held them before the change being handled
+    //! (taken as the row goes into edit, and after each code it keeps).
+    std::vector<fw::data::Value> aceitos;
+    //! A refused code being put back: the field's handlers do not run.
+    bool repondo = false;
 
     //! Puts the current row into edit (appending one to an empty grid) and runs Busca.
     void btnBuscaClick();

@@ -164,6 +164,7 @@ void TfrmControle_Visitas::CriaComponentes() {
     btnEmitir = botao("btnEmitir", "Emitir Formulário", 536, 130);
     btnLayout = botao("btnLayout", "Layout", 672, 88);
     btnSair = botao("btnSair", "Sair", 766, 88);
+    btnSair->SetAbandons(true);  // a date or code left typed is not judged
 
     dbgLista = Add<DBGrid>();
     dbgLista->SetName("dbgLista");

@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, enabled, reescreve } from './modulo.mjs';
+import { entra, enabled, reescreve, responde as ok, novaVisita } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -15,13 +15,6 @@ after(async () => {
   await browser?.close();
   await server?.stop();
 });
-
-const ok = async (page, texto) => {
-  await page.getByText(texto, { exact: true }).waitFor();
-  assert.deepEqual(await page.locator('.tv-dialog-text').allTextContents(), [texto]);
-  await page.getByRole('button', { name: 'OK', exact: true }).click();
-  await page.locator('.tv-dialog-overlay').waitFor({ state: 'detached' });
-};
 
 // "Incluir", the lookup left, the code typed into the new row.
 const digitado = (codigo) => async (page, lookup) => {
@@ -40,6 +33,20 @@ const escolhido = (busca, nome) => async (page, lookup) => {
   await lookup.waitFor({ state: 'hidden' });
 };
 
+// A new shared visit of agent 02, on its page of further agents.
+const acompanhantes = async (page) => {
+  const form = await novaVisita(page, { compartilhada: true });
+  await form.locator('.tv-tab', { hasText: '.: Visita Compartilhada :.' }).click();
+  return { form, grade: form.locator('[data-name="dbgVisProf"]'), lookup: page.locator('[data-name="frmPesquisa_Simples"]') };
+};
+
+// "Incluir" on the further agents, then `inclui` in its lookup.
+const incluiAcompanhante = async (page, form, lookup, inclui) => {
+  await form.locator('[data-name="btnIncluirVisProf"]').click();
+  await lookup.locator('[data-name="btncancel"]').waitFor();
+  await inclui(page, lookup);
+};
+
 const JOSE = 'JOSÉ ANTÔNIO RIBEIRO';
 const MARIANA = 'MARIANA FERNANDES DA SILVA';
 const CASOS = [
@@ -51,19 +58,9 @@ const CASOS = [
 
 test('the visit\'s own agent and an agent already listed are refused as further agents, typed or chosen', async () => {
   const page = await entra(browser, server);
-  const form = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
-  await form.locator('[data-name="btnIncluir"]').click();
-  await page.waitForFunction(enabled, 'dbeCD_AGENTE');
-  await form.locator('[data-name="dbeCD_AGENTE"]').fill('02');
-  await form.locator('[data-name="dbeCD_ESTABELECIMENTO"]').fill('138');
-  await form.locator('[data-name="chkCompartilhada"]').click();
-  await form.locator('.tv-tab', { hasText: '.: Visita Compartilhada :.' }).click();
-  const grade = form.locator('[data-name="dbgVisProf"]');
-  const lookup = page.locator('[data-name="frmPesquisa_Simples"]');
+  const { form, grade, lookup } = await acompanhantes(page);
   for (const c of CASOS) {
-    await form.locator('[data-name="btnIncluirVisProf"]').click();
-    await lookup.locator('[data-name="btncancel"]').waitFor();
-    await c.inclui(page, lookup);
+    await incluiAcompanhante(page, form, lookup, c.inclui);
     if (c.recusa) await ok(page, 'Agente já foi selecionado!');
     else await grade.getByText(c.fica, { exact: true }).waitFor();
     // The grid keeps the one agent.
@@ -87,19 +84,9 @@ test('the visit\'s own agent and an agent already listed are refused as further 
 // companion taken out the visit is saved.
 test('a visit whose agent became one of its further agents is refused at Salvar', async () => {
   const page = await entra(browser, server);
-  const form = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
-  await form.locator('[data-name="btnIncluir"]').click();
-  await page.waitForFunction(enabled, 'dbeCD_AGENTE');
-  await form.locator('[data-name="dbeCD_AGENTE"]').fill('02');
-  await form.locator('[data-name="dbeCD_ESTABELECIMENTO"]').fill('138');
-  await form.locator('[data-name="chkCompartilhada"]').click();
-  await form.locator('.tv-tab', { hasText: '.: Visita Compartilhada :.' }).click();
-  const grade = form.locator('[data-name="dbgVisProf"]');
-  const lookup = page.locator('[data-name="frmPesquisa_Simples"]');
+  const { form, grade, lookup } = await acompanhantes(page);
   for (const c of [{ codigo: '01' }, { codigo: '02', recusa: true }]) {
-    await form.locator('[data-name="btnIncluirVisProf"]').click();
-    await lookup.locator('[data-name="btncancel"]').waitFor();
-    await digitado(c.codigo)(page, lookup);
+    await incluiAcompanhante(page, form, lookup, digitado(c.codigo));
     if (c.recusa) await ok(page, 'Agente já foi selecionado!');
     else await grade.getByText(JOSE, { exact: true }).waitFor();
   }

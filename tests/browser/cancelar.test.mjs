@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, enabled, quieta, anyEnabled, contaMensagens, mensagensVistas, digita, inserindo, ESTABELECIMENTOS } from './modulo.mjs';
+import { abre, enabled, digita, inserindo, percorreSaidas, ESTABELECIMENTOS } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -28,6 +28,13 @@ const digitaNaNovaLinha = async (page, form, grade, lookup, codigo) => {
   await page.keyboard.type(codigo);
 };
 
+// Out of the edit: Inserir live again, Salvar greyed out. A dialog closes.
+const cancela = (nome = 'btnCancelar') => ({ como: nome, controle: (page, janela) => janela.locator(`[data-name="${nome}"]`),
+  saiu: async (page, janela) => (await janela.locator('[data-name="btnIncluir"]').isEnabled()) &&
+    (await janela.locator('[data-name="btnSalvar"]').isDisabled()) });
+const fechaDialogo = (nome) => ({ como: nome, controle: (page, janela) => janela.locator(`[data-name="${nome}"]`),
+  saiu: (page, janela) => janela.isHidden() });
+
 // Each case leaves a wrong code typed and returns the window Cancelar is in.
 const CASOS = [
   {
@@ -39,7 +46,7 @@ const CASOS = [
       await digita(page, form, 'dbeSG_CODIGO', '999');
       return form;
     },
-    aba: 'Cad. CNAE',
+    saida: cancela(),
   },
   {
     caso: 'logradouro do estabelecimento',
@@ -48,7 +55,7 @@ const CASOS = [
       await digita(page, form, 'dbeCD_LOGRADOURO', '99999');
       return form;
     },
-    aba: 'Cad. Estabelecimentos',
+    saida: cancela(),
   },
   {
     caso: 'agente da produção diária',
@@ -58,7 +65,7 @@ const CASOS = [
       await digita(page, form, 'dbeCD_AGENTE', '99');
       return form;
     },
-    aba: 'Produção Diária',
+    saida: cancela(),
   },
   {
     caso: 'estabelecimento da visita',
@@ -68,7 +75,7 @@ const CASOS = [
       await digita(page, form, 'dbeCD_ESTABELECIMENTO', '99999');
       return form;
     },
-    aba: 'Registro Visita',
+    saida: cancela(),
   },
   {
     caso: 'técnico numa linha nova',
@@ -84,7 +91,7 @@ const CASOS = [
       await digitaNaNovaLinha(page, form, 'EstRes', { janela: 'frmPesquisa_Simples', cancelar: 'btncancel' }, '999');
       return form;
     },
-    aba: 'Cad. Estabelecimentos',
+    saida: cancela(),
   },
   {
     caso: 'atividade numa linha nova',
@@ -94,7 +101,7 @@ const CASOS = [
       await digitaNaNovaLinha(page, form, 'EstCna', { janela: 'frmPesq_CNAE', cancelar: 'btnCancelar' }, '9999999');
       return form;
     },
-    aba: 'Cad. Estabelecimentos',
+    saida: cancela(),
   },
   {
     caso: 'estabelecimento do relatório',
@@ -106,7 +113,7 @@ const CASOS = [
       await digita(page, dialogo, 'edEstabelecimento', '99999');
       return dialogo;
     },
-    cancelar: 'btnSair',
+    saida: fechaDialogo('btnSair'),
   },
   {
     caso: 'agente da agenda',
@@ -115,35 +122,10 @@ const CASOS = [
       await digita(page, agenda, 'edAgente', '99');
       return agenda;
     },
-    cancelar: 'btnSair',
+    saida: fechaDialogo('btnSair'),
   },
 ];
 
-// Each case on a page of its own; every case that fails is named.
 test('one click on Cancelar abandons the edit, whatever wrong code was left in a box or a cell', async () => {
-  const falhas = [];
-  for (const c of CASOS) {
-    const page = await entra(browser, server);
-    try {
-      await contaMensagens(page);
-      const janela = await c.prepara(page);
-      await quieta(page);
-      assert.deepEqual(await mensagensVistas(page), [], 'a message before Cancelar');
-      await janela.locator(`[data-name="${c.cancelar || 'btnCancelar'}"]`).click();
-      await quieta(page);
-      const vistas = await mensagensVistas(page);
-      assert.deepEqual(vistas, [], `messages after Cancelar: ${vistas.join(' | ')}`);
-      if (c.aba) {
-        // Out of the edit: Inserir live again, Salvar greyed out.
-        assert.equal(await janela.locator('[data-name="btnIncluir"]').isEnabled(), true, 'Inserir');
-        assert.equal(await janela.locator('[data-name="btnSalvar"]').isDisabled(), true, 'Salvar');
-      } else {
-        assert.equal(await janela.isHidden(), true, 'the dialog still open');
-      }
-    } catch (e) {
-      falhas.push(`${c.caso}: ${e.message.split('\n')[0]}`);
-    }
-    await page.close();
-  }
-  assert.deepEqual(falhas, []);
+  assert.deepEqual(await percorreSaidas(browser, server, CASOS), []);
 });

@@ -1,11 +1,11 @@
-// A close is a way out like "Cancelar": a tab's ×, a window's × and the
-// attachments' "Fechar" leave at the first click, whatever wrong code was
-// left typed in a box or a new grid cell. The code is not looked up, so no
+// A close is a way out like "Cancelar": a tab's ×, a window's ×, the
+// attachments' "Fechar" and a window's "Sair" leave at the first click,
+// whatever wrong code was left typed in a box or a new grid cell. The code is not looked up, so no
 // message refuses it; a record with changes asks first whether to drop them.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre, abreAnexos, quieta, anyEnabled, contaMensagens, mensagensVistas, digita, inserindo, ESTABELECIMENTOS } from './modulo.mjs';
+import { abre, abreAnexos, quieta, anyEnabled, digita, inserindo, reescreve, percorreSaidas, ESTABELECIMENTOS } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -32,12 +32,24 @@ const anexosCom99999 = async (page) => {
 };
 
 // The ways out: the tab's ×, the window's ×, a button.
-const pelaAba = (aba) => ({ como: `× da aba ${aba}`, fecha: (page) => page.locator('.tv-tab', { hasText: aba }).locator('.tv-tab-close').click(),
+const pelaAba = (aba) => ({ como: `× da aba ${aba}`,
+  controle: (page) => page.locator('.tv-tab', { hasText: aba }).locator('.tv-tab-close'),
   saiu: async (page) => (await page.getByRole('tab', { name: aba }).count()) === 0 });
-const pelaJanela = { como: '× da janela', fecha: (page, janela) => janela.locator(':scope > .tv-window-caption .tv-window-close').click(),
+const pelaJanela = { como: '× da janela', controle: (page, janela) => janela.locator(':scope > .tv-window-caption .tv-window-close'),
   saiu: (page, janela) => janela.isHidden() };
-const peloBotao = (nome) => ({ como: nome, fecha: (page, janela) => janela.locator(`[data-name="${nome}"]`).click(),
+const peloBotao = (nome) => ({ como: nome, controle: (page, janela) => janela.locator(`[data-name="${nome}"]`),
   saiu: (page, janela) => janela.isHidden() });
+
+// 04.01, and the window its button opens.
+const dialogoDoRelatorio = async (page, botao, nome) => {
+  await page.getByRole('menuitem', { name: '04. Relatórios' }).click();
+  await page.getByRole('menuitem', { name: '04.01. Estabelecimentos' }).click();
+  const dialogo = page.locator('[data-name="frmRel_Estabelecimentos"]');
+  await dialogo.locator(`[data-name="${botao}"]`).click();
+  const janela = page.locator(`[data-name="${nome}"]`);
+  await janela.locator('[data-name="btnSair"]').waitFor();
+  return janela;
+};
 
 // Each case leaves a wrong code typed and returns the window it is in.
 const CASOS = [
@@ -113,33 +125,37 @@ const CASOS = [
   },
   { caso: 'anexos, estabelecimento', prepara: anexosCom99999, saida: peloBotao('btnFechar') },
   { caso: 'anexos, estabelecimento', prepara: anexosCom99999, saida: pelaJanela },
+  {
+    caso: '03.03, data',
+    prepara: async (page) => {
+      const controle = await abre(page, ['03. Visitas', '03.03. Controle de Visitas Agendadas'],
+                                  'Controle Visitas Agendadas', 'frmControle_Visitas');
+      await reescreve(page, controle.locator('[data-name="edData1"] input').first(), '31022020');
+      return controle;
+    },
+    saida: peloBotao('btnSair'),
+  },
+  // The print windows hold nothing typed: their Sair is marked a way out as
+  // every other is.
+  { caso: '04.01, prévia', prepara: (page) => dialogoDoRelatorio(page, 'btnImprimir', 'frmImpressao'),
+    saida: peloBotao('btnSair') },
+  { caso: '04.01, layouts', prepara: (page) => dialogoDoRelatorio(page, 'btnLayout', 'frmRelatorios'),
+    saida: peloBotao('btnSair') },
+  {
+    caso: '05.01, impressão',
+    login: 'admin',
+    prepara: async (page) => {
+      const usuarios = await abre(page, ['05. Utilitários', '05.01. Usuários'], 'Cad. Usuários', 'frmUsuarios');
+      await usuarios.locator('[data-name="dbgLista"]').getByText('mfernandes', { exact: true }).waitFor();
+      await usuarios.locator('[data-name="btnImprimir"]').click();
+      const imprimir = page.locator('[data-name="fimpUsuarios"]');
+      await imprimir.getByText('Listagem dos Usuários').waitFor();
+      return imprimir;
+    },
+    saida: peloBotao('BitSair'),
+  },
 ];
 
-// Each case on a page of its own; every case that fails is named.
 test('one close leaves, whatever wrong code was left in a box or a cell', async () => {
-  const falhas = [];
-  for (const c of CASOS) {
-    const page = await entra(browser, server);
-    try {
-      await contaMensagens(page);
-      const janela = await c.prepara(page);
-      await quieta(page);
-      assert.deepEqual(await mensagensVistas(page), [], 'a message before the close');
-      await c.saida.fecha(page, janela);
-      await quieta(page);
-      const vistas = await mensagensVistas(page);
-      // Changes not saved are asked about: the proper way out.
-      if (vistas.length === 1 && vistas[0] === DESCARTA) {
-        await page.locator('.tv-dialog').getByRole('button', { name: 'Sim' }).click();
-        await quieta(page);
-      }
-      assert.deepEqual((await mensagensVistas(page)).filter((m) => m !== DESCARTA), [],
-                       'messages after the close');
-      assert.equal(await c.saida.saiu(page, janela), true, 'still open');
-    } catch (e) {
-      falhas.push(`${c.caso} (${c.saida.como}): ${e.message.split('\n')[0]}`);
-    }
-    await page.close();
-  }
-  assert.deepEqual(falhas, []);
+  assert.deepEqual(await percorreSaidas(browser, server, CASOS, { pergunta: DESCARTA }), []);
 });

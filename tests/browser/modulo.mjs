@@ -236,3 +236,86 @@ export const inserindo = async (page, menu, aba, nome, primeira) => {
   return form;
 };
 export const ESTABELECIMENTOS = [['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos', 'frmEstabelecimento'];
+
+// The one message on the page, as `texto`, answered OK.
+export async function responde(page, texto) {
+  await page.getByText(texto, { exact: true }).waitFor();
+  const vistas = await page.locator('.tv-dialog-text').allTextContents();
+  if (vistas.length !== 1 || vistas[0] !== texto) throw new Error(`messages: ${vistas.join(' | ')}`);
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.locator('.tv-dialog-overlay').waitFor({ state: 'detached' });
+}
+
+// 03.01 → Inserir: a visit of agent 02 to establishment 138; `compartilhada`
+// ticks it shared, so its further agents are offered too.
+export async function novaVisita(page, { compartilhada = false } = {}) {
+  const form = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
+  await form.locator('[data-name="btnIncluir"]').click();
+  await page.waitForFunction(enabled, 'dbeCD_AGENTE');
+  await form.locator('[data-name="dbeCD_AGENTE"]').fill('02');
+  await form.locator('[data-name="dbeCD_ESTABELECIMENTO"]').fill('138');
+  if (compartilhada) {
+    await form.locator('[data-name="chkCompartilhada"]').click();
+    await form.locator('.tv-tab', { hasText: '.: Visita Compartilhada :.' }).waitFor();
+  }
+  return form;
+}
+
+// 01.01 → Inserir: a newsstand on street 1, ready to save.
+export async function novaBanca(page) {
+  const form = await novoEstabelecimento(page);
+  await form.locator('[data-name="dbeNOME_FANTASIA"]').fill('banca de revistas');
+  await form.locator('[data-name="dbeCD_LOGRADOURO"]').fill('1');
+  await form.locator('[data-name="dbeNUMERO"]').click();
+  await page.waitForFunction(() => document.querySelector('[data-name="dbeENDERECO"]').value === 'TIRADENTES');
+  await form.locator('[data-name="dbeNUMERO"]').fill('9');
+  return form;
+}
+
+// 03.02: today's schedule → Inserir: agent 01 to establishment 138; returns the day's window.
+export async function novaAgenda(page) {
+  const agenda = await abre(page, ['03. Visitas', '03.02. Agendamento'], 'Agendamentos Visitas', 'frmAgenda_Visitas');
+  await agenda.locator('[data-name="btnCalendario"]').click();
+  await agenda.locator('.ec-day.ec-today .ec-day-head').click();
+  const dia = page.locator('[data-name="frmVisitas_Agendadas"]');
+  await dia.locator('[data-name="btnIncluir"]').click();
+  await page.waitForFunction(anyEnabled, 'dbeCD_AGENTE');
+  await dia.locator('[data-name="dbeCD_ESTABELECIMENTO"]').fill('138');
+  await dia.locator('[data-name="dbeCD_AGENTE"]').fill('01');
+  return dia;
+}
+
+// The table of ways out: each case on a page of its own (`entra`, or
+// `entraComo` its `login`) leaves something typed (`prepara` returns the
+// window) and takes its way out (`saida`: `como`, the `controle` clicked
+// and whether it `saiu`). The way out is marked as one for the page (it
+// leaves what is typed unjudged) and leaves at the first click with no
+// message but `pergunta`, answered Sim. Returns each failing case, named.
+export async function percorreSaidas(browser, server, casos, { pergunta } = {}) {
+  const falhas = [];
+  for (const c of casos) {
+    const page = c.login ? await entraComo(browser, server, c.login) : await entra(browser, server);
+    try {
+      await contaMensagens(page);
+      const janela = await c.prepara(page);
+      await quieta(page);
+      const antes = await mensagensVistas(page);
+      if (antes.length) throw new Error(`a message before the way out: ${antes.join(' | ')}`);
+      const controle = c.saida.controle(page, janela);
+      if (!(await controle.evaluate((e) => !!e.closest('[data-abandons]')))) throw new Error('not marked as a way out');
+      await controle.click();
+      await quieta(page);
+      if (pergunta && (await mensagensVistas(page)).join() === pergunta) {
+        await page.locator('.tv-dialog').getByRole('button', { name: 'Sim' }).click();
+        await quieta(page);
+      }
+      const vistas = (await mensagensVistas(page)).filter((m) => m !== pergunta);
+      if (vistas.length) throw new Error(`messages after the way out: ${vistas.join(' | ')}`);
+      if (!(await c.saida.saiu(page, janela))) throw new Error('still there');
+    } catch (e) {
+      falhas.push(`${c.caso} (${c.saida.como}): ${e.message.split('\n')[0]}`);
+    }
+    await page.close();
+  }
+  return falhas;
+}

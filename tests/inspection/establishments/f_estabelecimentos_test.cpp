@@ -304,6 +304,38 @@ TEST_F(EstabelecimentoTest, NewEstablishmentWithActivitiesAndTechniciansIsSavedI
     EXPECT_FALSE(f.gAtividades->dbg->Enabled());
 }
 
+// A code refused as it is typed over a filled activity not yet stored, one
+// that does not exist or one another row holds: the row keeps its code,
+// description and CEVS, and is saved.
+TEST_F(EstabelecimentoTest, ACodeRefusedOverANewActivityPutsItsOwnBack) {
+    s.Click(f.btnIncluir);
+    s.Type(f.dbeNOME_FANTASIA, "padaria são josé");
+    Endereco();
+    IncluiAtividade();
+    Celula(f.gAtividades, 0, "CD_CNAE", "4761-0/01");  // exempt
+    IncluiAtividade();
+    Celula(f.gAtividades, 1, "CD_CNAE", "4721-1/02");
+    Celula(f.gAtividades, 1, "CD_CEVS", "123456789-123-123456-1-1");
+    Celula(f.gAtividades, 1, "DT_VALIDADE", "31/12/2030");
+    ASSERT_EQ(f.cdsEstCna->State(), fw::data::DataSetState::Insert);
+    for (const auto& [codigo, mensagem] : std::vector<std::pair<std::string, std::string>>{
+             {"0000-0/00", "Atividade (CNAE) não existe!"}, {"4761-0/01", "CNAE 4761-0/01 já consta na lista!"}}) {
+        Celula(f.gAtividades, 1, "CD_CNAE", codigo);
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{mensagem});
+        s.Answer(fw::web::mrOk);
+        ASSERT_EQ(f.gAtividades->dbg->RowCount(), 2) << codigo;
+        EXPECT_EQ(f.cdsEstCna->FieldByName("CD_CNAE").AsString(), "4721-1/02") << codigo;
+        EXPECT_EQ(f.cdsEstCna->FieldByName("CN_DESCRI").AsString(),
+                  "PADARIA E CONFEITARIA COM PREDOMINÂNCIA DE REVENDA") << codigo;
+        EXPECT_EQ(f.cdsEstCna->FieldByName("CD_CEVS").AsString(), "123456789-123-123456-1-1") << codigo;
+    }
+    s.Click(f.btnSalvar);
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Registro salvo com sucesso!"});
+    const int64_t codigo = Conta("SELECT MAX(CD_ESTABELECIMENTO) FROM ZQ_ESTABELECIMENTO");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM ZQ_ESTAB_CNAE WHERE CD_CNAE IN ('4761-0/01', '4721-1/02') AND "
+                    "CD_ESTABELECIMENTO = " + std::to_string(codigo)), 2);
+}
+
 TEST_F(EstabelecimentoTest, AFailingDetailRollsTheWholeSaveBack) {
     const int64_t antes = Conta("SELECT COUNT(*) FROM ZQ_ESTABELECIMENTO");
     const int64_t tecnicos = Conta("SELECT COUNT(*) FROM ZQ_ESTAB_RESPONSAVEL");
