@@ -7,6 +7,7 @@
 #include "core/classes_usuario.h"
 #include "core/dm_principal.h"
 #include "core/salvar_dados.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/util/text.h"
 
 namespace tolv {
@@ -96,7 +97,7 @@ int TPreferencias::GravaPreferencias() {
     } catch (const std::exception& e) {
         // A convenience: not keeping it (the database away too) never stands
         // in the user's way.
-        spdlog::warn("preferências não gravadas: {}", e.what());
+        spdlog::warn("preferências não gravadas: {}", fw::data::fb::ErrorText(e));
         erros = 1;
     }
     cdsPreferencia->Close();
