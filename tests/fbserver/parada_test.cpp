@@ -119,6 +119,42 @@ int64_t EsperamOContador(const fb::ConnectParams& sysdba, int64_t quantos) {
     return n;
 }
 
+// Users who each clicked Salvar on a new record while the server holds the
+// key counter they all draw from: their saves wait inside the server.
+struct SalvamentosPresos {
+    std::vector<std::future<badinput::Resposta>> respostas;
+    std::optional<testing::Trava> trava;  // let go first, so that no save is left waiting on it
+};
+
+SalvamentosPresos SalvamParados(BancosNoServidor& b, ProgramaNoServidor& p, int usuarios) {
+    SalvamentosPresos presos;
+    const std::string link = p.Link("admin");
+    std::vector<std::unique_ptr<Aba>> abas;
+    for (int i = 0; i < usuarios; ++i) {
+        abas.push_back(std::make_unique<Aba>(p.porta));
+        Entra(*abas.back(), link);
+        AbreInclusao(*abas.back());
+        if (::testing::Test::HasFatalFailure()) return presos;
+    }
+    FirebirdServer::Isql(b.remotos.main, "SYSDBA", b.servidor.SysdbaPassword(),
+                         "UPDATE OR INSERT INTO PK (TABELA, ID) VALUES ('ZQ_TBPROV', (SELECT MAXVALUE("
+                         "COALESCE(MAX(PV_CODIGO), 0), COALESCE((SELECT ID FROM PK WHERE TABELA = 'ZQ_TBPROV'), 0)) "
+                         "FROM ZQ_TBPROV)) MATCHING (TABELA);\nCOMMIT;\n");
+    const fb::ConnectParams sysdba{.database = b.remotos.main, .user = "SYSDBA", .password = b.servidor.SysdbaPassword()};
+    presos.trava.emplace(sysdba);
+    presos.trava->Executa("UPDATE PK SET ID = ID WHERE TABELA = 'ZQ_TBPROV'");
+    for (int i = 0; i < usuarios; ++i) {
+        Aba& aba = *abas[size_t(i)];
+        const std::string corpo = Salvar(aba, "PARADA " + std::to_string(i + 1)).dump();
+        presos.respostas.push_back(std::async(std::launch::async, [porta = p.porta, cookie = aba.Cookie(), corpo] {
+            return badinput::Pedido(porta, "POST", "/_ev", corpo, {{"Cookie", cookie}, {"Content-Type", "application/json"}},
+                                    std::chrono::seconds(120));
+        }));
+    }
+    EXPECT_EQ(EsperamOContador(sysdba, usuarios), usuarios) << p.programa.Saida();
+    return presos;
+}
+
 std::vector<std::string> Gravadas(const BancosNoServidor& b) {
     std::vector<std::string> out;
     for (const auto& r : b.Consulta(b.remotos.main, "SELECT PV_DESCRI FROM ZQ_TBPROV WHERE PV_DESCRI STARTING WITH 'PARADA ' "
@@ -258,45 +294,20 @@ TEST(Parada, WithNoLimitsTheStopStillCutsTheCallsOnAFrozenServer) {
     BancosNoServidor b;
     ProgramaNoServidor p(b, "TempoLimiteConexao=0\nTempoLimiteComando=0\n");
     ASSERT_FALSE(p.portal.empty());
-    const std::string link = p.Link("admin");
-    constexpr int kUsuarios = 12;
-    std::vector<std::unique_ptr<Aba>> abas;
-    for (int i = 0; i < kUsuarios; ++i) {
-        abas.push_back(std::make_unique<Aba>(p.porta));
-        Entra(*abas.back(), link);
-        AbreInclusao(*abas.back());
-        if (HasFatalFailure()) return;
-    }
-    std::vector<std::future<badinput::Resposta>> salvando;
-    FirebirdServer::Isql(b.remotos.main, "SYSDBA", b.servidor.SysdbaPassword(),
-                         "UPDATE OR INSERT INTO PK (TABELA, ID) VALUES ('ZQ_TBPROV', (SELECT MAXVALUE("
-                         "COALESCE(MAX(PV_CODIGO), 0), COALESCE((SELECT ID FROM PK WHERE TABELA = 'ZQ_TBPROV'), 0)) "
-                         "FROM ZQ_TBPROV)) MATCHING (TABELA);\nCOMMIT;\n");
-    const fb::ConnectParams sysdba{.database = b.remotos.main, .user = "SYSDBA", .password = b.servidor.SysdbaPassword()};
-    std::optional<testing::Trava> trava;
-    trava.emplace(sysdba);
-    trava->Executa("UPDATE PK SET ID = ID WHERE TABELA = 'ZQ_TBPROV'");
-    for (int i = 0; i < kUsuarios; ++i) {
-        Aba& aba = *abas[size_t(i)];
-        const std::string corpo = Salvar(aba, "PARADA " + std::to_string(i + 1)).dump();
-        salvando.push_back(std::async(std::launch::async, [porta = p.porta, cookie = aba.Cookie(), corpo] {
-            return badinput::Pedido(porta, "POST", "/_ev", corpo, {{"Cookie", cookie}, {"Content-Type", "application/json"}},
-                                    std::chrono::seconds(120));
-        }));
-    }
-    ASSERT_EQ(EsperamOContador(sysdba, kUsuarios), kUsuarios) << p.programa.Saida();
+    SalvamentosPresos presos = SalvamParados(b, p, 12);
+    if (HasFailure()) return;
     b.servidor.Freeze();
     const auto inicio = Relogio::now();
     p.programa.Sinal(SIGTERM);
     std::vector<std::string> respostas;
-    for (auto& f : salvando) {
+    for (auto& f : presos.respostas) {
         const badinput::Resposta r = f.get();
         EXPECT_EQ(r.status, 200) << r.body.substr(0, 300);
         respostas.push_back(r.body);
     }
     const std::optional<int> saiu = p.programa.EsperaAte(inicio + kTimeoutStopSec);
     b.servidor.Thaw();
-    trava.reset();
+    presos.trava.reset();
     const std::string saida = p.programa.Saida();
     ASSERT_TRUE(saiu.has_value()) << "still stopping after " << kTimeoutStopSec.count() << " s\n" << saida;
     EXPECT_EQ(*saiu, 0) << saida;
@@ -320,38 +331,13 @@ TEST(Parada, DatabasesNamedInAnyFormAreCutAtTheirLimitOnAFrozenServer) {
     constexpr int kComando = 4;
     ProgramaNoServidor p(b, "TempoLimiteConexao=3\nTempoLimiteComando=" + std::to_string(kComando) + "\n");
     ASSERT_FALSE(p.portal.empty());
-    const std::string link = p.Link("admin");
-    constexpr int kUsuarios = 6;
-    std::vector<std::unique_ptr<Aba>> abas;
-    for (int i = 0; i < kUsuarios; ++i) {
-        abas.push_back(std::make_unique<Aba>(p.porta));
-        Entra(*abas.back(), link);
-        AbreInclusao(*abas.back());
-        if (HasFatalFailure()) return;
-    }
-    std::vector<std::future<badinput::Resposta>> salvando;
-    FirebirdServer::Isql(b.remotos.main, "SYSDBA", b.servidor.SysdbaPassword(),
-                         "UPDATE OR INSERT INTO PK (TABELA, ID) VALUES ('ZQ_TBPROV', (SELECT MAXVALUE("
-                         "COALESCE(MAX(PV_CODIGO), 0), COALESCE((SELECT ID FROM PK WHERE TABELA = 'ZQ_TBPROV'), 0)) "
-                         "FROM ZQ_TBPROV)) MATCHING (TABELA);\nCOMMIT;\n");
-    const fb::ConnectParams sysdba{.database = b.remotos.main, .user = "SYSDBA", .password = b.servidor.SysdbaPassword()};
-    std::optional<testing::Trava> trava;
-    trava.emplace(sysdba);
-    trava->Executa("UPDATE PK SET ID = ID WHERE TABELA = 'ZQ_TBPROV'");
-    for (int i = 0; i < kUsuarios; ++i) {
-        Aba& aba = *abas[size_t(i)];
-        const std::string corpo = Salvar(aba, "PARADA " + std::to_string(i + 1)).dump();
-        salvando.push_back(std::async(std::launch::async, [porta = p.porta, cookie = aba.Cookie(), corpo] {
-            return badinput::Pedido(porta, "POST", "/_ev", corpo, {{"Cookie", cookie}, {"Content-Type", "application/json"}},
-                                    std::chrono::seconds(120));
-        }));
-    }
-    ASSERT_EQ(EsperamOContador(sysdba, kUsuarios), kUsuarios) << p.programa.Saida();
+    SalvamentosPresos presos = SalvamParados(b, p, 6);
+    if (HasFailure()) return;
     b.servidor.Freeze();
     // Each save's statement began before the freeze: its limit, and a
     // margin for a busy machine, is the most it may wait from here.
     const auto prazo = Relogio::now() + std::chrono::seconds(kComando + 6);
-    for (auto& f : salvando) {
+    for (auto& f : presos.respostas) {
         if (f.wait_until(prazo) != std::future_status::ready) {
             ADD_FAILURE() << "a save waited past its limit";
             break;
@@ -364,7 +350,7 @@ TEST(Parada, DatabasesNamedInAnyFormAreCutAtTheirLimitOnAFrozenServer) {
     p.programa.Sinal(SIGTERM);
     const std::optional<int> saiu = p.programa.EsperaAte(inicio + kTimeoutStopSec);
     b.servidor.Thaw();
-    trava.reset();
+    presos.trava.reset();
     const std::string saida = p.programa.Saida();
     ASSERT_TRUE(saiu.has_value()) << "still stopping after " << kTimeoutStopSec.count() << " s\n" << saida;
     EXPECT_EQ(*saiu, 0) << saida;
