@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer, startBrowser } from './harness.mjs';
-import { entra, abre } from './modulo.mjs';
+import { entra, abre, novaAgenda } from './modulo.mjs';
 
 let server, browser;
 before(async () => {
@@ -85,17 +85,7 @@ const escolhido = (janela, caixa, busca, nome) => async (page, grade, incluir) =
 const TELAS = [
   {
     tela: 'agenda do dia',
-    abre: async (page) => {
-      const agenda = await abre(page, ['03. Visitas', '03.02. Agendamento'], 'Agendamentos Visitas', 'frmAgenda_Visitas');
-      await agenda.locator('[data-name="btnCalendario"]').click();
-      await agenda.locator('.ec-day.ec-today .ec-day-head').click();
-      const dia = page.locator('[data-name="frmVisitas_Agendadas"]');
-      await dia.locator('[data-name="btnIncluir"]').click();
-      await page.waitForFunction(anyEnabled, 'dbeCD_AGENTE');
-      await dia.locator('[data-name="dbeCD_ESTABELECIMENTO"]').fill('138');
-      await dia.locator('[data-name="dbeCD_AGENTE"]').fill('01');
-      return dia;
-    },
+    abre: novaAgenda,
     grades: [{
       nome: 'AgeFin', linha: 'INSPEÇÃO SANITÁRIA', mensagem: 'Finalidade 1 já consta na lista!',
       inclui: async (page, grade, incluir) => { await incluir.click(); await digitaNaNovaLinha(grade, '1'); },

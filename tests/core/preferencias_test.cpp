@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include "core/preferencias.h"
 #include "tests/core/dm_fixture.h"
+#include "tests/support/log_capturado.h"
 #include "tests/support/trava_banco.h"
 
 namespace tolv {
@@ -101,23 +99,6 @@ TEST_F(PreferenciasTest, TwoTabsWritingTheSameFirstPreferenceDoNotCollide) {
     }
 }
 
-//! What the log receives while it lives.
-class LogCapturado {
-public:
-    LogCapturado() : m_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(m_texto)) {
-        spdlog::default_logger()->sinks().push_back(m_sink);
-    }
-    ~LogCapturado() { std::erase(spdlog::default_logger()->sinks(), m_sink); }
-    std::string Texto() {
-        m_sink->flush();
-        return m_texto.str();
-    }
-
-private:
-    std::ostringstream m_texto;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
-};
-
 //! A preference the database refuses: the save fails, closes the dataset and
 //! loses the change; the failure is a warning of the log, never shown to the
 //! user (the error hook is not called) nor raised.
@@ -126,7 +107,7 @@ void FalhaSoNoLog(TPreferencias& pref, const std::function<void(const std::strin
     executa("CREATE EXCEPTION E_PREFERENCIA 'preferencia recusada'");
     executa("CREATE TRIGGER T_PREFERENCIA FOR USUARIO_PREFERENCIA BEFORE INSERT OR UPDATE AS BEGIN "
             "EXCEPTION E_PREFERENCIA; END");
-    LogCapturado log;
+    testing::LogCapturado log;
     pref.CarregaPreferencias(7, "PESQ_CNAE");
     pref.SetPreferencia("OPCAO", "1", "PESQ_CNAE", 7);
     int falhas = 0;

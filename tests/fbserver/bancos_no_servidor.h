@@ -6,8 +6,6 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +23,7 @@
 
 #include "common/cripto.h"
 #include "core/database_files.h"
+#include "tests/support/log_capturado.h"
 #include "portal/portal.h"
 #include "shell/configuration.h"
 #include "tests/support/firebird_server.h"
@@ -126,24 +125,7 @@ struct BancosNoServidor {
 };
 
 //! What the program logs while it lives.
-class CapturaLog {
-public:
-    CapturaLog() : m_sink(std::make_shared<spdlog::sinks::ostream_sink_mt>(m_texto)) {
-        spdlog::default_logger()->sinks().push_back(m_sink);
-    }
-    ~CapturaLog() {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_sink), sinks.end());
-    }
-    std::string Texto() {
-        m_sink->flush();
-        return m_texto.str();
-    }
-
-private:
-    std::ostringstream m_texto;
-    std::shared_ptr<spdlog::sinks::ostream_sink_mt> m_sink;
-};
+using CapturaLog = testing::LogCapturado;
 
 //! A free loopback port (free when asked; the program takes it at once).
 inline uint16_t PortaLivre() {
