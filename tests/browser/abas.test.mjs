@@ -1,20 +1,12 @@
 // The main page's navigation as a user meets it: the side tree keeps one
 // group open, a tab (or the page) closed while editing asks first and comes back clean,
 // and a registry opened from a lookup's "Novo" opens from the menu as usual.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, pedeAoSair, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 const ok = async (page, texto) => {
   await page.getByText(texto).waitFor();
@@ -24,7 +16,7 @@ const ok = async (page, texto) => {
 const fecha = (page, aba) => page.locator('.tv-tab', { hasText: aba }).locator('.tv-tab-close').click();
 
 test('a group clicked in the side tree opens alone', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const tree = page.locator('[data-name="menuLateral"]');
   const folha = (texto) => tree.locator('.tv-tree-text', { hasText: new RegExp(`^${texto}$`) });
   // Built fully open.
@@ -46,7 +38,7 @@ test('a group clicked in the side tree opens alone', async () => {
 });
 
 test('closing a tab while editing asks first; reopened, the screen starts clean', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const menu = ['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.02. Origens das Visitas'];
   let form = await abre(page, menu, 'Cad. Origem Visitas', 'frmOrigem');
   await form.locator('[data-name="btnIncluir"]').click();
@@ -83,7 +75,7 @@ test('closing a tab while editing asks first; reopened, the screen starts clean'
 });
 
 test('a registry opened by a lookup\'s "Novo" opens from the menu in its normal state', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const visita = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
   await visita.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(() => !document.querySelector('[data-name="btnIncluirVisFin"]').disabled);

@@ -1,20 +1,12 @@
 // A shared visit's further agents: the visit's own agent, or one the grid
 // already holds, is refused whether its code is typed into the new row or
 // chosen in the lookup, and the visit is saved without it.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, enabled, reescreve, responde as ok, novaVisita } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 // "Incluir", the lookup left, the code typed into the new row.
 const digitado = (codigo) => async (page, lookup) => {
@@ -57,7 +49,7 @@ const CASOS = [
 ];
 
 test('the visit\'s own agent and an agent already listed are refused as further agents, typed or chosen', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const { form, grade, lookup } = await acompanhantes(page);
   for (const c of CASOS) {
     await incluiAcompanhante(page, form, lookup, c.inclui);
@@ -83,7 +75,7 @@ test('the visit\'s own agent and an agent already listed are refused as further 
 // save judges the whole set and refuses it, naming the repeat; with the
 // companion taken out the visit is saved.
 test('a visit whose agent became one of its further agents is refused at Salvar', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const { form, grade, lookup } = await acompanhantes(page);
   for (const c of [{ codigo: '01' }, { codigo: '02', recusa: true }]) {
     await incluiAcompanhante(page, form, lookup, digitado(c.codigo));

@@ -3,22 +3,14 @@
 // content fits it or the window scrolls to all of it, also when the view
 // shrinks under an open window; a registry shown as a window keeps the room
 // its pages were laid out in.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, quieta, agendaDoAgente06, TELA } from './modulo.mjs';
 
 const ZOOM = { width: 683, height: 384 };
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser([], { scale: 2 });
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER', scale: 2 });
 
 // The layout check's findings on the screen as it is now.
 const achados = (page) => page.evaluate(() => window.__tolvLayoutCheck());
@@ -37,7 +29,7 @@ const NOMES = ['Nome/Nome Fantasia', 'Razão Social', 'Endereço'];
 
 // 01.01 in a window of `viewport`, its list searched and at rest.
 const lista0101 = async (viewport) => {
-  const page = await entra(browser, server, viewport);
+  const page = await entra(rig.browser, rig.server, viewport);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   await form.locator('[data-name="btnPesquisa"]').click();
@@ -94,7 +86,7 @@ const botoesCortados = (dialogo) => dialogo.evaluate((f) => {
 });
 
 test('the report dialogs at 683×384, device scale 2, show their button row whole', async () => {
-  const page = await entra(browser, server, ZOOM);
+  const page = await entra(rig.browser, rig.server, ZOOM);
   const cortados = [];
   for (const r of RELATORIOS) {
     for (const m of ['04. Relatórios', ...r.menu]) await page.getByRole('menuitem', { name: m }).click();
@@ -110,7 +102,7 @@ test('the report dialogs at 683×384, device scale 2, show their button row whol
 });
 
 test('a report dialog open when the view zooms from 1366×768 to 683×384 (device scale 2) stays in reach', async () => {
-  const page = await entra(browser, server, TELA);
+  const page = await entra(rig.browser, rig.server, TELA);
   for (const m of ['04. Relatórios', '04.04. Visitas Realizadas']) await page.getByRole('menuitem', { name: m }).click();
   const dialogo = page.locator('[data-name="frmRel_Visitas_Realizadas"]');
   await dialogo.locator('[data-name="btnSair"]').waitFor();
@@ -126,8 +118,8 @@ test('a report dialog open when the view zooms from 1366×768 to 683×384 (devic
 });
 
 test('a visit launched from 03.03 at 1366×768 shows the purposes grid with its pager on "Dados da Visita"', async () => {
-  const page = await entra(browser, server, TELA);
-  const controle = await agendaDoAgente06(page, server);
+  const page = await entra(rig.browser, rig.server, TELA);
+  const controle = await agendaDoAgente06(page, rig.server);
   await controle.locator('[data-name="dbgLista"]').getByText('DISTRIBUIDORA DE BEBIDAS POPULAR').first().click();
   await controle.locator('[data-name="btnLancar"]').click();
   const visita = page.locator('.tv-window[data-name="frmVisitas"]');

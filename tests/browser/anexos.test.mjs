@@ -7,29 +7,21 @@
 // asked about before the window or the page goes. A click in the window's
 // code box starts another choice, and the attach window's new-type button
 // shows its picture.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abreAnexos, pedeAoSair, quieta } from './modulo.mjs';
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser(['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream']);
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER', args: ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'] });
 
 async function escolheTipo(anexo, texto) {
   await anexo.locator('[data-name="cbTipo"] select').selectOption({ label: texto });
 }
 
 test('uploads a picture, refuses another kind, captures a photograph and lists both', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const lista = await abreAnexos(page, 'livraria', 'LIVRARIA CULTURA LAVRENSE');
   const grid = lista.locator('[data-name="dbgLista"]');
 
@@ -66,7 +58,7 @@ test('uploads a picture, refuses another kind, captures a photograph and lists b
   await page.waitForFunction(() => document.querySelector('[data-name="imgAnexo"] img')?.getAttribute('src')?.includes('.jpg'));
   // What the page shows is what the server stored: a JPEG.
   const src = await anexo.locator('[data-name="imgAnexo"] img').getAttribute('src');
-  const resposta = await page.request.get(new URL(src, server.url).href);
+  const resposta = await page.request.get(new URL(src, rig.server.url).href);
   const corpo = await resposta.body();
   assert.equal(corpo[0], 0xFF);
   assert.equal(corpo[1], 0xD8);
@@ -91,7 +83,7 @@ test('uploads a picture, refuses another kind, captures a photograph and lists b
 // it is a plain one) and shown; a page that only mentions "%PDF-" is refused
 // with the format message.
 test('names with dots are taken and each kind is told by its first bytes', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const lista = await abreAnexos(page, 'livraria', 'LIVRARIA CULTURA LAVRENSE');
   await lista.locator('[data-name="btnIncluir"]').click();
   const anexo = page.locator('[data-name="frmAnexar_Documento"]');
@@ -114,7 +106,7 @@ test('names with dots are taken and each kind is told by its first bytes', async
   await frame.and(page.locator('[src*=".pdf"]')).waitFor();
   assert.equal(await frame.isVisible(), true);
   const src = await frame.getAttribute('src');
-  const servido = await page.request.get(new URL(src, server.url).href);
+  const servido = await page.request.get(new URL(src, rig.server.url).href);
   assert.equal((await servido.body()).toString(), pdf);
 
   await anexo.locator('[data-name="btnSalvar"]').click();
@@ -128,7 +120,7 @@ test('names with dots are taken and each kind is told by its first bytes', async
 // picture waiting is asked about ("Não" keeps it, "Sim" drops it), and
 // while it waits the browser asks before the page is left.
 test('a picture waiting in the attach window is asked about before it or the page goes', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const lista = await abreAnexos(page, 'livraria', 'LIVRARIA CULTURA LAVRENSE');
   const linhas = lista.locator('[data-name="dbgLista"] .tabulator-row');
   const anexo = page.locator('[data-name="frmAnexar_Documento"]');
@@ -164,7 +156,7 @@ test('a picture waiting in the attach window is asked about before it or the pag
 });
 
 test('attaches an uploaded picture and a camera photograph to the selected establishment', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const lista = await abreAnexos(page, 'hotel', 'HOTEL PRINCESA DO SUL');
   assert.equal(await lista.locator('[data-name="edEstabelecimento"]').inputValue(), '4');
   // A click in the code box starts another choice: the code, the name and the list are cleared;
@@ -220,7 +212,7 @@ test('attaches an uploaded picture and a camera photograph to the selected estab
 // sorts after them, and once saved its page is the one shown, its row the
 // current one.
 test('a photograph saved past the first page of the list is shown current on its page', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const lista = await abreAnexos(page, 'drogaria santa', 'DROGARIA SANTA LUZIA - FILIAL CENTRO');
   const grid = lista.locator('[data-name="dbgLista"]');
   const anexo = page.locator('[data-name="frmAnexar_Documento"]');

@@ -1,22 +1,14 @@
 // The measures registry in a real browser: a user comes in through the
 // portal stand-in, opens "Providências" from the main menu, searches,
 // inserts a measure, sees it listed and prints the listing into the preview.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra as entraNoModulo, abre, enabled } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
-const entra = () => entraNoModulo(browser, server);
+const entra = () => entraNoModulo(rig.browser, rig.server);
 
 test('searches, inserts a measure, lists it and prints the listing', async () => {
   const page = await entra();
@@ -53,7 +45,7 @@ test('searches, inserts a measure, lists it and prints the listing', async () =>
   await frame.waitFor();
   const src = await frame.getAttribute('src');
   assert.match(src, /\/Providencias_\d{6}\.\d{3}\.pdf/);
-  const pdf = await page.request.get(server.url + src.replace(/#.*$/, ''));
+  const pdf = await page.request.get(rig.server.url + src.replace(/#.*$/, ''));
   assert.equal(pdf.status(), 200);
   assert.equal(pdf.headers()['content-type'], 'application/pdf');
   assert.equal((await pdf.body()).subarray(0, 5).toString(), '%PDF-');

@@ -1,20 +1,12 @@
 // "Cancelar" abandons the edit at the first click, whatever is still typed
 // in the box or grid cell it left: a wrong code there is not looked up, so
 // no message comes, and the form leaves the edit (a dialog closes).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { abre, enabled, digita, inserindo, percorreSaidas, ESTABELECIMENTOS } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 
 // "Incluir" of a detail grid offers its lookup; cancelled, the user types
@@ -127,5 +119,5 @@ const CASOS = [
 ];
 
 test('one click on Cancelar abandons the edit, whatever wrong code was left in a box or a cell', async () => {
-  assert.deepEqual(await percorreSaidas(browser, server, CASOS), []);
+  assert.deepEqual(await percorreSaidas(rig.browser, rig.server, CASOS), []);
 });

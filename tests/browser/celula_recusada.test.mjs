@@ -3,23 +3,15 @@
 // locked CEVS of an exempt activity instead of the row the user typed into;
 // in a text box, a tick box and a combo, posts forged to press a button
 // greyed out.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, novoEstabelecimento, adicionaAtividade, adicionaLivraria, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 test('a refused cell edit shows again what the server holds', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await novoEstabelecimento(page);
   // The bookshop is exempt (its CEVS locked), the drinks shop needs a licence (its CEVS open).
   await adicionaLivraria(page, form);
@@ -79,7 +71,7 @@ const CONTROLES = [
 ];
 
 test('a refused change of a text box, a tick box or a combo shows again what the server holds', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await novoEstabelecimento(page);
   await quieta(page);
   // "Inserir" is greyed out while the new record is edited: a post naming it is refused.

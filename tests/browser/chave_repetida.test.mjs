@@ -2,20 +2,12 @@
 // Portuguese and the edit stays; the engine's words go to the server's log
 // only. The same when two users insert the same new code, the second saving
 // after the first.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled } from './modulo.mjs';
 
-let server, navegadores;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  navegadores = [await startBrowser(), await startBrowser()];
-});
-after(async () => {
-  for (const b of navegadores ?? []) await b?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER', browsers: 2 });
 
 const CADASTROS = ['01. Cadastros', '01.05. Tabelas Auxiliares'];
 const REGISTROS = {
@@ -81,10 +73,10 @@ test('a code already taken is named in Portuguese, the engine\'s words only in t
     { r: REGISTROS.cnae, codigo: '4723700', mostrado: 'Código 4723-7/00 já está cadastrado. A operação foi cancelada.',
       log: 'ZQ_TBCNAE' },
   ];
-  const page = await entra(navegadores[0], server);
+  const page = await entra(rig.browsers[0], rig.server);
   for (const c of casos) {
     await abre(page, c.r.menu, c.r.aba, c.r.nome);
-    const antes = server.log();
+    const antes = rig.server.log();
     const texto = await insere(page, c.r, c.codigo, 'teste');
     assert.equal(texto, c.mostrado, c.r.nome);
     // The box still shows the code so named.
@@ -92,7 +84,7 @@ test('a code already taken is named in Portuguese, the engine\'s words only in t
     const naCaixa = await caixa.inputValue();
     assert.ok(texto.startsWith(`Código ${naCaixa} `), `${c.r.nome}: ${naCaixa}`);
     assert.doesNotMatch(texto, ENGINE, c.r.nome);
-    assert.match(server.log().slice(antes.length), new RegExp(c.log), c.r.nome);
+    assert.match(rig.server.log().slice(antes.length), new RegExp(c.log), c.r.nome);
     // The edit stays for another code.
     assert.equal(await page.locator(`[data-name="${c.r.nome}"] [data-name="btnSalvar"]`).isDisabled(), false, c.r.nome);
     await page.locator(`[data-name="${c.r.nome}"] [data-name="btnCancelar"]`).click();
@@ -103,7 +95,7 @@ test('a code already taken is named in Portuguese, the engine\'s words only in t
 
 test('two users insert the same new code: the second is told the code is taken', async () => {
   const r = REGISTROS.cnae;
-  const paginas = [await entra(navegadores[0], server), await entra(navegadores[1], server)];
+  const paginas = [await entra(rig.browsers[0], rig.server), await entra(rig.browsers[1], rig.server)];
   for (const page of paginas) await abre(page, r.menu, r.aba, r.nome);
   assert.equal(await insere(paginas[0], r, '8888881', 'primeira'), 'Registro salvo com sucesso!');
   const texto = await insere(paginas[1], r, '8888881', 'segunda');

@@ -1,20 +1,12 @@
 // A code box of a lookup given a code its column cannot hold (longer than
 // the column, a number beyond its range): the code is simply not found, told
 // in that box's own words, never the engine's or a range of numbers.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 // The window, in insertion when it is a registry's.
 const producao = async (page) => {
@@ -48,7 +40,7 @@ test('a code its column cannot hold is not found, in the box\'s own words', asyn
   const falhas = [];
   for (const c of CASOS) {
     const nome = `${c.tela} ${c.caixa} ${c.codigo}`;
-    const page = await entra(browser, server);
+    const page = await entra(rig.browser, rig.server);
     try {
       const form = await c.abre(page);
       const caixa = form.locator(`[data-name="${c.caixa}"]`);

@@ -5,20 +5,12 @@
 // is frozen each get one message box, "Falha de conexão!", with nothing of
 // the engine's words, the server's address or its files; the work goes on
 // once the server is back.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_FBSERVER_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_FBSERVER_TEST_SERVER' });
 
 const FALHA = /^Falha de conexão!\s*Não foi possível acessar o banco de dados\./;
 const DO_SERVIDOR = /127\.0\.0\.1|\.fdb|error|Server|não respondeu|\/tmp\//i;
@@ -57,7 +49,7 @@ const providencias = (page) => abre(page, ['01. Cadastros', '01.05. Tabelas Auxi
                                     'Cad. Providências', 'frmProvidencias');
 
 test('a save caught in its key draw or its audit row by a killed or frozen server is one failure of connection', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await providencias(page);
   const casos = [
     { trava: 'trava-contador ZQ_TBPROV', espera: 'PK ', fim: 'mata' },
@@ -72,13 +64,13 @@ test('a save caught in its key draw or its audit row by a killed or frozen serve
     await page.waitForFunction(enabled, 'dbePV_DESCRI');
     await form.locator('[data-name="dbePV_DESCRI"]').fill(descricao);
     // Another session's write holds the row the save writes next.
-    await server.command(c.trava);
+    await rig.server.command(c.trava);
     await form.locator('[data-name="btnSalvar"]').click();
-    await server.command(`espera ${c.espera}`);
-    await server.command(c.fim);
+    await rig.server.command(`espera ${c.espera}`);
+    await rig.server.command(c.fim);
     umaFalhaDeConexao(await caixas(page), caso);
-    await server.command(c.fim === 'mata' ? 'inicia' : 'descongela');
-    await server.command('solta');
+    await rig.server.command(c.fim === 'mata' ? 'inicia' : 'descongela');
+    await rig.server.command('solta');
     // The edit is kept: Salvar saves it once the server is back.
     const salvo = await comOServidorDeVolta(caso, async () => {
       await form.locator('[data-name="btnSalvar"]').click();
@@ -91,13 +83,13 @@ test('a save caught in its key draw or its audit row by a killed or frozen serve
 });
 
 test('Inserir during an outage is a failure of connection, and works once the server is back', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await providencias(page);
-  await server.command('mata');
+  await rig.server.command('mata');
   await form.locator('[data-name="btnIncluir"]').click();
   umaFalhaDeConexao(await caixas(page), 'Inserir');
   assert.equal(await form.locator('[data-name="btnSalvar"]').isDisabled(), true);
-  await server.command('inicia');
+  await rig.server.command('inicia');
   const textos = await comOServidorDeVolta('Inserir', async () => {
     await form.locator('[data-name="btnIncluir"]').click();
     // The edit page opens, or a box says why not (the wait that loses
@@ -116,7 +108,7 @@ test('Inserir during an outage is a failure of connection, and works once the se
 });
 
 test("a visit's photos asked for while the server is frozen are a failure of connection", async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const registro = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
   const lista = registro.locator('[data-name="dbgLista"]');
   await registro.locator('[data-name="edNumero"]').fill('31');
@@ -124,12 +116,12 @@ test("a visit's photos asked for while the server is frozen are a failure of con
   await lista.getByText('CONSULTÓRIO MÉDICO LAVRENSE').waitFor();
   await page.waitForFunction(enabled, 'btnAnexar');
 
-  await server.command('congela');
+  await rig.server.command('congela');
   try {
     await registro.locator('[data-name="btnAnexar"]').click();
     umaFalhaDeConexao(await caixas(page), 'Anexar');
   } finally {
-    await server.command('descongela');
+    await rig.server.command('descongela');
   }
   // The visits stay in view; once the server answers, the photo page opens.
   assert.equal(await registro.getByText('Imagens Anexadas à Visita').isVisible(), false);

@@ -1,23 +1,15 @@
 // What the page shows is what the server holds, typing as a user types: a
 // code box left with the mouse looks its code up at once, and a code refused
 // as its box is left ends the click that left it.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 test('a code box left with the mouse looks its code up at once', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await abre(page, ['02. Lançamentos', '02.01. Produção Diária'], 'Produção Diária', 'frmProducao');
   await form.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(() => !document.querySelector('[data-name="dbeCD_AGENTE"]').disabled);
@@ -49,7 +41,7 @@ test('a code refused as its box is left ends the click that left it', async () =
       form: 'frmEstabelecimento', antes: { dbeNOME_FANTASIA: 'padaria sem rua' },
       caixa: 'dbeCD_LOGRADOURO', codigo: '99999', mensagem: 'Logradouro não encontrado!' },
   ];
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   for (const c of casos) {
     const form = await abre(page, c.menu, c.aba, c.form);
     await form.locator('[data-name="btnIncluir"]').click();

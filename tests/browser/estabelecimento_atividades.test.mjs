@@ -1,23 +1,15 @@
 // The activities grid of an establishment being added: the CEVS and validity
 // it edits take their masks, an exempt activity's cells are locked, a wrong
 // date is named once, and the focus stays in the form.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled, adicionaAtividade, adicionaLivraria, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 test('the activities grid masks the CEVS and validity it edits, locks them for an exempt activity, names a wrong date once and keeps the focus in the form', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   await form.locator('[data-name="btnIncluir"]').click();

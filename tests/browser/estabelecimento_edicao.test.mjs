@@ -7,20 +7,12 @@
 // picker opens empty each time; a refused CNPJ never keeps "Cancelar"
 // from discarding the edit; a technician's code typed in the grid is
 // judged as its cell is left.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled, quieta, reescreve } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 const valor = (page, nome) => page.locator(`[data-name="${nome}"]`).first().inputValue();
 
@@ -55,7 +47,7 @@ const novo = async (page, form, nome) => {
 };
 
 test('a new establishment keeps its phone, CNPJ and flags as typed and derived', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await cadastro(page);
   await novo(page, form, 'padaria alfanumérica');
 
@@ -139,7 +131,7 @@ test('a new establishment keeps its phone, CNPJ and flags as typed and derived',
 });
 
 test('the address lookups work while editing; the picker opens empty', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await cadastro(page);
   const lista = form.locator('[data-name="dbgLista"]');
   await form.locator('[data-name="edNome"]').fill('hotel');
@@ -206,7 +198,7 @@ test('the address lookups work while editing; the picker opens empty', async () 
 });
 
 test('a refused CNPJ does not keep Cancelar from discarding the edit', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await cadastro(page);
   const cnpj = form.locator('[data-name="dbeCNPJ"]');
   const novo = async () => {
@@ -235,7 +227,7 @@ test('a refused CNPJ does not keep Cancelar from discarding the edit', async () 
 });
 
 test('a technician typed in the grid is judged as its cell is left', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await cadastro(page);
   await form.locator('[data-name="edNome"]').fill('hotel');
   await form.locator('[data-name="btnPesquisa"]').click();

@@ -2,23 +2,15 @@
 // searched, a new establishment with an activity picked in the CNAE picker
 // and a technician picked in the lookup, saved, then found by its matrícula;
 // a new company filled from the company registry (the server's stand-in).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled, adicionaLivraria } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 test('searches, and saves an establishment with an activity and a technician', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   const lista = form.locator('[data-name="dbgLista"]');
@@ -72,7 +64,7 @@ test('searches, and saves an establishment with an activity and a technician', a
 });
 
 test('fills a new company from the company registry', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   await form.locator('[data-name="btnIncluir"]').click();

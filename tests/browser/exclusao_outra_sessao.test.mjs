@@ -1,21 +1,13 @@
 // A record deleted after another user saved it with a row more: the deletion
 // is refused saying the record was changed by another user (not that it is
 // in use somewhere), and once it is consulted again it is deleted.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled, adicionaLivraria } from './modulo.mjs';
 
-let server, navegadores;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  // Two browsers: two sessions that share nothing.
-  navegadores = [await startBrowser(), await startBrowser()];
-});
-after(async () => {
-  for (const b of navegadores ?? []) await b?.close();
-  await server?.stop();
-});
+// Two browsers: two sessions that share nothing.
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER', browsers: 2 });
 
 // Only its own activities and technicians refer to it.
 const NOME = 'RESTAURANTE DO HOTEL';
@@ -39,7 +31,7 @@ const exclui = async (page, form) => {
 };
 
 test('a deletion after another user added a row says the record was changed, and goes once consulted again', async () => {
-  const [pagina1, pagina2] = [await entra(navegadores[0], server), await entra(navegadores[1], server)];
+  const [pagina1, pagina2] = [await entra(rig.browsers[0], rig.server), await entra(rig.browsers[1], rig.server)];
   const form1 = await consulta(pagina1);
 
   // The other user adds an activity and saves.

@@ -2,20 +2,12 @@
 // attachments' "Fechar" and a window's "Sair" leave at the first click,
 // whatever wrong code was left typed in a box or a new grid cell. The code is not looked up, so no
 // message refuses it; a record with changes asks first whether to drop them.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { abre, abreAnexos, quieta, anyEnabled, digita, inserindo, reescreve, percorreSaidas, ESTABELECIMENTOS } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 const DESCARTA = 'Há alterações não salvas nesta tela. Deseja fechá-la e descartar as alterações?';
 
@@ -157,5 +149,5 @@ const CASOS = [
 ];
 
 test('one close leaves, whatever wrong code was left in a box or a cell', async () => {
-  assert.deepEqual(await percorreSaidas(browser, server, CASOS, { pergunta: DESCARTA }), []);
+  assert.deepEqual(await percorreSaidas(rig.browser, rig.server, CASOS, { pergunta: DESCARTA }), []);
 });

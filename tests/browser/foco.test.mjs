@@ -2,20 +2,12 @@
 // focus on the grid, and the message after a save, answered with Enter,
 // leaves it on the form's first live button, never on the page itself
 // (where the next Tab would start again at the top).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, novoEstabelecimento, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 // The name of the control holding the focus, and whether it is the page itself.
 const foco = (page) => page.evaluate(() => {
@@ -24,7 +16,7 @@ const foco = (page) => page.evaluate(() => {
 });
 
 test('Escape in a grid cell\'s editor leaves the focus on the grid, and Tab goes on from there', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await novoEstabelecimento(page);
   await form.locator('.tv-tab', { hasText: 'Atividades Econômicas' }).click();
   // "Incluir" offers the CNAE picker; left, the new row's cell is open to type into.
@@ -46,7 +38,7 @@ test('Escape in a grid cell\'s editor leaves the focus on the grid, and Tab goes
 });
 
 test('Enter on the message after a visit is saved leaves the focus on the form\'s first live button', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
   await form.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(() => [...document.querySelectorAll('[data-name="dbeCD_AGENTE"]')].some((e) => !e.disabled));

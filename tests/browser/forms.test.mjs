@@ -1,26 +1,18 @@
 // A person's path through a test form: see it, type, click, answer a
 // confirmation, see the message; a modal form; texts stay texts; a double
 // click runs once; an ended session shows its own text.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer();
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig();
 
 async function openPage(user = 'ana') {
-  const page = await browser.context.newPage();
+  const page = await rig.browser.context.newPage();
   const dialogs = [];
   page.on('dialog', (d) => { dialogs.push(d.message()); d.dismiss(); });
-  await page.goto(`${server.url}/teste?user=${user}`);
+  await page.goto(`${rig.server.url}/teste?user=${user}`);
   await page.locator('[data-name="edNome"]').waitFor();
   return { page, dialogs };
 }
@@ -168,8 +160,8 @@ test('a grid\'s context menu opens at the pointer and reports the item and the c
 });
 
 test('Enter and Ctrl+Up move along the tab order, not the page order', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/teste?user=ana&form=teclas`);
+  const page = await rig.browser.context.newPage();
+  await page.goto(`${rig.server.url}/teste?user=ana&form=teclas`);
   const focused = () => page.evaluate(() => document.activeElement?.dataset.name ?? '');
   await page.locator('[data-name="edNome"]').click();
   // Added last, first in the order; the panel's edits before the memo, the

@@ -1,20 +1,12 @@
 // The detail grids show what the server holds, typed into as a user types:
 // a code a detail grid refuses leaves its cell empty, and a code a detail
 // grid already holds is refused as it comes in (every master-detail screen).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, novaAgenda } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 const ok = async (page, texto) => {
   await page.getByText(texto).waitFor();
@@ -22,7 +14,7 @@ const ok = async (page, texto) => {
 };
 
 test('a code the server refuses in a detail grid leaves the cell empty', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
   await form.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(() => !document.querySelector('[data-name="btnIncluirVisFin"]').disabled);
@@ -134,7 +126,7 @@ const TELAS = [
 ];
 
 test('a code a detail grid already holds is refused as it comes in, naming it, and the save goes through', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   for (const { tela, abre: abreTela, grades } of TELAS) {
     const form = await abreTela(page);
     for (const g of grades) {

@@ -1,20 +1,12 @@
 // A row added to a detail grid: its code is typed at once when the lookup is
 // left (the visit's procedures too), and a row left without its code names
 // that column at Salvar instead of stopping the save without a word.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 const ok = async (page, texto) => {
   await page.getByText(texto, { exact: true }).waitFor();
@@ -33,7 +25,7 @@ const novaVisita = async (page) => {
 };
 
 test('the procedures grid opens the new row\'s code for typing once its lookup is left', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await novaVisita(page);
   await form.locator('.tv-tab', { hasText: '.: Relatório da Visita :.' }).click();
   await form.locator('[data-name="btnIncluirVisProd"]').click();
@@ -93,7 +85,7 @@ const linhas = (page, grade, n) => page.waitForFunction(
   ([g, n]) => document.querySelectorAll(`[data-name="dbg${g}"] .tabulator-row`).length === n, [grade, n]);
 
 test('a detail row left without its code names its column at Salvar, and the edit stays', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   for (const tela of TELAS) {
     const form = await tela.abre(page);
     for (const g of tela.grades) {

@@ -12,9 +12,10 @@
 //    overlapping, captions cut or a grid's pager out of sight fail the test;
 //  - `await server.stop()` fails when the server exits non-zero or its
 //    output holds a sanitizer report.
-// A test gets all of this by opening pages with `browser.context.newPage()`
-// and ending with `await page.close()` (that is where a page's findings are
-// thrown) and `await server.stop()` in its `after` hook. See README.md.
+// A test file gets all of this through `testRig()`, opening pages with
+// `rig.browser.context.newPage()` and ending each with `await page.close()`
+// (that is where a page's findings are thrown). See README.md.
+import { before, after } from 'node:test';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -29,8 +30,9 @@ const AXE_SOURCE = require.resolve(join(modules, 'axe-core', 'axe.min.js'));
 
 const SANITIZER_REPORT = /ERROR: (AddressSanitizer|LeakSanitizer|ThreadSanitizer)|runtime error: |SUMMARY: UndefinedBehaviorSanitizer/;
 
-export async function startServer(program = process.env.TOLV_TEST_SERVER) {
-  const proc = spawn(program, [], { stdio: ['pipe', 'pipe', 'pipe'] });
+// `env`: variables added to the server's environment.
+export async function startServer(program = process.env.TOLV_TEST_SERVER, { env } = {}) {
+  const proc = spawn(program, [], { stdio: ['pipe', 'pipe', 'pipe'], env: { ...process.env, ...env } });
   let errors = '';
   proc.stderr.on('data', (d) => { errors += d; process.stderr.write(d); });
   // Not started at all (a program not built): 'error' comes, and no 'exit'.
@@ -308,4 +310,30 @@ export async function startBrowser(extraArgs = [], { layout = true, scale = 1 } 
       if (left.length) throw new Error(`page problems:\n  ${[...new Set(left)].join('\n  ')}`);
     },
   };
+}
+
+// The server and browsers of a test file: started before its tests, ended
+// after them (the browsers closed, then the server stopped, each awaited:
+// a page's findings or the server's bad exit fail the file). `server` names
+// the environment variable holding the server program (null: no server),
+// `env` adds variables to the server's environment; `browsers` is how many
+// browsers (each a profile of its own: sessions that share nothing), each
+// started as `startBrowser(args, { layout, scale })`. The returned object's
+// `server`, `browser` (the first) and `browsers` are set once tests run.
+export function testRig({ server = 'TOLV_TEST_SERVER', env, browsers = 1, args = [], layout, scale } = {}) {
+  const rig = { server: null, browser: null, browsers: [] };
+  before(async () => {
+    if (server) rig.server = await startServer(process.env[server], { env });
+    while (rig.browsers.length < browsers) rig.browsers.push(await startBrowser(args, { layout, scale }));
+    [rig.browser] = rig.browsers;
+  });
+  after(async () => {
+    // Every one is ended even when one fails; the first failure is thrown.
+    const failures = [];
+    for (const b of rig.browsers) await b.close().catch((e) => failures.push(e));
+    await rig.server?.stop().catch((e) => failures.push(e));
+    for (const e of failures.slice(1)) console.error(e);
+    if (failures.length) throw failures[0];
+  });
+  return rig;
 }

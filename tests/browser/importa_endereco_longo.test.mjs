@@ -3,20 +3,12 @@
 // is taken and the address is imported as it came. One longer than its box
 // is cut to it and the clerk is told so, in Portuguese; no message of the
 // database's shows.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 const CORTADO = 'Dados da empresa maiores que os campos do cadastro foram cortados: Endereço (50 caracteres).\n'
   + 'Confira-os antes de salvar.';
@@ -27,7 +19,7 @@ const RUAS = [
 ];
 
 test('a street the register lacks is imported as it came, and one longer than its box is cut and told', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   for (const { rua, avisos } of RUAS) {

@@ -1,23 +1,15 @@
 // Printing from a screen: the listing opens in the preview page, whose frame
 // shows the session's own PDF in the browser's viewer; "Sair" gives the
 // screen back.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_REPORTS_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_REPORTS_SERVER' });
 
 test('prints a listing and sees it in the preview', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/impressao`);
+  const page = await rig.browser.context.newPage();
+  await page.goto(`${rig.server.url}/impressao`);
   await page.locator('[data-name="btnImprimir"]').click();
 
   const frame = page.locator('[data-name="fmeRelatorio"]');
@@ -27,11 +19,11 @@ test('prints a listing and sees it in the preview', async () => {
   assert.equal(await page.locator('[data-name="lblStatus"]').textContent(), 'imprimindo');
 
   // The viewer reads the session's own file; another browser cannot.
-  const pdf = await page.request.get(server.url + src.replace('#zoom=100', ''));
+  const pdf = await page.request.get(rig.server.url + src.replace('#zoom=100', ''));
   assert.equal(pdf.status(), 200);
   assert.equal(pdf.headers()['content-type'], 'application/pdf');
   assert.equal((await pdf.body()).subarray(0, 5).toString(), '%PDF-');
-  const other = await fetch(server.url + src.replace('#zoom=100', ''));
+  const other = await fetch(rig.server.url + src.replace('#zoom=100', ''));
   assert.equal(other.status, 403);
 
   await page.locator('[data-name="btnSair"]').click();

@@ -1,20 +1,12 @@
 // Imprimir with nothing to print says so, as the report dialogs do: a
 // registry's empty list and the documents dialog with no document ticked
 // answer "Nada a Imprimir!" and show no preview. At 1366×768, device scale 1.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, quieta, TELA } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 // Imprimir in `janela`: the one message it gives, answered; no preview opened.
 async function imprimeNada(page, janela) {
@@ -28,7 +20,7 @@ async function imprimeNada(page, janela) {
 }
 
 test('02.01 Produção Diária: Imprimir before a search and with an empty list says "Nada a Imprimir!"', async () => {
-  const page = await entra(browser, server, TELA);
+  const page = await entra(rig.browser, rig.server, TELA);
   const form = await abre(page, ['02. Lançamentos', '02.01. Produção Diária'], 'Produção Diária', 'frmProducao');
   await quieta(page);
   await imprimeNada(page, form);
@@ -42,7 +34,7 @@ test('02.01 Produção Diária: Imprimir before a search and with an empty list 
 });
 
 test('Documentos with neither the sheet nor a document ticked says "Nada a Imprimir!"', async () => {
-  const page = await entra(browser, server, TELA);
+  const page = await entra(rig.browser, rig.server, TELA);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   await form.locator('[data-name="edNome"]').fill('hotel');

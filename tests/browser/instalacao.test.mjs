@@ -10,18 +10,17 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync 
 import { tmpdir } from 'node:os';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
-import { startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra } from './modulo.mjs';
 
 const prefix = mkdtempSync(join(tmpdir(), 'tolv-install-'));
-let browser, program, exited, output = '';
+const rig = testRig({ server: null });
+let program, exited, output = '';
 
-before(async () => {
+before(() => {
   execFileSync(process.env.TOLV_CMAKE, ['--install', process.env.TOLV_BUILD_DIR, '--prefix', prefix], { stdio: 'inherit' });
-  browser = await startBrowser();
 });
-after(async () => {
-  await browser?.close();
+after(() => {
   if (program && program.exitCode === null) program.kill('SIGKILL');
   rmSync(prefix, { recursive: true, force: true });
 });
@@ -117,7 +116,7 @@ test('the installed program serves the portal and the main page from its own fil
     exited.then((code) => reject(new Error(`the program exited ${code}`)));
   });
   const server = { url: `http://127.0.0.1:${port}` };
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, server);
   const unidade = page.locator('[data-name="dbtNOMEFANTASIA"]');
   await unidade.waitFor();
   assert.equal((await unidade.textContent()).trim(), 'VIGILÂNCIA SANITÁRIA MUNICIPAL');

@@ -3,20 +3,12 @@
 // dialog's address group, the attachment's note, the day schedule's purposes,
 // the user and profile windows, the toolbar of a user with fewer rights, and
 // list grids that fill their window with columns sized to what they hold.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { startServer, testRig } from './harness.mjs';
 import { entraComo, TELA, enabled, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 const menu = async (page, caminho) => {
   for (const m of caminho) await page.getByRole('menuitem', { name: m }).first().click();
@@ -39,7 +31,7 @@ async function pesquisaTodos(form) {
 }
 
 test('the documents\' "Ficha Cadastral" box lies in its group and ticks with a click', async () => {
-  const page = await entraComo(browser, server, 'admin', TELA);
+  const page = await entraComo(rig.browser, rig.server, 'admin', TELA);
   const form = await estabelecimentos(page);
   await pesquisaTodos(form);
   await form.locator('[data-name="dbgLista"] .tabulator-row').first().click();
@@ -58,7 +50,7 @@ test('the documents\' "Ficha Cadastral" box lies in its group and ticks with a c
 });
 
 test('the company lookup shows every box, and one message for an invalid CNPJ', async () => {
-  const page = await entraComo(browser, server, 'admin', TELA);
+  const page = await entraComo(rig.browser, rig.server, 'admin', TELA);
   const form = await estabelecimentos(page);
   await form.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
@@ -86,11 +78,9 @@ test('the company lookup shows every box, and one message for an invalid CNPJ', 
 });
 
 test('with the company lookup off its button is not offered', async () => {
-  process.env.TOLV_SEM_CNPJ = '1';
-  const semCnpj = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  delete process.env.TOLV_SEM_CNPJ;
+  const semCnpj = await startServer(process.env.TOLV_PORTAL_TEST_SERVER, { env: { TOLV_SEM_CNPJ: '1' } });
   try {
-    const page = await entraComo(browser, semCnpj, 'admin', TELA);
+    const page = await entraComo(rig.browser, semCnpj, 'admin', TELA);
     const form = await estabelecimentos(page);
     await form.locator('[data-name="btnIncluir"]').click();
     await page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
@@ -104,7 +94,7 @@ test('with the company lookup off its button is not offered', async () => {
 });
 
 test('the pickers show their groups below the title bar and their options whole', async () => {
-  const page = await entraComo(browser, server, 'admin', TELA);
+  const page = await entraComo(rig.browser, rig.server, 'admin', TELA);
   const form = await estabelecimentos(page);
   await form.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(enabled, 'dbeNOME_FANTASIA');
@@ -145,7 +135,7 @@ test('the pickers show their groups below the title bar and their options whole'
 });
 
 test('the report dialog\'s address, the attachment\'s note and the day\'s purposes fit their windows', async () => {
-  const page = await entraComo(browser, server, 'admin', TELA);
+  const page = await entraComo(rig.browser, rig.server, 'admin', TELA);
   await menu(page, ['04. Relatórios', '04.01. Estabelecimentos']);
   const rel = page.locator('[data-name="frmRel_Estabelecimentos"]');
   const grupo = await caixa(rel.locator('[data-name="grpEndereco"]'));
@@ -189,7 +179,7 @@ test('the report dialog\'s address, the attachment\'s note and the day\'s purpos
 });
 
 test('the users window: Login beside Mostrar, the list\'s pager in sight, captions whole', async () => {
-  const page = await entraComo(browser, server, 'admin', TELA);
+  const page = await entraComo(rig.browser, rig.server, 'admin', TELA);
   await menu(page, ['05. Utilitários', '05.01. Usuários']);
   const form = page.locator('[data-name="frmUsuarios"]');
   await form.locator('[data-name="edNome"]').click();
@@ -216,7 +206,7 @@ test('the users window: Login beside Mostrar, the list\'s pager in sight, captio
 });
 
 test('the profiles window: every option listed, Todas and Nenhuma at hand, the colour shown', async () => {
-  const page = await entraComo(browser, server, 'admin', TELA);
+  const page = await entraComo(rig.browser, rig.server, 'admin', TELA);
   await menu(page, ['05. Utilitários', '05.02. Perfis de Usuários']);
   const form = page.locator('[data-name="frmPerfis"]');
   await form.locator('[data-name="btnPesquisa"]').click();
@@ -253,7 +243,7 @@ test('the profiles window: every option listed, Todas and Nenhuma at hand, the c
 });
 
 test('a user without the delete right finds the toolbar\'s buttons side by side', async () => {
-  const page = await entraComo(browser, server, 'jcarvalho', TELA);
+  const page = await entraComo(rig.browser, rig.server, 'jcarvalho', TELA);
   const form = await estabelecimentos(page);
   assert.equal(await form.locator('[data-name="btnUnificar"]').isVisible(), false);
   const botoes = await form.locator('[data-name="UniPanel1"] .tv-button:visible').evaluateAll((bs) =>
@@ -264,7 +254,7 @@ test('a user without the delete right finds the toolbar\'s buttons side by side'
 });
 
 test('list grids fill their window: as many rows a page as fit, the pager in sight, on every resize', async () => {
-  const page = await entraComo(browser, server, 'admin', TELA);
+  const page = await entraComo(rig.browser, rig.server, 'admin', TELA);
   const form = await estabelecimentos(page);
   await pesquisaTodos(form);
   const lista = form.locator('[data-name="dbgLista"]');

@@ -3,20 +3,12 @@
 // added in this edit and not yet stored, or stored before; Salvar stores
 // every row. A grid that takes repeats (the visit's procedures) keeps the
 // code typed.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, anyEnabled, quieta, responde, novaVisita, novaBanca, novaAgenda } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 const PESQUISA = { janela: 'frmPesquisa_Simples', cancela: 'btncancel' };
 const jaConsta = (titulo) => (codigo) => `${titulo} ${codigo} já consta na lista!`;
@@ -116,7 +108,7 @@ const mostra = async (form, g) => {
 test('a repeated code typed over a detail row is refused and the row kept, new or stored, in every detail grid', async () => {
   const falhas = [];
   for (const t of TELAS) {
-    const page = await entra(browser, server);
+    const page = await entra(rig.browser, rig.server);
     try {
       const form = await t.abre(page);
       const grade = (g) => form.locator(`[data-name="dbg${g.nome}"]`);

@@ -2,9 +2,9 @@
 // at a time (pager, title order, the saved record shown on its page), a
 // click anywhere on a row picks it, and names sort in the Portuguese
 // alphabet on screen and printed (the PDF read through pdftotext).
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -22,18 +22,10 @@ function textoDoPdf(corpo) {
   }
 }
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 test('the whole list comes a page at a time: pager, title order and the saved one on its page', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   const lista = form.locator('[data-name="dbgLista"]');
@@ -92,7 +84,7 @@ test('the whole list comes a page at a time: pager, title order and the saved on
 // Portuguese alphabet (Ç beside C, É beside E) in the search's own order,
 // in a title's both ways and in the printed list.
 test('a click anywhere on a row picks it; names sort as Portuguese readers expect, on screen and printed', async () => {
-  const page = await entra(browser, server, TELA);
+  const page = await entra(rig.browser, rig.server, TELA);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   const lista = form.locator('[data-name="dbgLista"]');
@@ -153,7 +145,7 @@ test('a click anywhere on a row picks it; names sort as Portuguese readers expec
   const frame = page.locator('[data-name="fmeRelatorio"]');
   await frame.waitFor();
   const src = await frame.getAttribute('src');
-  const pdf = await page.request.get(server.url + src.replace(/#.*$/, ''));
+  const pdf = await page.request.get(rig.server.url + src.replace(/#.*$/, ''));
   const texto = textoDoPdf(await pdf.body());
   const impressos = texto.split('\n').map((l) => l.trim().replace(/^\d+\s+/, ''));
   assert.ok(precede(impressos, 'AÇOUGUE', 'ARMAZÉM'), texto);

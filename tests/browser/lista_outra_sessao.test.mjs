@@ -7,30 +7,22 @@
 // the third page, the other adds names that sort first and deletes one
 // before his page: his walk on and back to the first page shows every name
 // up to the last one he saw, each page's range where its names now are.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled, grade } from './modulo.mjs';
 
 // The server's fixture: six "00 LISTA n" that sort first, the others
 // "ZZ LISTA 0001" on, which sort last.
 const TOTAL = 711;
 
-let server, navegadores;
-before(async () => {
-  process.env.TOLV_ESTABELECIMENTOS = String(TOTAL);
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  // Two browsers: two sessions that share nothing.
-  navegadores = [await startBrowser(), await startBrowser()];
-});
-after(async () => {
-  for (const b of navegadores ?? []) await b?.close();
-  await server?.stop();
-});
+// Two browsers: two sessions that share nothing.
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER', env: { TOLV_ESTABELECIMENTOS: String(TOTAL) },
+                     browsers: 2 });
 
 // 01.01, every establishment, in name order, from the name `primeiro`.
 async function listaPorNome(navegador, primeiro) {
-  const page = await entra(navegador, server);
+  const page = await entra(navegador, rig.server);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   const lista = form.locator('[data-name="dbgLista"]');
@@ -47,7 +39,7 @@ async function listaPorNome(navegador, primeiro) {
 const numero = (nome) => Number(/^ZZ LISTA (\d{4})$/.exec(nome)?.[1]);
 
 test('a page turned after another session deleted rows goes on from the rows shown', async () => {
-  const a = await listaPorNome(navegadores[0], '00 LISTA 1');
+  const a = await listaPorNome(rig.browsers[0], '00 LISTA 1');
   const primeira = await a.g.mostra();
   assert.equal(primeira.total, TOTAL);
   const tamanho = primeira.nomes.length;
@@ -58,7 +50,7 @@ test('a page turned after another session deleted rows goes on from the rows sho
   assert.ok(vista.nomes.every((n) => numero(n) > 0), JSON.stringify(vista.nomes));
 
   // The other clerk deletes the three that sort first.
-  const b = await listaPorNome(navegadores[1], '00 LISTA 1');
+  const b = await listaPorNome(rig.browsers[1], '00 LISTA 1');
   for (const nome of ['00 LISTA 1', '00 LISTA 2', '00 LISTA 3']) {
     await b.lista.getByText(nome, { exact: true }).click();
     await b.lista.locator('.tabulator-row.tv-current', { hasText: nome }).waitFor();
@@ -112,7 +104,7 @@ async function apos(g, botao) {
 }
 
 test('the walk back to the first page shows the names another session added before it', async () => {
-  const a = await listaPorNome(navegadores[0], '00 LISTA 4');
+  const a = await listaPorNome(rig.browsers[0], '00 LISTA 4');
   const tamanho = (await a.g.mostra()).nomes.length;
   await a.g.vaiPara('next');
   await a.g.paginaDe(tamanho + 1);
@@ -121,7 +113,7 @@ test('the walk back to the first page shows the names another session added befo
 
   // The other clerk deletes a name of the first page and adds three that
   // sort before the second.
-  const b = await listaPorNome(navegadores[1], '00 LISTA 4');
+  const b = await listaPorNome(rig.browsers[1], '00 LISTA 4');
   const apagado = '00 LISTA 5';
   await b.lista.getByText(apagado, { exact: true }).click();
   await b.lista.locator('.tabulator-row.tv-current', { hasText: apagado }).waitFor();
@@ -149,7 +141,7 @@ test('the walk back to the first page shows the names another session added befo
   await a.page.close();
 
   // The list as a new search reads it, up to the last name seen.
-  const c = await listaPorNome(navegadores[1], '00 LISTA 4');
+  const c = await listaPorNome(rig.browsers[1], '00 LISTA 4');
   let pagina = await c.g.mostra();
   const todos = [...pagina.nomes];
   while (todos.length < vistas[0].ate) {

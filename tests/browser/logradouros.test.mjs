@@ -4,20 +4,12 @@
 // listed by the picker and picked; the same postcode saved again is refused
 // in Portuguese; a postcode of a municipality the register lacks is told
 // once and, cancelled, leaves no district behind.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, novoEstabelecimento, pesquisaLogradouro, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 // The picker's Novo, a postcode typed and left: the registry once the lookup is done.
 async function novoComCep(page, picker, cep, nome) {
@@ -36,7 +28,7 @@ async function novoComCep(page, picker, cep, nome) {
 const caixa = (page) => page.locator('.tv-dialog-overlay .tv-dialog');
 
 test('a street from its postcode is added through the picker and picked; the same one again is refused', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await novoEstabelecimento(page);
   let picker = await pesquisaLogradouro(page, form, 'menicucci');
   const grid = picker.locator('[data-name="dbgLista"]');
@@ -80,7 +72,7 @@ test('a street from its postcode is added through the picker and picked; the sam
 });
 
 test('a postcode of a municipality the register lacks is told once and, cancelled, adds no district', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await novoEstabelecimento(page);
   const picker = await pesquisaLogradouro(page, form, 'cerrado');
   await picker.locator('[data-name="pnRecNo"]', { hasText: '0/0' }).waitFor();

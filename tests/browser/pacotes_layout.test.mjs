@@ -12,26 +12,19 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { abre } from './modulo.mjs';
 
-let server, browser, pasta;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-  pasta = mkdtempSync(join(tmpdir(), 'tolv-pacotes-'));
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-  if (pasta) rmSync(pasta, { recursive: true, force: true });
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
+let pasta;
+before(() => { pasta = mkdtempSync(join(tmpdir(), 'tolv-pacotes-')); });
+after(() => { if (pasta) rmSync(pasta, { recursive: true, force: true }); });
 
 // The administrator sees every menu; his single unit takes him straight in.
 async function entra() {
-  const page = await browser.context.newPage();
+  const page = await rig.browser.context.newPage();
   page.on('dialog', (d) => d.dismiss());
-  await page.goto(`${server.url}/`);
+  await page.goto(`${rig.server.url}/`);
   await page.locator('a[data-usuario="admin"]').click();
   await page.locator('[data-name="dbtNOMEFANTASIA"]').filter({ hasText: /\S/ }).waitFor();
   return page;
@@ -212,7 +205,7 @@ test('every origin with a Layout button exports its package and imports it back'
 async function textoDaPrevia(page) {
   const frame = page.locator('[data-name="fmeRelatorio"]');
   await frame.waitFor();
-  const pdf = await page.request.get(server.url + (await frame.getAttribute('src')).replace(/#.*$/, ''));
+  const pdf = await page.request.get(rig.server.url + (await frame.getAttribute('src')).replace(/#.*$/, ''));
   assert.equal(pdf.status(), 200);
   const arquivo = join(pasta, 'previa.pdf');
   writeFileSync(arquivo, await pdf.body());

@@ -4,25 +4,17 @@
 // with a double click and again with Enter; a municipality it lacks added
 // through its "Novo") and the district through the district picker (a
 // district it lacks added through its "Novo").
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, novoEstabelecimento, pesquisaLogradouro, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 // The streets registry adding a street, its postcode left blank: the
 // district and municipality are for the user to pick.
 async function novoLogradouro() {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await novoEstabelecimento(page);
   const picker = await pesquisaLogradouro(page, form, '');
   await picker.locator('[data-name="btnNovo"]').click();

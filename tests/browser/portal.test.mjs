@@ -2,20 +2,12 @@
 // two units is picked, chooses one, sees the main page with his name and
 // unit, opens and closes tabs from the menu bar and the side tree, and meets
 // the limit of nine tabs.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 const LIMITE = 'Você excedeu o número máximo de telas abertas. Feche uma das páginas e tente novamente!';
 
@@ -30,8 +22,8 @@ async function text(locator) {
 }
 
 test('from the portal to the main page, through the unit chooser, up to the tab limit', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/`);
+  const page = await rig.browser.context.newPage();
+  await page.goto(`${rig.server.url}/`);
   assert.equal(await page.title(), 'Portal KVB (demonstração)');
   await page.locator('a[data-usuario="mfernandes"]').click();
 
@@ -109,8 +101,8 @@ test('Enter and Escape in the chooser\'s list confirm the highlighted unit', asy
     ['Enter', 'SECRETARIA MUNICIPAL DE SAÚDE', 'ArrowDown', 'VIGILÂNCIA SANITÁRIA MUNICIPAL'],
     ['Escape', 'VIGILÂNCIA SANITÁRIA MUNICIPAL', 'ArrowUp', 'SECRETARIA MUNICIPAL DE SAÚDE'],
   ]) {
-    const page = await browser.context.newPage();
-    await page.goto(`${server.url}/`);
+    const page = await rig.browser.context.newPage();
+    await page.goto(`${rig.server.url}/`);
     await page.locator('a[data-usuario="mfernandes"]').click();
     const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
     await chooser.getByText(from).click();
@@ -124,10 +116,10 @@ test('Enter and Escape in the chooser\'s list confirm the highlighted unit', asy
 });
 
 test('a session opened with a forged hand-over ends in the refusal page', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/tolvarinda?user=9F3A00C41B7E22D05A`);
+  const page = await rig.browser.context.newPage();
+  await page.goto(`${rig.server.url}/tolvarinda?user=9F3A00C41B7E22D05A`);
   await page.getByText('O módulo Tolvarinda Sanitária só poderá ser executado pelo módulo principal.').waitFor();
-  await page.goto(`${server.url}/tolvarinda`);
+  await page.goto(`${rig.server.url}/tolvarinda`);
   await page.getByText('O módulo Tolvarinda Sanitária só poderá ser executado pelo módulo principal! Sessão da Web encerrada...').waitFor();
   await page.close();
 });
@@ -146,8 +138,8 @@ function contrast(a, b) {
 }
 
 test('a user without units chooses among every active unit and enters', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/`);
+  const page = await rig.browser.context.newPage();
+  await page.goto(`${rig.server.url}/`);
   await page.locator('a[data-usuario="hcosta"]').click();
   const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
   const rows = chooser.locator('.tabulator-row');
@@ -173,7 +165,7 @@ test('a user without units chooses among every active unit and enters', async ()
 });
 
 test('in a narrow window the unit button is drawn whole, its focus ring too, and changes the unit', async () => {
-  const page = await entra(browser, server, { width: 700, height: 600 });
+  const page = await entra(rig.browser, rig.server, { width: 700, height: 600 });
   const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
   const botao = page.locator('[data-name="btnMudanca_Unidade"]');
   await page.locator('[data-name="dbtNOMEFANTASIA"]').filter({ hasText: /\S/ }).waitFor();
@@ -208,8 +200,8 @@ test('in a narrow window the unit button is drawn whole, its focus ring too, and
 });
 
 test('the ended page shows its pictures', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/tolvarinda`);
+  const page = await rig.browser.context.newPage();
+  await page.goto(`${rig.server.url}/tolvarinda`);
   await page.locator('.tv-ended').waitFor();
   for (const cls of ['.tv-ended-picture', '.tv-ended-logo']) {
     const image = await page.locator(cls).evaluate((e) => getComputedStyle(e).backgroundImage);
@@ -219,8 +211,8 @@ test('the ended page shows its pictures', async () => {
 });
 
 test('a user without the right sees no agents entry and gets nowhere by posting its click', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/`);
+  const page = await rig.browser.context.newPage();
+  await page.goto(`${rig.server.url}/`);
   await page.locator('a[data-usuario="asouza"]').click();
   await page.locator('[data-name="dbtNOMEFANTASIA"]').filter({ hasText: /\S/ }).waitFor();
   await page.getByRole('menuitem', { name: '01. Cadastros' }).click();

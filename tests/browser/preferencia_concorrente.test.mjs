@@ -3,26 +3,18 @@
 // server, then committed while this tab's save waits for it) when this tab
 // double-clicks its choice. The lookup closes with the purpose taken and no
 // message: the preference updates the row the other tab wrote.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_FBSERVER_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_FBSERVER_TEST_SERVER' });
 
 // Some control of that name (a modal copy of a form repeats its names) is enabled.
 const anyEnabled = (name) => [...document.querySelectorAll(`[data-name="${name}"]`)].some((e) => !e.disabled);
 
 test("a lookup's first preference written by two tabs at once is no error of the user's", async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const registro = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
   await registro.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(anyEnabled, 'btnIncluirVisFin');
@@ -34,10 +26,10 @@ test("a lookup's first preference written by two tabs at once is no error of the
   await primeira.getByText('INSPEÇÃO SANITÁRIA', { exact: true }).waitFor();
 
   // mfernandes (user 2) in another tab, his save of the same row under way.
-  await server.command('trava-preferencia 2 PESQ_ZQ_TBVIFI OPCAO');
+  await rig.server.command('trava-preferencia 2 PESQ_ZQ_TBVIFI OPCAO');
   await primeira.dblclick();
-  await server.command('espera USUARIO_PREFERENCIA');
-  await server.command('confirma');
+  await rig.server.command('espera USUARIO_PREFERENCIA');
+  await rig.server.command('confirma');
 
   await lookup.waitFor({ state: 'hidden' });
   await registro.locator('[data-name="dbgVisFin"]').getByText('INSPEÇÃO SANITÁRIA', { exact: true }).waitFor();

@@ -8,22 +8,14 @@
 // retry that finds the program started again (its sessions gone) is the
 // connection lost too: the save may have gone through, and the user is told
 // to check it.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
-const offline = (on) => browser.context.setOffline(on);
+const offline = (on) => rig.browser.context.setOffline(on);
 
 const providencias = (page) => abre(page, ['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.01. Providências'],
                                     'Cad. Providências', 'frmProvidencias');
@@ -62,7 +54,7 @@ async function quantasListadas(page, form, descricao) {
 const AVISO = 'Conexão perdida. Tentando reconectar...';
 
 test('a save whose answer is lost, or sent offline, goes through once when the connection comes back', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await providencias(page);
   const casos = [
     { caso: 'answer lost after the save', descricao: 'reenvio resposta perdida', corta: perdeARespostaDoSalvar },
@@ -93,7 +85,7 @@ test('a save whose answer is lost, or sent offline, goes through once when the c
 });
 
 test('out of reach past the bound, the page ends saying the connection was lost and the save is not known', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await providencias(page);
   const descricao = 'reenvio sem volta';
   await novaProvidencia(page, form, descricao);
@@ -112,13 +104,13 @@ test('out of reach past the bound, the page ends saying the connection was lost 
   }
   await page.close();
   // The save had gone through, once.
-  const outra = await entra(browser, server);
+  const outra = await entra(rig.browser, rig.server);
   assert.equal(await quantasListadas(outra, await providencias(outra), descricao), 1);
   await outra.close();
 });
 
 test('a save refused by a stopping server at every try ends the page saying it was not done', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await providencias(page);
   await novaProvidencia(page, form, 'reenvio recusado');
   // The server's own refusal of what it has not begun, as during a stop.
@@ -135,7 +127,7 @@ test('a save refused by a stopping server at every try ends the page saying it w
 
 // Last in this file: the server starts again, and every session ends.
 test('a save whose answer is lost as the program starts again ends saying to check it', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const form = await providencias(page);
   const descricao = 'reenvio reiniciado';
   await novaProvidencia(page, form, descricao);
@@ -145,7 +137,7 @@ test('a save whose answer is lost as the program starts again ends saying to che
     if (cortada || route.request().postDataJSON().event !== 'click') return route.continue();
     cortada = true;
     await route.fetch();
-    await server.command('reinicia');
+    await rig.server.command('reinicia');
     await route.abort('connectionreset');
   });
   await form.locator('[data-name="btnSalvar"]').click();
@@ -155,7 +147,7 @@ test('a save whose answer is lost as the program starts again ends saying to che
   assert.match(texto, /^A conexão com o servidor foi perdida\. Não se sabe se a última ação foi concluída no servidor: ao entrar de novo, confira se ela foi gravada\.$/);
   assert.doesNotMatch(texto, /Sessão inválida/);
   await page.close();
-  const outra = await entra(browser, server);
+  const outra = await entra(rig.browser, rig.server);
   assert.equal(await quantasListadas(outra, await providencias(outra), descricao), 1);
   await outra.close();
 });

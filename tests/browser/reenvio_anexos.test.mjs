@@ -6,27 +6,19 @@
 // another failure (a 500) is told in Portuguese and the window stays. Out
 // of reach past the bound, the page ends saying the connection was lost and
 // that the last action is not known to have been done.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readdirSync } from 'node:fs';
 import { basename, join } from 'node:path';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abreAnexos } from './modulo.mjs';
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 const AVISO = 'Conexão perdida. Tentando reconectar...';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
-const offline = (on) => browser.context.setOffline(on);
+const offline = (on) => rig.browser.context.setOffline(on);
 const ehEnvio = (url) => url.pathname === '/_up';
 const recebido = () => document.querySelector('[data-name="imgAnexo"] img')?.getAttribute('src')?.includes('/_file/');
 
@@ -54,7 +46,7 @@ async function esperaComONota(page, anexo, nota) {
 // twice leaves one.
 async function soltos(page) {
   const sessao = await page.evaluate(() => document.body.dataset.session);
-  const pasta = server.log().match(/^PASTA (.+)$/m)[1];
+  const pasta = rig.server.log().match(/^PASTA (.+)$/m)[1];
   return readdirSync(pasta, { recursive: true })
     .filter((f) => f.split('/').includes(sessao) && basename(f).startsWith('upload-'));
 }
@@ -84,7 +76,7 @@ async function perdeARespostaDoEnvio(page) {
 }
 
 test('a file chosen offline, or whose answer is lost, is kept with the note and stored once', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const lista = await abreAnexos(page, 'hotel', 'HOTEL PRINCESA DO SUL');
   const casos = [
     { nota: 'Contrato enviado sem rede', corta: () => offline(true) },
@@ -107,7 +99,7 @@ test('a file chosen offline, or whose answer is lost, is kept with the note and 
 });
 
 test("a proxy's 502 or 504 to a file is tried again, and its 500 is told with the window kept", async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const lista = await abreAnexos(page, 'hotel', 'HOTEL PRINCESA DO SUL');
   for (const status of [500, 502, 504]) {
     const nota = `Contrato após ${status}`;
@@ -135,7 +127,7 @@ test("a proxy's 502 or 504 to a file is tried again, and its 500 is told with th
 });
 
 test('a file out of reach past the bound ends the page saying the connection was lost', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const lista = await abreAnexos(page, 'hotel', 'HOTEL PRINCESA DO SUL');
   const anexo = await novoAnexo(lista, 'Contrato sem volta');
   await page.route(ehEnvio, (route) => route.fulfill({ status: 504, contentType: 'text/html', body: '<h1>504</h1>' }));

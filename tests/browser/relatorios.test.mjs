@@ -4,24 +4,16 @@
 // leaves it and closes the dialog; the reports of visits, production and
 // activities number their pages, the two establishment reports tell when
 // they were issued.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 
 const digitaData = async (form, nome, data) => {
@@ -62,7 +54,7 @@ const relatorios = [
 ];
 
 test('prints every report of the menu into the preview', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   for (const r of relatorios) {
     await page.getByRole('menuitem', { name: '04. Relatórios' }).click();
     for (const m of r.menu) await page.getByRole('menuitem', { name: m }).click();
@@ -78,7 +70,7 @@ test('prints every report of the menu into the preview', async () => {
     await frame.waitFor();
     const src = await frame.getAttribute('src');
     assert.match(src, new RegExp(`/${r.arquivo}_\\d{6}\\.\\d{3}\\.pdf#zoom=100$`), r.form);
-    const pdf = await page.request.get(server.url + src.replace('#zoom=100', ''));
+    const pdf = await page.request.get(rig.server.url + src.replace('#zoom=100', ''));
     assert.equal(pdf.status(), 200);
     const corpo = await pdf.body();
     assert.equal(corpo.subarray(0, 5).toString(), '%PDF-');
@@ -118,8 +110,8 @@ const mensagens = async (page) => {
 };
 
 test('the report dialogs take what their fields hold and answer a wrong code once, in Portuguese', async () => {
-  const page = await entra(browser, server);
-  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+  const page = await entra(rig.browser, rig.server);
+  await rig.browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: rig.server.url });
   await page.getByRole('menuitem', { name: '04. Relatórios' }).click();
   await page.getByRole('menuitem', { name: '04.01. Estabelecimentos' }).click();
   const form = page.locator('[data-name="frmRel_Estabelecimentos"]');
@@ -197,8 +189,8 @@ const seletores = [
 ];
 
 test('a picker of the report dialogs takes no more text than its column holds, pasted or sent', async () => {
-  const page = await entra(browser, server);
-  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+  const page = await entra(rig.browser, rig.server);
+  await rig.browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: rig.server.url });
   await page.evaluate((t) => navigator.clipboard.writeText(t), 'A'.repeat(100000));
   for (const s of seletores) {
     await page.getByRole('menuitem', { name: '04. Relatórios' }).click();
@@ -230,7 +222,7 @@ test('a picker of the report dialogs takes no more text than its column holds, p
 });
 
 test('Enter moves from the period to the next field in the report dialogs', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const focado = () => page.evaluate(() => {
     const e = document.activeElement;
     return e && e.tagName === 'INPUT' ? e.closest('[data-name]')?.dataset.name ?? '' : '';

@@ -2,21 +2,13 @@
 // row: the first saves; the second's Salvar names the row in Portuguese
 // before anything reaches the database, and his edit stays open, so he takes
 // the row out and saves the rest.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled } from './modulo.mjs';
 
-let server, navegadores;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  // Two browsers: two sessions that share nothing.
-  navegadores = [await startBrowser(), await startBrowser()];
-});
-after(async () => {
-  for (const b of navegadores ?? []) await b?.close();
-  await server?.stop();
-});
+// Two browsers: two sessions that share nothing.
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER', browsers: 2 });
 
 const ok = async (page, texto) => {
   await page.getByText(texto, { exact: true }).waitFor();
@@ -96,7 +88,7 @@ const TELAS = [
 const linhas = (form, grade, nome) => form.locator(`[data-name="dbg${grade}"] .tabulator-row`, { hasText: nome });
 
 test('a row another session saved meanwhile is named at Salvar, and the rest is saved without it', async () => {
-  const [pagina1, pagina2] = [await entra(navegadores[0], server), await entra(navegadores[1], server)];
+  const [pagina1, pagina2] = [await entra(rig.browsers[0], rig.server), await entra(rig.browsers[1], rig.server)];
   for (const tela of TELAS) {
     // Both open the record and add the same rows; the second one more in each grid.
     const [form1, form2] = [await tela.abre(pagina1), await tela.abre(pagina2)];

@@ -3,20 +3,12 @@
 // user changed the record, his edit kept so that a second Salvar saves it
 // (a companion of a shared visit is named as the other's instead). Never
 // the engine's words, never a box announcing an end that does not come.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled, reescreve } from './modulo.mjs';
 
-let server, navegadores;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  navegadores = [await startBrowser(), await startBrowser()];
-});
-after(async () => {
-  for (const b of navegadores ?? []) await b?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER', browsers: 2 });
 
 const SALVO = 'Registro salvo com sucesso!';
 const ALTERADO = 'Atenção!!! Este registro foi alterado ou excluído por outro usuário. A operação será cancelada. ' +
@@ -136,7 +128,7 @@ const compartilhada = {
 };
 
 test('two users saving the same record at once: saved, or told in Portuguese with the edit kept', async () => {
-  const paginas = [await entra(navegadores[0], server), await entra(navegadores[1], server)];
+  const paginas = [await entra(rig.browsers[0], rig.server), await entra(rig.browsers[1], rig.server)];
   const vistos = [];
   for (const tela of [providencia, relato, hotel, compartilhada]) {
     const forms = [];

@@ -2,24 +2,16 @@
 // page, its registry states, a confirmation answered and then a message,
 // a field error marker, texts that stay texts, the tab closed and opened
 // again with its data, and the form filling its tab as the window resizes.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_SHELL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_SHELL_TEST_SERVER' });
 
 async function openModule() {
-  const page = await browser.context.newPage();
+  const page = await rig.browser.context.newPage();
   page.on('dialog', (d) => d.dismiss());
-  await page.goto(`${server.url}/tolvarinda`);
+  await page.goto(`${rig.server.url}/tolvarinda`);
   assert.equal(await page.title(), 'KVB Módulo Tolvarinda Sanitária');
   await page.locator('[data-name="btnProvidencias"]').click();
   await page.locator('[data-name="edDescricao"]').waitFor();

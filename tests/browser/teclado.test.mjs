@@ -2,20 +2,12 @@
 // inside, the menu bar opens a registry, which is searched, added to and
 // saved, a message box answered and the tab closed, with the focus where
 // the next keystroke belongs after every step.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 // What holds the focus: its component name, role and accessible text.
 const focused = (page) => page.evaluate(() => {
@@ -49,8 +41,8 @@ async function pressUntil(page, key, check, max, what) {
 }
 
 test('the keyboard walk through a registry', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/`);
+  const page = await rig.browser.context.newPage();
+  await page.goto(`${rig.server.url}/`);
   await page.locator('a[data-usuario="mfernandes"]').focus();
   await page.keyboard.press('Enter');
 
@@ -152,8 +144,8 @@ test('the keyboard walk through a registry', async () => {
 });
 
 test('a grid shows its focus on the current row; Enter there acts as a double click', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/`);
+  const page = await rig.browser.context.newPage();
+  await page.goto(`${rig.server.url}/`);
   await page.locator('a[data-usuario="mfernandes"]').click();
   const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
   await chooser.getByText('VIGILÂNCIA SANITÁRIA MUNICIPAL').click();
@@ -180,7 +172,7 @@ test('a grid shows its focus on the current row; Enter there acts as a double cl
 });
 
 test('at 200 % zoom a registry keeps its design size and scrolls', async () => {
-  const page = await entra(browser, server, { width: 683, height: 384 });
+  const page = await entra(rig.browser, rig.server, { width: 683, height: 384 });
   for (const m of ['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.01. Providências']) {
     await page.getByRole('menuitem', { name: m }).click();
   }

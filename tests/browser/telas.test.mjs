@@ -2,22 +2,14 @@
 // icons are drawn, the chosen tab stays in sight with nine open, the
 // calendar closes as any drop-down does, and a record in browse state reads
 // at 4.5:1 or better.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, quieta } from './modulo.mjs';
 
 const TELA = { width: 1366, height: 768 };
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 // WCAG contrast of each visible text in `scope` (input values, captions,
 // labels) against the colour behind it, its and its parents' opacity
@@ -67,7 +59,7 @@ function iconesVazios() {
 }
 
 test('search, lookup and dialog buttons show their icons', async () => {
-  const page = await entra(browser, server, TELA);
+  const page = await entra(rig.browser, rig.server, TELA);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   // The search buttons beside the list's filters carry the magnifier.
@@ -93,7 +85,7 @@ test('search, lookup and dialog buttons show their icons', async () => {
 });
 
 test('with nine tabs open the chosen one is in sight and closes; the arrows reach the first', async () => {
-  const page = await entra(browser, server, TELA);
+  const page = await entra(rig.browser, rig.server, TELA);
   const caminhos = [
     ['01. Cadastros', '01.01. Estabelecimentos'], ['01. Cadastros', '01.02. Agentes'],
     ['01. Cadastros', '01.03. Técnicos e Responsáveis'], ['01. Cadastros', '01.04. Procedimentos'],
@@ -138,7 +130,7 @@ test('with nine tabs open the chosen one is in sight and closes; the arrows reac
 });
 
 test('the calendar closes with Escape, a click outside and a change of tab; its texts read at 4.5:1', async () => {
-  const page = await entra(browser, server, TELA);
+  const page = await entra(rig.browser, rig.server, TELA);
   const form = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
   const data = form.locator('.tv-datetime:visible').first();
   const calendario = page.locator('.air-datepicker.-active-');
@@ -169,7 +161,7 @@ test('the calendar closes with Escape, a click outside and a change of tab; its 
 });
 
 test('a record in browse state reads at 4.5:1 or better', async () => {
-  const page = await entra(browser, server, TELA);
+  const page = await entra(rig.browser, rig.server, TELA);
   const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                           'frmEstabelecimento');
   await form.locator('[data-name="edNome"]').fill('supermercado bom j');

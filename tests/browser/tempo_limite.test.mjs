@@ -1,24 +1,15 @@
 // An answer later than the page's time limit: the user is told in
 // Portuguese, the wait mask goes, the late answer still arrives and the
 // session goes on working.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 
-let server, browser;
-before(async () => {
-  process.env.TOLV_TEST_AJAX_TIMEOUT = '1500';
-  server = await startServer();
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ env: { TOLV_TEST_AJAX_TIMEOUT: '1500' } });
 
 test('a late answer is told, unmasked, and still applied', async () => {
-  const page = await browser.context.newPage();
-  await page.goto(`${server.url}/teste?user=ana`);
+  const page = await rig.browser.context.newPage();
+  await page.goto(`${rig.server.url}/teste?user=ana`);
   await page.locator('[data-name="edNome"]').waitFor();
   const status = page.locator('[data-name="lblStatus"]');
 

@@ -2,29 +2,21 @@
 // the inspectors' profile a right, gives a user that profile, and the user,
 // handed over by the portal, finds his menu following the profile. Both
 // windows stay open side by side over the session's one user row.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { abre, textoDaPrevia } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 // A path past 80 characters, shown whole.
 const CNAE = '01. Cadastros - 01.05. Tabelas Auxiliares - 01.05.04. Atividades Econômicas (CNAE)';
 
 // A user with a single unit goes straight to the main page.
 async function entraComo(login) {
-  const page = await browser.context.newPage();
+  const page = await rig.browser.context.newPage();
   page.on('dialog', (d) => d.dismiss());
-  await page.goto(`${server.url}/`);
+  await page.goto(`${rig.server.url}/`);
   await page.locator(`a[data-usuario="${login}"]`).click();
   await page.locator('[data-name="dbtNOMEFANTASIA"]').filter({ hasText: /\S/ }).waitFor();
   return page;
@@ -128,7 +120,7 @@ test('the user list prints the users listed', async () => {
   const imprimir = page.locator('[data-name="fimpUsuarios"]');
   await imprimir.getByText('Listagem dos Usuários').waitFor();
   await imprimir.locator('[data-name="BitImprimir"]').click();
-  const texto = await textoDaPrevia(page, server);
+  const texto = await textoDaPrevia(page, rig.server);
   assert.match(texto, /Relação de Usuários/);
   for (const login of ['admin', 'mfernandes']) assert.match(texto, new RegExp(`\\b${login}\\b`), texto);
   const previa = page.locator('[data-name="frmImpressao"]');

@@ -5,26 +5,18 @@
 // meanwhile in another tab; the control prints the entry's visit form with
 // each item whole, and a visit launched from it says it was saved before it
 // closes.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, abreAnexos, enabled, pedeAoSair, agendaDoAgente06 } from './modulo.mjs';
 
 const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==', 'base64');
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 // Some control of that name (a modal copy of a form repeats its names) is enabled.
 const anyEnabled = (name) => [...document.querySelectorAll(`[data-name="${name}"]`)].some((e) => !e.disabled);
@@ -39,7 +31,7 @@ const textoDaPrevia = async (page) => {
   const frame = page.locator('[data-name="fmeRelatorio"]');
   await frame.waitFor();
   const src = await frame.getAttribute('src');
-  const pdf = await page.request.get(server.url + src.replace(/#.*$/, ''));
+  const pdf = await page.request.get(rig.server.url + src.replace(/#.*$/, ''));
   assert.equal(pdf.status(), 200);
   const pasta = mkdtempSync(join(process.env.TMPDIR || tmpdir(), 'comprovante-'));
   try {
@@ -52,7 +44,7 @@ const textoDaPrevia = async (page) => {
 };
 
 test('a visit saved over another search is the one shown, printed and given photos', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const registro = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
   const lista = registro.locator('[data-name="dbgLista"]');
   await registro.locator('[data-name="edNumero"]').fill('31');
@@ -121,8 +113,8 @@ test('a visit saved over another search is the one shown, printed and given phot
 });
 
 test('the control prints the visit form; a visit launched from it says it was saved, then closes', async () => {
-  const page = await entra(browser, server);
-  const controle = await agendaDoAgente06(page, server);
+  const page = await entra(rig.browser, rig.server);
+  const controle = await agendaDoAgente06(page, rig.server);
   const lista = controle.locator('[data-name="dbgLista"]');
   await lista.getByText('DISTRIBUIDORA DE BEBIDAS POPULAR').first().click();
 
@@ -150,7 +142,7 @@ test('the control prints the visit form; a visit launched from it says it was sa
 });
 
 test('a photo waiting on the visit is asked about before its tab or the page goes', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const menu = ['03. Visitas', '03.01. Registro de Visita'];
   const fotos = (registro) => registro.locator('[data-name="dbgFotos"] .tv-grid-picture img');
   const paginaDeFotos = async () => {

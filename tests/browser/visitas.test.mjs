@@ -5,20 +5,12 @@
 // entry shows recorded, the visit record prints the receipt into the
 // preview, lists its uploaded photo as a picture, and the procedure is
 // among the day's production.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled, quieta } from './modulo.mjs';
 
-let server, browser;
-before(async () => {
-  server = await startServer(process.env.TOLV_PORTAL_TEST_SERVER);
-  browser = await startBrowser();
-});
-after(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
 // For page.waitForFunction: some control of that name (a modal copy of a
 // form repeats its names) is enabled.
@@ -30,7 +22,7 @@ const ok = async (page, texto) => {
 };
 
 test('calendar, day schedule, visit control, visit record and receipt', async () => {
-  const page = await entra(browser, server);
+  const page = await entra(rig.browser, rig.server);
   const agenda = await abre(page, ['03. Visitas', '03.02. Agendamento'], 'Agendamentos Visitas', 'frmAgenda_Visitas');
   await agenda.locator('[data-name="btnCalendario"]').click();
   const hoje = agenda.locator('.ec-day.ec-today');
@@ -144,7 +136,7 @@ test('calendar, day schedule, visit control, visit record and receipt', async ()
   await frame.waitFor();
   const src = await frame.getAttribute('src');
   assert.match(src, /\/Listagem_Visitas_\d{6}\.\d{3}\.pdf/);
-  const pdf = await page.request.get(server.url + src.replace(/#.*$/, ''));
+  const pdf = await page.request.get(rig.server.url + src.replace(/#.*$/, ''));
   assert.equal(pdf.status(), 200);
   assert.equal((await pdf.body()).subarray(0, 5).toString(), '%PDF-');
   const previa = page.locator('[data-name="frmImpressao"]');
@@ -162,7 +154,7 @@ test('calendar, day schedule, visit control, visit record and receipt', async ()
   const miniatura = async () => {
     await page.waitForFunction(() => document.querySelector('[data-name="dbgFotos"] .tv-grid-picture img')?.naturalWidth > 0);
     const url = await registro.locator('[data-name="dbgFotos"] .tv-grid-picture img').first().getAttribute('src');
-    const foto = await page.request.get(server.url + url);
+    const foto = await page.request.get(rig.server.url + url);
     assert.equal(foto.status(), 200);
     assert.deepEqual(await foto.body(), png);
   };
