@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { testRig } from './harness.mjs';
-import { abre, abreAnexos, quieta, anyEnabled, digita, inserindo, reescreve, percorreSaidas, ESTABELECIMENTOS } from './modulo.mjs';
+import { abre, abreAnexos, quieta, digita, inserindo, reescreve, percorreSaidas, novoAgendamento, ESTABELECIMENTOS } from './modulo.mjs';
 
 const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
@@ -104,12 +104,7 @@ const CASOS = [
   {
     caso: '03.02, agente do dia',
     prepara: async (page) => {
-      const agenda = await abre(page, ['03. Visitas', '03.02. Agendamento'], 'Agendamentos Visitas', 'frmAgenda_Visitas');
-      await agenda.locator('[data-name="btnCalendario"]').click();
-      await agenda.locator('.ec-day.ec-today .ec-day-head').click();
-      const dia = page.locator('[data-name="frmVisitas_Agendadas"]');
-      await dia.locator('[data-name="btnIncluir"]').click();
-      await page.waitForFunction(anyEnabled, 'dbeCD_AGENTE');
+      const dia = await novoAgendamento(page);
       await digita(page, dia, 'dbeCD_AGENTE', '99');
       return dia;
     },

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { testRig } from './harness.mjs';
-import { entra, abre, novaAgenda } from './modulo.mjs';
+import { entra, abre, novaAgenda, novaVisita, novaBanca } from './modulo.mjs';
 
 const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
@@ -41,9 +41,6 @@ test('a code the server refuses in a detail grid leaves the cell empty', async (
   assert.equal((await codigo.textContent()).trim(), '2');
   await page.close();
 });
-
-// Some control of that name (a window closed earlier may keep its copy) is enabled.
-const anyEnabled = (name) => [...document.querySelectorAll(`[data-name="${name}"]`)].some((e) => !e.disabled);
 
 // Types a code into the grid's last row (the one "Incluir" added).
 const digitaNaNovaLinha = async (grade, codigo) => {
@@ -85,14 +82,7 @@ const TELAS = [
   },
   {
     tela: 'registro de visita',
-    abre: async (page) => {
-      const form = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
-      await form.locator('[data-name="btnIncluir"]').click();
-      await page.waitForFunction(anyEnabled, 'dbeCD_AGENTE');
-      await form.locator('[data-name="dbeCD_AGENTE"]').fill('02');
-      await form.locator('[data-name="dbeCD_ESTABELECIMENTO"]').fill('138');
-      return form;
-    },
+    abre: novaVisita,
     grades: [
       { aba: '.: Dados da Visita :.', nome: 'VisFin', linha: 'INSPEÇÃO SANITÁRIA',
         mensagem: 'Finalidade 1 já consta na lista!', inclui: digitadoSemLookup('1') },
@@ -102,18 +92,7 @@ const TELAS = [
   },
   {
     tela: 'estabelecimento',
-    abre: async (page) => {
-      const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
-                              'frmEstabelecimento');
-      await form.locator('[data-name="btnIncluir"]').click();
-      await page.waitForFunction(anyEnabled, 'dbeNOME_FANTASIA');
-      await form.locator('[data-name="dbeNOME_FANTASIA"]').fill('banca de revistas');
-      await form.locator('[data-name="dbeCD_LOGRADOURO"]').fill('1');
-      await form.locator('[data-name="dbeNUMERO"]').click();
-      await page.waitForFunction(() => document.querySelector('[data-name="dbeENDERECO"]').value === 'TIRADENTES');
-      await form.locator('[data-name="dbeNUMERO"]').fill('9');
-      return form;
-    },
+    abre: novaBanca,
     grades: [
       { aba: 'Atividades Econômicas', nome: 'EstCna', linha: 'COMÉRCIO VAREJISTA DE LIVROS',
         mensagem: 'CNAE 4761-0/01 já consta na lista!',

@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { testRig } from './harness.mjs';
-import { entra, abre, enabled } from './modulo.mjs';
+import { entra, abre, enabled, novaVisita } from './modulo.mjs';
 
 const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
@@ -12,16 +12,6 @@ const ok = async (page, texto) => {
   await page.getByText(texto, { exact: true }).waitFor();
   await page.getByRole('button', { name: 'OK', exact: true }).click();
   await page.locator('.tv-dialog-overlay').waitFor({ state: 'detached' });
-};
-
-// 03.01 → Inserir: a visit of agent 02 to establishment 138.
-const novaVisita = async (page) => {
-  const form = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
-  await form.locator('[data-name="btnIncluir"]').click();
-  await page.waitForFunction(enabled, 'dbeCD_AGENTE');
-  await form.locator('[data-name="dbeCD_AGENTE"]').fill('02');
-  await form.locator('[data-name="dbeCD_ESTABELECIMENTO"]').fill('138');
-  return form;
 };
 
 test('the procedures grid opens the new row\'s code for typing once its lookup is left', async () => {

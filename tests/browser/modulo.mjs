@@ -247,11 +247,12 @@ export async function responde(page, texto) {
 }
 
 // 03.01 → Inserir: a visit of agent 02 to establishment 138; `compartilhada`
-// ticks it shared, so its further agents are offered too.
+// ticks it shared, so its further agents are offered too. (The day's
+// schedule, opened before, may keep an agent box of its own.)
 export async function novaVisita(page, { compartilhada = false } = {}) {
   const form = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
   await form.locator('[data-name="btnIncluir"]').click();
-  await page.waitForFunction(enabled, 'dbeCD_AGENTE');
+  await page.waitForFunction(anyEnabled, 'dbeCD_AGENTE');
   await form.locator('[data-name="dbeCD_AGENTE"]').fill('02');
   await form.locator('[data-name="dbeCD_ESTABELECIMENTO"]').fill('138');
   if (compartilhada) {
@@ -272,14 +273,20 @@ export async function novaBanca(page) {
   return form;
 }
 
-// 03.02: today's schedule → Inserir: agent 01 to establishment 138; returns the day's window.
-export async function novaAgenda(page) {
+// 03.02: today's schedule → Inserir; returns the day's window, empty.
+export async function novoAgendamento(page) {
   const agenda = await abre(page, ['03. Visitas', '03.02. Agendamento'], 'Agendamentos Visitas', 'frmAgenda_Visitas');
   await agenda.locator('[data-name="btnCalendario"]').click();
   await agenda.locator('.ec-day.ec-today .ec-day-head').click();
   const dia = page.locator('[data-name="frmVisitas_Agendadas"]');
   await dia.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(anyEnabled, 'dbeCD_AGENTE');
+  return dia;
+}
+
+// The same, agent 01 to establishment 138.
+export async function novaAgenda(page) {
+  const dia = await novoAgendamento(page);
   await dia.locator('[data-name="dbeCD_ESTABELECIMENTO"]').fill('138');
   await dia.locator('[data-name="dbeCD_AGENTE"]').fill('01');
   return dia;
