@@ -5,11 +5,17 @@
 // local stand-ins.
 // Prints "DIA <YYYY-MM-DD>" (the day the demo rows are dated from), "PASTA
 // <folder>" (the sessions' files lie below it) and "PORT <n>" once
-// listening, and serves until its input closes; "reinicia" on its input
-// starts the server again as a stop and a start of the program would.
+// listening, and serves until its input closes. Each line of its input is a
+// command, answered "OK <command>" (or "ERRO <command>: <why>") once done:
+//   reinicia     the server started again as a stop and a start of the
+//                program would;
+//   segura-commit [TABELA] / espera-commit / solta-commit / espera TEXTO
+//                a save held at its commit (tests/support/segura_commit.h).
 #include <cstdlib>
 #include <iostream>
 #include <optional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -22,6 +28,7 @@
 #include "shell/programa.h"
 #include "shell/server_module.h"
 #include "tests/inspection/respostas_cnpj.h"
+#include "tests/support/segura_commit.h"
 #include "tests/support/servico_falso.h"
 #include "tests/support/test_databases.h"
 
@@ -76,6 +83,10 @@ void AcrescentaEstabelecimentos(const tolv::testing::TestDatabases& dbs, int tot
 
 int main() {
     tolv::testing::TestDatabases dbs;
+    // Before anything attaches: an attachment reads the commit triggers once.
+    const fw::data::fb::ConnectParams principal{.database = dbs.Paths().main};
+    tolv::testing::SeguraCommit::Instala(principal);
+    tolv::testing::SeguraCommit segura(principal);
     tolv::testing::TempFolder dir;
     tolv::Configuration config;
     config.port = 0;
@@ -130,11 +141,22 @@ int main() {
     std::cout << "DIA " << dbs.Dia() << "\nPASTA " << config.cache_folder << "\nPORT " << server->Port() << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (line != "reinicia") continue;
-        para();
-        inicia();
-        std::cout << "OK reiniciado" << std::endl;
+        std::istringstream in(line);
+        std::string comando;
+        in >> comando;
+        try {
+            if (comando == "reinicia") {
+                para();
+                inicia();
+            } else if (!segura.Comando(comando, in)) {
+                throw std::runtime_error("comando desconhecido");
+            }
+            std::cout << "OK " << comando << std::endl;
+        } catch (const std::exception& e) {
+            std::cout << "ERRO " << comando << ": " << e.what() << std::endl;
+        }
     }
+    segura.Solta();  // a held save would keep the server from stopping
     para();
     return 0;
 }
