@@ -1,8 +1,10 @@
-// Two users change the same record and click Salvar at the same moment: one
-// is saved; the other is saved after it, or told in Portuguese that another
-// user changed the record, his edit kept so that a second Salvar saves it
-// (a companion of a shared visit is named as the other's instead). Never
-// the engine's words, never a box announcing an end that does not come.
+// Two users change the same record and click Salvar at the same moment:
+// the first save is held at its commit and the second's write waits for its
+// row, so the two surely meet. The first is saved; the other is told in
+// Portuguese that another user changed the record, his edit kept so that a
+// second Salvar stores it (a companion of a shared visit is named as the
+// other's then). Never the engine's words, never a box announcing an end
+// that does not come.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { testRig } from './harness.mjs';
@@ -32,16 +34,37 @@ const alterar = async (page, form, caixa) => {
   await page.waitForFunction(enabled, caixa);
 };
 
-// 01.05.01: MULTA, its description.
+// One save held at its commit (the next commit that wrote `tabela`), the
+// other's Salvar clicked while it holds; the first goes on once the
+// second's write of the record waits for it.
+const salvamJuntos = async (tabela, primeiro, segundo) => {
+  await rig.server.command(`segura-commit ${tabela}`);
+  await primeiro.locator('[data-name="btnSalvar"]').click();
+  await rig.server.command('espera-commit');
+  await segundo.locator('[data-name="btnSalvar"]').click();
+  await rig.server.command(`espera UPDATE "${tabela}" SET`);
+  await rig.server.command('solta-commit');
+};
+
+// What a session opening the record now reads.
+const releitura = async (tela) => {
+  const page = await entra(rig.browsers[0], rig.server);
+  const lido = await tela.lido(await tela.abre(page));
+  await page.close();
+  return lido;
+};
+
+// 01.05.01: MULTA, its description (MULTA and the try's mark).
 const providencia = {
   tela: '01.05.01',
+  tabela: 'ZQ_TBPROV',
   abre: async (page) => {
     const form = await abre(page, ['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.01. Providências'],
                             'Cad. Providências', 'frmProvidencias');
     await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
     await form.locator('[data-name="edNome"]').fill('MULTA');
     await form.locator('[data-name="btnPesquisa"]').click();
-    await form.locator('[data-name="dbgLista"]').getByText('MULTA', { exact: true }).dblclick();
+    await form.locator('[data-name="dbgLista"]').getByText(/^MULTA( |$)/).dblclick();
     return form;
   },
   edita: async (page, form, marca) => {
@@ -55,6 +78,7 @@ const providencia = {
 // 01.01: the hotel, its telephone.
 const hotel = {
   tela: '01.01',
+  tabela: 'ZQ_ESTABELECIMENTO',
   abre: async (page) => {
     const form = await abre(page, ['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos',
                             'frmEstabelecimento');
@@ -85,6 +109,7 @@ const visita = async (page, form, numero) => {
 // 03.01: visit 1, its report.
 const relato = {
   tela: '03.01',
+  tabela: 'ZQ_VISITAS',
   abre: async (page) => {
     const form = await visitas(page);
     await visita(page, form, 1);
@@ -105,6 +130,7 @@ const JOAO = 'JOÃO CARVALHO PEREIRA';
 const companheiros = (form) => form.locator('[data-name="dbgVisProf"] .tabulator-row');
 const compartilhada = {
   tela: '03.01 compartilhada',
+  tabela: 'ZQ_VISITAS',
   abre: visitas,
   escolhe: (page, form, t) => visita(page, form, [4, 5, 6][t - 1]),
   edita: async (page, form) => {
@@ -122,12 +148,12 @@ const compartilhada = {
     return JOAO;
   },
   lido: async (form) => (await companheiros(form).allTextContents()).filter((l) => l.includes(JOAO)).length === 1 && JOAO,
-  // Saved after the other's, the companion is there already (and then
-  // the edit is left with Cancelar).
+  // Saved again after the other's, the companion is there already (and
+  // then the edit is left with Cancelar).
   depois: 'Agente 03 já foi incluído por outro usuário.',
 };
 
-test('two users saving the same record at once: saved, or told in Portuguese with the edit kept', async () => {
+test('two users saving the same record at once: one saved, the other told in Portuguese with the edit kept', async () => {
   const paginas = [await entra(rig.browsers[0], rig.server), await entra(rig.browsers[1], rig.server)];
   const vistos = [];
   for (const tela of [providencia, relato, hotel, compartilhada]) {
@@ -137,22 +163,22 @@ test('two users saving the same record at once: saved, or told in Portuguese wit
       if (tela.escolhe) for (const [i, page] of paginas.entries()) await tela.escolhe(page, forms[i], t);
       const valores = [];
       for (const [i, page] of paginas.entries()) valores.push(await tela.edita(page, forms[i], `${t} ${'AB'[i]}`));
-      await Promise.all(forms.map((f) => f.locator('[data-name="btnSalvar"]').click()));
+      // Each user's save is held once.
+      const [p, s] = t % 2 ? [0, 1] : [1, 0];
+      await salvamJuntos(tela.tabela, forms[p], forms[s]);
       const textos = await Promise.all(paginas.map(resposta));
       vistos.push(`${tela.tela} ${t}: ${textos.join(' / ')}`);
-      assert.ok(textos.includes(SALVO), vistos.at(-1));
-      for (const [i, texto] of textos.entries()) {
-        if (texto === SALVO) continue;
-        assert.ok([ALTERADO, tela.depois].includes(texto), vistos.at(-1));
-        // His edit stays on the screen, and a second Salvar stores it.
-        assert.equal(await tela.lido(forms[i]), valores[i], vistos.at(-1));
-        assert.equal(await forms[i].locator('[data-name="btnSalvar"]').isDisabled(), false, vistos.at(-1));
-        if (texto === ALTERADO) {
-          await forms[i].locator('[data-name="btnSalvar"]').click();
-          assert.equal(await resposta(paginas[i]), tela.depois ?? SALVO, vistos.at(-1));
-        }
-        if (tela.depois) await forms[i].locator('[data-name="btnCancelar"]').click();
-      }
+      assert.equal(textos[p], SALVO, vistos.at(-1));
+      assert.equal(textos[s], ALTERADO, vistos.at(-1));
+      // His edit stays on the screen, and a second Salvar stores it: a new
+      // session reads it (a shared visit's companion is refused as the
+      // other's instead, and the edit left).
+      assert.equal(await tela.lido(forms[s]), valores[s], vistos.at(-1));
+      assert.equal(await forms[s].locator('[data-name="btnSalvar"]').isDisabled(), false, vistos.at(-1));
+      await forms[s].locator('[data-name="btnSalvar"]').click();
+      assert.equal(await resposta(paginas[s]), tela.depois ?? SALVO, vistos.at(-1));
+      if (tela.depois) await forms[s].locator('[data-name="btnCancelar"]').click();
+      else assert.equal(await releitura(tela), valores[s], vistos.at(-1));
     }
   }
   console.log(vistos.join('\n'));
