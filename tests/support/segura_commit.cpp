@@ -74,11 +74,10 @@ std::string Rodando(const fb::ConnectParams& banco) {
     auto att = fb::Attachment::Connect(banco);
     auto tr = att.StartTransaction();
     std::string out = "; rodando:";
-    for (const auto& r : fb::Query(att, tr,
-                                   "SELECT MON$SQL_TEXT FROM MON$STATEMENTS WHERE MON$STATE = 1 "
-                                   "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
-                             .rows)
-        out += " | " + r.at(0).AsString().substr(0, 200);
+    const auto r = fb::Query(att, tr,
+                             "SELECT MON$SQL_TEXT FROM MON$STATEMENTS WHERE MON$STATE = 1 "
+                             "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+    for (const auto& linha : r.rows) out += " | " + linha.at(0).AsString().substr(0, 200);
     for (char& c : out)
         if (c == '\r' || c == '\n') c = ' ';
     return out;
@@ -152,7 +151,8 @@ bool SeguraCommit::Comando(const std::string& comando, std::istream& resto) {
     } else if (comando == "espera") {
         std::string trecho;
         std::getline(resto >> std::ws, trecho);
-        if (!EsperaComando(m_banco, trecho)) throw std::runtime_error("nenhum comando com " + trecho + Rodando(m_banco));
+        if (!EsperaComando(m_banco, trecho))
+            throw std::runtime_error("nenhum comando com " + trecho + Rodando(m_banco));
     } else {
         return false;
     }
