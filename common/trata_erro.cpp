@@ -64,7 +64,10 @@ std::optional<Traducao> Erro(std::string texto) { return Traducao{std::move(text
 
 //! A row another user changed or deleted since it was read, or is writing
 //! at the same moment: the save is refused, the user's edit stays on screen.
-Traducao AlteradoPorOutro() {
+//! A deletion (`Registro` the row being deleted) is told as one.
+Traducao AlteradoPorOutro(const fw::data::ClientDataSet* Registro = nullptr) {
+    if (Registro && Registro->CurrentUpdateKind() == fw::data::UpdateKind::Delete)
+        return {AlteradoAntesDaExclusao(), icAlerta};
     return {Junta({"Atenção!!! ", CR, CR, "Este registro foi alterado ou excluído por outro usuário.", CR,
                    "A operação será cancelada.", CR, CR, "Consulte o registro novamente e refaça a alteração."}),
             icAlerta};
@@ -207,41 +210,6 @@ std::optional<Traducao> OutroErro(const std::string& M) {
     }
     if (Contem(U, "USUARIO E/OU SENHA")) return Erro("Usuário e/ou senha inválidos!");
     return Erro(Junta({"O seguinte erro ocorreu.", CR, "Erro:", M}));
-}
-
-//! The columns and values the engine names in a refused key:
-//! `Problematic key value is ("CD_VISITA" = 3, "CD_CNAE" = '4723-7/00')`.
-std::vector<std::pair<std::string, std::string>> ValoresDaChave(std::string_view M) {
-    std::vector<std::pair<std::string, std::string>> r;
-    const std::string U = fw::util::AsciiUpper(M);
-    constexpr std::string_view kInicio = "KEY VALUE IS (";
-    size_t i = U.find(kInicio);
-    if (i == std::string::npos) return r;
-    i += kInicio.size();
-    while (i < M.size() && M[i] == '"') {
-        const size_t fim = M.find('"', i + 1);
-        const size_t igual = fim == std::string_view::npos ? fim : M.find("= ", fim);
-        if (igual == std::string_view::npos) break;
-        std::string coluna(M.substr(i + 1, fim - i - 1)), valor;
-        i = igual + 2;
-        if (i < M.size() && M[i] == '\'') {
-            for (++i; i < M.size(); ++i) {
-                if (M[i] != '\'') valor += M[i];
-                else if (i + 1 < M.size() && M[i + 1] == '\'') valor += M[++i];
-                else break;
-            }
-            ++i;
-        } else {
-            const size_t f = std::min(M.find_first_of(",)", i), M.size());
-            valor = std::string(M.substr(i, f - i));
-            i = f;
-        }
-        r.emplace_back(std::move(coluna), fw::util::TrimBlanks(valor));
-        if (i >= M.size() || M[i] != ',') break;
-        i = M.find('"', i);
-        if (i == std::string_view::npos) break;
-    }
-    return r;
 }
 
 ChavesMostradas* ChavesDaSessao() {
@@ -401,9 +369,9 @@ bool ViolacaoDeChave(std::string_view Mensagem) {
 
 Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::ClientDataSet* Registro) {
     const std::string U = fw::util::AsciiUpper(Mensagem);
-    if (ConflitoDeAtualizacao(U)) return AlteradoPorOutro();
-    // A record in use, or one that names a record gone: where, not the engine's words.
-    if (auto referencia = MensagemDeReferencia(Mensagem)) return {std::move(*referencia), icAlerta};
+    if (ConflitoDeAtualizacao(U)) return AlteradoPorOutro(Registro);
+    // A record in use, or one that names a record gone: which and where, not the engine's words.
+    if (auto referencia = MensagemDeReferencia(Mensagem, Registro)) return {std::move(*referencia), icAlerta};
     if (ViolacaoDeChave(Mensagem)) return ChaveRepetida(Mensagem, Registro);
     if (Contem(U, "MUST HAVE A VALUE"))
         return {Junta({"Atenção!!! ", CR, CR, "Campo de preencimento obrigatório não informado!!!", CR, CR, "Favor informar um valor"}),
@@ -420,7 +388,7 @@ Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::Client
                        CR, "A operação será cancelada.", CR, CR, "Corrija o texto e tente novamente."}),
                 icAlerta};
     // A row another user changed or deleted since it was read.
-    if (Contem(U, "RECORD NOT FOUND OR CHANGED BY ANOTHER USER")) return AlteradoPorOutro();
+    if (Contem(U, "RECORD NOT FOUND OR CHANGED BY ANOTHER USER")) return AlteradoPorOutro(Registro);
     return {Junta({"Ocorreram Problemas...", CR, CR, Mensagem}), icAlerta};
 }
 

@@ -40,8 +40,10 @@ bool ConexaoPerdida(std::exception_ptr E);
 std::optional<Traducao> TraduzErro(const std::exception& E);
 std::optional<Traducao> TraduzErro(std::exception_ptr E);
 //! What TrataErroAtualizacao and TrataErroPost show for an error message.
-//! A key the database refused as taken names the key as `Registro` (the
-//! record being written) labels its fields, never the engine's words.
+//! `Registro` is the record being written, when known: a key the database
+//! refused as taken is named as it labels its fields, a record it names that
+//! is gone is named with the row that names it, and a deletion that met
+//! another user's save is told as a deletion; never the engine's words.
 Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::ClientDataSet* Registro = nullptr);
 //! While it lives, a key refused as taken names the column `Coluna` by the
 //! text its box shows (`Texto`: "01" where the record holds 1), when that

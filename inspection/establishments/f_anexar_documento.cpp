@@ -15,7 +15,6 @@
 #include "common/modulos_sessao.h"
 #include "common/prepara_formulario.h"
 #include "common/text_helpers.h"
-#include "common/trata_erro.h"
 #include "core/classe_base.h"
 #include "core/classes_anexo.h"
 #include "core/dm_principal.h"
@@ -423,12 +422,10 @@ void TfrmAnexar_Documento::btnSalvarClick() {
         img.FieldByName("AJUSTAR").SetAsString(chkAjustar->Checked() ? "S" : "N");
         img.Post();
     }
-    try {
-        SalvarDados(d, {&anexo, &img});
-    } catch (const std::exception& e) {
-        TrataErro(e);
-    }
-    Close();
+    // Closed once stored: a refused save (another user's save of the same
+    // attachment, a connection lost) keeps the window with what it holds,
+    // the note and the file chosen, for another Salvar or Cancelar.
+    if (SalvarDados(d, {&anexo, &img}) == 0) Close();
 }
 
 }  // namespace tolv

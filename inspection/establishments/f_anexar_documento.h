@@ -4,7 +4,8 @@
 // description row lives in dm.cdsAnexo (main database) and the content row
 // in dm.cdsImagem (photo database); the caller loads or appends them, shows
 // this form modally and reloads its list afterwards. "Salvar" applies both
-// in one save, so that a failure keeps neither.
+// in one save, so that a failure keeps neither, and closes the form once
+// they are stored; a refused save leaves it open as it was.
 
 #include <filesystem>
 #include <memory>

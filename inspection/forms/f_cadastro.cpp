@@ -592,7 +592,9 @@ void TfrmCadastro::btnSalvarClick() {
             btnPesquisa->Click();
         LocalizaSalvo(chave, descricao);
     }
-    if (Tag() == 10 && m_info.insere_com_tag10) Close();
+    // Opened to add one record: closed once it is stored; a refused save
+    // keeps what was typed for another Salvar.
+    if (salvo && Tag() == 10 && m_info.insere_com_tag10) Close();
 }
 
 void TfrmCadastro::PreparaBuscaDoSalvo(const Value&, const Value& descricao) {

@@ -82,7 +82,7 @@ struct CadastroInfo {
     std::string arquivo_impressao;  //!< print title naming the PDF ("Providencias")
     std::string titulo_listagem;    //!< "Relação de Providências"
     std::string cabecalho_listagem = "CabMunicipio";  //!< header pipeline of the listing
-    bool insere_com_tag10 = true;   //!< Tag 10: insert when shown, close after Salvar
+    bool insere_com_tag10 = true;   //!< Tag 10: insert when shown, close once Salvar stored it
     bool ordena = true;             //!< list indexes, title-click sorting and page size on resize
     int linhas_grid = 11;           //!< browser page size at design
     std::string msg_alterar = "Impossivel alterar registro!";

@@ -118,7 +118,12 @@ struct GradeDetalhe {
     //! Refuses the code just written into `campo`, one of `unicos` (from its
     //! OnChange): the cell gets back the value it held and the row stays,
     //! with what else it holds; a row being added that then holds nothing
-    //! goes. Shows `texto`. Every refusal of a detail code goes through here.
+    //! goes. Shows `texto`. Two refusals go through here: a code repeating
+    //! another row's or the master's (RecusaRepetida, every grid), and a
+    //! CNAE not found in the establishment's activities. A code not found
+    //! in the other grids goes through the field lookup
+    //! (ValidaCampoLookup), which clears it with its description: typed
+    //! over a stored code, that row is left empty.
     void RecusaCodigo(fw::data::Field& campo, const std::string& texto, IconeMensagem icone);
     //! Refuses, as RecusaCodigo, a code that repeats another row's (or the
     //! master's), naming it; true then.

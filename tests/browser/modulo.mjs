@@ -326,3 +326,15 @@ export async function percorreSaidas(browser, server, casos, { pergunta } = {}) 
   }
   return falhas;
 }
+
+// The one message box on the page, its lines joined by spaces; then OK.
+export async function mensagem(page) {
+  const caixa = page.locator('.tv-dialog-text');
+  await caixa.waitFor();
+  await quieta(page);
+  const textos = await caixa.allTextContents();
+  if (textos.length !== 1) throw new Error(`messages: ${textos.join(' | ')}`);
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.locator('.tv-dialog-overlay').waitFor({ state: 'detached' });
+  return textos[0].replace(/\s+/g, ' ').trim();
+}

@@ -124,6 +124,27 @@ TEST(TrataErro, SilentExceptions) {
     EXPECT_EQ(TraduzErro(fw::web::SessionEnded()), std::nullopt);
 }
 
+//! A record of one row: each field's name, label ("" keeps the name) and value.
+std::unique_ptr<fw::data::ClientDataSet> registro(
+    std::vector<std::tuple<std::string, std::string, fw::data::Value>> campos) {
+    auto ds = std::make_unique<fw::data::ClientDataSet>("cds");
+    std::vector<fw::data::FieldDef> defs;
+    for (const auto& [nome, rotulo, valor] : campos)
+        defs.push_back({.name = nome,
+                        .type = valor.Type() == fw::data::ValueType::Text ? fw::data::FieldType::String
+                                                                           : fw::data::FieldType::Integer,
+                        .size = 20});
+    ds->SetFieldDefs(defs);
+    ds->CreateDataSet();
+    ds->Append();
+    for (const auto& [nome, rotulo, valor] : campos) {
+        if (!rotulo.empty()) ds->FieldByName(nome).SetDisplayLabel(rotulo);
+        ds->FieldByName(nome).SetValue(valor);
+    }
+    ds->Post();
+    return ds;
+}
+
 constexpr const char* kAlterado =
     "Atenção!!! \r\rEste registro foi alterado ou excluído por outro usuário.\rA operação será cancelada.\r\r"
     "Consulte o registro novamente e refaça a alteração.";
@@ -157,8 +178,14 @@ TEST(TrataErro, UpdateAndPostErrors) {
          "novamente antes de excluí-lo."},
         {"violation of FOREIGN KEY constraint \"FK_OUTRO\" on table \"TABELA_DE_OUTRO_MODULO\"", icAlerta,
          "Este registro está em uso em outro cadastro e não pode ser excluído."},
+        // A record named that is gone: which, never the engine's words.
         {"violation of FOREIGN KEY constraint \"FK_ZQ_PRODUCAO_PROC\" on table \"ZQ_PRODUCAO\"\n-Foreign key reference "
          "target does not exist\n-Problematic key value is (\"CD_PROCEDIMENTO\" = 5)",
+         icAlerta,
+         "O procedimento 5 informado neste registro não existe mais (foi excluído por outro usuário).\rO registro não "
+         "foi gravado: informe outro procedimento e tente novamente."},
+        {"violation of FOREIGN KEY constraint \"FK_OUTRO\" on table \"TABELA_DE_OUTRO_MODULO\"\n-Foreign key "
+         "reference target does not exist\n-Problematic key value is (\"COLUNA_DE_OUTRO\" = 5)",
          icAlerta,
          "Um cadastro informado neste registro não existe mais (foi excluído por outro usuário).\rO registro não foi "
          "gravado: verifique os dados e tente novamente."},
@@ -197,24 +224,6 @@ TEST(TrataErro, UpdateAndPostErrors) {
 // typed whole is taken; a detail row's, whose owner's columns the screen
 // does not name, was saved by another user meanwhile.
 TEST(TrataErro, KeyTakenIsNamedByTheRecordsLabels) {
-    auto registro = [](std::vector<std::tuple<std::string, std::string, fw::data::Value>> campos) {
-        auto ds = std::make_unique<fw::data::ClientDataSet>("cds");
-        std::vector<fw::data::FieldDef> defs;
-        for (const auto& [nome, rotulo, valor] : campos)
-            defs.push_back({.name = nome,
-                            .type = valor.Type() == fw::data::ValueType::Text ? fw::data::FieldType::String
-                                                                               : fw::data::FieldType::Integer,
-                            .size = 20});
-        ds->SetFieldDefs(defs);
-        ds->CreateDataSet();
-        ds->Append();
-        for (const auto& [nome, rotulo, valor] : campos) {
-            if (!rotulo.empty()) ds->FieldByName(nome).SetDisplayLabel(rotulo);
-            ds->FieldByName(nome).SetValue(valor);
-        }
-        ds->Post();
-        return ds;
-    };
     const std::string violacao = "violation of PRIMARY or UNIQUE KEY constraint \"PK_X\" on table \"X\"\n"
                                  "-Problematic key value is ";
     struct Caso {
@@ -259,6 +268,81 @@ TEST(TrataErro, KeyTakenIsNamedByTheRecordsLabels) {
     EXPECT_EQ(TraduzErro(fw::data::fb::DatabaseError(violacao + "(\"PV_CODIGO\" = 1)", -803, 335544665))->texto,
               "Este registro já existe (1).\rA operação foi cancelada.");
     EXPECT_EQ(TextoIncluidaPorOutro("Técnico 5"), "Técnico 5 já foi incluído por outro usuário.");
+}
+
+// A record named by the row being written that another user deleted: named
+// by what it is and its code and, in a visit's procedure (which keeps the
+// agent and establishment the visit had when it was added, unseen in its
+// grid), with the procedure and how to mend it.
+TEST(TrataErro, ARecordGoneIsNamedWithTheRowThatNamesIt) {
+    const auto referencia = [](const char* restricao, const char* tabela, const char* chave) {
+        return std::string("violation of FOREIGN KEY constraint \"") + restricao + "\" on table \"" + tabela +
+               "\"\n-Foreign key reference target does not exist\n-Problematic key value is (" + chave + ")";
+    };
+    const auto procedimento = [](fw::data::Value visita) {
+        return registro({{"CD_UNIDADE", "", fw::data::Value(2)},
+                         {"CD_VISITA", "", visita},
+                         {"CD_PROCEDIMENTO", "Procedimento", fw::data::Value(1)},
+                         {"CD_ESTABELECIMENTO", "", fw::data::Value(138)},
+                         {"CD_AGENTE", "", fw::data::Value("87")}});
+    };
+    const std::string sobre_procedimento =
+        " do procedimento 1 não existe mais (foi excluído por outro usuário).\rO registro não foi gravado: exclua o "
+        "procedimento 1 e inclua-o de novo, para que ele receba os dados atuais da visita.";
+    struct Caso {
+        std::string mensagem;
+        std::unique_ptr<fw::data::ClientDataSet> registro;
+        std::string mostrado;
+    };
+    Caso casos[] = {
+        {referencia("FK_ZQ_PRODUCAO_AGENTE", "ZQ_PRODUCAO", "\"CD_AGENTE\" = '87'"), procedimento(fw::data::Value(12)),
+         "O agente 87" + sobre_procedimento},
+        {referencia("FK_ZQ_PRODUCAO_ESTAB", "ZQ_PRODUCAO", "\"CD_ESTABELECIMENTO\" = 138"),
+         procedimento(fw::data::Value(0)), "O estabelecimento 138" + sobre_procedimento},
+        // The procedure itself, shown in its grid.
+        {referencia("FK_ZQ_PRODUCAO_PROC", "ZQ_PRODUCAO", "\"CD_PROCEDIMENTO\" = 1"), procedimento(fw::data::Value(12)),
+         "O procedimento 1 informado neste registro não existe mais (foi excluído por outro usuário).\rO registro não "
+         "foi gravado: informe outro procedimento e tente novamente."},
+        // Production typed by hand (no visit) shows its agent.
+        {referencia("FK_ZQ_PRODUCAO_AGENTE", "ZQ_PRODUCAO", "\"CD_AGENTE\" = '87'"), procedimento(fw::data::Value()),
+         "O agente 87 informado neste registro não existe mais (foi excluído por outro usuário).\rO registro não foi "
+         "gravado: informe outro agente e tente novamente."},
+        {referencia("FK_ZQ_VISITA_FIN_FINALIDADE", "ZQ_VISITA_FINALIDADE", "\"CD_FINALIDADE\" = 4"),
+         registro({{"CD_VISITA", "", fw::data::Value(12)}, {"CD_FINALIDADE", "Finalidade", fw::data::Value(4)}}),
+         "A finalidade 4 informada neste registro não existe mais (foi excluída por outro usuário).\rO registro não "
+         "foi gravado: informe outra finalidade e tente novamente."},
+        {referencia("FK_ZQ_VISITA_FIN_VISITA", "ZQ_VISITA_FINALIDADE", "\"CD_UNIDADE\" = 2, \"CD_VISITA\" = 12"), nullptr,
+         "A visita 12 informada neste registro não existe mais (foi excluída por outro usuário).\rO registro não foi "
+         "gravado: informe outra visita e tente novamente."},
+    };
+    for (const Caso& c : casos) {
+        const Traducao t = TraduzErroAtualizacao(c.mensagem, c.registro.get());
+        EXPECT_EQ(t.texto, c.mostrado) << c.mensagem;
+        EXPECT_EQ(t.icone, icAlerta);
+    }
+}
+
+// A deletion that met another user's save of its row is told as a deletion;
+// a change, as a change.
+TEST(TrataErro, AConflictOfADeletionIsToldAsADeletion) {
+    const std::string excluido = "Este registro foi alterado por outro usuário depois de consultado e não foi excluído."
+                                 "\rConsulte o registro novamente antes de excluí-lo.";
+    auto lido = registro({{"PV_CODIGO", "Código", fw::data::Value(1)}, {"PV_DESCRI", "Descrição", fw::data::Value("MULTA")}});
+    lido->MergeChangeLog();
+    lido->Edit();
+    lido->FieldByName("PV_DESCRI").SetValue(fw::data::Value("MULTA GRAVE"));
+    lido->Post();
+    const auto alterado = lido->Delta();
+    alterado->First();
+    lido->CancelUpdates();
+    lido->Delete();
+    const auto excluida = lido->Delta();
+    excluida->First();
+    for (const char* conflito : {"deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 9",
+                                 "Record not found or changed by another user"}) {
+        EXPECT_EQ(TraduzErroAtualizacao(conflito, excluida.get()).texto, excluido) << conflito;
+        EXPECT_EQ(TraduzErroAtualizacao(conflito, alterado.get()).texto, kAlterado) << conflito;
+    }
 }
 
 TEST(TrataErro, ReconcileAnswers) {

@@ -351,9 +351,15 @@ TEST_F(AnexosTest, AFailingPhotoDatabaseKeepsNeitherRow) {
     Tipo(1);
     Envia("recusado.png", recusado);
     s.Click(Anexo()->btnSalvar);
-    EXPECT_EQ(Anexo(), nullptr);
     EXPECT_EQ(Contagem("SELECT * FROM DOCUMENTO_ANEXO WHERE CD_ESTABELECIMENTO = 2"), 0u);
     EXPECT_EQ(ContagemFotos(), 2u);
+    // Refused: the window stays with the file chosen, for another Salvar or
+    // Cancelar (asked first, as what it holds would be lost).
+    ASSERT_NE(Anexo(), nullptr);
+    EXPECT_TRUE(Anexo()->HasUnsavedChanges());
+    s.WillAnswer(fw::web::mrYes);
+    s.Click(Anexo()->btnCancelar);
+    EXPECT_EQ(Anexo(), nullptr);
     EXPECT_EQ(l.cdsLista->RecordCount(), 0);
 
     // The next save goes through.

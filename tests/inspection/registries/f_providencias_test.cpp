@@ -1,7 +1,7 @@
 // The measures registry driven through a test session on fresh demo
 // databases: search and position, the buttons and their messages, the
-// required fields, the deletion question, permissions, Tag 10 and the
-// printed listing.
+// required fields, the deletion question, permissions, Tag 10 (closed once
+// saved) and the printed listing.
 #include <gtest/gtest.h>
 
 #include "common/prepara_formulario.h"
@@ -291,39 +291,41 @@ TEST_F(ProvidenciasTest, PrintsTheListOnlyWhenThereIsOne) {
     EXPECT_NE(texto.find("Quantidade:"), std::string::npos);
 }
 
-TEST_F(ProvidenciasTest, Tag10InsertsAtOnceAndClosesAfterSalvarEvenWhenRefused) {
+TEST_F(ProvidenciasTest, Tag10InsertsAtOnceAndClosesOnceSaved) {
     f.Close();
-    struct Caso {
-        const char* codigo;
-        const char* descricao;
-        size_t linhas_depois;
-    };
-    // Code 3 exists: the database refuses it, the window closes all the same.
-    for (const Caso& c : {Caso{"0", "LAUDO TÉCNICO", kDemo + 1}, Caso{"3", "REPETIDA", kDemo + 1}}) {
-        bool voltou = false;
-        s.Run([&] {
-            f.SetTag(10);
-            f.ShowModal();
-            voltou = true;
-        });
-        EXPECT_FALSE(voltou);
-        EXPECT_TRUE(f.Showing());
-        EXPECT_TRUE(Editando());
-        EXPECT_EQ(f.pgcPrincipal->ActivePage(), f.tsCadastro);
-        EXPECT_EQ(reg().State(), DataSetState::Insert);
+    bool voltou = false;
+    s.Run([&] {
+        f.SetTag(10);
+        f.ShowModal();
+        voltou = true;
+    });
+    EXPECT_FALSE(voltou);
+    EXPECT_TRUE(f.Showing());
+    EXPECT_TRUE(Editando());
+    EXPECT_EQ(f.pgcPrincipal->ActivePage(), f.tsCadastro);
+    EXPECT_EQ(reg().State(), DataSetState::Insert);
 
-        // The checks keep it open.
-        s.Type(descricao(), "");
-        s.Click(f.btnSalvar);
-        EXPECT_TRUE(f.Showing());
+    // The checks keep it open, and so does a code the database refuses
+    // (3 exists): what was typed stays for another Salvar.
+    s.Type(descricao(), "");
+    s.Click(f.btnSalvar);
+    EXPECT_TRUE(f.Showing());
+    s.Type(codigo(), "3");
+    s.Type(descricao(), "LAUDO TÉCNICO");
+    s.Click(f.btnSalvar);
+    EXPECT_FALSE(voltou);
+    EXPECT_TRUE(f.Showing());
+    EXPECT_TRUE(Editando());
+    EXPECT_EQ(descricao()->Text(), "LAUDO TÉCNICO");
+    EXPECT_EQ(size_t(QueryMain("SELECT COUNT(*) FROM ZQ_TBPROV").rows[0][0].AsInteger()), size_t(kDemo));
 
-        s.Type(codigo(), c.codigo);
-        s.Type(descricao(), c.descricao);
-        s.Click(f.btnSalvar);
-        EXPECT_TRUE(voltou) << c.codigo;
-        EXPECT_FALSE(f.Showing());
-        EXPECT_EQ(size_t(QueryMain("SELECT COUNT(*) FROM ZQ_TBPROV").rows[0][0].AsInteger()), c.linhas_depois);
-    }
+    // Saved with a code drawn: it closes.
+    s.Type(codigo(), "0");
+    s.Click(f.btnSalvar);
+    EXPECT_TRUE(voltou);
+    EXPECT_FALSE(f.Showing());
+    EXPECT_EQ(size_t(QueryMain("SELECT COUNT(*) FROM ZQ_TBPROV WHERE PV_DESCRI = 'LAUDO TÉCNICO'").rows[0][0].AsInteger()),
+              1u);
 }
 
 class ProvidenciasPerfilTest : public CadastroTest {
