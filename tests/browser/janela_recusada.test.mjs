@@ -4,21 +4,13 @@
 // same moment (the first save held between its write and its commit, so
 // the second certainly meets it), and a registry opened by a lookup's
 // "Novo" whose code is taken.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, abreAnexos, enabled, anyEnabled, quieta, mensagem } from './modulo.mjs';
 
-let server, navegadores;
-before(async () => {
-  server = await startServer(process.env.TOLV_FBSERVER_TEST_SERVER);
-  // Two browsers: two sessions that share nothing.
-  navegadores = [await startBrowser(), await startBrowser()];
-});
-after(async () => {
-  for (const b of navegadores ?? []) await b?.close();
-  await server?.stop();
-});
+// Two browsers: two sessions that share nothing.
+const rig = testRig({ server: 'TOLV_FBSERVER_TEST_SERVER', browsers: 2 });
 
 const ALTERADO = 'Atenção!!! Este registro foi alterado ou excluído por outro usuário. A operação será cancelada. '
   + 'Consulte o registro novamente e refaça a alteração.';
@@ -42,7 +34,7 @@ const alteraAnexo = async (page, lista) => {
 };
 
 test('the loser of two saves of one attachment at the same moment keeps his window and his note', async () => {
-  const paginas = [await entra(navegadores[0], server), await entra(navegadores[1], server)];
+  const paginas = [await entra(rig.browsers[0], rig.server), await entra(rig.browsers[1], rig.server)];
   // The hotel's first attachment, a picture.
   const lista = await anexosDoHotel(paginas[0]);
   await lista.locator('[data-name="btnIncluir"]').click();
@@ -61,12 +53,12 @@ test('the loser of two saves of one attachment at the same moment keeps his wind
 
   // The first save is held after its write, at its audit row; the second
   // then waits for that write, and meets it once the first commits.
-  await server.command('trava-log');
+  await rig.server.command('trava-log');
   await a.anexo.locator('[data-name="btnSalvar"]').click();
-  await server.command('espera INTO LOG');
+  await rig.server.command('espera INTO LOG');
   await b.anexo.locator('[data-name="btnSalvar"]').click();
-  await server.command('espera UPDATE "DOCUMENTO_ANEXO"');
-  await server.command('solta');
+  await rig.server.command('espera UPDATE "DOCUMENTO_ANEXO"');
+  await rig.server.command('solta');
   await a.anexo.waitFor({ state: 'hidden' });
 
   assert.equal(await mensagem(paginas[1]), ALTERADO);
@@ -79,7 +71,7 @@ test('the loser of two saves of one attachment at the same moment keeps his wind
 });
 
 test('a registry opened by a lookup\'s "Novo" stays open when its code is taken, and closes once saved', async () => {
-  const page = await entra(navegadores[0], server);
+  const page = await entra(rig.browsers[0], rig.server);
   const visita = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
   await visita.locator('[data-name="btnIncluir"]').click();
   await page.waitForFunction(enabled, 'dbeCD_AGENTE');

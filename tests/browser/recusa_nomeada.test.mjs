@@ -3,21 +3,13 @@
 // between its write and its commit, so the deletion certainly meets it) is
 // told as a deletion; a visit whose procedure still names an agent another
 // user deleted names that agent and that procedure, and how to mend it.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startServer, startBrowser } from './harness.mjs';
+import { testRig } from './harness.mjs';
 import { entra, abre, enabled, mensagem, reescreve } from './modulo.mjs';
 
-let server, navegadores;
-before(async () => {
-  server = await startServer(process.env.TOLV_FBSERVER_TEST_SERVER);
-  // Two browsers: two sessions that share nothing.
-  navegadores = [await startBrowser(), await startBrowser()];
-});
-after(async () => {
-  for (const b of navegadores ?? []) await b?.close();
-  await server?.stop();
-});
+// Two browsers: two sessions that share nothing.
+const rig = testRig({ server: 'TOLV_FBSERVER_TEST_SERVER', browsers: 2 });
 
 // A registry searched by `texto` and the row `nome` made current.
 const consulta = async (page, menu, aba, nome, texto, linha) => {
@@ -39,7 +31,7 @@ const PROVIDENCIAS = [['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.01. 
   'frmProvidencias'];
 
 test('a deletion that meets a save of the record at the same moment is told as a deletion', async () => {
-  const [salva, apaga] = [await entra(navegadores[0], server), await entra(navegadores[1], server)];
+  const [salva, apaga] = [await entra(rig.browsers[0], rig.server), await entra(rig.browsers[1], rig.server)];
   const editada = await consulta(salva, ...PROVIDENCIAS, 'multa', 'MULTA');
   await salva.waitForFunction(enabled, 'btnAlterar');
   await editada.locator('[data-name="btnAlterar"]').click();
@@ -49,12 +41,12 @@ test('a deletion that meets a save of the record at the same moment is told as a
 
   // The save is held after its write, at its audit row; the deletion then
   // waits for that write, and meets it once the save commits.
-  await server.command('trava-log');
+  await rig.server.command('trava-log');
   await editada.locator('[data-name="btnSalvar"]').click();
-  await server.command('espera INTO LOG');
+  await rig.server.command('espera INTO LOG');
   await exclui(apaga, excluida);
-  await server.command('espera DELETE FROM "ZQ_TBPROV"');
-  await server.command('solta');
+  await rig.server.command('espera DELETE FROM "ZQ_TBPROV"');
+  await rig.server.command('solta');
   assert.equal(await mensagem(salva), 'Registro salvo com sucesso!');
   assert.equal(await mensagem(apaga), 'Este registro foi alterado por outro usuário depois de consultado e não foi '
     + 'excluído. Consulte o registro novamente antes de excluí-lo.');
@@ -66,7 +58,7 @@ test('a deletion that meets a save of the record at the same moment is told as a
 });
 
 test('a procedure naming an agent deleted meanwhile is named, and mended by adding it again', async () => {
-  const [visitante, outro] = [await entra(navegadores[0], server), await entra(navegadores[1], server)];
+  const [visitante, outro] = [await entra(rig.browsers[0], rig.server), await entra(rig.browsers[1], rig.server)];
   const AGENTES = [['01. Cadastros', '01.02. Agentes'], 'Cad. Agentes', 'frmAgentes'];
 
   // Agent 87, made for the trial.
