@@ -5,14 +5,19 @@
 // page, and a search by the start of the name opened and put in that order
 // (count and first page). Medians of a few rounds, in milliseconds of wall
 // time, through the list the register uses, on a pooled attachment as the
-// program has them. Last, the page of the name's order as the database
-// sorted it before its index (every row sorted for each page).
+// program has them. Then the page of the name's order as the database
+// sorted it before its index (every row sorted for each page). Last, the
+// next page from the middle of the list in the name's and the key's order,
+// with another connection committing a write to the establishments before
+// each move (a row added before the page, or that row deleted), next to the
+// same move with no write: what a page move costs while others save.
 //
 // The main database (the demo one with establishments and their activities
 // added by db/generate_inspection.py) is kept in build/bench-lists/ and made
 // again when a db/ script changes; making it takes some minutes.
 //
 //   ./build/bench/bench_listas [--establishments 100000] [--rounds 5] [--search SUPERMERCADO]
+//                              [--writes-only 1] [--moves 40]
 
 #include <algorithm>
 #include <chrono>
@@ -128,11 +133,15 @@ int main(int argc, char** argv) {
     int total = 100000;
     int rodadas = 5;
     std::string busca = "SUPERMERCADO";
+    bool so_escritas = false;
+    int movimentos = 40;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i];
         if (k == "--establishments") total = std::max(kDemo + 1, std::stoi(argv[i + 1]));
         else if (k == "--rounds") rodadas = std::max(1, std::stoi(argv[i + 1]));
         else if (k == "--search") busca = argv[i + 1];
+        else if (k == "--writes-only") so_escritas = std::stoi(argv[i + 1]) != 0;
+        else if (k == "--moves") movimentos = std::max(1, std::stoi(argv[i + 1]));
     }
     try {
         tolv::testing::TestDatabases dbs;
@@ -156,9 +165,10 @@ int main(int argc, char** argv) {
         std::printf("%d establishments, pages of %d rows, medians of %d rounds in ms; the search: names starting "
                     "with \"%s\"\n",
                     n, kLinhas, rodadas, busca.c_str());
-        std::printf("%-22s %-6s %8s %8s %8s %8s %8s %8s\n", "order", "read", "title", "middle", "next", "last",
-                    "locate", "search");
-        for (const char* coluna : kColunas) {
+        if (!so_escritas)
+            std::printf("%-22s %-6s %8s %8s %8s %8s %8s %8s\n", "order", "read", "title", "middle", "next", "last",
+                        "locate", "search");
+        for (const char* coluna : so_escritas ? std::vector<const char*>{} : std::vector<const char*>(std::begin(kColunas), std::end(kColunas))) {
             for (bool crescente : {true, false}) {
                 paginas.Abre(todos.sql, todos.params, kLinhas);
                 const double titulo = Tempo(rodadas, nullptr, [&] { paginas.Ordena(coluna, crescente); });
@@ -188,8 +198,47 @@ int main(int argc, char** argv) {
         const std::string ordenada = "SELECT * FROM (" + tolv::SeparaOrdem(todos.sql).first +
                                      ") TV_L ORDER BY TV_L.NOME_FANTASIA COLLATE WIN_PTBR, TV_L.CD_ESTABELECIMENTO "
                                      "ROWS 1 TO " + std::to_string(kLinhas);
-        const double antiga = Tempo(rodadas, nullptr, [&] { tolv::Consulta(*dm.cdsGet_Data, ordenada, {}); });
-        std::printf("the name's first page with every row sorted for it: %.1f ms\n", antiga);
+        if (!so_escritas) {
+            const double antiga = Tempo(rodadas, nullptr, [&] { tolv::Consulta(*dm.cdsGet_Data, ordenada, {}); });
+            std::printf("the name's first page with every row sorted for it: %.1f ms\n", antiga);
+        }
+
+        // Another session's saves: a row that sorts first, added, then deleted.
+        auto outra = dbs.ConnectMain();
+        bool inserida = false;
+        const auto escreve = [&] {
+            auto tr = outra.StartTransaction();
+            if (inserida)
+                fw::data::fb::Execute(outra, tr, "DELETE FROM ZQ_ESTABELECIMENTO WHERE CD_ESTABELECIMENTO = 999999");
+            else
+                fw::data::fb::Execute(outra, tr,
+                                      "INSERT INTO ZQ_ESTABELECIMENTO (CD_ESTABELECIMENTO, NOME_FANTASIA, RAZAO_SOCIAL, "
+                                      "FLG_ATIVO) VALUES (999999, '0 OUTRA SESSAO', '0 OUTRA SESSAO', 'S')");
+            tr.Commit();
+            inserida = !inserida;
+        };
+        std::printf("the next page from the middle, %d moves on (ms): median, p90\n", movimentos);
+        std::printf("%-22s %-12s %8s %8s\n", "order", "before it", "median", "p90");
+        for (const char* coluna : {"NOME_FANTASIA", "CD_ESTABELECIMENTO"}) {
+            for (bool escrita : {false, true}) {
+                paginas.Abre(todos.sql, todos.params, kLinhas);
+                paginas.Ordena(coluna, true);
+                paginas.Pagina(meio, kLinhas);
+                std::vector<double> t;
+                for (int i = 0; i < movimentos; ++i) {
+                    if (escrita) escreve();
+                    const int de = lista.Window()->first;
+                    const auto inicio = std::chrono::steady_clock::now();
+                    paginas.Pagina((de + kLinhas - 1) / kLinhas * kLinhas + kLinhas, kLinhas);
+                    t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
+                }
+                std::sort(t.begin(), t.end());
+                std::printf("%-22s %-12s %8.2f %8.2f\n", coluna, escrita ? "a write" : "no write", t[t.size() / 2],
+                            t[t.size() * 9 / 10]);
+                std::fflush(stdout);
+            }
+        }
+        if (inserida) escreve();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_listas: %s\n", e.what());
         return 1;

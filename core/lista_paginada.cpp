@@ -28,8 +28,8 @@ constexpr std::string_view kChave = "TV_CHAVE";
 constexpr std::string_view kMarco = "TV_MARCO";
 constexpr std::string_view kPrefixo = "TV_PREFIXO";
 constexpr std::string_view kTextoDeOrdem = "TV_ORDEM";
-// A search of no more rows than this is sorted for each page: along an index
-// the rows its condition leaves out are read too, one by one.
+// A search of no more rows than this has its pages sorted by the database:
+// along an index the rows its condition leaves out are read too, one by one.
 constexpr int kPoucasLinhas = 500;
 constexpr size_t kMarcos = 8;
 // Statements whose plans a list keeps (each search's criteria may make another).
@@ -374,30 +374,27 @@ std::vector<std::string> ListaPaginada::IndicesEmFalta(const std::vector<std::st
 }
 
 void ListaPaginada::EscolheLeitura() {
+    m_ordena = false;
     if (m_leitura == Leitura::Propria || m_ordenacao.texto.empty()) return;
-    // A few rows are sorted at once; many in the key's order or another
-    // walk the index when the database has it, and so do the rows of a
-    // search by the start of the column they are in the order of: the index
-    // reads those rows alone.
+    m_leitura = Leitura::PeloTexto;
+    // Many rows in the key's order or another walk the index when the
+    // database has it, and so do the rows of a search by the start of the
+    // column they are in the order of: the index reads those rows alone.
     const bool faixa = m_ordem_do_prefixo && !m_filtro_prefixo.empty();
     if ((m_ordenacao.pela_chave || m_total > kPoucasLinhas || faixa) &&
         AndaPeloIndice(ComandoDoTrecho(true, false, false))) {
-        m_leitura = Leitura::Indice;
         m_indice_de_volta = AndaPeloIndice(ComandoDoTrecho(false, false, false));
         return;
     }
     if (m_total > kPoucasLinhas) {
-        // A database made before the index: the pages are sorted, and the
-        // log says which index would read them.
+        // A database made before the index: the log says which would read them.
         const fw::data::FieldDef* f = Campo(m_ordem ? m_ordem->first : m_chave);
         const std::string indice = f ? IndiceDaOrdem(*f, m_ordem ? m_ordem->second : m_ordenacao.crescente) : "";
         if (!indice.empty()) spdlog::warn("lista de {} linhas ordenada sem índice; falta: {}", m_total, indice);
     }
-    if (m_ordenacao.calculada) {
-        // Sorted by its terms, from which a computed text's order may part.
-        m_base = m_consulta;
-        m_ordenacao.texto.clear();
-    }
+    // The database sorts the rows found after those shown, either way.
+    m_ordena = true;
+    m_indice_de_volta = true;
 }
 
 std::string ListaPaginada::Filtrado(const std::string& condicao) const {
@@ -413,8 +410,12 @@ fw::data::Params ListaPaginada::ParametrosBase() const {
 }
 
 std::string ListaPaginada::Comando(bool paginado) {
+    // Read whole, the rows are sorted: along the index each would be read apart.
+    const std::string ordem = m_leitura == Leitura::PeloTexto
+                                  ? OrdemDoTexto(true) + (m_ordenacao.crescente ? "" : " DESC")
+                                  : m_ordenacao.termos;
     std::string sql = m_leitura == Leitura::Propria ? m_base + " ORDER BY " + m_ordem_propria
-                                                    : "SELECT * FROM " + Filtrado() + " ORDER BY " + m_ordenacao.termos;
+                                                    : "SELECT * FROM " + Filtrado() + " ORDER BY " + ordem;
     if (paginado) sql += " ROWS :" + std::string(kDe) + " TO :" + std::string(kAte);
     return sql;
 }
@@ -427,8 +428,15 @@ std::string ListaPaginada::ComandoDoTrecho(bool frente, bool com_marco, bool inc
         condicao = texto + (sobe ? (inclusive ? " >= :" : " > :") : (inclusive ? " <= :" : " < :")) + std::string(kMarco);
     // Computed inside the statement, the text is among its columns already.
     const std::string colunas = m_base == m_consulta ? "TV_L.*, " + texto + " AS " + std::string(kTextoDeOrdem) : "TV_L.*";
-    return "SELECT " + colunas + " FROM " + Filtrado(condicao) +
-           " ORDER BY " + texto + (sobe ? "" : " DESC") + " ROWS :" + std::string(kDe) + " TO :" + std::string(kAte);
+    return "SELECT " + colunas + " FROM " + Filtrado(condicao) + " ORDER BY " + OrdemDoTexto(m_ordena) +
+           (sobe ? "" : " DESC") + " ROWS :" + std::string(kDe) + " TO :" + std::string(kAte);
+}
+
+std::string ListaPaginada::OrdemDoTexto(bool ordena) const {
+    // Sorted, the text is no longer its index's expression (which would walk
+    // every row of the table to find the few the search keeps); joined to
+    // nothing it keeps its collation. The key alone is a number.
+    return ordena && !m_ordenacao.pela_chave ? m_ordenacao.texto + " || ''" : m_ordenacao.texto;
 }
 
 std::shared_ptr<const ListaPaginada::Relacoes> ListaPaginada::RelacoesDoBanco() {
@@ -553,7 +561,7 @@ int ListaPaginada::LugarContado(const DataPacket& p, int estimada) {
 }
 
 DataPacket ListaPaginada::Le(int& primeira, int linhas, const Marco* ancora) {
-    if (m_leitura == Leitura::Indice) return LePeloIndice(primeira, linhas, ancora);
+    if (m_leitura == Leitura::PeloTexto) return LePeloTexto(primeira, linhas, ancora);
     fw::data::Params p = ParametrosBase();
     p.Set(kDe, Value(int64_t{primeira} + 1));
     p.Set(kAte, Value(int64_t{primeira} + linhas));
@@ -570,8 +578,9 @@ DataPacket ListaPaginada::Trecho(bool frente, const Value* texto, bool inclusive
     return r;
 }
 
-DataPacket ListaPaginada::LePeloIndice(int& primeira, int linhas, const Marco* ancora) {
+DataPacket ListaPaginada::LePeloTexto(int& primeira, int linhas, const Marco* ancora) {
     DataPacket p;
+    m_lugar_incerto = false;
     if (ancora && (ancora->posicao == primeira || m_indice_de_volta))
         p = LeEmVolta(primeira, linhas, *ancora);
     else if (!LeDaVista(primeira, linhas, p))
@@ -588,19 +597,23 @@ bool ListaPaginada::LeDaVista(int& primeira, int linhas, DataPacket& p) {
     // The page in view may start between two of the pager's (the end placed
     // by the count, rows added or deleted before it).
     const int pagina = NoPaginador(v.primeira, linhas, v.total);
-    // Where rows read from those in view are: counted when a write may
-    // have moved them.
-    auto lugar = [&](int estimada) { return v.lugar_certo && estimada > 0 ? estimada : LugarContado(p, estimada); };
+    // One row more than the page tells whether any follow it.
+    auto segue = [&] {
+        const bool mais = int(p.rows.size()) > linhas;
+        if (mais) p.rows.pop_back();
+        return mais;
+    };
     if (primeira == v.primeira) {
         // The same rows again (one of them changed), from the first of them.
-        p = Trecho(true, &v.primeiro, true, 0, linhas);
-        primeira = lugar(v.primeira);
+        p = Trecho(true, &v.primeiro, true, 0, linhas + 1);
+        const bool depois = segue();
+        const bool antes = v.primeira > 0 && (v.lugar_certo || !Trecho(false, &v.primeiro, false, 0, 1).rows.empty());
+        primeira = LugarLido(p, v.primeira, v.lugar_certo, antes, depois);
     } else if (primeira == v.primeira + v.linhas || primeira == pagina + linhas) {
-        p = Trecho(true, &v.ultimo, false, 0, linhas);
+        p = Trecho(true, &v.ultimo, false, 0, linhas + 1);
         if (p.rows.empty()) return false;
-        // The end: its place is told by the count, whatever went before.
-        primeira = int(p.rows.size()) < linhas ? std::max(m_total - int(p.rows.size()), 0)
-                                               : lugar(v.primeira + v.linhas);
+        const bool depois = segue();
+        primeira = LugarLido(p, v.primeira + v.linhas, v.lugar_certo, true, depois);
     } else if (primeira + linhas == v.primeira || primeira + linhas == pagina) {
         if (!m_indice_de_volta) {
             // Read forward up to those rows, from wherever they now are.
@@ -611,7 +624,7 @@ bool ListaPaginada::LeDaVista(int& primeira, int linhas, DataPacket& p) {
         p = Trecho(false, &v.primeiro, false, 0, linhas + 1);
         if (int(p.rows.size()) > linhas) {
             p.rows.erase(p.rows.begin());
-            primeira = lugar(v.primeira - linhas);
+            primeira = LugarLido(p, v.primeira - linhas, v.lugar_certo, true, true);
         } else {
             // The first page, filled from the start when fewer rows came before.
             if (int(p.rows.size()) < linhas) p = Trecho(true, nullptr, false, 0, linhas);
@@ -621,6 +634,23 @@ bool ListaPaginada::LeDaVista(int& primeira, int linhas, DataPacket& p) {
         return false;
     }
     return true;
+}
+
+int ListaPaginada::LugarLido(const DataPacket& p, int estimada, bool certa, bool antes, bool depois) {
+    const int n = int(p.rows.size());
+    // The list's start or its end (by the count just taken) is a known place.
+    if (!antes) return 0;
+    if (!depois) return std::max(m_total - n, 1);
+    if (certa && estimada >= 1 && estimada + n < m_total) return estimada;
+    // Rows others added or deleted before these moved them by an unknown
+    // number: no count is taken to tell it. The page stays near its old
+    // place, inside the pager's pages so that it still has one before and
+    // one after, and the range is not told until a known place comes again.
+    const int ultima = std::max((m_total + m_linhas - 1) / m_linhas - 1, 0);
+    const int ate = (ultima - 1) * m_linhas;
+    if (ate < 1) return LugarContado(p, estimada);  // two pages: a count of few rows
+    m_lugar_incerto = true;
+    return std::clamp(estimada, 1, ate);
 }
 
 DataPacket ListaPaginada::LeEmVolta(int primeira, int linhas, const Marco& marco) {
@@ -677,11 +707,14 @@ void ListaPaginada::Marca(int posicao, Value texto) {
 
 void ListaPaginada::GuardaMarcos(DataPacket& p, int primeira) {
     const int coluna = IndiceDe(p, kTextoDeOrdem);
-    m_lido = {primeira, 0, {}, {}};
+    m_lido = {primeira, 0, {}, {}, 0, !m_lugar_incerto};
     if (coluna >= 0 && !p.rows.empty()) {
-        m_lido = {primeira, int(p.rows.size()), p.rows.front()[size_t(coluna)], p.rows.back()[size_t(coluna)]};
-        Marca(primeira, m_lido.primeiro);
-        Marca(primeira + m_lido.linhas - 1, m_lido.ultimo);
+        m_lido = {primeira, int(p.rows.size()), p.rows.front()[size_t(coluna)], p.rows.back()[size_t(coluna)], 0,
+                  !m_lugar_incerto};
+        if (!m_lugar_incerto) {
+            Marca(primeira, m_lido.primeiro);
+            Marca(primeira + m_lido.linhas - 1, m_lido.ultimo);
+        }
     }
     TiraTextoDeOrdem(p);
 }
@@ -728,7 +761,7 @@ void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int li
 
 void ListaPaginada::Mostra(int primeira, int linhas, int posicao, const Marco* ancora, bool conta) {
     m_linhas = std::max(1, linhas);
-    if (conta && m_leitura == Leitura::Indice) Reconta();
+    if (conta) Reconta();
     auto ultima = [&] { return m_total > 0 ? (m_total - 1) / m_linhas * m_linhas : 0; };
     primeira = std::max(primeira, 0);
     if (primeira >= m_total) primeira = ultima();
@@ -744,14 +777,15 @@ void ListaPaginada::Mostra(int primeira, int linhas, int posicao, const Marco* a
 
 void ListaPaginada::Mostra(int primeira, DataPacket p, int posicao) {
     m_total = std::max(m_total, primeira + int(p.rows.size()));
-    if (m_leitura == Leitura::Indice && m_lido.primeira == primeira) {
+    if (m_leitura == Leitura::PeloTexto && m_lido.primeira == primeira) {
         m_vista = m_lido;
         m_vista->total = m_total;
     } else {
         m_vista.reset();
     }
+    const bool exata = !m_vista || m_vista->lugar_certo;
     const int linhas_lidas = int(p.rows.size());
-    m_lista.SetData(std::move(p), DataWindow{primeira, m_total});
+    m_lista.SetData(std::move(p), DataWindow{primeira, m_total, exata});
     if (posicao > primeira && linhas_lidas > 0) m_lista.SetRecNo(std::min(posicao - primeira, linhas_lidas - 1) + 1);
 }
 
@@ -866,7 +900,7 @@ bool ListaPaginada::Localiza(const Value& chave) {
     Value texto;
     const int posicao = PosicaoDa(chave, &texto);
     if (posicao < 0) return false;
-    if (m_leitura == Leitura::Indice && !texto.IsNull()) {
+    if (m_leitura == Leitura::PeloTexto && !texto.IsNull()) {
         // Its page read around it: the places of the page in view may have
         // moved since it was read (rows other sessions added or deleted).
         const Marco ancora{posicao, std::move(texto)};

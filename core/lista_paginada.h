@@ -8,22 +8,25 @@
 // The statement is a SELECT whose columns have distinct names; the list's
 // order is a title click's, else a column given with the search, else an
 // ORDER BY at the statement's end, else the key's (core/ordem_lista.h says
-// how texts compare and ties fall). Where the database has the index of
-// that order and the search finds more than a few rows, a page is read
-// along the index: the rows after a row are those above its order's text,
-// so the next page, the last one and the saved row's page cost about a page
-// whatever their place. Other sessions add and delete rows meanwhile, so
-// the next and the previous page go on from the rows in view (no row shown
-// twice or passed over) and are placed where those rows now are (counted
-// when a write may have moved them; a previous page that reaches the list's
-// start is the first page, filled from there); a located row's page is read
-// around it, and a page jumped to is read from the start, the end (placed
-// by the count) or a row whose place was known while the count stayed. The
-// count is taken again at a page move when a write the program committed
-// since may have changed the rows (fw::data::TableChanges), and after a
-// while for other programs' writes; meanwhile another session's count of
-// the same search serves (core/contagens_compartilhadas.h). Otherwise the
-// database sorts the rows found for each page.
+// how texts compare and ties fall). Where that order is one text per row, a
+// page is read from a row's text: the rows after a row are those above its
+// text. Where the database has the index of that order and the search finds
+// more than a few rows, they are read along the index, so the next page,
+// the last one and the saved row's page cost about a page whatever their
+// place; otherwise the database sorts the rows found after that row. Other
+// sessions add and delete rows meanwhile, so the next and the previous page
+// go on from the rows in view (no row shown twice or passed over); where a
+// write may have moved those rows, no count places them: the page is shown
+// near its old place without a range (DataWindow::exact), until the list's
+// start, its end or a jump places a page again (a previous page that
+// reaches the start is the first page, filled from there). A located row's
+// page is read around it, and a page jumped to is read from the start, the
+// end (placed by the count) or a row whose place was known while the count
+// stayed. The count is taken again at a page move when a write the program
+// committed since may have changed the rows (fw::data::TableChanges), and
+// after a while for other programs' writes; meanwhile another session's
+// count of the same search serves (core/contagens_compartilhadas.h). An
+// order that is no text (or the statement's own) is read by row numbers.
 
 #include <chrono>
 #include <cstdint>
@@ -111,14 +114,16 @@ public:
     //! The current row, 0-based among all; -1 when none.
     int Posicao() const;
     //! Pages are read along the index of the list's order (else sorted).
-    bool PeloIndice() const { return m_leitura == Leitura::Indice; }
+    bool PeloIndice() const { return m_leitura == Leitura::PeloTexto && !m_ordena; }
+    //! Pages are read from the rows in view (else by row numbers).
+    bool PeloTexto() const { return m_leitura == Leitura::PeloTexto; }
 
 private:
     //! How the pages are read.
     enum class Leitura {
-        Propria,  //!< the statement's own ORDER BY as written, by row numbers
-        Ordenada, //!< sorted by the database, by row numbers
-        Indice,   //!< along the index of the order's text, from rows of known place
+        Propria,   //!< the statement's own ORDER BY as written, by row numbers
+        Ordenada,  //!< sorted by the database, by row numbers
+        PeloTexto, //!< by the order's text, from the rows in view or of known place
     };
     //! A row whose place and order's text are known.
     struct Marco {
@@ -132,7 +137,7 @@ private:
         fw::data::Value primeiro;
         fw::data::Value ultimo;
         int total = 0;            //!< the count it was shown with
-        bool lugar_certo = true;  //!< no write since may have moved its rows
+        bool lugar_certo = true;  //!< its place is known: no write since may have moved its rows
     };
 
     //! The list's order over the derived table TV_L; Leitura::Propria when
@@ -144,7 +149,8 @@ private:
     void OrdemNaConsulta(const std::vector<std::pair<std::string, bool>>& nomes);
     //! The prefix's condition, when an index answers it.
     void PreparaPrefixo();
-    //! Reads along the index when it is there and the search is not small.
+    //! Reads by the order's text when it has one: along the index when it is
+    //! there and the search is not small, else sorted.
     void EscolheLeitura();
     //! The database's plan for this statement; empty when it tells none.
     //! Asked once per statement text in the list's life.
@@ -169,6 +175,8 @@ private:
     //! after (`com_marco`) the order's text TV_MARCO or from it (`inclusive`),
     //! by row numbers; each with its order's text in TV_ORDEM.
     std::string ComandoDoTrecho(bool frente, bool com_marco, bool inclusive) const;
+    //! The order's text as an ORDER BY term: `ordena`, one the database sorts.
+    std::string OrdemDoTexto(bool ordena) const;
     int Conta();
     //! Counts again before a page is read along the index when the rows
     //! may have changed since the count: rows other sessions added or
@@ -191,11 +199,15 @@ private:
     //! The page at `primeira`; along the index around `ancora` when given
     //! (a row just located), and `primeira` becomes the place it was read at.
     fw::data::DataPacket Le(int& primeira, int linhas, const Marco* ancora = nullptr);
-    fw::data::DataPacket LePeloIndice(int& primeira, int linhas, const Marco* ancora);
+    fw::data::DataPacket LePeloTexto(int& primeira, int linhas, const Marco* ancora);
     //! The page after or before the one in view, or that one again, read
     //! from its rows, and `primeira` becomes their place; false when
     //! `primeira` is none of them (maybe placed better for another read).
     bool LeDaVista(int& primeira, int linhas, fw::data::DataPacket& p);
+    //! The place of rows `p` read from those in view, about `estimada` (known
+    //! when `certa`); `antes`, `depois`: rows precede, follow them. Sets
+    //! m_lugar_incerto where it cannot be told without a count.
+    int LugarLido(const fw::data::DataPacket& p, int estimada, bool certa, bool antes, bool depois);
     //! `linhas` rows from `primeira` around a row whose place is known.
     fw::data::DataPacket LeEmVolta(int primeira, int linhas, const Marco& marco);
     //! From the start, the end or a known place, whichever walks fewest rows.
@@ -229,8 +241,10 @@ private:
     std::vector<fw::data::FieldDef> m_campos;  //!< the result's columns
     std::string m_campos_de;                   //!< the select list they were described for
     std::optional<std::pair<std::string, bool>> m_ordem;  //!< a title click's column and direction
-    OrdemLista m_ordenacao;      //!< the list's order (Ordenada and Indice)
+    OrdemLista m_ordenacao;      //!< the list's order (Ordenada and PeloTexto)
     Leitura m_leitura = Leitura::Ordenada;
+    bool m_ordena = false;           //!< read by the text, sorted (not along an index)
+    bool m_lugar_incerto = false;    //!< the page just read is only near its place
     bool m_indice_de_volta = false;  //!< the index read backwards too (the last pages)
     bool m_ordem_do_prefixo = false;  //!< ordered by the column the search's start asks
     std::vector<Marco> m_marcos;

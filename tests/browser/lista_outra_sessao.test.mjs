@@ -6,7 +6,9 @@
 // and saves is shown current on its page of the whole list. While he reads
 // the third page, the other adds names that sort first and deletes one
 // before his page: his walk on and back to the first page shows every name
-// up to the last one he saw, each page's range where its names now are.
+// up to the last one he saw, each page's range, where told, where its names
+// now are. On 01.02, a list short enough to be sorted for each page, the
+// same holds in the order of a title clicked.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { testRig } from './harness.mjs';
@@ -17,8 +19,8 @@ import { entra, abre, enabled, grade } from './modulo.mjs';
 const TOTAL = 711;
 
 // Two browsers: two sessions that share nothing.
-const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER', env: { TOLV_ESTABELECIMENTOS: String(TOTAL) },
-                     browsers: 2 });
+const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER',
+                     env: { TOLV_ESTABELECIMENTOS: String(TOTAL), TOLV_AGENTES: '90' }, browsers: 2 });
 
 // 01.01, every establishment, in name order, from the name `primeiro`.
 async function listaPorNome(navegador, primeiro) {
@@ -61,11 +63,7 @@ test('a page turned after another session deleted rows goes on from the rows sho
   await b.page.close();
 
   // The next page: the names after the last one seen, to the end, and the new count.
-  const antes = await a.g.contador.textContent();
-  await a.g.vaiPara('next');
-  await a.g.contador.filter({ hasNotText: antes }).waitFor();
-  await a.g.quieta();
-  const seguinte = await a.g.mostra();
+  const seguinte = await a.g.apos('next');
   const ultimoVisto = numero(vista.nomes[vista.nomes.length - 1]);
   const total = TOTAL - 3;
   assert.deepEqual(seguinte.nomes.map(numero), seguinte.nomes.map((_, i) => ultimoVisto + 1 + i),
@@ -93,15 +91,6 @@ test('a page turned after another session deleted rows goes on from the rows sho
   assert.ok(salvo.nomes.includes('ZZ LISTA 0005') || salvo.nomes.includes('ZZ LISTA 0006'), JSON.stringify(salvo));
   await a.page.close();
 });
-
-// The page shown after a pager button, once its counter moved.
-async function apos(g, botao) {
-  const antes = await g.contador.textContent();
-  await g.vaiPara(botao);
-  await g.contador.filter({ hasNotText: antes }).waitFor();
-  await g.quieta();
-  return g.mostra();
-}
 
 test('the walk back to the first page shows the names another session added before it', async () => {
   const a = await listaPorNome(rig.browsers[0], '00 LISTA 4');
@@ -136,15 +125,15 @@ test('the walk back to the first page shows the names another session added befo
   await b.page.close();
 
   // On, then back page by page until the first.
-  const vistas = [await apos(a.g, 'next')];
-  while (vistas.at(-1).de > 1 && vistas.length < 10) vistas.push(await apos(a.g, 'prev'));
+  const vistas = [await a.g.apos('next')];
+  while (vistas.at(-1).de !== 1 && vistas.length < 10) vistas.push(await a.g.apos('prev'));
   await a.page.close();
 
   // The list as a new search reads it, up to the last name seen.
   const c = await listaPorNome(rig.browsers[1], '00 LISTA 4');
   let pagina = await c.g.mostra();
   const todos = [...pagina.nomes];
-  while (todos.length < vistas[0].ate) {
+  while (!todos.includes(vistas[0].nomes.at(-1))) {
     await c.g.vaiPara('next');
     pagina = await c.g.paginaDe(pagina.ate + 1);
     todos.push(...pagina.nomes);
@@ -154,11 +143,73 @@ test('the walk back to the first page shows the names another session added befo
 
   const resumo = JSON.stringify(vistas.map(({ de, ate, nomes }) => ({ de, ate, nomes })));
   assert.equal(vistas[0].nomes[0], todos[todos.indexOf(vista.nomes.at(-1)) + 1], 'on from the last name seen');
-  for (const v of vistas) {
-    assert.equal(v.total, pagina.total);
-    assert.deepEqual(v.nomes, todos.slice(v.de - 1, v.ate), `the range of ${v.de}-${v.ate}: ${resumo}`);
-  }
+  confereVistas(vistas, todos, pagina.total, resumo);
   assert.equal(vistas.at(-1).de, 1, resumo);
   const vistos = new Set(vistas.flatMap((v) => v.nomes));
-  assert.deepEqual(todos.slice(0, vistas[0].ate).filter((n) => !vistos.has(n)), [], resumo);
+  assert.deepEqual(todos.slice(0, todos.indexOf(vistas[0].nomes.at(-1)) + 1).filter((n) => !vistos.has(n)), [], resumo);
+});
+
+// Each page seen holds names that follow each other in the whole list, with
+// its count, and its range, where told, is where they are.
+function confereVistas(vistas, todos, total, resumo) {
+  for (const v of vistas) {
+    assert.equal(v.total, total, resumo);
+    const de = todos.indexOf(v.nomes[0]);
+    assert.deepEqual(v.nomes, todos.slice(de, de + v.nomes.length), resumo);
+    if (v.de !== null) assert.deepEqual([v.de, v.ate], [de + 1, de + v.nomes.length], `a range told wrong: ${resumo}`);
+  }
+}
+
+// 01.02 over 96 agents (90 made for it), in name order.
+async function agentesPorNome(navegador) {
+  const page = await entra(navegador, rig.server);
+  const form = await abre(page, ['01. Cadastros', '01.02. Agentes'], 'Cad. Agentes', 'frmAgentes');
+  const lista = form.locator('[data-name="dbgLista"]');
+  const titulo = lista.locator('.tabulator-col').filter({ has: page.getByText('Nome', { exact: true }) });
+  const g = grade(lista, titulo);
+  await form.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+  await form.locator('[data-name="btnPesquisa"]').click();
+  await g.paginaDe(1);
+  await titulo.click();
+  await titulo.and(lista.locator('.tv-sort-asc')).waitFor();
+  await lista.locator('.tabulator-row').first().getByText('AGENTE ÁGUIA 18', { exact: true }).waitFor();
+  return { page, form, lista, g };
+}
+
+test('a short list in a title\'s order goes on from the rows shown when another session deletes', async () => {
+  const a = await agentesPorNome(rig.browsers[0]);
+  const primeira = await a.g.mostra();
+  const vistas = [await a.g.apos('next')];
+  assert.equal(vistas[0].de, primeira.nomes.length + 1);
+
+  // The other clerk deletes the three that sort first.
+  const b = await agentesPorNome(rig.browsers[1]);
+  for (const nome of ['AGENTE ÁGUIA 18', 'AGENTE ÁGUIA 27', 'AGENTE ÁGUIA 36']) {
+    await b.lista.getByText(nome, { exact: true }).click();
+    await b.lista.locator('.tabulator-row.tv-current', { hasText: nome }).waitFor();
+    await b.form.locator('[data-name="btnExcluir"]').click();
+    await b.page.getByRole('button', { name: 'Sim' }).click();
+    await b.lista.getByText(nome, { exact: true }).waitFor({ state: 'detached' });
+  }
+  await b.page.close();
+
+  // On to the end, then back to the first page.
+  while (vistas.length < 12) {
+    const v = await a.g.apos('next');
+    if (v.nomes[0] === vistas.at(-1).nomes[0]) break;
+    vistas.push(v);
+  }
+  while (vistas.at(-1).de !== 1 && vistas.length < 24) vistas.push(await a.g.apos('prev'));
+  await a.page.close();
+
+  const c = await agentesPorNome(rig.browsers[1]);
+  const todos = await c.g.todos();
+  await c.page.close();
+  const resumo = JSON.stringify(vistas.map(({ de, ate, nomes }) => ({ de, ate, nomes })));
+  assert.equal(todos.length, primeira.total - 3);
+  assert.equal(vistas[1].nomes[0], todos[todos.indexOf(vistas[0].nomes.at(-1)) + 1], `on from the last name seen: ${resumo}`);
+  confereVistas(vistas.slice(1), todos, todos.length, resumo);
+  assert.equal(vistas.at(-1).de, 1, resumo);
+  const vistos = new Set(vistas.slice(1).flatMap((v) => v.nomes));
+  assert.deepEqual(todos.filter((n) => !vistos.has(n)), [], resumo);
 });

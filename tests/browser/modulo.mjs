@@ -148,18 +148,22 @@ export async function agendaDoAgente06(page, server) {
   return controle;
 }
 
-// The search list of a registry as its user reads it: the counter's numbers,
-// the names of the rows in view and the current one; the pager.
+// The search list of a registry as its user reads it: the counter's numbers
+// (`de` and `ate` null where it tells no range, only how many rows it
+// shows), the names of the rows in view and the current one; the pager.
 export function grade(lista, titulo) {
   const contador = lista.locator('.tabulator-page-counter');
   const mostra = async () => {
     const campo = await titulo.getAttribute('tabulator-field');
     return lista.evaluate((g, campo) => {
-      const m = /Mostrando (\d+)-(\d+) de (\d+) registros/.exec(g.querySelector('.tabulator-page-counter').textContent);
+      const texto = g.querySelector('.tabulator-page-counter').textContent;
+      const m = /^Mostrando (?:(\d+)-(\d+)|(\d+)) de (\d+) registros$/.exec(texto);
+      if (!m) throw new Error(`counter: ${texto}`);
       const nomes = [...g.querySelectorAll(`.tabulator-row .tabulator-cell[tabulator-field="${campo}"]`)].map((c) => c.textContent);
       const atual = g.querySelector('.tabulator-row.tv-current');
       const corpo = g.querySelector('.tabulator-tableholder');
-      return { de: +m[1], ate: +m[2], total: +m[3], nomes, cabe: corpo.scrollHeight <= corpo.clientHeight + 1,
+      return { de: m[1] ? +m[1] : null, ate: m[2] ? +m[2] : null, total: +m[4], nomes,
+               cabe: corpo.scrollHeight <= corpo.clientHeight + 1,
                atual: atual?.querySelector(`[tabulator-field="${campo}"]`).textContent ?? null };
     }, campo);
   };
@@ -174,6 +178,12 @@ export function grade(lista, titulo) {
     const botao = lista.locator(`.tabulator-page[data-page="${qual}"]`);
     if (!(await botao.isDisabled())) await botao.click();
   };
+  // The page a pager button shows, once it came (the grid is busy from the click).
+  const apos = async (qual) => {
+    await vaiPara(qual);
+    await quieta();
+    return mostra();
+  };
   // The names of every row of the search, page after page from the first.
   const todos = async () => {
     await vaiPara('first');
@@ -186,7 +196,7 @@ export function grade(lista, titulo) {
     }
     return nomes;
   };
-  return { contador, mostra, quieta, paginaDe, vaiPara, todos };
+  return { contador, mostra, quieta, paginaDe, vaiPara, apos, todos };
 }
 
 // The PDF the print preview shows, as pdftotext lays it out.

@@ -11,6 +11,7 @@
 //                program would;
 //   segura-commit [TABELA] / espera-commit / solta-commit / espera TEXTO
 //                a save held at its commit (tests/support/segura_commit.h).
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -79,6 +80,19 @@ void AcrescentaEstabelecimentos(const tolv::testing::TestDatabases& dbs, int tot
         "E.CD_LOGRADOURO, E.ENDERECO, E.NUMERO, E.CD_BAIRRO, E.CD_MUNICIPIO FROM N CROSS JOIN E");
 }
 
+//! TOLV_AGENTES=N: N agents more (N up to 90), coded from 10 on and named
+//! "AGENTE <bird> <code>", so that their names sort apart from their codes
+//! and before the demo's.
+void AcrescentaAgentes(const tolv::testing::TestDatabases& dbs, int n) {
+    auto att = dbs.ConnectMain();
+    att.ExecuteImmediate(
+        "INSERT INTO AGENTES (CD_AGENTE, NOME) "
+        "WITH RECURSIVE N AS (SELECT 10 AS I FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM N WHERE I < " +
+        std::to_string(9 + std::clamp(n, 0, 90)) +
+        ") SELECT I, 'AGENTE ' || DECODE(MOD(I, 9), 0, 'ÁGUIA', 1, 'BEM-TE-VI', 2, 'CORUJA', 3, 'ESTRELA', 4, "
+        "'FALCÃO', 5, 'GAIVOTA', 6, 'HARPIA', 7, 'ÍBIS', 'JURITI') || ' ' || I FROM N");
+}
+
 }  // namespace
 
 int main() {
@@ -92,6 +106,7 @@ int main() {
     config.port = 0;
     config.cache_folder = dir.File("cache");
     if (const char* n = std::getenv("TOLV_ESTABELECIMENTOS")) AcrescentaEstabelecimentos(dbs, std::atoi(n));
+    if (const char* n = std::getenv("TOLV_AGENTES")) AcrescentaAgentes(dbs, std::atoi(n));
     config.databases = dbs.Paths();
     config.allowed_database_locations = {dbs.Paths().main, dbs.Paths().log, dbs.Paths().photo};
     config.cipher_keys = {"#$%&", "TOLVDEMO", "saude", "WEBDEM"};

@@ -186,8 +186,11 @@ TEST_F(ListaPaginadaTest, AnOrderGivenWithTheSearchIsTheListsAndTiesFollowTheKey
 // Texts follow the Portuguese alphabet: C and Ç, E and É, capitals and small
 // letters are one letter each, ties follow the key, and descending is the
 // ascending order read backwards; the statement's own order (a column of one
-// of its tables), a title's both ways, an expression's column, the located
-// row's place and the whole result agree.
+// of its tables), a title's both ways, an expression's column (its text
+// made inside the statement, compared as a table's), the located row's
+// place and the whole result agree. An expression that cannot be told apart
+// in the statement is compared in Unicode, where an accent orders words
+// alike but for it.
 TEST_F(ListaPaginadaTest, TextsFollowThePortugueseAlphabetInEveryOrder) {
     for (const char* linha : {"201, 'TESTE ÇB'", "202, 'TESTE CA'", "203, 'TESTE ÉA'", "204, 'TESTE EB'",
                               "205, 'teste cc'", "206, 'TESTE EA'"})
@@ -197,10 +200,8 @@ TEST_F(ListaPaginadaTest, TextsFollowThePortugueseAlphabetInEveryOrder) {
                  {}, 2);
     const std::vector<int64_t> crescente{202, 201, 205, 203, 206, 204};
     const std::vector<int64_t> decrescente(crescente.rbegin(), crescente.rend());
-    // An expression's text is compared in Unicode, where an accent orders
-    // words alike but for it: EA before ÉA, not their keys' order.
-    const std::vector<int64_t> expressao{202, 201, 205, 206, 203, 204};
-    const std::vector<int64_t> expressao_decrescente(expressao.rbegin(), expressao.rend());
+    const std::vector<int64_t>& expressao = crescente;
+    const std::vector<int64_t>& expressao_decrescente = decrescente;
     struct Caso {
         const char* campo;  //!< a title clicked; none: the statement's own order
         bool crescente;
@@ -219,6 +220,12 @@ TEST_F(ListaPaginadaTest, TextsFollowThePortugueseAlphabetInEveryOrder) {
             EXPECT_EQ(paginas.Posicao(), int(i)) << c.ordem[i];
         }
     }
+    // DISTINCT hides which expression a column is: EA before ÉA, not their keys' order.
+    paginas.Abre("SELECT DISTINCT P.PV_CODIGO, CASE WHEN P.PV_CODIGO > 0 THEN P.PV_DESCRI || '' END AS TEXTO "
+                 "FROM ZQ_TBPROV P WHERE P.PV_CODIGO > 200",
+                 {}, 2, "TEXTO");
+    EXPECT_FALSE(paginas.PeloTexto());
+    EXPECT_EQ(Todas(), (std::vector<int64_t>{202, 201, 205, 206, 203, 204}));
 }
 
 TEST(SeparaOrdem, SplitsTheClosingOrderOnly) {

@@ -318,8 +318,8 @@ TEST_F(ListaPeloIndiceTest, APageMoveCountsAgainOnlyWhenAWriteMayHaveChangedTheR
         SCOPED_TRACE(c.nome);
         if (c.escrita) Executa(c.escrita);
         Vai(1);
-        // The rows, and then the place of those read (the rows before them).
-        EXPECT_EQ(contagens(), c.conta ? 2 : 0);
+        // The rows; never the place of those read (the rows before them).
+        EXPECT_EQ(contagens(), c.conta ? 1 : 0);
         EXPECT_EQ(paginas.Total(), c.linhas);
         Vai(-1);
         EXPECT_EQ(contagens(), 0);
@@ -515,25 +515,121 @@ TEST_F(ListaPeloIndiceTest, TheWalkBackToTheFirstPageShowsTheRowsAddedBeforeIt) 
         Vai(1);
         const int seguinte = lugar(ultima_vista) + 1;
         EXPECT_EQ(Pagina(), Trecho(todas, seguinte)) << "the rows after those seen";
-        EXPECT_EQ(lista.Window()->first, seguinte);
+        EXPECT_FALSE(lista.Window()->exact && lista.Window()->first != seguinte) << "a range told wrong";
         EXPECT_EQ(paginas.Total(), int(todas.size()));
         std::vector<bool> vistas(todas.size());
         for (int passos = 0; lista.Window()->first > 0 && passos < 8 * kLinhas; ++passos) {
-            const int de = lista.Window()->first;
+            const int de = lugar(Pagina().front());
             if (c.navegador) {
-                paginas.VaiPara(de);
+                paginas.VaiPara(lista.Window()->first);
                 paginas.Anterior();
                 EXPECT_EQ(lista.FieldByName("PV_CODIGO").AsInteger(), todas[size_t(de - 1)]) << "the row before " << de;
             } else {
                 Vai(-1);
             }
-            ASSERT_LT(lista.Window()->first, de);
-            ASSERT_EQ(Pagina(), Trecho(todas, lista.Window()->first)) << "back from " << de;
-            for (int i = 0; i < lista.RecordCount(); ++i) vistas[size_t(lista.Window()->first + i)] = true;
-            EXPECT_GE(lista.Window()->first + lista.RecordCount(), de) << "rows between skipped";
+            const int onde = lugar(Pagina().front());
+            ASSERT_LT(onde, de);
+            ASSERT_EQ(Pagina(), Trecho(todas, onde)) << "back from " << de;
+            EXPECT_FALSE(lista.Window()->exact && lista.Window()->first != onde) << "a range told wrong";
+            for (int i = 0; i < lista.RecordCount(); ++i) vistas[size_t(onde + i)] = true;
+            EXPECT_GE(onde + lista.RecordCount(), de) << "rows between skipped";
         }
         EXPECT_EQ(lista.Window()->first, 0);
+        EXPECT_TRUE(lista.Window()->exact);
         EXPECT_EQ(std::count(vistas.begin(), vistas.begin() + seguinte, false), 0);
+    }
+}
+
+// Every list goes on from the rows shown, whatever its size (sorted for
+// each page up to 500 rows, along the index past them) and its order:
+// another connection adds rows and deletes some before the page between
+// two moves, and the next page is the rows after the last one seen, the
+// previous one those before the first, the total the rows there are, and a
+// range told is the rows' own place.
+TEST_F(ListaPeloIndiceTest, EveryListGoesOnFromTheRowsShownWhateverItsSizeAndOrder) {
+    struct Ordem {
+        const char* campo;
+        bool crescente;
+    };
+    auto outra = dbs.ConnectMain();
+    int64_t nova = 9000;
+    std::vector<std::pair<int64_t, Value>> apagadas;
+    for (const int tamanho : {90, 500, 501, 960}) {
+        for (const Ordem o : {Ordem{"PV_DESCRI", true}, Ordem{"PV_DESCRI", false}, Ordem{"PV_CODIGO", false}}) {
+            SCOPED_TRACE(std::to_string(tamanho) + " rows by " + o.campo + (o.crescente ? " asc" : " desc"));
+            const bool pela_chave = std::string(o.campo) == "PV_CODIGO";
+            {  // the fixture's rows again
+                auto tr = outra.StartTransaction();
+                fb::Execute(outra, tr, "DELETE FROM ZQ_TBPROV WHERE PV_CODIGO >= 9000");
+                for (const auto& [k, d] : apagadas)
+                    fb::Execute(outra, tr, "INSERT INTO ZQ_TBPROV VALUES (:K, :D)", {{"K", Value(k)}, {"D", d}});
+                tr.Commit();
+                apagadas.clear();
+            }
+            const std::string condicao = "(PV_CODIGO < " + std::to_string(1000 + tamanho) + " OR PV_CODIGO >= 9000)";
+            // The rows as the database orders them now.
+            auto todas = [&] {
+                std::vector<int64_t> r;
+                auto tr = outra.StartTransaction();
+                const std::string ordem = pela_chave ? "PV_CODIGO" : "PV_DESCRI COLLATE WIN_PTBR, PV_CODIGO";
+                for (const auto& l :
+                     fb::Query(outra, tr, "SELECT PV_CODIGO FROM ZQ_TBPROV WHERE " + condicao + " ORDER BY " + ordem).rows)
+                    r.push_back(l[0].AsInteger());
+                tr.Commit();
+                if (!o.crescente) std::reverse(r.begin(), r.end());
+                return r;
+            };
+            // Committed by the other connection: two rows that sort first, and the first row deleted.
+            auto escreve = [&](const std::vector<int64_t>& agora) {
+                auto tr = outra.StartTransaction();
+                for (int i = 0; i < 2; ++i)
+                    fb::Execute(outra, tr, "INSERT INTO ZQ_TBPROV VALUES (:K, :D)",
+                                {{"K", Value(pela_chave ? (nova += 100) : nova++)}, {"D", Value(o.crescente ? "ÁAA" : "ZZZ")}});
+                const fw::data::DataPacket d = fb::Query(outra, tr, "SELECT PV_DESCRI FROM ZQ_TBPROV WHERE PV_CODIGO = :K",
+                                                   {{"K", Value(agora.front())}});
+                if (agora.front() < 9000) apagadas.emplace_back(agora.front(), d.rows.at(0).at(0));
+                fb::Execute(outra, tr, "DELETE FROM ZQ_TBPROV WHERE PV_CODIGO = :K", {{"K", Value(agora.front())}});
+                tr.Commit();
+            };
+            paginas.Abre("SELECT * FROM ZQ_TBPROV WHERE " + condicao, {}, kLinhas, "PV_CODIGO");
+            if (!pela_chave || !o.crescente) lista.OnWindowSort(o.campo, o.crescente);
+            ASSERT_TRUE(paginas.PeloTexto());
+            EXPECT_EQ(paginas.PeloIndice(), tamanho > 500 || pela_chave);
+            std::vector<int64_t> lidas = todas();
+            ASSERT_EQ(Pagina(), Trecho(lidas, 0));
+            auto confere = [&](const std::vector<int64_t>& esperadas, const char* onde) {
+                lidas = todas();
+                EXPECT_EQ(Pagina(), esperadas) << onde;
+                EXPECT_EQ(paginas.Total(), int(lidas.size())) << onde;
+                const int lugar = int(std::find(lidas.begin(), lidas.end(), Pagina().front()) - lidas.begin());
+                EXPECT_FALSE(lista.Window()->exact && lista.Window()->first != lugar) << onde << ": a range told wrong";
+            };
+            // On to the end, a write before each move.
+            for (int passos = 0; passos < 60 && Pagina().back() != lidas.back(); ++passos) {
+                const int64_t ultima = Pagina().back();
+                escreve(lidas);
+                const std::vector<int64_t> agora = todas();
+                const auto it = std::find(agora.begin(), agora.end(), ultima) + 1;
+                Vai(1);
+                confere({it, it + std::min<long>(kLinhas, agora.end() - it)}, "next");
+            }
+            EXPECT_EQ(Pagina().back(), lidas.back()) << "the end reached";
+            // And back to the start.
+            for (int passos = 0; passos < 60 && lista.Window()->first > 0; ++passos) {
+                const int64_t primeira = Pagina().front();
+                escreve(lidas);
+                const std::vector<int64_t> agora = todas();
+                const auto it = std::find(agora.begin(), agora.end(), primeira);
+                Vai(-1);
+                if (it - agora.begin() <= kLinhas)
+                    confere(Trecho(agora, 0), "the first page");
+                else
+                    confere({it - kLinhas, it}, "previous");
+            }
+            EXPECT_EQ(lista.Window()->first, 0);
+            EXPECT_TRUE(lista.Window()->exact);
+            EXPECT_EQ(Pagina(), Trecho(lidas, 0));
+        }
     }
 }
 

@@ -190,7 +190,7 @@ TEST(DataControls, APagedGridSendsOnlyThePageInView) {
     auto page = [&] { return std::pair(f.dbgLista->Page().first, f.dbgLista->Page().size); };
     EXPECT_EQ(f.dbgLista->Rows().size(), 10u);
     EXPECT_EQ(f.dbgLista->RowCount(), 30);
-    EXPECT_EQ(s.Sent().LastSet(id, "Page"), Json::parse(R"({"on":true,"first":0,"size":10,"total":30})"));
+    EXPECT_EQ(s.Sent().LastSet(id, "Page"), Json::parse(R"({"on":true,"first":0,"size":10,"total":30,"exact":true})"));
 
     // The pager asks for the third page: the cursor stays where it was.
     EXPECT_EQ(s.Fire(f.dbgLista, "page", {{"page", 2}, {"size", 10}}), 200);

@@ -332,7 +332,10 @@ export class GridRenderer extends Base {
     const total = this.rowCount();
     const from = this.first() + 1;
     const to = this.first() + (this.props.Rows || []).length;
-    this.counterEl.textContent = total ? `${c.showing} ${from}-${to} ${c.of} ${total} ${c.rows}` : `${c.showing} 0 ${c.rows}`;
+    // A page whose place others' writes left unknown tells how many rows it
+    // shows, not where they fall.
+    const shown = this.props.Page?.exact === false ? `${to - from + 1}` : `${from}-${to}`;
+    this.counterEl.textContent = total ? `${c.showing} ${shown} ${c.of} ${total} ${c.rows}` : `${c.showing} 0 ${c.rows}`;
     const { page, max } = this.pages();
     const b = this.pagerButtons;
     b.first.disabled = b.prev.disabled = page <= 1;
