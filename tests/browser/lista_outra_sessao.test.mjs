@@ -161,7 +161,7 @@ function confereVistas(vistas, todos, total, resumo) {
 }
 
 // 01.02 over 96 agents (90 made for it), in name order.
-async function agentesPorNome(navegador) {
+async function agentesPorNome(navegador, primeiro = 'AGENTE ÁGUIA 18') {
   const page = await entra(navegador, rig.server);
   const form = await abre(page, ['01. Cadastros', '01.02. Agentes'], 'Cad. Agentes', 'frmAgentes');
   const lista = form.locator('[data-name="dbgLista"]');
@@ -172,7 +172,7 @@ async function agentesPorNome(navegador) {
   await g.paginaDe(1);
   await titulo.click();
   await titulo.and(lista.locator('.tv-sort-asc')).waitFor();
-  await lista.locator('.tabulator-row').first().getByText('AGENTE ÁGUIA 18', { exact: true }).waitFor();
+  await lista.locator('.tabulator-row').first().getByText(primeiro, { exact: true }).waitFor();
   return { page, form, lista, g };
 }
 
@@ -202,7 +202,7 @@ test('a short list in a title\'s order goes on from the rows shown when another 
   while (vistas.at(-1).de !== 1 && vistas.length < 24) vistas.push(await a.g.apos('prev'));
   await a.page.close();
 
-  const c = await agentesPorNome(rig.browsers[1]);
+  const c = await agentesPorNome(rig.browsers[1], 'AGENTE ÁGUIA 45');
   const todos = await c.g.todos();
   await c.page.close();
   const resumo = JSON.stringify(vistas.map(({ de, ate, nomes }) => ({ de, ate, nomes })));
