@@ -1,8 +1,9 @@
 #pragma once
 // A private Firebird server for tests and benchmarks: scripts/firebird-server
 // runs the system's server binary under a temp folder of its own (its own
-// firebird.conf, security database and SYSDBA password) on a free loopback
-// port. The system's Firebird service is never used.
+// firebird.conf, security database and SYSDBA password) on a free port of a
+// loopback address (127.0.0.1, or ::1). The system's Firebird service is
+// never used.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,8 +16,9 @@ namespace tolv::testing {
 
 class FirebirdServer {
 public:
-    //! Makes the server's root with this SYSDBA password and starts it.
-    explicit FirebirdServer(std::string sysdba_password);
+    //! Makes the server's root with this SYSDBA password and starts it,
+    //! listening on `address`.
+    explicit FirebirdServer(std::string sysdba_password, std::string address = "127.0.0.1");
     ~FirebirdServer();  // stops it; the folder goes with it
     FirebirdServer(const FirebirdServer&) = delete;
     FirebirdServer& operator=(const FirebirdServer&) = delete;
@@ -36,7 +38,8 @@ public:
 
     uint16_t Port() const { return m_port; }
     const std::string& SysdbaPassword() const { return m_password; }
-    //! How a client names a database file on this server: "127.0.0.1/PORT:/path".
+    //! How a client names a database file on this server: "127.0.0.1/PORT:/path"
+    //! ("[::1]/PORT:/path" on the v6 loopback).
     std::string Database(const std::filesystem::path& file) const;
     //! A folder for database files, apart from the server's own root.
     std::string File(const std::string& name) const { return m_files.File(name); }
@@ -58,6 +61,7 @@ private:
     TempFolder m_root;
     TempFolder m_files;
     std::string m_password;
+    std::string m_address;
     uint16_t m_port = 0;
 };
 
