@@ -27,6 +27,7 @@
 namespace fw::data::fb {
 namespace {
 
+using tolv::testing::ComFolgaNaEntrada;
 using tolv::testing::CreateEmptyDatabase;
 using tolv::testing::FirebirdServer;
 using Clock = std::chrono::steady_clock;
@@ -132,9 +133,10 @@ SET TERM ; ^
 )");
     }
 
+    //! Every connection the tests open is their setup: the calls watched are commits.
     ConnectParams Sysdba(const std::string& database) const {
-        return {.database = database, .password = servidor.SysdbaPassword(), .connect_timeout_seconds = kLimite,
-                .statement_timeout_seconds = kLimite};
+        return ComFolgaNaEntrada({.database = database, .password = servidor.SysdbaPassword(),
+                                  .connect_timeout_seconds = kLimite, .statement_timeout_seconds = kLimite});
     }
     int64_t Conta(const std::string& sql) const {
         auto att = Attachment::Connect(Sysdba(servidor.Database(arquivo)));

@@ -55,7 +55,7 @@ std::string Ms(Relogio::duration d) {
 TEST(Conexoes, OneAttachHeldInTheServerHoldsNobodyElse) {
     Servidor s;
     {
-        auto att = fb::Attachment::Connect(s.Sysdba());
+        auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(s.Sysdba()));
         att.ExecuteImmediate("CREATE USER LENTO PASSWORD 'lento'");
         att.ExecuteImmediate("CREATE TRIGGER ENTRADA_LENTA ON CONNECT AS BEGIN "
                              "IF (CURRENT_USER = 'LENTO') THEN UPDATE TRAVA SET N = N + 1; END");
@@ -63,7 +63,7 @@ TEST(Conexoes, OneAttachHeldInTheServerHoldsNobodyElse) {
         att.ExecuteImmediate("GRANT UPDATE ON TRAVA TO TRIGGER ENTRADA_LENTA");
     }
     std::optional<testing::Trava> trava;
-    trava.emplace(s.Sysdba());
+    trava.emplace(testing::ComFolgaNaEntrada(s.Sysdba()));
     trava->Executa("UPDATE TRAVA SET N = N + 1");
 
     fb::ConnectParams lento = s.Sysdba();
@@ -85,7 +85,7 @@ TEST(Conexoes, OneAttachHeldInTheServerHoldsNobodyElse) {
     // Held in the server: its attachment is there, its trigger waiting.
     const auto la = [&] {
         try {
-            auto mon = fb::Attachment::Connect(s.Sysdba());
+            auto mon = fb::Attachment::Connect(testing::ComFolgaNaEntrada(s.Sysdba()));
             auto tr = mon.StartTransaction();
             return fb::Query(mon, tr, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = 'LENTO'").rows.at(0).at(0).AsInteger() > 0;
         } catch (const fb::DatabaseError& e) {
@@ -256,9 +256,9 @@ TEST(Conexoes, EveryFormOfANameIsOneServerWhoseCallsEndAtTheirLimit) {
         fb::ConnectParams p = s.Sysdba();
         p.database = nome;
         p.connect_timeout_seconds = p.statement_timeout_seconds = 2;
-        outras.push_back(fb::Attachment::Connect(p));
+        outras.push_back(fb::Attachment::Connect(testing::ComFolgaNaEntrada(p)));
         p.outages = perdas;
-        da_obra.push_back(fb::Attachment::Connect(p));
+        da_obra.push_back(fb::Attachment::Connect(testing::ComFolgaNaEntrada(p)));
         auto tr = da_obra.back().StartTransaction();
         EXPECT_EQ(fb::Query(da_obra.back(), tr, "SELECT N FROM TRAVA").rows.size(), 1u);
     }

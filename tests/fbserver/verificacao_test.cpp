@@ -289,7 +289,7 @@ TEST(Verificacao, AFrozenServerHoldsNoWaitPastItsLimit) {
                              .connect_timeout_seconds = 2,
                              .statement_timeout_seconds = 2,
                              .outages = std::make_shared<fb::Outages>([&] { return obra; })};
-    auto att = fb::Attachment::Connect(params);
+    auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(params));
     b.servidor.Freeze();
 
     // A statement on an open attachment: cut off at its limit, as a lost connection.
@@ -409,15 +409,18 @@ TEST(Verificacao, AnOutageIsLoggedOnceForItsDatabaseAndItsEndAtItsFirstAnswer) {
     EstadoBancos estado;
     uint64_t obra = 1;  // the clicks of one user
     const auto perdas = std::make_shared<fb::Outages>([&] { return obra; });
+    // Opened before the freeze; the connects after it have the short limit.
     const auto conexao = [&](ConexaoBanco& c, const std::string& banco, std::shared_ptr<fb::Outages> de) {
-        c.Params() = {.database = banco,
-                      .user = kUsuario,
-                      .password = b.senha,
-                      .connect_timeout_seconds = 2,
-                      .statement_timeout_seconds = 2,
-                      .outages = std::move(de)};
+        const fb::ConnectParams params{.database = banco,
+                                       .user = kUsuario,
+                                       .password = b.senha,
+                                       .connect_timeout_seconds = 2,
+                                       .statement_timeout_seconds = 2,
+                                       .outages = std::move(de)};
+        c.Params() = testing::ComFolgaNaEntrada(params);
         c.UsaEstado(&estado);
         c.Open();
+        c.Params().connect_timeout_seconds = params.connect_timeout_seconds;
     };
     ConexaoBanco principal("Conexao"), registro("CnxLog"), outra("Conexao");  // `outra`: another user's
     conexao(principal, b.remotos.main, perdas);

@@ -77,6 +77,11 @@ std::string RunProgram(const std::vector<std::string>& argv, const std::vector<s
     return saida;
 }
 
+fw::data::fb::ConnectParams ComFolgaNaEntrada(fw::data::fb::ConnectParams p) {
+    p.connect_timeout_seconds = 60;
+    return p;
+}
+
 FirebirdServer::FirebirdServer(std::string sysdba_password, std::string address)
     : m_password(std::move(sysdba_password)), m_address(std::move(address)) {
     m_port = uint16_t(std::stoi(Script("start")));

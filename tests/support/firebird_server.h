@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/data/firebird/database.h"
 #include "tests/support/test_databases.h"
 
 namespace tolv::testing {
@@ -64,6 +65,12 @@ private:
     std::string m_address;
     uint16_t m_port = 0;
 };
+
+//! `p` for what a test opens before it freezes or holds the server (its
+//! setup): a connect limit of a minute, the other limits kept. A private
+//! server's login on a loaded machine takes longer than the short limits
+//! a test puts on the calls it watches.
+fw::data::fb::ConnectParams ComFolgaNaEntrada(fw::data::fb::ConnectParams p);
 
 //! Runs a program (a path, or a name looked up in PATH) with extra
 //! environment variables; returns its standard output and error, and its
