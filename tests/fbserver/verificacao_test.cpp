@@ -154,6 +154,36 @@ TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
     }
 }
 
+// A server on the v6 loopback, its databases named "[::1]/PORT:path" in
+// the settings and the allowed locations a folder written so: --check
+// opens the three as named, and the portal's hand-over naming them is let
+// in and works on them.
+TEST(Verificacao, DatabasesNamedByAV6AddressAreOpenedAndAllowed) {
+    BancosNoServidor b("::1");
+    ASSERT_EQ(b.remotos.log.rfind("[::1]/" + std::to_string(b.servidor.Port()) + ":/", 0), 0u) << b.remotos.log;
+    TempFolder dir;
+    const std::string pasta = fs::path(b.arquivos.Paths().main).parent_path().string() + "/";
+    const std::string ini = EscreveIni(dir, b, kUsuario,
+                                       "[Dados]\nLocaisPermitidos=[::1]/" + std::to_string(b.servidor.Port()) + ":" + pasta + "\n",
+                                       b.senha);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write);
+    int status = -1;
+    const std::string saida = testing::RunProgram({TOLV_PROGRAM, "--check", ini}, {}, status);
+    EXPECT_EQ(status, 0) << saida;
+    for (const std::string* banco : {&b.remotos.main, &b.remotos.log, &b.remotos.photo})
+        EXPECT_NE(saida.find("info: banco " + *banco + " aberto"), std::string::npos) << *banco << "\n" << saida;
+    EXPECT_NE(saida.find("verificação concluída: tudo certo"), std::string::npos) << saida;
+
+    Configuration config = LoadConfiguration(ini);
+    config.port = 0;
+    TUniServerModule modulo(config);
+    RegistraShell(modulo);
+    fw::web::TestSession s(modulo.App(), {{"user", b.Entrega("1")}});
+    s.Start();
+    EXPECT_FALSE(s.Get().Terminating()) << fw::web::Json(s.Sent().Messages()).dump();
+    EXPECT_EQ(uMM(s.Get()).CAM_LOG, b.remotos.log);
+}
+
 TEST(Verificacao, TheListIndexesTheMainDatabaseLacksAreNamedAtCheckAndStartAndMadeOnRequest) {
     BancosNoServidor b;
     TempFolder dir;
