@@ -17,6 +17,7 @@
 #include "framework/data/firebird/outages.h"
 #include "framework/data/firebird/script.h"
 #include "tests/fbserver/bancos_no_servidor.h"
+#include "tests/support/retransmissor.h"
 #include "tests/support/test_databases.h"
 #include "tests/support/trava_banco.h"
 
@@ -233,7 +234,8 @@ TEST(Conexoes, ManyAttachesThroughFreezesEndWithinTheirLimitAndEachOutageIsOneLi
 }
 
 // One database named in each form the client reads: the URL forms and the
-// short one, the server written as 127.0.0.1 and as localhost. Each name's
+// short one, the server written as 127.0.0.1 and as localhost, and reached
+// on the v6 loopback too (the same port there, relayed to it). Each name's
 // socket is learnt (nothing said in the log), all are one server: once a
 // call on one met the frozen server, the same action's calls on the others
 // fail at once; and a disconnect of any, outside that action, ends at its
@@ -241,13 +243,16 @@ TEST(Conexoes, ManyAttachesThroughFreezesEndWithinTheirLimitAndEachOutageIsOneLi
 TEST(Conexoes, EveryFormOfANameIsOneServerWhoseCallsEndAtTheirLimit) {
     Servidor s;
     CapturaLog log;
+    const testing::Retransmissor v6({"::1", s.servidor.Port()}, {"127.0.0.1", s.servidor.Port()});
     const std::string porta = std::to_string(s.servidor.Port());
     const std::string arquivo = s.servidor.File("c.fdb");
     const std::vector<std::string> nomes = {"inet://127.0.0.1:" + porta + "/" + arquivo,
                                             "localhost/" + porta + ":" + arquivo,
                                             "inet://localhost:" + porta + "/" + arquivo,
                                             "inet4://localhost:" + porta + "/" + arquivo,
-                                            "[127.0.0.1]/" + porta + ":" + arquivo};
+                                            "[127.0.0.1]/" + porta + ":" + arquivo,
+                                            "[::1]/" + porta + ":" + arquivo,
+                                            "inet6://[::1]:" + porta + "/" + arquivo};
     uint64_t obra = 1;
     const auto perdas = std::make_shared<fb::Outages>([&] { return obra; });
     std::vector<fb::Attachment> da_obra, outras;

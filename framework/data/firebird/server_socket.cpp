@@ -12,6 +12,8 @@
 #include <map>
 #include <set>
 
+#include "framework/data/firebird/server_address.h"
+
 namespace fw::data::fb::detail {
 
 namespace {
@@ -22,7 +24,7 @@ thread_local ServerSocket* t_learning = nullptr;
 //! What attaches found of each database's server; process-wide by nature.
 struct Peers {
     std::mutex mutex;
-    std::map<std::string, std::string> reached;  //!< database -> "address/port"
+    std::map<std::string, std::string> reached;  //!< database -> its server (ServerKey)
     std::set<std::string> unknown;               //!< databases said in the log to have no socket learnt
 
     static Peers& Instance() {
@@ -31,7 +33,7 @@ struct Peers {
     }
 };
 
-//! "address/port" of the peer of `fd`; empty when it has none.
+//! The server `fd` is connected to, as ServerKey; empty when it has none.
 std::string PeerAddress(int fd) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
@@ -45,9 +47,7 @@ std::string PeerAddress(int fd) {
     // The client asks for v4 addresses mapped into v6 where it may.
     if (address.starts_with("::ffff:") && address.find('.') != std::string::npos)
         address = address.substr(7);
-    if (address.find(':') != std::string::npos)
-        address = "[" + address + "]";
-    return address + "/" + port;
+    return ServerKey(address, port);
 }
 
 }  // namespace

@@ -35,8 +35,8 @@ public:
     //! reached is kept for PeerOf, or, none learnt, the log says once that
     //! calls there end at their limit only by the engine's cancel.
     void Attached(const std::string& database) const;
-    //! "address/port" of the server `database` reached at its last attach
-    //! (a v6 address in brackets); empty before one.
+    //! The server `database` reached at its last attach, by its address
+    //! (ServerKey); empty before one.
     static std::string PeerOf(const std::string& database);
 
     //! While one lives, each socket the client library connects from this
