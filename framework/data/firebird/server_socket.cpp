@@ -69,16 +69,21 @@ bool ServerSocket::Known() const {
     return m_fd >= 0;
 }
 
-void ServerSocket::Connecting(int fd) {
+bool ServerSocket::Connecting(int fd) {
+    std::lock_guard lock(m_mutex);
+    // Its limit passed before the client got this far (a slow name
+    // lookup): the connect is not begun at all.
+    if (m_shut)
+        return false;
     // Our own descriptor, taken before the connect: a wait in the connect
     // itself (a server whose machine does not answer) is ended by it too.
     const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0)
-        return;
-    std::lock_guard lock(m_mutex);
+        return true;
     if (m_fd >= 0)
         close(m_fd);  // an address the library tried before and let go
     m_fd = own;
+    return true;
 }
 
 void ServerSocket::Connected() const {
@@ -139,7 +144,10 @@ extern "C" int connect(int fd, const sockaddr* address, socklen_t length) {
     fw::data::fb::detail::ServerSocket* learning = fw::data::fb::detail::t_learning;
     if (!learning || !address || (address->sa_family != AF_INET && address->sa_family != AF_INET6))
         return next(fd, address, length);
-    learning->Connecting(fd);
+    if (!learning->Connecting(fd)) {
+        errno = ETIMEDOUT;
+        return -1;
+    }
     const int result = next(fd, address, length);
     const int error = errno;
     learning->Connected();
