@@ -5,16 +5,12 @@
 #include <vector>
 
 #include "framework/data/firebird/script.h"
+#include "framework/data/firebird/server_address.h"
 
 namespace tolv {
 
 namespace fb = fw::data::fb;
 namespace fs = std::filesystem;
-
-bool IsServerPath(const std::string& database) {
-    auto colon = database.find(':');
-    return colon != std::string::npos && colon > 1;
-}
 
 namespace {
 
@@ -61,12 +57,16 @@ std::string CreateMissingDatabases(const DatabasePaths& paths, const std::string
     const std::pair<const std::string*, const char*> all[] = {
         {&paths.main, "main"}, {&paths.log, "log"}, {&paths.photo, "photo"}};
     for (const auto& [path, name] : all) {
-        if (path->empty() || IsServerPath(*path) || fs::exists(*path))
+        if (path->empty() || fb::OnServer(*path) || fs::exists(*path))
             continue;
         CreateOne(*path, schema_dir, name, demo);
         made += made.empty() ? name : std::string(", ") + name;
     }
     return made;
+}
+
+bool AnyOnServer(const DatabasePaths& paths) {
+    return fb::OnServer(paths.main) || fb::OnServer(paths.log) || fb::OnServer(paths.photo);
 }
 
 }  // namespace tolv

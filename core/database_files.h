@@ -14,11 +14,11 @@ struct DatabasePaths {
 
 //! Creates every missing database of `paths` from `schema_dir`: main.sql then
 //! main_*.sql in name order (likewise log, photo), and with `demo` the
-//! demo_main.sql, demo_main_*.sql ... files after them. Databases
-//! on a server ("host:path") are never created. Returns the names made.
+//! demo_main.sql, demo_main_*.sql ... files after them. Databases on a
+//! server (fw::data::fb::OnServer) are never created. Returns the names made.
 std::string CreateMissingDatabases(const DatabasePaths& paths, const std::string& schema_dir, bool demo);
 
-//! True for "host:path" and "host/port:path".
-bool IsServerPath(const std::string& database);
+//! True when any of the three is on a server.
+bool AnyOnServer(const DatabasePaths& paths);
 
 }  // namespace tolv

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "framework/data/firebird/embedded_files.h"
+#include "framework/data/firebird/server_address.h"
 
 namespace tolv {
 
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 std::string EmbeddedFolder(const DatabasePaths& paths) {
     std::vector<std::string> folders;
     for (const auto* path : {&paths.main, &paths.log, &paths.photo}) {
-        if (path->empty() || IsServerPath(*path)) continue;
+        if (path->empty() || fb::OnServer(*path)) continue;
         const std::string folder = fs::weakly_canonical(fs::absolute(fs::path(*path))).parent_path().string();
         if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
     }

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "framework/data/firebird/server_address.h"
 #include "framework/util/file_access.h"
 #include "framework/util/ini_file.h"
 #include "framework/util/text.h"
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Resolve(const fs::path& base, const std::string& value) {
-    if (value.empty() || IsServerPath(value) || fs::path(value).is_absolute())
+    if (value.empty() || fw::data::fb::OnServer(value) || fs::path(value).is_absolute())
         return value;
     return fs::weakly_canonical(base / value).string();
 }
@@ -123,7 +124,7 @@ Configuration LoadConfiguration(const std::string& path, std::vector<std::string
         c.allowed_database_locations = {c.databases.main, c.databases.log, c.databases.photo};
     const std::string usuario = fw::util::TrimBlanks(ini.Get("Dados", "Usuario"));
     c.database_password = ini.Get("Dados", "Senha");
-    const bool servidor = IsServerPath(c.databases.main) || IsServerPath(c.databases.log) || IsServerPath(c.databases.photo);
+    const bool servidor = AnyOnServer(c.databases);
     // A server is never reached with a well-known default login: the site names its own.
     if (servidor && (usuario.empty() || c.database_password.empty()))
         erros.push_back("[Dados] Usuario e Senha são obrigatórios com bancos num servidor Firebird: "

@@ -6,6 +6,7 @@
 
 #include "core/consulta_runner.h"
 #include "core/dm_principal.h"
+#include "framework/data/firebird/server_address.h"
 #include "shell/dm_conexao.h"
 #include "shell/main_module.h"
 #include "shell/server_module.h"
@@ -34,6 +35,19 @@ bool SobePasta(std::string_view caminho) {
     return false;
 }
 
+//! Where a database name points, read as the connections read it: its
+//! server (empty for a file) and the path there.
+struct Local {
+    std::string servidor;
+    std::string caminho;
+};
+
+Local LocalDe(std::string_view nome) {
+    std::string texto(nome);
+    if (const auto servidor = fw::data::fb::ServerAddressOf(texto)) return {servidor->Server(), servidor->path};
+    return {"", std::move(texto)};
+}
+
 //! Refuses the session: its page shows the text and nothing else of it runs.
 bool Recusa(fw::web::Session& s, std::string_view texto, std::string_view motivo) {
     spdlog::warn("sessão {}: entrega recusada ({})", s.Id().substr(0, 8), motivo);
@@ -55,10 +69,15 @@ bool UsuarioCadastrado(fw::web::Session& s, const std::string& codigo) {
 
 bool LocalPermitido(std::string_view caminho, const std::vector<std::string>& permitidos) {
     if (caminho.empty()) return false;
+    const Local banco = LocalDe(caminho);
     for (const std::string& p : permitidos) {
         if (p.empty()) continue;
-        if (caminho == p) return true;
-        if (Separador(p.back()) && caminho.size() > p.size() && caminho.substr(0, p.size()) == p && !SobePasta(caminho))
+        const Local local = LocalDe(p);
+        if (local.servidor != banco.servidor) continue;
+        if (banco.caminho == local.caminho) return true;
+        const std::string& pasta = local.caminho;
+        if (!pasta.empty() && Separador(pasta.back()) && banco.caminho.size() > pasta.size() &&
+            banco.caminho.starts_with(pasta) && !SobePasta(banco.caminho))
             return true;
     }
     return false;

@@ -22,9 +22,10 @@ inline constexpr std::string_view kRecusaEntrega = "O módulo Tolvarinda Sanitá
 //! The longest `user` taken at all (hex digits); a real record is far shorter.
 inline constexpr size_t kTamanhoMaximoEntrega = 64 * 1024;
 
-//! Whether a database path is one the configuration allows: equal to an
-//! entry, or inside an entry that ends with a path separator ("/" or "\")
-//! without any ".." step.
+//! Whether a database path is one the configuration allows: on the same
+//! server as an entry (however either names it, server_address.h) or a
+//! file as it is, and there equal to the entry's path, or inside one that
+//! ends with a path separator ("/" or "\") without any ".." step.
 bool LocalPermitido(std::string_view caminho, const std::vector<std::string>& permitidos);
 
 //! The deepest nesting of arrays and objects in a JSON text (strings skipped).

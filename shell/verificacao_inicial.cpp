@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/motor_embutido.h"
+#include "framework/data/firebird/server_address.h"
 #include "framework/util/file_access.h"
 #include "framework/util/text.h"
 #include "framework/web/listen.h"
@@ -69,7 +70,7 @@ std::vector<std::string> DireitosFaltantes(fb::Attachment& att) {
 
 bool VerificaBancos(const Configuration& config, EstadoBancos& estado, std::span<const IndiceEsperado> indices_principal) {
     const DatabasePaths& d = config.databases;
-    const bool servidor = IsServerPath(d.main) || IsServerPath(d.log) || IsServerPath(d.photo);
+    const bool servidor = AnyOnServer(d);
     if (servidor && EhSysdba(config.database_user))
         spdlog::warn("o módulo entra nos bancos como SYSDBA: crie um usuário próprio com os direitos de "
                      "db/grant_module_user.sql e ponha-o em [Dados] Usuario");
@@ -180,7 +181,7 @@ std::vector<std::string> VerificaConfiguracao(const Configuration& config, bool 
         const std::pair<const std::string*, const char*> bancos[] = {
             {&config.databases.main, "main.sql"}, {&config.databases.log, "log.sql"}, {&config.databases.photo, "photo.sql"}};
         for (const auto& [banco, script] : bancos)
-            if (!IsServerPath(*banco) && !fs::exists(*banco, ec) && !fs::is_regular_file(fs::path(config.schema_folder) / script, ec))
+            if (!fb::OnServer(*banco) && !fs::exists(*banco, ec) && !fs::is_regular_file(fs::path(config.schema_folder) / script, ec))
                 faltam.push_back(script);
         if (!faltam.empty())
             erros.push_back(fmt::format("[Dados] Esquema {}: faltam {}, com que a partida cria os bancos embutidos que "

@@ -5,109 +5,27 @@
 // commit says done only when it is there; otherwise it fails as a commit
 // whose outcome is not known, never as a plain failure.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "framework/data/dataset_provider.h"
 #include "framework/data/firebird/database.h"
 #include "framework/data/firebird/script.h"
 #include "tests/support/firebird_server.h"
+#include "tests/support/retransmissor.h"
 #include "tests/support/test_databases.h"
 
 namespace fw::data::fb {
 namespace {
 
+using tolv::testing::ComFolgaNaEntrada;
 using tolv::testing::CreateEmptyDatabase;
 using tolv::testing::FirebirdServer;
+using tolv::testing::Retransmissor;
 using Clock = std::chrono::steady_clock;
-
-//! A loopback relay to the server whose connections can keep the server's
-//! answers from their client, and have their client side cut while the
-//! server's side stays: the client finds its connection lost, and the
-//! server goes on with what it got.
-class Retransmissor {
-public:
-    explicit Retransmissor(uint16_t destino) : m_destino(destino) {
-        m_escuta = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(m_escuta, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        listen(m_escuta, 16);
-        socklen_t n = sizeof a;
-        getsockname(m_escuta, reinterpret_cast<sockaddr*>(&a), &n);
-        m_porta = ntohs(a.sin_port);
-        m_aceita = std::thread([this] { Aceita(); });
-    }
-    ~Retransmissor() {
-        shutdown(m_escuta, SHUT_RDWR);
-        m_aceita.join();
-        {
-            std::lock_guard lock(m_mutex);
-            for (int s : m_abertos) shutdown(s, SHUT_RDWR);
-        }
-        for (auto& t : m_bombas) t.join();
-        for (int s : m_abertos) close(s);
-        close(m_escuta);
-    }
-    uint16_t Porta() const { return m_porta; }
-    //! The server's answers on the connections relayed so far go nowhere.
-    void RetemRespostas() {
-        std::lock_guard lock(m_mutex);
-        for (auto& r : m_retidas) *r = true;
-    }
-    //! Ends the client side of every connection relayed so far.
-    void CortaClientes() {
-        std::lock_guard lock(m_mutex);
-        for (int s : m_clientes) shutdown(s, SHUT_RDWR);
-    }
-
-private:
-    void Aceita() {
-        for (;;) {
-            const int cliente = accept(m_escuta, nullptr, nullptr);
-            if (cliente < 0) return;
-            const int servidor = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            a.sin_port = htons(m_destino);
-            connect(servidor, reinterpret_cast<sockaddr*>(&a), sizeof a);
-            std::lock_guard lock(m_mutex);
-            m_abertos.insert(m_abertos.end(), {cliente, servidor});
-            m_clientes.push_back(cliente);
-            auto retida = std::make_shared<std::atomic<bool>>(false);
-            m_retidas.push_back(retida);
-            m_bombas.emplace_back([cliente, servidor] { Bomba(cliente, servidor, nullptr); });
-            m_bombas.emplace_back([cliente, servidor, retida] { Bomba(servidor, cliente, retida.get()); });
-        }
-    }
-    static void Bomba(int de, int para, const std::atomic<bool>* retida) {
-        char buf[16384];
-        for (ssize_t n; (n = recv(de, buf, sizeof buf, 0)) > 0;)
-            if ((!retida || !*retida) && send(para, buf, size_t(n), MSG_NOSIGNAL) != n) break;
-        shutdown(para, SHUT_WR);
-    }
-
-    uint16_t m_destino;
-    uint16_t m_porta = 0;
-    int m_escuta = -1;
-    std::thread m_aceita;
-    std::mutex m_mutex;
-    std::vector<int> m_abertos, m_clientes;
-    std::vector<std::shared_ptr<std::atomic<bool>>> m_retidas;
-    std::vector<std::thread> m_bombas;
-};
 
 class GravacaoIncerta : public ::testing::Test {
 protected:
@@ -132,9 +50,10 @@ SET TERM ; ^
 )");
     }
 
+    //! Every connection the tests open is their setup: the calls watched are commits.
     ConnectParams Sysdba(const std::string& database) const {
-        return {.database = database, .password = servidor.SysdbaPassword(), .connect_timeout_seconds = kLimite,
-                .statement_timeout_seconds = kLimite};
+        return ComFolgaNaEntrada({.database = database, .password = servidor.SysdbaPassword(),
+                                  .connect_timeout_seconds = kLimite, .statement_timeout_seconds = kLimite});
     }
     int64_t Conta(const std::string& sql) const {
         auto att = Attachment::Connect(Sysdba(servidor.Database(arquivo)));
@@ -195,7 +114,7 @@ TEST_F(GravacaoIncerta, ACommitCutOffAtItsLimitIsNotKnownToHaveFailed) {
 // The connection goes while the server finishes the commit, and the server
 // answers a new one: the row is there, and the commit says done.
 TEST_F(GravacaoIncerta, ACommitWhoseConnectionWentIsDoneWhenItsRowIsThere) {
-    Retransmissor rele(servidor.Port());
+    Retransmissor rele({"127.0.0.1", 0}, {"127.0.0.1", servidor.Port()});
     const std::string por_rele = "127.0.0.1/" + std::to_string(rele.Porta()) + ":" + arquivo;
     auto [att, tr] = Escreve(por_rele);
     auto trava = Attachment::Connect(Sysdba(servidor.Database(arquivo)));
@@ -222,7 +141,7 @@ TEST_F(GravacaoIncerta, ACommitWhoseConnectionWentIsDoneWhenItsRowIsThere) {
 // the old one, so the commit, cut off before it went through, is not known
 // to have gone through.
 TEST_F(GravacaoIncerta, ARowWrittenAgainByAKeyItHadBeforeWitnessesNothing) {
-    Retransmissor rele(servidor.Port());
+    Retransmissor rele({"127.0.0.1", 0}, {"127.0.0.1", servidor.Port()});
     const std::string por_rele = "127.0.0.1/" + std::to_string(rele.Porta()) + ":" + arquivo;
     {
         auto att = Attachment::Connect(Sysdba(servidor.Database(arquivo)));

@@ -19,6 +19,7 @@
 namespace fw::data::fb {
 namespace {
 
+using tolv::testing::ComFolgaNaEntrada;
 using tolv::testing::CreateEmptyDatabase;
 using tolv::testing::FirebirdServer;
 using Clock = std::chrono::steady_clock;
@@ -37,14 +38,15 @@ TEST(ServidorCongelado, EveryCallUnderWayEndsAtItsLimit) {
                                .connect_timeout_seconds = kLimite,
                                .statement_timeout_seconds = kLimite};
     {
-        auto att = Attachment::Connect(params);
+        auto att = Attachment::Connect(ComFolgaNaEntrada(params));
         auto tr = att.StartTransaction();
         for (int i = 0; i < kUsuarios; ++i) Execute(att, tr, "INSERT INTO CONTA VALUES (:I, 0)", {{"I", Value(int64_t{i})}});
         tr.Commit();
     }
 
     // Each user draws from its own counter with no pause, as saves do, and
-    // stops at its first failure, noting when.
+    // stops at its first failure, noting when. Its connection is opened
+    // before the freeze: only the calls under way then have the short limit.
     std::atomic<int> voltas{0};
     std::atomic<int> acabaram{0};
     std::vector<Clock::time_point> fim(kUsuarios);
@@ -53,7 +55,7 @@ TEST(ServidorCongelado, EveryCallUnderWayEndsAtItsLimit) {
     for (int i = 0; i < kUsuarios; ++i)
         usuarios.emplace_back([&, i] {
             try {
-                auto att = Attachment::Connect(params);
+                auto att = Attachment::Connect(ComFolgaNaEntrada(params));
                 for (;;) {
                     auto tr = att.StartTransaction();
                     Execute(att, tr, "UPDATE CONTA SET N = N + 1 WHERE ID = :I", {{"I", Value(int64_t{i})}});
@@ -95,7 +97,7 @@ TEST(ServidorCongelado, EveryCallUnderWayEndsAtItsLimit) {
         EXPECT_NE(erro[size_t(i)].find("o servidor não respondeu em 2 s"), std::string::npos) << erro[size_t(i)];
     }
     // The server answers again, on new connections.
-    auto att = Attachment::Connect(params);
+    auto att = Attachment::Connect(ComFolgaNaEntrada(params));
     auto tr = att.StartTransaction();
     EXPECT_EQ(Query(att, tr, "SELECT COUNT(*) FROM CONTA").rows.at(0).at(0).AsInteger(), kUsuarios);
 }

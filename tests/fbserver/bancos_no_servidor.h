@@ -58,9 +58,10 @@ inline size_t Ocorrencias(const std::string& texto, const std::string& trecho) {
 }
 
 //! A server holding the module's three databases with the demo data, and
-//! the module's own user with the rights the grant script gives.
+//! the module's own user with the rights the grant script gives; it
+//! listens on `endereco` (a loopback address).
 struct BancosNoServidor {
-    BancosNoServidor() : servidor(Aleatoria("Sys-Teste-")) {
+    explicit BancosNoServidor(const std::string& endereco = "127.0.0.1") : servidor(Aleatoria("Sys-Teste-"), endereco) {
         // Made by the embedded engine (quicker), then only ever opened by the server.
         remotos = {servidor.Database(arquivos.Paths().main), servidor.Database(arquivos.Paths().log),
                    servidor.Database(arquivos.Paths().photo)};

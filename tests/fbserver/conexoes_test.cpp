@@ -17,6 +17,7 @@
 #include "framework/data/firebird/outages.h"
 #include "framework/data/firebird/script.h"
 #include "tests/fbserver/bancos_no_servidor.h"
+#include "tests/support/retransmissor.h"
 #include "tests/support/test_databases.h"
 #include "tests/support/trava_banco.h"
 
@@ -55,7 +56,7 @@ std::string Ms(Relogio::duration d) {
 TEST(Conexoes, OneAttachHeldInTheServerHoldsNobodyElse) {
     Servidor s;
     {
-        auto att = fb::Attachment::Connect(s.Sysdba());
+        auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(s.Sysdba()));
         att.ExecuteImmediate("CREATE USER LENTO PASSWORD 'lento'");
         att.ExecuteImmediate("CREATE TRIGGER ENTRADA_LENTA ON CONNECT AS BEGIN "
                              "IF (CURRENT_USER = 'LENTO') THEN UPDATE TRAVA SET N = N + 1; END");
@@ -63,7 +64,7 @@ TEST(Conexoes, OneAttachHeldInTheServerHoldsNobodyElse) {
         att.ExecuteImmediate("GRANT UPDATE ON TRAVA TO TRIGGER ENTRADA_LENTA");
     }
     std::optional<testing::Trava> trava;
-    trava.emplace(s.Sysdba());
+    trava.emplace(testing::ComFolgaNaEntrada(s.Sysdba()));
     trava->Executa("UPDATE TRAVA SET N = N + 1");
 
     fb::ConnectParams lento = s.Sysdba();
@@ -85,7 +86,7 @@ TEST(Conexoes, OneAttachHeldInTheServerHoldsNobodyElse) {
     // Held in the server: its attachment is there, its trigger waiting.
     const auto la = [&] {
         try {
-            auto mon = fb::Attachment::Connect(s.Sysdba());
+            auto mon = fb::Attachment::Connect(testing::ComFolgaNaEntrada(s.Sysdba()));
             auto tr = mon.StartTransaction();
             return fb::Query(mon, tr, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = 'LENTO'").rows.at(0).at(0).AsInteger() > 0;
         } catch (const fb::DatabaseError& e) {
@@ -233,7 +234,8 @@ TEST(Conexoes, ManyAttachesThroughFreezesEndWithinTheirLimitAndEachOutageIsOneLi
 }
 
 // One database named in each form the client reads: the URL forms and the
-// short one, the server written as 127.0.0.1 and as localhost. Each name's
+// short one, the server written as 127.0.0.1 and as localhost, and reached
+// on the v6 loopback too (the same port there, relayed to it). Each name's
 // socket is learnt (nothing said in the log), all are one server: once a
 // call on one met the frozen server, the same action's calls on the others
 // fail at once; and a disconnect of any, outside that action, ends at its
@@ -241,13 +243,16 @@ TEST(Conexoes, ManyAttachesThroughFreezesEndWithinTheirLimitAndEachOutageIsOneLi
 TEST(Conexoes, EveryFormOfANameIsOneServerWhoseCallsEndAtTheirLimit) {
     Servidor s;
     CapturaLog log;
+    const testing::Retransmissor v6({"::1", s.servidor.Port()}, {"127.0.0.1", s.servidor.Port()});
     const std::string porta = std::to_string(s.servidor.Port());
     const std::string arquivo = s.servidor.File("c.fdb");
     const std::vector<std::string> nomes = {"inet://127.0.0.1:" + porta + "/" + arquivo,
                                             "localhost/" + porta + ":" + arquivo,
                                             "inet://localhost:" + porta + "/" + arquivo,
                                             "inet4://localhost:" + porta + "/" + arquivo,
-                                            "[127.0.0.1]/" + porta + ":" + arquivo};
+                                            "[127.0.0.1]/" + porta + ":" + arquivo,
+                                            "[::1]/" + porta + ":" + arquivo,
+                                            "inet6://[::1]:" + porta + "/" + arquivo};
     uint64_t obra = 1;
     const auto perdas = std::make_shared<fb::Outages>([&] { return obra; });
     std::vector<fb::Attachment> da_obra, outras;
@@ -256,9 +261,9 @@ TEST(Conexoes, EveryFormOfANameIsOneServerWhoseCallsEndAtTheirLimit) {
         fb::ConnectParams p = s.Sysdba();
         p.database = nome;
         p.connect_timeout_seconds = p.statement_timeout_seconds = 2;
-        outras.push_back(fb::Attachment::Connect(p));
+        outras.push_back(fb::Attachment::Connect(testing::ComFolgaNaEntrada(p)));
         p.outages = perdas;
-        da_obra.push_back(fb::Attachment::Connect(p));
+        da_obra.push_back(fb::Attachment::Connect(testing::ComFolgaNaEntrada(p)));
         auto tr = da_obra.back().StartTransaction();
         EXPECT_EQ(fb::Query(da_obra.back(), tr, "SELECT N FROM TRAVA").rows.size(), 1u);
     }

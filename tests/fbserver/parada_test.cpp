@@ -289,9 +289,16 @@ TEST(Parada, AFrozenServerHoldsTheStopWithinItsBound) {
 // the server on a held key counter when the server freezes and the program
 // is told to stop. The stop's deadline still cuts every call: each save
 // gets its whole answer, a failure of connection, nothing is stored, and
-// the program ends by itself within the service unit's bound.
+// the program ends by itself within the service unit's bound. The three
+// databases are named in the client's other forms (the URL form, the
+// server written as 127.0.0.1 and as localhost): the socket of each is
+// learnt, so the log has nothing to say of one that was not.
 TEST(Parada, WithNoLimitsTheStopStillCutsTheCallsOnAFrozenServer) {
     BancosNoServidor b;
+    const std::string porta = std::to_string(b.servidor.Port());
+    const DatabasePaths& arquivos = b.arquivos.Paths();
+    b.remotos = {"inet://127.0.0.1:" + porta + "/" + arquivos.main, "localhost/" + porta + ":" + arquivos.log,
+                 "inet://localhost:" + porta + "/" + arquivos.photo};
     ProgramaNoServidor p(b, "TempoLimiteConexao=0\nTempoLimiteComando=0\n");
     ASSERT_FALSE(p.portal.empty());
     SalvamentosPresos presos = SalvamParados(b, p, 12);
@@ -312,50 +319,8 @@ TEST(Parada, WithNoLimitsTheStopStillCutsTheCallsOnAFrozenServer) {
     ASSERT_TRUE(saiu.has_value()) << "still stopping after " << kTimeoutStopSec.count() << " s\n" << saida;
     EXPECT_EQ(*saiu, 0) << saida;
     EXPECT_EQ(saida.find("parada não concluída"), std::string::npos) << saida;
-    for (const std::string& r : respostas) EXPECT_NE(r.find("Falha de conex"), std::string::npos) << r.substr(0, 300);
-    EXPECT_TRUE(Gravadas(b).empty());
-}
-
-// The three databases named in the client's other forms: the URL form
-// ("inet://host:port//path") and the server written two ways, 127.0.0.1
-// and localhost. Six users' saves wait inside the server on a held key
-// counter when it freezes: each is cut at its limit and answered, the
-// stop then ends in time, and the log has nothing to say of a connection
-// whose socket was not known.
-TEST(Parada, DatabasesNamedInAnyFormAreCutAtTheirLimitOnAFrozenServer) {
-    BancosNoServidor b;
-    const std::string porta = std::to_string(b.servidor.Port());
-    const DatabasePaths& arquivos = b.arquivos.Paths();
-    b.remotos = {"inet://127.0.0.1:" + porta + "/" + arquivos.main, "localhost/" + porta + ":" + arquivos.log,
-                 "inet://localhost:" + porta + "/" + arquivos.photo};
-    constexpr int kComando = 4;
-    ProgramaNoServidor p(b, "TempoLimiteConexao=3\nTempoLimiteComando=" + std::to_string(kComando) + "\n");
-    ASSERT_FALSE(p.portal.empty());
-    SalvamentosPresos presos = SalvamParados(b, p, 6);
-    if (HasFailure()) return;
-    b.servidor.Freeze();
-    // Each save's statement began before the freeze: its limit, and a
-    // margin for a busy machine, is the most it may wait from here.
-    const auto prazo = Relogio::now() + std::chrono::seconds(kComando + 6);
-    for (auto& f : presos.respostas) {
-        if (f.wait_until(prazo) != std::future_status::ready) {
-            ADD_FAILURE() << "a save waited past its limit";
-            break;
-        }
-        const badinput::Resposta r = f.get();
-        EXPECT_EQ(r.status, 200) << r.body.substr(0, 300);
-        EXPECT_NE(r.body.find("Falha de conex"), std::string::npos) << r.body.substr(0, 300);
-    }
-    const auto inicio = Relogio::now();
-    p.programa.Sinal(SIGTERM);
-    const std::optional<int> saiu = p.programa.EsperaAte(inicio + kTimeoutStopSec);
-    b.servidor.Thaw();
-    presos.trava.reset();
-    const std::string saida = p.programa.Saida();
-    ASSERT_TRUE(saiu.has_value()) << "still stopping after " << kTimeoutStopSec.count() << " s\n" << saida;
-    EXPECT_EQ(*saiu, 0) << saida;
-    EXPECT_EQ(saida.find("parada não concluída"), std::string::npos) << saida;
     EXPECT_EQ(saida.find("não foi identificado"), std::string::npos) << saida;
+    for (const std::string& r : respostas) EXPECT_NE(r.find("Falha de conex"), std::string::npos) << r.substr(0, 300);
     EXPECT_TRUE(Gravadas(b).empty());
 }
 

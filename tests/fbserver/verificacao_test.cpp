@@ -154,6 +154,36 @@ TEST(Verificacao, CheckTellsWhatToMendOneCaseAtATime) {
     }
 }
 
+// A server on the v6 loopback, its databases named "[::1]/PORT:path" in
+// the settings and the allowed locations a folder written so: --check
+// opens the three as named, and the portal's hand-over naming them is let
+// in and works on them.
+TEST(Verificacao, DatabasesNamedByAV6AddressAreOpenedAndAllowed) {
+    BancosNoServidor b("::1");
+    ASSERT_EQ(b.remotos.log.rfind("[::1]/" + std::to_string(b.servidor.Port()) + ":/", 0), 0u) << b.remotos.log;
+    TempFolder dir;
+    const std::string pasta = fs::path(b.arquivos.Paths().main).parent_path().string() + "/";
+    const std::string ini = EscreveIni(dir, b, kUsuario,
+                                       "[Dados]\nLocaisPermitidos=[::1]/" + std::to_string(b.servidor.Port()) + ":" + pasta + "\n",
+                                       b.senha);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::owner_write);
+    int status = -1;
+    const std::string saida = testing::RunProgram({TOLV_PROGRAM, "--check", ini}, {}, status);
+    EXPECT_EQ(status, 0) << saida;
+    for (const std::string* banco : {&b.remotos.main, &b.remotos.log, &b.remotos.photo})
+        EXPECT_NE(saida.find("info: banco " + *banco + " aberto"), std::string::npos) << *banco << "\n" << saida;
+    EXPECT_NE(saida.find("verificação concluída: tudo certo"), std::string::npos) << saida;
+
+    Configuration config = LoadConfiguration(ini);
+    config.port = 0;
+    TUniServerModule modulo(config);
+    RegistraShell(modulo);
+    fw::web::TestSession s(modulo.App(), {{"user", b.Entrega("1")}});
+    s.Start();
+    EXPECT_FALSE(s.Get().Terminating()) << fw::web::Json(s.Sent().Messages()).dump();
+    EXPECT_EQ(uMM(s.Get()).CAM_LOG, b.remotos.log);
+}
+
 TEST(Verificacao, TheListIndexesTheMainDatabaseLacksAreNamedAtCheckAndStartAndMadeOnRequest) {
     BancosNoServidor b;
     TempFolder dir;
@@ -289,7 +319,7 @@ TEST(Verificacao, AFrozenServerHoldsNoWaitPastItsLimit) {
                              .connect_timeout_seconds = 2,
                              .statement_timeout_seconds = 2,
                              .outages = std::make_shared<fb::Outages>([&] { return obra; })};
-    auto att = fb::Attachment::Connect(params);
+    auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(params));
     b.servidor.Freeze();
 
     // A statement on an open attachment: cut off at its limit, as a lost connection.
@@ -409,15 +439,18 @@ TEST(Verificacao, AnOutageIsLoggedOnceForItsDatabaseAndItsEndAtItsFirstAnswer) {
     EstadoBancos estado;
     uint64_t obra = 1;  // the clicks of one user
     const auto perdas = std::make_shared<fb::Outages>([&] { return obra; });
+    // Opened before the freeze; the connects after it have the short limit.
     const auto conexao = [&](ConexaoBanco& c, const std::string& banco, std::shared_ptr<fb::Outages> de) {
-        c.Params() = {.database = banco,
-                      .user = kUsuario,
-                      .password = b.senha,
-                      .connect_timeout_seconds = 2,
-                      .statement_timeout_seconds = 2,
-                      .outages = std::move(de)};
+        const fb::ConnectParams params{.database = banco,
+                                       .user = kUsuario,
+                                       .password = b.senha,
+                                       .connect_timeout_seconds = 2,
+                                       .statement_timeout_seconds = 2,
+                                       .outages = std::move(de)};
+        c.Params() = testing::ComFolgaNaEntrada(params);
         c.UsaEstado(&estado);
         c.Open();
+        c.Params().connect_timeout_seconds = params.connect_timeout_seconds;
     };
     ConexaoBanco principal("Conexao"), registro("CnxLog"), outra("Conexao");  // `outra`: another user's
     conexao(principal, b.remotos.main, perdas);

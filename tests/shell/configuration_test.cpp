@@ -51,10 +51,13 @@ TEST(Configuration, ServerPathsKeptAndEnvironmentOverrides) {
     auto path = Write(dir, kCifra +
                       "[Servidor]\nPorta=9001\n"
                       "[Dados]\nPrincipal=db1/3050:/srv/saude.fdb\nLocaisPermitidos=db1/3050:/srv/saude.fdb; /x/y.fdb\n"
+                      "Log=[::1]/27432:/srv/log.fdb\nFotos=inet://db1:3050//srv/fotos.fdb\n"
                       "Usuario=TOLVARINDA\nSenha=s3nha\n");
     auto c = LoadConfiguration(path);
     EXPECT_EQ(c.port, 9001);
     EXPECT_EQ(c.databases.main, "db1/3050:/srv/saude.fdb");
+    EXPECT_EQ(c.databases.log, "[::1]/27432:/srv/log.fdb");
+    EXPECT_EQ(c.databases.photo, "inet://db1:3050//srv/fotos.fdb");
     EXPECT_EQ(c.allowed_database_locations, (std::vector<std::string>{"db1/3050:/srv/saude.fdb", "/x/y.fdb"}));
     setenv("TOLV_SERVIDOR_PORTA", "9100", 1);
     EXPECT_EQ(LoadConfiguration(path).port, 9100);

@@ -152,8 +152,12 @@ TEST_F(EntregaPortal, PathsReadPipesAsBackslashes) {
     });
 }
 
+// A location is its server and its path there, however the name writes
+// the server (any form the client reads, a default or named port,
+// loopback of either family).
 TEST(LocaisPermitidos, ExactOrInsideAnAllowedFolder) {
-    const std::vector<std::string> permitidos = {"db1/3050:/srv/saude.fdb", "/dados/", "srv/3050:C:\\KVB\\"};
+    const std::vector<std::string> permitidos = {"db1/3050:/srv/saude.fdb", "/dados/", "srv/3050:C:\\KVB\\",
+                                                 "[::1]/27432:/srv/bancos/"};
     struct Caso {
         const char* caminho;
         bool permitido;
@@ -162,7 +166,13 @@ TEST(LocaisPermitidos, ExactOrInsideAnAllowedFolder) {
                           Caso{"db2/3050:/srv/saude.fdb", false}, Caso{"/dados/log.fdb", true},
                           Caso{"/dados/../etc/x.fdb", false}, Caso{"/dados", false}, Caso{"/dadosx/a.fdb", false},
                           Caso{"srv/3050:C:\\KVB\\WQB.FDB", true}, Caso{"srv/3050:C:\\KVB\\..\\X.FDB", false},
-                          Caso{"", false}})
+                          Caso{"", false}, Caso{"db1:/srv/saude.fdb", true}, Caso{"DB1/gds_db:/srv/saude.fdb", true},
+                          Caso{"inet://db1//srv/saude.fdb", true}, Caso{"db1/3051:/srv/saude.fdb", false},
+                          Caso{"db1/3050:/dados/log.fdb", false}, Caso{"[::1]/27432:/srv/bancos/log.fdb", true},
+                          Caso{"inet6://[::1]:27432//srv/bancos/log.fdb", true},
+                          Caso{"127.0.0.1/27432:/srv/bancos/log.fdb", true},
+                          Caso{"[::1]/27433:/srv/bancos/log.fdb", false},
+                          Caso{"[::1]/27432:/srv/bancos/../x.fdb", false}, Caso{"/srv/bancos/log.fdb", false}})
         EXPECT_EQ(LocalPermitido(c.caminho, permitidos), c.permitido) << c.caminho;
     EXPECT_EQ(ProfundidadeJson("[{\"a\":\"[[[\"}]"), 2);
 }

@@ -77,7 +77,13 @@ std::string RunProgram(const std::vector<std::string>& argv, const std::vector<s
     return saida;
 }
 
-FirebirdServer::FirebirdServer(std::string sysdba_password) : m_password(std::move(sysdba_password)) {
+fw::data::fb::ConnectParams ComFolgaNaEntrada(fw::data::fb::ConnectParams p) {
+    p.connect_timeout_seconds = 60;
+    return p;
+}
+
+FirebirdServer::FirebirdServer(std::string sysdba_password, std::string address)
+    : m_password(std::move(sysdba_password)), m_address(std::move(address)) {
     m_port = uint16_t(std::stoi(Script("start")));
     AwaitAttachment();
 }
@@ -96,7 +102,8 @@ std::string FirebirdServer::Script(const std::string& command) const {
     if (command == "start" && m_port) argv.push_back(std::to_string(m_port));
     const std::string saida = RunProgram(argv,
                                          {"FIREBIRD_SYSDBA_PASSWORD=" + m_password,
-                                          "FIREBIRD_SERVER_OWNER=" + std::to_string(getpid())},
+                                          "FIREBIRD_SERVER_OWNER=" + std::to_string(getpid()),
+                                          "FIREBIRD_SERVER_ADDRESS=" + m_address},
                                          status);
     if (status != 0) throw std::runtime_error("firebird-server " + command + " failed: " + saida);
     return Trimmed(saida);
@@ -145,7 +152,9 @@ void FirebirdServer::Freeze() { Signal(m_root.Path(), SIGSTOP); }
 void FirebirdServer::Thaw() { Signal(m_root.Path(), SIGCONT); }
 
 std::string FirebirdServer::Database(const std::filesystem::path& file) const {
-    return "127.0.0.1/" + std::to_string(m_port) + ":" + std::filesystem::absolute(file).string();
+    const bool v6 = m_address.find(':') != std::string::npos;
+    return (v6 ? "[" + m_address + "]" : m_address) + "/" + std::to_string(m_port) + ":" +
+           std::filesystem::absolute(file).string();
 }
 
 std::string FirebirdServer::Isql(const std::string& database, const std::string& user, const std::string& password,

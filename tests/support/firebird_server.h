@@ -1,22 +1,25 @@
 #pragma once
 // A private Firebird server for tests and benchmarks: scripts/firebird-server
 // runs the system's server binary under a temp folder of its own (its own
-// firebird.conf, security database and SYSDBA password) on a free loopback
-// port. The system's Firebird service is never used.
+// firebird.conf, security database and SYSDBA password) on a free port of a
+// loopback address (127.0.0.1, or ::1). The system's Firebird service is
+// never used.
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "framework/data/firebird/database.h"
 #include "tests/support/test_databases.h"
 
 namespace tolv::testing {
 
 class FirebirdServer {
 public:
-    //! Makes the server's root with this SYSDBA password and starts it.
-    explicit FirebirdServer(std::string sysdba_password);
+    //! Makes the server's root with this SYSDBA password and starts it,
+    //! listening on `address`.
+    explicit FirebirdServer(std::string sysdba_password, std::string address = "127.0.0.1");
     ~FirebirdServer();  // stops it; the folder goes with it
     FirebirdServer(const FirebirdServer&) = delete;
     FirebirdServer& operator=(const FirebirdServer&) = delete;
@@ -36,7 +39,8 @@ public:
 
     uint16_t Port() const { return m_port; }
     const std::string& SysdbaPassword() const { return m_password; }
-    //! How a client names a database file on this server: "127.0.0.1/PORT:/path".
+    //! How a client names a database file on this server: "127.0.0.1/PORT:/path"
+    //! ("[::1]/PORT:/path" on the v6 loopback).
     std::string Database(const std::filesystem::path& file) const;
     //! A folder for database files, apart from the server's own root.
     std::string File(const std::string& name) const { return m_files.File(name); }
@@ -58,8 +62,15 @@ private:
     TempFolder m_root;
     TempFolder m_files;
     std::string m_password;
+    std::string m_address;
     uint16_t m_port = 0;
 };
+
+//! `p` for what a test opens before it freezes or holds the server (its
+//! setup): a connect limit of a minute, the other limits kept. A private
+//! server's login on a loaded machine takes longer than the short limits
+//! a test puts on the calls it watches.
+fw::data::fb::ConnectParams ComFolgaNaEntrada(fw::data::fb::ConnectParams p);
 
 //! Runs a program (a path, or a name looked up in PATH) with extra
 //! environment variables; returns its standard output and error, and its

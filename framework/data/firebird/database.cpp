@@ -257,9 +257,6 @@ struct MessageLayout {
     }
 };
 
-//! A database on a server, not a file opened embedded (server_address.h).
-bool IsRemote(const std::string& database) { return ServerAddressOf(database).has_value(); }
-
 //! A server's connection found silent: it did not answer within `seconds`.
 DatabaseError NaoRespondeu(int seconds, const std::string& database, std::string_view what) {
     return DatabaseError("o servidor não respondeu em " + std::to_string(seconds) + " s; a conexão com " + database +
@@ -277,7 +274,7 @@ DatabaseError NaoRespondeuAntesDaParada(const std::string& database, std::string
 //! Fails at once when the user's running work already found this server
 //! database lost (a later call would only wait for it again).
 void FalhaSeJaPerdido(const Outages* outages, const std::string& database) {
-    if (outages && IsRemote(database))
+    if (outages && OnServer(database))
         if (auto failure = outages->Failure(database)) {
             // It names the database the loss was found on: another one on
             // the same silent server, maybe, whose outage it is.
@@ -455,7 +452,7 @@ struct ConnectWait {
 
 ConnectWait ConnectWaitOf(const ConnectParams& p) {
     ConnectWait w{p.connect_timeout_seconds, false};
-    if (!IsRemote(p.database))
+    if (!OnServer(p.database))
         return w;
     if (const auto stop = detail::WaitLimit::StopDeadline()) {
         const auto left = std::chrono::ceil<std::chrono::seconds>(*stop - std::chrono::steady_clock::now()).count();
@@ -471,14 +468,14 @@ enum class OpenMode { Attach, Create };
 //! socket of a server's attachment goes to `socket` when it was learnt.
 IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode,
                           std::shared_ptr<detail::ServerSocket>* socket = nullptr) {
-    if (!IsRemote(params.database) && !g_files_folder.empty() && FolderOf(params.database) != g_files_folder)
+    if (!OnServer(params.database) && !g_files_folder.empty() && FolderOf(params.database) != g_files_folder)
         // Its folder's engine, not this one, coordinates the processes on it:
         // two engines on one file each think they are alone and lose saves.
         throw DatabaseError("o banco embutido " + params.database + " não está na pasta " + g_files_folder.string() +
                                 ", cujo motor (" + g_embedded_root +
                                 ") este processo usa: bancos embutidos de outra pasta pedem outro processo",
                             0, isc_io_error);
-    if (!IsRemote(params.database) && !g_embedded_root.empty())
+    if (!OnServer(params.database) && !g_embedded_root.empty())
         dpb.String(isc_dpb_config, "Providers = Engine12");
     FalhaSeJaPerdido(params.outages.get(), params.database);
     const ConnectWait wait = ConnectWaitOf(params);
@@ -496,7 +493,7 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode,
     // A server's socket is learnt as the client library connects it, so
     // the attach itself is bounded like any call (past the accept the
     // library's own connect limit no longer holds).
-    const bool remote = IsRemote(params.database);
+    const bool remote = OnServer(params.database);
     const auto learnt = remote ? std::make_shared<detail::ServerSocket>() : nullptr;
     bool expired = false, by_stop = wait.by_stop;
     {
@@ -552,7 +549,7 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode,
 IAttachment* Attach(const ConnectParams& params, int cache_pages, std::shared_ptr<detail::ServerSocket>* socket) {
     Xpb dpb(IXpbBuilder::DPB);
     FillConnectBlock(dpb, params);
-    if (cache_pages > 0 && !IsRemote(params.database))
+    if (cache_pages > 0 && !OnServer(params.database))
         dpb.Int(isc_dpb_num_buffers, cache_pages);
     return OpenDatabase(params, dpb, OpenMode::Attach, socket);
 }
@@ -632,14 +629,14 @@ struct Physical {
     std::shared_ptr<detail::ServerSocket> socket;  //!< a server's, when learnt
 
     //! The watch of one call on it: its limit, and the stop's deadline.
-    detail::WaitLimit Watch() const { return detail::WaitLimit(att, wait_limit, IsRemote(database), socket); }
+    detail::WaitLimit Watch() const { return detail::WaitLimit(att, wait_limit, OnServer(database), socket); }
 
     //! Closes a server's connection from this side without a word to the
     //! server (its socket shut down, else the engine's "abort" cancel), so
     //! that the calls still due on it (a rollback, the detach) fail at once
     //! instead of waiting for a server that does not answer.
     void Abort() {
-        if (!att || aborted || !IsRemote(database))
+        if (!att || aborted || !OnServer(database))
             return;
         aborted = true;
         if (socket)
@@ -657,7 +654,7 @@ struct Physical {
     void Detach() {
         // With its socket known the watch ends the wait by that alone, and
         // never touches the attachment.
-        const bool watched = att && IsRemote(database) && (socket || detail::WaitLimit::StopDeadline());
+        const bool watched = att && OnServer(database) && (socket || detail::WaitLimit::StopDeadline());
         IAttachment* held = watched && !socket ? att : nullptr;
         if (held)
             held->addRef();
@@ -725,7 +722,7 @@ decltype(auto) BoundedCall(const Physical& p, Outages* outages, ReachWatch* reac
             throw;
         DatabaseError failure = silent ? Silent(p, limit) : e;
         failure.SetDatabase(p.database);
-        if (outages && IsRemote(p.database))
+        if (outages && OnServer(p.database))
             outages->Found(p.database, failure, silent);
         if (reach && !closed_before)
             reach->Lost(p.database, failure, start);
@@ -738,7 +735,7 @@ Physical Open(const ConnectParams& params, int cache_pages = 0) {
     Physical p;
     p.att = Attach(params, cache_pages, &p.socket);
     p.database = params.database;
-    p.wait_limit = IsRemote(params.database) ? params.statement_timeout_seconds : 0;
+    p.wait_limit = OnServer(params.database) ? params.statement_timeout_seconds : 0;
     return p;
 }
 
@@ -1270,7 +1267,7 @@ void Transaction::Commit() {
         });
     } catch (const DatabaseError& e) {
         // An embedded engine ran the commit or refused it in the call itself.
-        if (!sent || !e.IsConnectionLost() || !IsRemote(m->lease.Phys().database))
+        if (!sent || !e.IsConnectionLost() || !OnServer(m->lease.Phys().database))
             throw;
         // The server may have the commit and carry it out once it answers.
         std::optional<std::chrono::steady_clock::time_point> deadline = detail::WaitLimit::StopDeadline();

@@ -32,9 +32,9 @@ public:
     //! on that server fails too (a frozen server freezes them all).
     void Found(const std::string& database, const DatabaseError& error, bool server_silent);
 
-    //! The server `database` is on, as "address/port": the one its last
-    //! attach reached (so two names of one server are one), else as the
-    //! name reads (server_address.h). Empty for an embedded file.
+    //! The server `database` is on (ServerKey): the address its last attach
+    //! reached (so two names of one server are one, loopback of either
+    //! family too), else as the name reads. Empty for an embedded file.
     static std::string ServerOf(const std::string& database);
 
 private:

@@ -1,5 +1,6 @@
 #include "framework/data/firebird/server_address.h"
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -54,6 +55,19 @@ std::optional<ServerAddress> FromUrl(const std::string& rest, int family) {
     return out;
 }
 
+//! A numeric address of this machine's loopback, of either family.
+bool Loopback(const std::string& host) {
+    in_addr v4{};
+    if (inet_pton(AF_INET, host.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, host.c_str(), &v6) != 1)
+        return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6))
+        return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
 }  // namespace
 
 std::optional<ServerAddress> ServerAddressOf(const std::string& database) {
@@ -78,6 +92,17 @@ std::optional<ServerAddress> ServerAddressOf(const std::string& database) {
     return out;
 }
 
+bool OnServer(const std::string& database) { return ServerAddressOf(database).has_value(); }
+
+std::string ServerKey(const std::string& host, const std::string& port) {
+    std::string name = host;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (name == "localhost" || Loopback(name))
+        return "localhost/" + port;
+    const bool v6 = name.find(':') != std::string::npos;
+    return (v6 ? "[" + name + "]" : name) + "/" + port;
+}
+
 std::string ServerAddress::Server() const {
     std::string port = service.empty() ? kService : service;
     if (!port.empty() && !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); })) {
@@ -89,8 +114,7 @@ std::string ServerAddress::Server() const {
         else if (port == kService)
             port = kPort;
     }
-    const bool v6 = host.find(':') != std::string::npos;
-    return (v6 ? "[" + host + "]" : host) + "/" + port;
+    return ServerKey(host, port);
 }
 
 }  // namespace fw::data::fb

@@ -12,6 +12,8 @@
 #include <map>
 #include <set>
 
+#include "framework/data/firebird/server_address.h"
+
 namespace fw::data::fb::detail {
 
 namespace {
@@ -22,7 +24,7 @@ thread_local ServerSocket* t_learning = nullptr;
 //! What attaches found of each database's server; process-wide by nature.
 struct Peers {
     std::mutex mutex;
-    std::map<std::string, std::string> reached;  //!< database -> "address/port"
+    std::map<std::string, std::string> reached;  //!< database -> its server (ServerKey)
     std::set<std::string> unknown;               //!< databases said in the log to have no socket learnt
 
     static Peers& Instance() {
@@ -31,7 +33,7 @@ struct Peers {
     }
 };
 
-//! "address/port" of the peer of `fd`; empty when it has none.
+//! The server `fd` is connected to, as ServerKey; empty when it has none.
 std::string PeerAddress(int fd) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
@@ -45,9 +47,7 @@ std::string PeerAddress(int fd) {
     // The client asks for v4 addresses mapped into v6 where it may.
     if (address.starts_with("::ffff:") && address.find('.') != std::string::npos)
         address = address.substr(7);
-    if (address.find(':') != std::string::npos)
-        address = "[" + address + "]";
-    return address + "/" + port;
+    return ServerKey(address, port);
 }
 
 }  // namespace
@@ -69,16 +69,21 @@ bool ServerSocket::Known() const {
     return m_fd >= 0;
 }
 
-void ServerSocket::Connecting(int fd) {
+bool ServerSocket::Connecting(int fd) {
+    std::lock_guard lock(m_mutex);
+    // Its limit passed before the client got this far (a slow name
+    // lookup): the connect is not begun at all.
+    if (m_shut)
+        return false;
     // Our own descriptor, taken before the connect: a wait in the connect
     // itself (a server whose machine does not answer) is ended by it too.
     const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0)
-        return;
-    std::lock_guard lock(m_mutex);
+        return true;
     if (m_fd >= 0)
         close(m_fd);  // an address the library tried before and let go
     m_fd = own;
+    return true;
 }
 
 void ServerSocket::Connected() const {
@@ -139,7 +144,10 @@ extern "C" int connect(int fd, const sockaddr* address, socklen_t length) {
     fw::data::fb::detail::ServerSocket* learning = fw::data::fb::detail::t_learning;
     if (!learning || !address || (address->sa_family != AF_INET && address->sa_family != AF_INET6))
         return next(fd, address, length);
-    learning->Connecting(fd);
+    if (!learning->Connecting(fd)) {
+        errno = ETIMEDOUT;
+        return -1;
+    }
     const int result = next(fd, address, length);
     const int error = errno;
     learning->Connected();

@@ -25,8 +25,10 @@ public:
     ServerSocket& operator=(const ServerSocket&) = delete;
 
     //! Ends every wait on the connection, ours or the client library's:
-    //! reads see its end and writes fail. Safe from any thread, any time;
-    //! one learnt later (an attach still connecting) is shut at once.
+    //! reads see its end and writes fail. Safe from any thread, any time:
+    //! an attach still looking up the server's name connects no socket
+    //! after it (its connect fails at once), one being connected is shut
+    //! once its connect returns.
     void Shut() const;
     //! True once the client library connected a socket for it.
     bool Known() const;
@@ -35,8 +37,8 @@ public:
     //! reached is kept for PeerOf, or, none learnt, the log says once that
     //! calls there end at their limit only by the engine's cancel.
     void Attached(const std::string& database) const;
-    //! "address/port" of the server `database` reached at its last attach
-    //! (a v6 address in brackets); empty before one.
+    //! The server `database` reached at its last attach, by its address
+    //! (ServerKey); empty before one.
     static std::string PeerOf(const std::string& database);
 
     //! While one lives, each socket the client library connects from this
@@ -54,8 +56,9 @@ public:
         ServerSocket* m_outer;
     };
 
-    //! Our `connect`: the socket `fd` is about to connect; then it did (or failed).
-    void Connecting(int fd);
+    //! Our `connect`: the socket `fd` is about to connect (false: it was
+    //! shut already, and must not); then it did (or failed).
+    bool Connecting(int fd);
     void Connected() const;
 
 private:
