@@ -1,7 +1,5 @@
 #include "common/referencias.h"
 
-#include <spdlog/spdlog.h>
-
 #include "framework/util/text.h"
 
 namespace tolv {
@@ -62,7 +60,6 @@ std::string_view TelaDaTabela(std::string_view tabela) {
 std::optional<std::string> MensagemDeReferencia(std::string_view mensagem_do_banco) {
     const std::string U = fw::util::AsciiUpper(mensagem_do_banco);
     if (U.find("FOREIGN KEY") == std::string::npos && U.find("FK_") == std::string::npos) return std::nullopt;
-    spdlog::info("referência recusada pelo banco: {}", mensagem_do_banco);
     // The engine names the referring table in both directions.
     if (U.find("REFERENCE TARGET DOES NOT EXIST") != std::string::npos)
         return std::string(
