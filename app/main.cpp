@@ -18,6 +18,7 @@
 #include "app/parada.h"
 #include "core/conexao.h"
 #include "framework/data/firebird/database.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/web/server.h"
 #include "inspection/reports/relatorios_menu.h"
 #include "portal/portal.h"
@@ -145,7 +146,7 @@ int Executa(const std::string& ini, const std::string& first, Modo modo, const s
         parada.Para(server, module.App().Config().stop_timeout);
         return 0;
     } catch (const std::exception& e) {
-        spdlog::critical("{}", e.what());
+        spdlog::critical("{}", fw::data::fb::ErrorText(e));
         return configurado ? 1 : EX_CONFIG;
     }
 }

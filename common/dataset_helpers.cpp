@@ -5,6 +5,7 @@
 #include "core/dm_principal.h"
 #include "framework/data/client_dataset.h"
 #include "framework/data/firebird/database.h"
+#include "framework/data/firebird/error_text.h"
 
 namespace tolv {
 
@@ -33,7 +34,7 @@ bool ExecutaSQL(Tdm& dm, const std::string& SQL) {
         dm.ExecutarComando(SQL);
         return true;
     } catch (const std::exception& e) {
-        spdlog::debug("ExecutaSQL: {}", e.what());
+        spdlog::debug("ExecutaSQL: {}", fw::data::fb::ErrorText(e));
         return false;
     }
 }

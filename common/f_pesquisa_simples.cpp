@@ -14,6 +14,7 @@
 #include "core/consulta_lookup.h"
 #include "core/dm_principal.h"
 #include "framework/data/field.h"
+#include "framework/data/firebird/error_text.h"
 
 namespace tolv {
 
@@ -207,7 +208,7 @@ void TfrmPesquisa_Simples::UniFormClose(CloseAction&) {
         pref.SetPreferencia(kOpcaoPreferencia, std::to_string(cmbOpcao->ItemIndex()), Tela(), Usuario());
         pref.GravaPreferencias();
     } catch (const std::exception& e) {
-        spdlog::warn("Opção da pesquisa de {} não gravada: {}", Tabela, e.what());
+        spdlog::warn("Opção da pesquisa de {} não gravada: {}", Tabela, fw::data::fb::ErrorText(e));
     }
 }
 

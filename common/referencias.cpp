@@ -188,7 +188,6 @@ std::optional<std::string> MensagemDeReferencia(std::string_view mensagem_do_ban
                                                 const fw::data::ClientDataSet* Registro) {
     const std::string U = fw::util::AsciiUpper(mensagem_do_banco);
     if (U.find("FOREIGN KEY") == std::string::npos && U.find("FK_") == std::string::npos) return std::nullopt;
-    spdlog::info("referência recusada pelo banco: {}", mensagem_do_banco);
     // The engine names the referring table in both directions.
     const std::string tabela = EntreAspas(U, "ON TABLE");
     if (U.find("REFERENCE TARGET DOES NOT EXIST") != std::string::npos) {

@@ -1,8 +1,7 @@
 #pragma once
 // The database's refusal of a reference (a foreign key of db/main_references.sql)
 // told the way a user understands it: which screen still uses the record, or
-// which record this one names is gone and where. The engine's own words go
-// to the log.
+// which record this one names is gone and where. The caller logs the refusal.
 
 #include <optional>
 #include <string>

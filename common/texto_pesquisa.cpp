@@ -6,6 +6,7 @@
 
 #include "core/dm_principal.h"
 #include "framework/data/field_def.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/web/components/edit.h"
 #include "framework/web/session.h"
 
@@ -40,7 +41,7 @@ void LimitaCaixaPesquisa(fw::web::Edit& caixa, Tdm& d, const std::string& coluna
         throw;
     } catch (const std::exception& e) {
         // The search itself will say what is wrong with the statement.
-        spdlog::warn("Tamanho de {} não lido: {}", coluna, e.what());
+        spdlog::warn("Tamanho de {} não lido: {}", coluna, fw::data::fb::ErrorText(e));
     }
     caixa.SetMaxLength(tamanho);
 }

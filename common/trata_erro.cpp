@@ -13,6 +13,7 @@
 #include "framework/data/errors.h"
 #include "framework/data/field.h"
 #include "framework/data/firebird/database.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/data/value.h"
 #include "framework/web/session.h"
 #include "framework/util/text.h"
@@ -394,11 +395,14 @@ Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::Client
 
 void TrataErro(const std::exception& E) {
     try {
-        if (GravacaoIncerta(E)) spdlog::warn("gravação sem confirmação do servidor: {}", E.what());
-        else if (ConexaoPerdida(E)) spdlog::debug("conexão perdida: {}", E.what());
-        Responde(TraduzErro(E), E.what());
+        const std::string causa = fw::data::fb::ErrorText(E);
+        if (GravacaoIncerta(E)) spdlog::warn("gravação sem confirmação do servidor: {}", causa);
+        else if (ConexaoPerdida(E)) spdlog::debug("conexão perdida: {}", causa);
+        else if (dynamic_cast<const fw::data::fb::DatabaseError*>(&E) && MensagemDeReferencia(E.what()))
+            spdlog::info("referência recusada pelo banco: {}", causa);
+        Responde(TraduzErro(E), causa);
     } catch (const std::exception& e) {
-        spdlog::error("TrataErro: {}", e.what());
+        spdlog::error("TrataErro: {}", fw::data::fb::ErrorText(e));
     }
 }
 
@@ -411,7 +415,7 @@ void TrataErro(std::exception_ptr E) {
         try {
             Responde(OutroErro(""), "exceção desconhecida");
         } catch (const std::exception& e) {
-            spdlog::error("TrataErro: {}", e.what());
+            spdlog::error("TrataErro: {}", fw::data::fb::ErrorText(e));
         }
     }
 }
@@ -422,10 +426,11 @@ void TrataErroComo(const std::exception& E, std::string_view Mensagem, int Icone
         return;
     }
     try {
-        spdlog::debug("{}: {}", Mensagem, E.what());
-        Responde(Traducao{std::string(Mensagem), Icone}, E.what());
+        const std::string causa = fw::data::fb::ErrorText(E);
+        spdlog::debug("{}: {}", Mensagem, causa);
+        Responde(Traducao{std::string(Mensagem), Icone}, causa);
     } catch (const std::exception& e) {
-        spdlog::error("TrataErro: {}", e.what());
+        spdlog::error("TrataErro: {}", fw::data::fb::ErrorText(e));
     }
 }
 

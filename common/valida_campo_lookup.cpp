@@ -9,6 +9,7 @@
 #include "core/sql_literal.h"
 #include "framework/data/field.h"
 #include "framework/data/firebird/database.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/util/text.h"
 #include "framework/web/components/db_controls.h"
 #include "framework/web/components/edit.h"
@@ -79,7 +80,7 @@ void BuscaDescricao(std::string_view Tabela, std::string_view Chave, std::string
         runner.Open();
     } catch (const fw::data::fb::DatabaseError& e) {
         if (!CodigoImpossivel(e)) throw;
-        spdlog::debug("código que a coluna não comporta: {}", e.what());
+        spdlog::debug("código que a coluna não comporta: {}", fw::data::fb::ErrorText(e));
     }
     if (!runner.Active() || runner.IsEmpty()) {
         runner.Close();

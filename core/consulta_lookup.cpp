@@ -10,6 +10,7 @@
 #include "framework/data/client_dataset.h"
 #include "framework/data/field.h"
 #include "framework/data/firebird/database.h"
+#include "framework/data/firebird/error_text.h"
 
 namespace tolv {
 
@@ -139,7 +140,7 @@ ResultadoLookup ConsultaLookup(ClientDataSet& cdsValidacao, const ArgumentosLook
             cdsValidacao.Open();
         } catch (const fw::data::fb::DatabaseError& e) {
             if (!CodigoImpossivel(e)) throw;
-            spdlog::debug("código que a coluna não comporta: {}", e.what());
+            spdlog::debug("código que a coluna não comporta: {}", fw::data::fb::ErrorText(e));
         }
         if (cdsValidacao.Active() && !cdsValidacao.IsEmpty()) {
             if (recebe.size() > 1) {

@@ -20,6 +20,7 @@
 #include "core/key_counter.h"
 #include "core/sql_literal.h"
 #include "core/valores_delta.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/data/firebird/outages.h"
 #include "framework/util/text.h"
 
@@ -355,7 +356,9 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
             MostraMensagem(args.msg_erro, 0);
     };
     ModulosDaSessao = [this] { return std::vector<fw::data::DataModule*>{this}; };
-    TrataErroAtualizacao = [](const std::string& m, const ClientDataSet*) { spdlog::warn("Erro ao atualizar registro: {}", m); };
+    // Without a session to tell, a refused record is only the log's, where
+    // dspUpdateError put it.
+    TrataErroAtualizacao = [](const std::string&, const ClientDataSet*) {};
     TrataErroPost = [](const std::string& m) { spdlog::warn("Erro ao gravar registro: {}", m); };
 }
 
@@ -502,7 +505,7 @@ void Tdm::AdicionaTabelasUsuario(const ClassesUsuario& classes) {
         try {
             ExecutarComando(limpeza);
         } catch (const std::exception& e) {
-            spdlog::debug("Limpeza de permissões de perfil: {}", e.what());
+            spdlog::debug("Limpeza de permissões de perfil: {}", fw::data::fb::ErrorText(e));
         }
     };
     std::tie(cdsUsuario, dspUsuario) = AdicionaTabela(
@@ -765,17 +768,19 @@ void Tdm::AtribuiEventosSeLigado(fw::data::DataModule& dono, fw::data::DataSetPr
 
 void Tdm::dspUpdateError(fw::data::DataSetProvider& Sender, ClientDataSet& Delta, const fw::data::UpdateError& E, UpdateKind,
                          fw::data::ResolverResponse&) {
+    const std::string causa = fw::data::fb::ErrorText(E.ErrorCode(), E.what());
     if (const auto* p = dynamic_cast<const TProvedor*>(&Sender); p && p->ErrosSoNoLog()) {
-        spdlog::warn("{}: registro não gravado: {}", Sender.Name(), E.what());
+        spdlog::warn("{}: registro não gravado: {}", Sender.Name(), causa);
         return;
     }
-    // The database's refusal (a key taken, a reference) is a warning; a
-    // rule of the module's own (a schedule entry another user took) is
-    // logged as what it says.
-    if (E.ErrorCode() != 0)
-        spdlog::warn("{}: gravação recusada pelo banco: {}", Sender.Name(), E.what());
+    // The database's refusal (a key taken, a reference, a row another user
+    // changed) is a warning, this line the only one of it; a rule of the
+    // module's own (a schedule entry another user took) is logged as what
+    // it says.
+    if (E.ErrorCode() != 0 || E.what() == fw::data::kRowChanged)
+        spdlog::warn("{}: gravação recusada pelo banco: {}", Sender.Name(), causa);
     else
-        spdlog::info("{}: registro não gravado: {}", Sender.Name(), E.what());
+        spdlog::info("{}: registro não gravado: {}", Sender.Name(), causa);
     if (TrataErroAtualizacao) TrataErroAtualizacao(E.what(), &Delta);
 }
 
@@ -922,7 +927,7 @@ void Tdm::Log_Logout(std::string_view _Usuario) {
     try {
         GravaLog(Value(FirstChars(_Usuario, 30)), "SAIU", Value(), "(Web)");
     } catch (const std::exception& e) {
-        spdlog::debug("Log_Logout: {}", e.what());
+        spdlog::debug("Log_Logout: {}", fw::data::fb::ErrorText(e));
     }
 }
 
@@ -954,9 +959,9 @@ int GeraIdentificador(Tdm& dm, std::string_view Tabela) {
         att = &dm.Conexao.Banco();
     } catch (const fb::DatabaseError& e) {
         if (e.IsUnreachable()) throw;
-        throw KeyCounterError(e.what());
+        throw KeyCounterError(fb::ErrorText(e));
     } catch (const std::exception& e) {
-        throw KeyCounterError(e.what());
+        throw KeyCounterError(fb::ErrorText(e));
     }
     if (dm.uMM.TD.Active()) return GeraIdentificador(*att, dm.uMM.TD, Tabela);
     auto tr = att->StartTransaction();

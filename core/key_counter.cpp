@@ -6,6 +6,7 @@
 #include "core/classe_rdbdatabase.h"
 #include "core/sql_literal.h"
 #include "framework/data/firebird/database.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/util/text.h"
 
 namespace tolv {
@@ -81,9 +82,9 @@ int GeraIdentificador(fb::Attachment& att, fb::Transaction& tr, std::string_view
     } catch (const fb::DatabaseError& e) {
         // The database away is not the counter's failure: told as it is.
         if (e.IsUnreachable()) throw;
-        throw KeyCounterError(e.what());
+        throw KeyCounterError(fb::ErrorText(e));
     } catch (const std::exception& e) {
-        throw KeyCounterError(e.what());
+        throw KeyCounterError(fb::ErrorText(e));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/consulta_runner.h"
 #include "core/contagens_compartilhadas.h"
 #include "framework/data/data_provider.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/data/firebird/sql_text.h"
 #include "framework/data/table_changes.h"
 
@@ -483,7 +484,8 @@ std::vector<std::string> ListaPaginada::TabelasDe(const std::string& sql) {
         m_relacoes = RelacoesDoBanco();
     } catch (const std::exception& e) {
         // Not told: every write the program commits counts again.
-        spdlog::warn("lista: relações do banco não lidas ({}); conta de novo a cada gravação", e.what());
+        spdlog::warn("lista: relações do banco não lidas ({}); conta de novo a cada gravação",
+                     fw::data::fb::ErrorText(e));
         return {kAnyTable};
     }
     const Relacoes& r = *m_relacoes;

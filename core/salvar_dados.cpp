@@ -33,7 +33,7 @@ void RollbackSave(Tdm& dm) {
             else
                 spdlog::warn("desfazer a gravação: {}", fw::data::fb::ErrorText(e));
         } catch (const std::exception& e) {
-            spdlog::warn("desfazer a gravação: {}", e.what());
+            spdlog::warn("desfazer a gravação: {}", fw::data::fb::ErrorText(e));
         }
     }
 }

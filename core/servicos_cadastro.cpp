@@ -5,6 +5,7 @@
 #include "core/classes_endereco.h"
 #include "core/dm_principal.h"
 #include "core/salvar_dados.h"
+#include "framework/data/firebird/error_text.h"
 
 namespace tolv {
 
@@ -66,7 +67,7 @@ std::string Tdm::RetornaBairro(std::string_view Nome, std::string_view Municipio
         codigo = cdsRetorno->FieldByName("CD_BAIRRO").AsString();
         cdsRetorno->Close();
     } catch (const std::exception& e) {
-        spdlog::warn("Bairro {} não cadastrado: {}", Nome, e.what());
+        spdlog::warn("Bairro {} não cadastrado: {}", Nome, fw::data::fb::ErrorText(e));
         return {};
     }
     return codigo;

@@ -8,6 +8,7 @@
 #include "core/classes_usuario.h"
 #include "core/consulta_runner.h"
 #include "core/salvar_dados.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/util/text.h"
 #include "healthtables/classes_cidadao.h"
 #include "healthtables/classes_estoque.h"
@@ -231,7 +232,7 @@ void TdmSaude::CarregaConfigGrid(fw::web::Form& Formulario, fw::web::DBGrid& Gri
         _dm_FuncUniDBGrid->Tela_Grid = std::string(Tela);
         _dm_FuncUniDBGrid->CarregaDBGrid();
     } catch (const std::exception& e) {
-        spdlog::warn("Layout da grade não carregado: {}", e.what());
+        spdlog::warn("Layout da grade não carregado: {}", fw::data::fb::ErrorText(e));
     }
 }
 

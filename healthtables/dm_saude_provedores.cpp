@@ -9,6 +9,7 @@
 #include "core/classes_registro.h"
 #include "core/valores_delta.h"
 #include "framework/data/data_packet.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/util/text.h"
 #include "healthtables/classes_cidadao.h"
 #include "healthtables/classes_estoque.h"
@@ -82,7 +83,7 @@ bool TdmSaude::ExecutaIgnorandoErro(const std::string& sql, const Params& params
         dm.ExecutarComando(sql, params);
         return true;
     } catch (const std::exception& e) {
-        spdlog::warn("Comando ignorado ({}): {}", e.what(), sql);
+        spdlog::warn("Comando ignorado ({}): {}", fw::data::fb::ErrorText(e), sql);
         return false;
     }
 }

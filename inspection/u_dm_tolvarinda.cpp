@@ -11,6 +11,7 @@
 #include "core/key_counter.h"
 #include "core/provedor_tabela.h"
 #include "core/sql_literal.h"
+#include "framework/data/firebird/error_text.h"
 #include "inspection/change_tolvarinda.h"
 #include "inspection/classes/classes_zq_cnae_proc.h"
 #include "inspection/classes/classes_zq_codigos.h"
@@ -253,7 +254,7 @@ void TdmTolv::ReservaAgendamento(ClientDataSet& delta) {
     } catch (const fb::DatabaseError& e) {
         // Another user's save holds the entry: his launch wins.
         if (e.IsConnectionLost()) throw;
-        spdlog::info("agendamento {} disputado: {}", agenda.AsString(), e.what());
+        spdlog::info("agendamento {} disputado: {}", agenda.AsString(), fw::data::fb::ErrorText(e));
     }
     if (reservadas == 0) throw std::runtime_error(kAgendamentoIndisponivel);
 }

@@ -8,6 +8,7 @@
 #include "common/mensagens.h"
 #include "common/trata_erro.h"
 #include "framework/data/firebird/database.h"
+#include "framework/data/firebird/error_text.h"
 #include "shell/server_module.h"
 
 namespace tolv {
@@ -129,7 +130,7 @@ void RegistraPortal(TUniServerModule& servidor) {
             r.headers.emplace_back("Cache-Control", "no-store");
             return r;
         } catch (const std::exception& e) {
-            spdlog::error("portal: {}", e.what());
+            spdlog::error("portal: {}", fw::data::fb::ErrorText(e));
             return fw::web::HttpResponse::Text(500, kPortalIndisponivel);
         }
     });

@@ -15,6 +15,7 @@
 #include "core/classe_relatorio.h"
 #include "core/dm_principal.h"
 #include "core/salvar_dados.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/util/text.h"
 #include "reports/f_upload_layout.h"
 #include "reports/motivos_relatorio.h"
@@ -306,7 +307,7 @@ void TfrmRelatorios::SalvaremArquivo1Click() {
     } catch (const fw::web::SessionEnded&) {
         throw;
     } catch (const std::exception& e) {
-        spdlog::warn("Exportação do layout de {}: {}", _Origem, e.what());
+        spdlog::warn("Exportação do layout de {}: {}", _Origem, fw::data::fb::ErrorText(e));
         MostraMensagem("Não foi possível gerar o pacote do layout.", icErro);
     }
 }
@@ -323,7 +324,7 @@ std::string TfrmRelatorios::RecebePacote() {
         throw;
     } catch (const std::exception& e) {
         GetSession().ReleaseForm(up);
-        spdlog::warn("Upload de layout: {}", e.what());
+        spdlog::warn("Upload de layout: {}", fw::data::fb::ErrorText(e));
         MostraMensagem("Erro ao efetuar o upload.", icErro);
         return {};
     }
@@ -420,7 +421,7 @@ void TfrmRelatorios::CarregardeArquivo1Click() {
     } catch (const fw::web::SessionEnded&) {
         throw;
     } catch (const std::exception& e) {
-        spdlog::warn("Importação do layout de {}: {}", _Origem, e.what());
+        spdlog::warn("Importação do layout de {}: {}", _Origem, fw::data::fb::ErrorText(e));
     }
     if (salvo.empty()) {
         MostraMensagem(substituir ? "Erro ao carregar o modelo!!!" : "Erro ao importar modelo!!!", icInformacao);

@@ -15,6 +15,7 @@
 #include "core/classe_relatorio.h"
 #include "core/dm_principal.h"
 #include "framework/data/data_packet_xml.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/report/dataset_pipeline.h"
 #include "framework/util/text.h"
 #include "framework/web/session.h"
@@ -112,7 +113,7 @@ bool TReportClass::Rel_CarregarLayoutPadrao(rep::Report& RELATORIO, std::string_
         RELATORIO.SetMainPipeline(pipeline);
         return true;
     } catch (const std::exception& e) {
-        spdlog::warn("layout padrão da origem {}: {}", ORIGEM, e.what());
+        spdlog::warn("layout padrão da origem {}: {}", ORIGEM, fw::data::fb::ErrorText(e));
         return false;
     }
 }
@@ -184,7 +185,7 @@ void TReportClass::Rel_GerarRelatorioImpressao(std::string_view ARQUIVONOME, rep
         throw;
     } catch (const std::exception& e) {
         if (ConexaoPerdida(e)) throw;
-        spdlog::warn("impressão de \"{}\" falhou: {}", ARQUIVONOME, e.what());
+        spdlog::warn("impressão de \"{}\" falhou: {}", ARQUIVONOME, fw::data::fb::ErrorText(e));
         MostraErro(MensagemErroImpressao(MotivoImpressao(e)));
     }
 }

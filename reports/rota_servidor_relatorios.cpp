@@ -8,6 +8,7 @@
 #include "common/mensagens.h"
 #include "core/dm_principal.h"
 #include "framework/data/firebird/database.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/util/ini_file.h"
 #include "framework/web/components/media.h"
 #include "framework/web/session.h"
@@ -79,7 +80,7 @@ bool TRotaServidorRelatorios::ExecDiretoREP(const std::string& Comando, const Pa
         return true;
     } catch (const std::exception& e) {
         // The caller is not told; the log keeps why.
-        spdlog::warn("Comando do servidor de relatórios ignorado ({})", e.what());
+        spdlog::warn("Comando do servidor de relatórios ignorado ({})", fw::data::fb::ErrorText(e));
         return false;
     }
 }

@@ -198,8 +198,7 @@ void TUniServerModule::IniciaSessao(fw::web::Session& s) {
         // A main page that could not be made or shown (its database away, say)
         // leaves the user nothing to work with and no unit chosen: the session
         // ends, its page telling why and offering to start again.
-        const auto* banco = dynamic_cast<const fw::data::fb::DatabaseError*>(&e);
-        spdlog::warn("sessão encerrada ao iniciar: {}", banco ? fw::data::fb::ErrorText(*banco) : e.what());
+        spdlog::warn("sessão encerrada ao iniciar: {}", fw::data::fb::ErrorText(e));
         const auto t = TraduzErro(e);
         s.Terminate(t ? TextoMensagem(t->texto) : std::string());
     }

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/motor_embutido.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/data/firebird/server_address.h"
 #include "framework/util/file_access.h"
 #include "framework/util/text.h"
@@ -122,7 +123,7 @@ std::shared_ptr<const std::atomic<bool>> VerificaBancosAParte(const Configuratio
         try {
             VerificaBancos(config, *estado, indices_principal);
         } catch (const std::exception& e) {
-            spdlog::error("verificação dos bancos: {}", e.what());
+            spdlog::error("verificação dos bancos: {}", fw::data::fb::ErrorText(e));
         }
         *terminou = true;
     }).detach();

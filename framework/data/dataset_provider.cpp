@@ -253,7 +253,7 @@ void DataSetProvider::WriteRecord(Statements& s, ClientDataSet& delta, UpdateKin
         add_where(sql);
         break;
     }
-    if (s.Execute(sql, params) == 0) throw UpdateError("Record not found or changed by another user", kind);
+    if (s.Execute(sql, params) == 0) throw UpdateError(std::string(kRowChanged), kind);
     // The row's key is free again in this transaction: a row inserted by it
     // later found after a lost commit may be this one, as it was.
     bool key_moved = kind == UpdateKind::Delete;

@@ -5,8 +5,13 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace fw::data {
+
+//! A write whose row condition found no row: another user changed or
+//! deleted it since it was read.
+inline constexpr std::string_view kRowChanged = "Record not found or changed by another user";
 
 //! A dataset or field refused an operation.
 class DataSetError : public std::runtime_error {

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <deque>
 
+#include "framework/data/firebird/error_text.h"
 #include "framework/web/component.h"
 #include "framework/web/page_files.h"
 #include "framework/web/random_id.h"
@@ -164,7 +165,7 @@ void Application::Enqueue(const std::shared_ptr<SessionSlot>& slot, std::functio
         try {
             next();
         } catch (const std::exception& e) {
-            spdlog::error("sessão {}: {}", slot->session->Id().substr(0, 8), e.what());
+            spdlog::error("sessão {}: {}", slot->session->Id().substr(0, 8), fw::data::fb::ErrorText(e));
         }
     }
 }
@@ -298,7 +299,7 @@ void Application::Dispatch(const HttpRequest& request, Kind kind, const Route* r
                 return reply(HttpResponse::Text(405, "Método não permitido"));
         }
     } catch (const std::exception& e) {
-        spdlog::error("{} {}: {}", request.method, request.path, e.what());
+        spdlog::error("{} {}: {}", request.method, request.path, fw::data::fb::ErrorText(e));
         return reply(HttpResponse::Text(500, "Erro interno"));
     }
 }
@@ -414,7 +415,8 @@ void Application::HandleUpload(const HttpRequest& request, Reply reply) {
         } catch (const ProtocolError& e) {
             r = e.Status() == 410 ? GoneResponse(session->Id()) : JsonError(e.Status(), e.what());
         } catch (const std::exception& e) {
-            spdlog::error("sessão {}: arquivo enviado não guardado: {}", session->Id().substr(0, 8), e.what());
+            spdlog::error("sessão {}: arquivo enviado não guardado: {}", session->Id().substr(0, 8),
+                          fw::data::fb::ErrorText(e));
             r = JsonError(500, "not stored");
         }
         r.headers.emplace_back("Cache-Control", "no-store");

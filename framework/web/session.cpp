@@ -16,6 +16,7 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include "framework/data/firebird/error_text.h"
 #include "framework/web/application.h"
 #include "framework/web/component.h"
 #include "framework/web/components/button.h"
@@ -715,7 +716,7 @@ void Session::End() {
         try {
             m_app.OnSessionEnd(*this);
         } catch (const std::exception& e) {
-            spdlog::warn("sessão {}: fim da sessão: {}", m_id.substr(0, 8), e.what());
+            spdlog::warn("sessão {}: fim da sessão: {}", m_id.substr(0, 8), fw::data::fb::ErrorText(e));
         }
     }
     m_ending = true;

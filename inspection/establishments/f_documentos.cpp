@@ -12,6 +12,7 @@
 #include "core/classe_base.h"
 #include "core/classe_relatorio.h"
 #include "core/dm_principal.h"
+#include "framework/data/firebird/error_text.h"
 #include "inspection/classes/classes_zq_estabelecimento.h"
 #include "reports/sessao_relatorio.h"
 
@@ -307,7 +308,7 @@ void TfrmDocumentos::UniFormClose(CloseAction&) {
         pref.SetPreferencia("IMPRIME_DIRETO", BoolParaTexto(cbDireto->Checked()), kTela, Usuario());
         pref.GravaPreferencias();
     } catch (const std::exception& e) {
-        spdlog::warn("Preferências de {} não gravadas: {}", kTela, e.what());
+        spdlog::warn("Preferências de {} não gravadas: {}", kTela, fw::data::fb::ErrorText(e));
     }
 }
 
@@ -350,7 +351,7 @@ void TfrmDocumentos::btnImprimirClick() {
         try {
             CarregarLayoutNome(repFichaCadastral, kFicha);
         } catch (const std::exception& e) {
-            spdlog::warn("Layout {} ilegível: {}", kFicha, e.what());
+            spdlog::warn("Layout {} ilegível: {}", kFicha, fw::data::fb::ErrorText(e));
             repFichaCadastral.SetLayout(m_ficha);
         }
         if (repFichaCadastral.GetLayout() == m_ficha) CarregarLayoutPadrao(repFichaCadastral, kFicha);

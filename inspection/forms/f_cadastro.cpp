@@ -15,6 +15,7 @@
 #include "core/lista_paginada.h"
 #include "core/salvar_dados.h"
 #include "framework/data/firebird/database.h"
+#include "framework/data/firebird/error_text.h"
 #include "reports/sessao_relatorio.h"
 #include "shell/permissoes_pagina.h"
 
@@ -320,7 +321,7 @@ void TfrmCadastro::AbreLista(const std::string& sql, const std::function<void(fw
         // A text no row can hold (longer than the column, or with characters
         // its character set lacks) finds nothing: the empty list.
         if (!e.IsUnstorableText()) throw;
-        spdlog::debug("pesquisa sem resultado possível: {}", e.what());
+        spdlog::debug("pesquisa sem resultado possível: {}", fw::data::fb::ErrorText(e));
         runner.Close();
         runner.Params().Clear();
         runner.SetCommandText(m_info.classe->Get_SQL(TipoBanco, 1));

@@ -10,6 +10,7 @@
 #include "common/texto_pesquisa.h"
 #include "common/valida_campo_lookup.h"
 #include "core/dm_principal.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/web/keys.h"
 
 namespace tolv {
@@ -154,7 +155,7 @@ void TfrmPesqEndereco::UniFormClose(CloseAction&) {
             pref.SetPreferencia(kCampo, std::to_string(cmbCampo->ItemIndex()), m_info.tela, Usuario());
         pref.GravaPreferencias();
     } catch (const std::exception& e) {
-        spdlog::warn("Preferências de {} não gravadas: {}", m_info.tela, e.what());
+        spdlog::warn("Preferências de {} não gravadas: {}", m_info.tela, fw::data::fb::ErrorText(e));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "core/classe_base.h"
 #include "core/classes_registro.h"
 #include "core/dm_principal.h"
+#include "framework/data/firebird/error_text.h"
 
 namespace tolv {
 
@@ -94,7 +95,7 @@ void TfrmPesq_Servico_Classificacao::UniFormShow() {
     } catch (const fw::web::SessionEnded&) {
         throw;
     } catch (const std::exception& e) {
-        spdlog::warn("Preferências de {} não lidas: {}", kTela, e.what());
+        spdlog::warn("Preferências de {} não lidas: {}", kTela, fw::data::fb::ErrorText(e));
     }
     const fw::data::ClientDataSet& ua = *dm(GetSession()).cdsUA();
     if (Unidade() != 0) {
@@ -121,7 +122,7 @@ void TfrmPesq_Servico_Classificacao::UniFormClose(CloseAction&) {
         pref.SetPreferencia(kHabilitados, BoolParaTexto(chHabilitados->Checked()), kTela, usuario);
         pref.GravaPreferencias();
     } catch (const std::exception& e) {
-        spdlog::warn("Preferências de {} não gravadas: {}", kTela, e.what());
+        spdlog::warn("Preferências de {} não gravadas: {}", kTela, fw::data::fb::ErrorText(e));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "core/classes_registro.h"
 #include "core/dm_principal.h"
 #include "core/salvar_dados.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/web/keys.h"
 #include "inspection/classes/classes_zq_cnae_proc.h"
 #include "inspection/dm_tolv_sessao.h"
@@ -213,7 +214,7 @@ void TfrmImporta_Procedimento_CBO::btnSalvarClick() {
             throw;
         } catch (const std::exception& e) {
             if (ConexaoPerdida(e)) throw;  // no row after it could be imported either
-            spdlog::warn("Procedimento {} não importado: {}", proced, e.what());
+            spdlog::warn("Procedimento {} não importado: {}", proced, fw::data::fb::ErrorText(e));
             dmTolv(GetSession()).cdsProcedimento->Close();
             ++falhas;
         }

@@ -20,6 +20,7 @@
 #include "core/dm_lista.h"
 #include "core/dm_principal.h"
 #include "framework/data/firebird/database.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/web/components/text_case.h"
 #include "inspection/pickers/f_pesq_bairro.h"
 #include "inspection/registries/f_municipios.h"
@@ -536,7 +537,7 @@ void TfrmLogradouros::BuscaCEP(const std::string& cep) {
     } catch (const SessionEnded&) {
         throw;
     } catch (const std::exception& e) {
-        spdlog::info("CEP {}: {}", digitos, e.what());
+        spdlog::info("CEP {}: {}", digitos, fw::data::fb::ErrorText(e));
         HabilitaEndereco(true, true);
         TrataErroComo(e, kCepFalhou, icAlerta);
     }

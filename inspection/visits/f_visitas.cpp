@@ -14,6 +14,7 @@
 #include "common/valida_campo_lookup.h"
 #include "core/classe_base.h"
 #include "core/dm_principal.h"
+#include "framework/data/firebird/error_text.h"
 #include "framework/report/dataset_pipeline.h"
 #include "inspection/classes/classes_zq_codigos.h"
 #include "inspection/classes/classes_zq_estabelecimento.h"
@@ -565,7 +566,7 @@ void TfrmVisitas::AbreImpressao(const Value& cd_visita, const Value& cd_estabele
         throw;
     } catch (const std::exception& e) {
         if (ConexaoPerdida(e)) throw;
-        spdlog::debug("fotos da visita: {}", e.what());
+        spdlog::debug("fotos da visita: {}", fw::data::fb::ErrorText(e));
     }
 }
 

@@ -18,6 +18,7 @@
 #include "core/classes_anexo.h"
 #include "core/dm_principal.h"
 #include "core/salvar_dados.h"
+#include "framework/data/firebird/error_text.h"
 #include "inspection/dm_tolv_sessao.h"
 #include "inspection/visits/f_visitas.h"
 
@@ -181,7 +182,7 @@ void TfrmVisitas::CarregaFotos() {
         // A photo that cannot be read is left out (the grid shows what was
         // loaded); a database away is the user's to know.
         if (ConexaoPerdida(e)) throw;
-        spdlog::debug("fotos da visita: {}", e.what());
+        spdlog::debug("fotos da visita: {}", fw::data::fb::ErrorText(e));
     }
     MostraFoto();
 }

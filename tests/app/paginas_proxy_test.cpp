@@ -1,9 +1,14 @@
 // The proxy in front of several processes (bench/cluster/haproxy.cfg) shows
 // the browser a page of its own in Portuguese for each failure it answers
 // itself: no process can take the request (503), a process's answer was
-// broken (502), a process took longer than the time-outs (504).
+// broken (502), a process took longer than the time-outs (504). Where the
+// proxy is installed it reads the shipped file as bench/cluster/run.sh
+// lays it out and takes it, pages and all, without a word.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +28,22 @@ std::string Le(const fs::path& arquivo) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+//! The proxy's program, where Debian's package puts it or on the PATH; empty when absent.
+std::string Haproxy() {
+    if (fs::exists("/usr/sbin/haproxy")) return "/usr/sbin/haproxy";
+    const char* path = std::getenv("PATH");
+    std::istringstream pastas(path ? path : "");
+    for (std::string pasta; std::getline(pastas, pasta, ':');)
+        if (!pasta.empty() && fs::exists(fs::path(pasta) / "haproxy")) return (fs::path(pasta) / "haproxy").string();
+    return "";
+}
+
+std::string Troca(std::string texto, const std::string& de, const std::string& para) {
+    const size_t p = texto.find(de);
+    if (p != std::string::npos) texto.replace(p, de.size(), para);
+    return texto;
 }
 
 TEST(PaginasProxy, EachErrorTheProxyAnswersHasAPageInPortuguese) {
@@ -46,6 +67,34 @@ TEST(PaginasProxy, EachErrorTheProxyAnswersHasAPageInPortuguese) {
                     run.find("cp bench/cluster/" + paginas[codigo]) != std::string::npos)
             << paginas[codigo] << " is not copied by bench/cluster/run.sh";
     }
+}
+
+// The proxy's own check of the shipped file, its address and one process
+// filled in and the pages copied beside it as bench/cluster/run.sh does: a
+// page it cannot read or parse is an error, a code it does not answer
+// itself a warning.
+TEST(PaginasProxy, TheProxyTakesTheShippedFileAndItsPagesWithoutAWord) {
+    const std::string haproxy = Haproxy();
+    if (haproxy.empty()) GTEST_SKIP() << "haproxy is not installed (scripts/setup installs it)";
+    const fs::path pasta = fs::path(testing::SourceDir()) / "bench/cluster";
+    testing::TempFolder dir;
+    std::string cfg = Troca(Le(pasta / "haproxy.cfg"), "@BIND@", "127.0.0.1:1");
+    cfg = Troca(cfg, "@SERVERS@", "    server p1 127.0.0.1:2 cookie p1 check inter 1s fall 2 rise 2");
+    const fs::path copia = dir.Path() / "haproxy.cfg";
+    std::ofstream(copia) << cfg;
+    for (const auto& e : fs::directory_iterator(pasta))
+        if (e.path().extension() == ".http") fs::copy_file(e.path(), dir.Path() / e.path().filename());
+    const std::string comando = "'" + haproxy + "' -c -f '" + copia.string() + "' 2>&1";
+    FILE* saida = popen(comando.c_str(), "r");
+    ASSERT_NE(saida, nullptr) << comando;
+    std::string dito;
+    char bloco[4096];
+    for (size_t n; (n = fread(bloco, 1, sizeof bloco, saida)) > 0;) dito.append(bloco, n);
+    const int status = pclose(saida);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dito;
+    EXPECT_NE(dito.find("Configuration file is valid"), std::string::npos) << dito;
+    EXPECT_EQ(dito.find("[WARNING]"), std::string::npos) << dito;
+    EXPECT_EQ(dito.find("[ALERT]"), std::string::npos) << dito;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <ibase.h>
 
+#include "framework/data/errors.h"
 #include "framework/data/firebird/database.h"
 #include "framework/data/firebird/error_text.h"
 #include "framework/data/firebird/script.h"
@@ -33,6 +34,19 @@ TEST(ErrorText, TheEnginesCausesAreToldInPortuguese) {
          "arithmetic exception, numeric overflow, or string truncation\n-string right truncation\n-expected length 100, "
          "actual 150",
          "um valor não coube na sua coluna (texto longo demais ou número fora do intervalo)"},
+        // A server killed and started again, as its clients meet it.
+        {isc_connect_reject, "connection rejected by remote interface", "o servidor recusou a conexão"},
+        {isc_net_read_err, "Error reading data from the connection.", "a conexão com o servidor caiu"},
+        // A write that waited for another transaction's on the same row.
+        {isc_deadlock, "deadlock\n-update conflicts with concurrent update\n-concurrent transaction number is 894",
+         "conflito de atualização: outra transação alterou o mesmo registro ao mesmo tempo"},
+        {isc_foreign_key,
+         "violation of FOREIGN KEY constraint \"FK_ZQ_VISITA_PROV_PROV\" on table \"ZQ_VISITA_PROVIDENCIA\"\n-Foreign key "
+         "references are present for the record\n-Problematic key value is (\"PV_CODIGO\" = 901)",
+         "uma referência entre tabelas recusou a gravação (o registro está em uso em outra tabela, ou cita um que não "
+         "existe) (motor: violation of FOREIGN KEY constraint \"FK_ZQ_VISITA_PROV_PROV\" on table "
+         "\"ZQ_VISITA_PROVIDENCIA\" -Foreign key references are present for the record -Problematic key value is "
+         "(\"PV_CODIGO\" = 901))"},
     };
     for (const Caso& c : casos) {
         const DatabaseError erro(c.motor, -902, c.codigo);
@@ -40,8 +54,16 @@ TEST(ErrorText, TheEnginesCausesAreToldInPortuguese) {
         // Caught among other exceptions, as a session's end catches it.
         const std::exception& qualquer = erro;
         EXPECT_EQ(ErrorText(qualquer), c.dito) << c.motor;
+        // As a refused record reports it: the code and the text.
+        EXPECT_EQ(ErrorText(c.codigo, c.motor), c.dito) << c.motor;
     }
     EXPECT_EQ(ErrorText(std::runtime_error("linha um\nlinha dois")), "linha um linha dois");
+    // The data layer's own refusal of a row another user changed, and a
+    // rule of the module's whose text is its own.
+    const char* alterado = "o registro foi alterado ou excluído por outro usuário depois de lido";
+    EXPECT_EQ(ErrorText(0, fw::data::kRowChanged), alterado);
+    EXPECT_EQ(ErrorText(fw::data::DataSetError(std::string(fw::data::kRowChanged))), alterado);
+    EXPECT_EQ(ErrorText(0, "Este agendamento foi excluído"), "Este agendamento foi excluído");
 }
 
 TEST(SqlText, NamedParamsSkipLiteralsAndComments) {

@@ -48,6 +48,18 @@ void SemTextoDoServidor(const std::vector<std::string>& mensagens, const BancosN
     }
 }
 
+//! The log's lines in Portuguese: the engine's words of a lost connection
+//! or a refusal never stand bare.
+void SemIngles(const std::string& log) {
+    for (const char* trecho : {"connection rejected", "Error reading data", "connection shutdown", "Record not found",
+                               "deadlock", "Unable to complete network request"}) {
+        for (size_t p = log.find(trecho); p != std::string::npos; p = log.find(trecho, p + 1)) {
+            const size_t linha = log.rfind('\n', p) + 1;
+            EXPECT_NE(log.substr(linha, p - linha).find("(motor: "), std::string::npos) << trecho << " in: " << log;
+        }
+    }
+}
+
 //! A server that stops answering is given up on within fifteen seconds: a
 //! shorter limit is met by a busy machine's slow statements too.
 Configuration LimitesCurtos(Configuration config) {
@@ -141,6 +153,7 @@ TEST_F(ConexaoPerdida, ASaveCaughtByTheServersEndIsOneFailureOfConnection) {
     }
     // The server's own words are the log's.
     EXPECT_NE(log.Texto().find("não respondeu em 15 s"), std::string::npos) << log.Texto();
+    SemIngles(log.Texto());
 }
 
 // The commit went through and the server goes before the list is read
@@ -155,22 +168,39 @@ TEST_F(ConexaoPerdida, AFailureAfterTheCommitIsTheLogsAndTheSaveIsTold) {
     b.servidor.Start();
     EXPECT_EQ(mensagens, std::vector<std::string>{"Registro salvo com sucesso!"});
     EXPECT_EQ(Gravadas("GRAVADA ANTES DA QUEDA"), 1u);
-    EXPECT_NE(log.Texto().find("falha depois de concluída a ação"), std::string::npos) << log.Texto();
+    // Once, in Portuguese: the engine's words only as its details.
+    const std::string texto = log.Texto();
+    EXPECT_EQ(Ocorrencias(texto, "falha depois de concluída a ação"), 1u) << texto;
+    EXPECT_EQ(Ocorrencias(texto, "falha depois de concluída a ação, só no log: o servidor "), 1u) << texto;
+    SemIngles(texto);
 }
 
 // The commit reached the server, which froze before it answered: the change
 // may be stored (the server carries the commit out when it goes on), so
 // the user is told it could not be confirmed, in a save's words or in a
-// deletion's, never a plain failure, and within the limit. A commit trigger
-// holds the commit inside the server (made before the program connects: an
-// attachment reads them once).
+// deletion's, never a plain failure, and within the limit. The same when
+// the server is killed there, its connection lost under the commit. A
+// commit trigger holds the commit inside the server (made before the
+// program connects: an attachment reads them once). The log says why in
+// one line, in Portuguese.
 TEST(ConexaoPerdidaNoCommit, ACommitTheServerHeldIsNotToldFailed) {
     struct Caso {
         const char* nome;
         bool exclusao;  //!< Excluir on the record, else Inserir and Salvar
+        bool mata;      //!< the server killed, else frozen
         std::string texto;
+        std::vector<std::string> linhas;  //!< the log's line of it, one of these
     };
-    const Caso casos[] = {{"save", false, GravacaoNaoConfirmada()}, {"deletion", true, ExclusaoNaoConfirmada()}};
+    const std::vector<std::string> silencio{
+        "gravação sem confirmação do servidor: o servidor não respondeu em 15 s; a conexão com "};
+    // Killed, the server may end its connections itself before it goes.
+    const std::vector<std::string> morto{"gravação sem confirmação do servidor: a conexão com o servidor caiu\n",
+                                         "gravação sem confirmação do servidor: a conexão foi encerrada pelo servidor\n"};
+    const Caso casos[] = {
+        {"save", false, false, GravacaoNaoConfirmada(), silencio},
+        {"deletion", true, false, ExclusaoNaoConfirmada(), silencio},
+        {"save, server killed", false, true, GravacaoNaoConfirmada(), morto},
+    };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         BancosNoServidor b;
@@ -238,14 +268,15 @@ COMMIT;
                     auto tr = att.StartTransaction();
                     return !fb::Query(att, tr, "SELECT 1 FROM COMMIT_ESPERANDO").rows.empty();
                 }();
-            b.servidor.Freeze();
+            if (c.mata) b.servidor.Kill();
+            else b.servidor.Freeze();
         });
         const auto inicio = std::chrono::steady_clock::now();
         s.Click(clique);
         const auto levou = std::chrono::steady_clock::now() - inicio;
         congela.join();
         const std::vector<std::string> mensagens = s.Sent().Messages();
-        b.servidor.Thaw();
+        if (!c.mata) b.servidor.Thaw();
         trava.reset();
         EXPECT_TRUE(esperou);
         ASSERT_FALSE(mensagens.empty());
@@ -253,7 +284,12 @@ COMMIT;
         EXPECT_EQ(mensagens.size(), c.exclusao ? 2u : 1u);  // a deletion is asked first
         SemTextoDoServidor(mensagens, b);
         EXPECT_LT(levou, std::chrono::seconds(15 + 5));
-        EXPECT_NE(log.Texto().find("gravação sem confirmação do servidor"), std::string::npos) << log.Texto();
+        const std::string texto = log.Texto();
+        EXPECT_EQ(Ocorrencias(texto, "gravação sem confirmação do servidor"), 1u) << texto;
+        size_t vistas = 0;
+        for (const std::string& linha : c.linhas) vistas += Ocorrencias(texto, linha);
+        EXPECT_EQ(vistas, 1u) << texto;
+        SemIngles(texto);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "framework/data/errors.h"
 #include "framework/util/text.h"
 
 namespace fw::data::fb {
@@ -13,12 +14,17 @@ namespace {
 struct Kind {
     const char* text;
     bool detail;  //!< the engine's words add to it
+    //! The engine's words that say no more than the kind does.
+    std::string_view bare = {};
 };
 
-Kind KindOf(int64_t code) {
+constexpr std::string_view kUpdateConflict = "update conflicts with concurrent update";
+
+Kind KindOf(int64_t code, std::string_view engine) {
     switch (code) {
     case isc_network_error: return {"o servidor não pôde ser alcançado ou a conexão com ele caiu", true};
-    case isc_connect_reject: return {"o servidor recusou a conexão", true};
+    case isc_connect_reject:
+        return {"o servidor recusou a conexão", true, "connection rejected by remote interface"};
     case isc_net_read_err:
     case isc_net_write_err:
     case isc_lost_db_connection:
@@ -40,27 +46,47 @@ Kind KindOf(int64_t code) {
     case isc_string_truncation:
     case isc_numeric_out_of_range:
         return {"um valor não coube na sua coluna (texto longo demais ou número fora do intervalo)", false};
-    case isc_lock_conflict:
-    case isc_update_conflict:
+    // A write waiting for another transaction's on the same row, which
+    // committed: the engine calls it a deadlock with an update conflict.
     case isc_deadlock:
+        if (engine.find(kUpdateConflict) == std::string_view::npos)
+            return {"impasse com outra transação (cada uma esperava pela outra)", true};
+        [[fallthrough]];
+    case isc_update_conflict:
+        return {"conflito de atualização: outra transação alterou o mesmo registro ao mesmo tempo", false};
+    case isc_lock_conflict:
     case isc_lock_timeout: return {"conflito de bloqueio com outra transação", true};
+    case isc_foreign_key:
+        return {"uma referência entre tabelas recusou a gravação (o registro está em uso em outra tabela, ou cita um "
+                "que não existe)",
+                true};
+    case isc_unique_key_violation:
+    case isc_no_dup: return {"já existe um registro com essa chave", true};
     default: return {"erro do banco de dados", true};
     }
 }
 
-}  // namespace
-
-std::string ErrorText(const DatabaseError& e) {
-    const std::string engine = fw::util::OneLine(e.what());
+std::string EngineText(int64_t code, const std::string& engine) {
     if (engine.starts_with("o servidor não respondeu")) return engine;
-    const Kind kind = KindOf(e.GdsCode());
-    if (!kind.detail || engine.empty()) return kind.text;
+    const Kind kind = KindOf(code, engine);
+    if (!kind.detail || engine.empty() || engine == kind.bare) return kind.text;
     return std::string(kind.text) + " (motor: " + engine + ")";
 }
 
+}  // namespace
+
+std::string ErrorText(const DatabaseError& e) { return EngineText(e.GdsCode(), fw::util::OneLine(e.what())); }
+
 std::string ErrorText(const std::exception& e) {
     if (const auto* db = dynamic_cast<const DatabaseError*>(&e)) return ErrorText(*db);
-    return fw::util::OneLine(e.what());
+    return ErrorText(0, e.what());
+}
+
+std::string ErrorText(int64_t code, std::string_view text) {
+    const std::string line = fw::util::OneLine(text);
+    if (code != 0) return EngineText(code, line);
+    if (line == fw::data::kRowChanged) return "o registro foi alterado ou excluído por outro usuário depois de lido";
+    return line;
 }
 
 }  // namespace fw::data::fb

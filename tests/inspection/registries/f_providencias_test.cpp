@@ -4,10 +4,16 @@
 // saved) and the printed listing.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+
 #include "common/prepara_formulario.h"
+#include "common/mensagens.h"
 #include "inspection/registries/f_providencias.h"
 #include "tests/inspection/forms/cadastro_fixture.h"
 #include "tests/reports/reports_fixture.h"
+#include "tests/support/log_capturado.h"
+#include "tests/support/trava_banco.h"
 
 namespace tolv {
 namespace {
@@ -218,6 +224,64 @@ TEST_F(ProvidenciasTest, AlterarLocksTheKeyAndSavesTheChange) {
     EXPECT_EQ(Mensagens(), std::vector<std::string>{"Registro salvo com sucesso!"});
     EXPECT_EQ(QueryMain("SELECT PV_DESCRI FROM ZQ_TBPROV WHERE PV_CODIGO = 12").rows[0][0].AsString(), "MULTA SIMPLES");
     EXPECT_EQ(Lista(f), std::vector<std::string>{"MULTA SIMPLES"});
+}
+
+// Another user deletes the measure being edited before this save, or
+// changes it at the same moment (his update held until this save's waits
+// for it, then committed). The save is refused, the user told so in
+// Portuguese, and the log has one line of it, in Portuguese too.
+TEST_F(ProvidenciasTest, AnotherUsersChangeRefusesTheSaveInOneLineOfTheLog) {
+    struct Caso {
+        const char* nome;
+        const char* outro;  //!< the other user's statement
+        bool ao_mesmo_tempo;
+        std::vector<std::string> resta;  //!< the measure's description afterwards
+        const char* linha;
+    };
+    const Caso casos[] = {
+        {"deleted before", "DELETE FROM ZQ_TBPROV WHERE PV_CODIGO = 12", false, {},
+         "dspProvidencia: gravação recusada pelo banco: o registro foi alterado ou excluído por outro usuário "
+         "depois de lido\n"},
+        {"changed at the same moment", "UPDATE ZQ_TBPROV SET PV_DESCRI = 'MULTA DO OUTRO' WHERE PV_CODIGO = 12", true,
+         {"MULTA DO OUTRO"},
+         "dspProvidencia: gravação recusada pelo banco: conflito de atualização: outra transação alterou o mesmo "
+         "registro ao mesmo tempo\n"},
+    };
+    const fw::data::fb::ConnectParams principal{.database = dbs.Paths().main};
+    ExecMain("DELETE FROM ZQ_VISITA_PROVIDENCIA WHERE CD_PROVIDENCIA = 12");  // in use, it could not go
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ExecMain("UPDATE OR INSERT INTO ZQ_TBPROV (PV_CODIGO, PV_DESCRI) VALUES (12, 'MULTA') MATCHING (PV_CODIGO)");
+        Pesquisa(f, "MULTA");
+        s.Click(f.btnAlterar);
+        s.Type(descricao(), "MULTA DESTE");
+        std::optional<testing::Trava> outro;
+        outro.emplace(principal);
+        outro->Executa(c.outro);
+        bool esperou = !c.ao_mesmo_tempo;
+        std::thread confirma;
+        if (c.ao_mesmo_tempo)
+            confirma = std::thread([&] {
+                esperou = testing::EsperaComando(principal, "UPDATE \"ZQ_TBPROV\"");
+                outro->Confirma();
+            });
+        else
+            outro->Confirma();
+        testing::LogCapturado log;
+        s.Click(f.btnSalvar);
+        if (confirma.joinable()) confirma.join();
+        outro.reset();
+        EXPECT_TRUE(esperou);
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{TextoMensagem(
+                                   "Atenção!!! \r\rEste registro foi alterado ou excluído por outro usuário.\r"
+                                   "A operação será cancelada.\r\rConsulte o registro novamente e refaça a alteração.")});
+        std::vector<std::string> resta;
+        for (const auto& r : QueryMain("SELECT PV_DESCRI FROM ZQ_TBPROV WHERE PV_CODIGO = 12").rows)
+            resta.push_back(r[0].AsString());
+        EXPECT_EQ(resta, c.resta);
+        EXPECT_EQ(log.Texto(), c.linha);
+        s.Click(f.btnCancelar);
+    }
 }
 
 TEST_F(ProvidenciasTest, CancelarDiscardsAndReloadsTheListRow) {

@@ -1,7 +1,10 @@
 // A record another table still names cannot be deleted from its registry:
 // the database refuses, the user reads where the record is in use, and
-// nothing is deleted (the registry's own detail rows neither).
+// nothing is deleted (the registry's own detail rows neither). The log has
+// one line of the refusal, in Portuguese but for the engine's details.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "inspection/establishments/f_estabelecimentos.h"
 #include "inspection/registries/f_agentes.h"
@@ -16,6 +19,7 @@
 #include "inspection/registries/f_responsaveis.h"
 #include "inspection/registries/f_tipo_anexo.h"
 #include "tests/inspection/forms/cadastro_fixture.h"
+#include "tests/support/log_capturado.h"
 
 namespace tolv {
 namespace {
@@ -110,7 +114,15 @@ TEST_F(RegistrosEmUsoTest, DeletingARecordInUseSaysWhereAndDeletesNothing) {
         Pesquisa(f, c.pesquisa);
         ASSERT_EQ(Lista(f).size(), 1u);
         s.WillAnswer(mrYes);
+        testing::LogCapturado log;
         s.Click(f.btnExcluir);
+        const std::string texto = log.Texto();
+        EXPECT_EQ(std::count(texto.begin(), texto.end(), '\n'), 1) << texto;
+        EXPECT_NE(texto.find(": gravação recusada pelo banco: uma referência entre tabelas recusou a gravação (o "
+                             "registro está em uso em outra tabela, ou cita um que não existe) (motor: violation of "
+                             "FOREIGN KEY constraint"),
+                  std::string::npos)
+            << texto;
         const auto mensagens = Mensagens();
         ASSERT_EQ(mensagens.size(), 2u);  // the question, then the refusal
         EXPECT_EQ(mensagens[1], std::string("Este registro está em uso em ") + c.tela + " e não pode ser excluído.");
