@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <spdlog/spdlog.h>
-
 #include "framework/data/client_dataset.h"
 #include "framework/data/field.h"
 #include "framework/util/text.h"
