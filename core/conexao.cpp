@@ -99,6 +99,10 @@ fw::data::fb::Attachment& ConexaoBanco::Banco() {
     return m_att;
 }
 
+fw::data::fb::Transaction ConexaoBanco::IniciaGravacao() {
+    return Banco().StartTransaction({.wait_limit_seconds = m_params.statement_timeout_seconds});
+}
+
 }  // namespace tolv
 
 namespace tolv {

@@ -83,6 +83,10 @@ public:
     fw::data::fb::Attachment& Banco();
     //! The attachment object as it is (providers keep its address).
     fw::data::fb::Attachment& Attachment() { return m_att; }
+    //! A transaction that writes (a save, a key drawn): its waits for other
+    //! users' saves (a lock they hold) and for a silent server end, all of
+    //! them together, within one statement limit, as a click's waits do.
+    fw::data::fb::Transaction IniciaGravacao();
 
     std::function<void(ConexaoBanco&)> BeforeConnect;
     std::function<void(ConexaoBanco&)> AfterConnect;

@@ -158,7 +158,7 @@ TProvedor::TProvedor(std::string name, ConexaoBanco& cnx, fb::Transaction* save,
 void TProvedor::Prepare(bool writing) {
     fb::Attachment& att = m_cnx.Banco();
     SetAttachment(&att);
-    if (writing && m_save && m_junta_a && m_junta_a->Active() && !m_save->Active()) *m_save = att.StartTransaction();
+    if (writing && m_save && m_junta_a && m_junta_a->Active() && !m_save->Active()) *m_save = m_cnx.IniciaGravacao();
     SetTransaction(m_save);
 }
 
@@ -964,7 +964,7 @@ int GeraIdentificador(Tdm& dm, std::string_view Tabela) {
         throw KeyCounterError(fb::ErrorText(e));
     }
     if (dm.uMM.TD.Active()) return GeraIdentificador(*att, dm.uMM.TD, Tabela);
-    auto tr = att->StartTransaction();
+    auto tr = dm.Conexao.IniciaGravacao();
     const int key = GeraIdentificador(*att, tr, Tabela);
     tr.Commit();
     return key;

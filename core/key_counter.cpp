@@ -1,6 +1,9 @@
 #include "core/key_counter.h"
 
 #include <cctype>
+#include <chrono>
+
+#include <spdlog/spdlog.h>
 
 #include "core/classe_pk.h"
 #include "core/classe_rdbdatabase.h"
@@ -73,6 +76,13 @@ int GeraIdentificador(fb::Attachment& att, fb::Transaction& tr, std::string_view
                 // while this one waited: the statement failed alone, the
                 // transaction goes on, and the next try reads what it stored.
                 if (!e.IsLockConflict() && !e.IsUniqueViolation()) throw;
+                // Or it holds the counter still, and this save waited what it
+                // may: another try would wait a second more, or its time-out.
+                if (const auto resta = tr.WaitLeft(); resta && *resta < std::chrono::seconds(1)) {
+                    spdlog::info("contador {}: ocupado por outra gravação além do tempo limite da ação ({})", t,
+                                 fb::ErrorText(e));
+                    throw KeyCounterError(std::string(kContadorOcupado));
+                }
             }
         }
         throw std::runtime_error("O contador de " + t + " não avançou após " +

@@ -30,9 +30,16 @@ inline constexpr std::string_view kErroGeraIdentificador =
 //! session before it gives up.
 inline constexpr int kTentativasGeraIdentificador = 1000;
 
+//! The cause told when another save held the counter for as long as the
+//! draw's transaction may wait (its wait_limit_seconds).
+inline constexpr std::string_view kContadorOcupado =
+    "Outro usuário está salvando agora um registro deste mesmo tipo. Aguarde alguns instantes e salve novamente.";
+
 //! The next key of `tabela` (upper-cased), drawn inside `tr`: it becomes
-//! final when `tr` commits and is given back by a rollback. Throws
-//! KeyCounterError on any failure but an unreachable database, whose
+//! final when `tr` commits and is given back by a rollback. While another
+//! transaction holds the counter the draw waits for it, no longer than
+//! `tr` may wait (Transaction::WaitLeft), then fails with kContadorOcupado.
+//! Throws KeyCounterError on any failure but an unreachable database, whose
 //! DatabaseError reaches the caller as it is.
 int GeraIdentificador(fw::data::fb::Attachment& att, fw::data::fb::Transaction& tr, std::string_view tabela);
 

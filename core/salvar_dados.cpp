@@ -16,7 +16,7 @@ using fw::data::DataPacket;
 namespace {
 
 void BeginSave(Tdm& dm) {
-    if (!dm.uMM.TD.Active()) dm.uMM.TD = dm.Conexao.Banco().StartTransaction();
+    if (!dm.uMM.TD.Active()) dm.uMM.TD = dm.Conexao.IniciaGravacao();
 }
 
 //! Never raises: a rollback that fails (its connection lost) leaves the

@@ -121,41 +121,49 @@ TEST_F(KeyCounterTest, FailuresCarryTheFixedText) {
     EXPECT_EQ(Draw("RUAS"), 6);
 }
 
+// Eight sessions drawing at once wait for one another on the counter's
+// row; with a bound on their waits (a click's limit) as without one, every
+// draw gets its key.
 TEST_F(KeyCounterTest, ConcurrentDrawsNeverRepeatNorSkip) {
     constexpr int kThreads = 8;
     constexpr int kDraws = 40;
     Exec("INSERT INTO RUAS (CD_LOGRADOURO, NOME) VALUES (100, 'A')");  // seeded concurrently too
-    std::vector<std::vector<int>> keys(kThreads);
-    std::vector<std::string> errors(kThreads);
-    std::atomic<bool> go{false};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            try {
-                auto own = dbs.ConnectMain();
-                while (!go) std::this_thread::yield();
-                for (int i = 0; i < kDraws; ++i) {
-                    auto tr = own.StartTransaction();
-                    keys[t].push_back(GeraIdentificador(own, tr, "RUAS"));
-                    tr.Commit();
+    int inicio = 100;
+    for (const fb::TransactionOptions opcoes : {fb::TransactionOptions{}, fb::TransactionOptions{.wait_limit_seconds = 10}}) {
+        SCOPED_TRACE(opcoes.wait_limit_seconds);
+        std::vector<std::vector<int>> keys(kThreads);
+        std::vector<std::string> errors(kThreads);
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                try {
+                    auto own = dbs.ConnectMain();
+                    while (!go) std::this_thread::yield();
+                    for (int i = 0; i < kDraws; ++i) {
+                        auto tr = own.StartTransaction(opcoes);
+                        keys[t].push_back(GeraIdentificador(own, tr, "RUAS"));
+                        tr.Commit();
+                    }
+                } catch (const std::exception& e) {
+                    errors[t] = e.what();
                 }
-            } catch (const std::exception& e) {
-                errors[t] = e.what();
-            }
-        });
+            });
+        }
+        go = true;
+        for (auto& th : threads) th.join();
+        std::vector<int> all;
+        for (int t = 0; t < kThreads; ++t) {
+            EXPECT_EQ(errors[t], "") << "thread " << t;
+            EXPECT_TRUE(std::is_sorted(keys[t].begin(), keys[t].end()));
+            all.insert(all.end(), keys[t].begin(), keys[t].end());
+        }
+        std::sort(all.begin(), all.end());
+        ASSERT_EQ(all.size(), size_t{kThreads * kDraws});
+        for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], inicio + 1 + static_cast<int>(i)) << "duplicate or gap";
+        inicio += kThreads * kDraws;
+        EXPECT_EQ(Stored("RUAS").AsInteger(), inicio);
     }
-    go = true;
-    for (auto& th : threads) th.join();
-    std::vector<int> all;
-    for (int t = 0; t < kThreads; ++t) {
-        EXPECT_EQ(errors[t], "") << "thread " << t;
-        EXPECT_TRUE(std::is_sorted(keys[t].begin(), keys[t].end()));
-        all.insert(all.end(), keys[t].begin(), keys[t].end());
-    }
-    std::sort(all.begin(), all.end());
-    ASSERT_EQ(all.size(), size_t{kThreads * kDraws});
-    for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i], 101 + static_cast<int>(i)) << "duplicate or gap";
-    EXPECT_EQ(Stored("RUAS").AsInteger(), 100 + kThreads * kDraws);
 }
 
 }  // namespace

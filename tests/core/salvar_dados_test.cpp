@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/classes_anexo.h"
 #include "core/classes_endereco.h"
 #include "core/salvar_dados.h"
 #include "tests/core/dm_fixture.h"
+#include "tests/support/trava_banco.h"
 
 namespace tolv {
 namespace {
@@ -88,6 +92,50 @@ TEST_F(DmTest, SaveOfSeveralDataSetsIsAllOrNothing) {
     sessao.TD = dm->Conexao.Banco().StartTransaction();
     EXPECT_EQ(SalvarDados(*dm, {&mun}), 0);
     EXPECT_FALSE(sessao.TD.Active());
+}
+
+// Another session's save holds the counter of the table (its key drawn,
+// its transaction not ended). With a limit of 2 s a save waits for it no
+// longer than that and is told why in words the user can act on: nothing
+// is stored, the record stays pending, and it saves once the other save
+// ended. With no limit the save waits for the other and goes on.
+TEST_F(DmTest, ASaveQueuedOnAHeldCounterWaitsNoLongerThanItsLimit) {
+    using Relogio = std::chrono::steady_clock;
+    const fb::ConnectParams principal{.database = dbs.Paths().main};
+    const std::string ocupado = "[Server error: 6191] Erro ao gerar identificador de registro!\r-> Outro usuário está "
+                                "salvando agora um registro deste mesmo tipo. Aguarde alguns instantes e salve novamente.";
+    ClientDataSet& tip = *dm->cdsTipAnex;
+    auto gravados = [&] { return QueryMain("SELECT DE_TIPO_ANEXO FROM TIPO_ANEXO ORDER BY ID_TIPO_ANEXO").rows.size(); };
+
+    constexpr int kLimite = 2;
+    ExecMain("INSERT INTO PK (TABELA, ID) VALUES ('TIPO_ANEXO', 5)");
+    dm->Conexao.Params().statement_timeout_seconds = kLimite;
+    Carrega(tip, Classe<TTipo_anexo>(), 1);
+    tip.AppendRecord({Value(0), Value("FOTO"), Value("P")});
+    {
+        testing::SoltaNoPrazo outra(testing::Trava::DoContador(principal, "TIPO_ANEXO"), std::chrono::seconds(kLimite + 20));
+        const auto inicio = Relogio::now();
+        EXPECT_EQ(SalvarDados(*dm, {&tip}), 1);
+        EXPECT_LT(Relogio::now() - inicio, std::chrono::milliseconds(kLimite * 1000 + 500));
+        EXPECT_EQ(erros, std::vector<std::string>{ocupado});
+        EXPECT_EQ(gravados(), 0u);
+        EXPECT_EQ(tip.ChangeCount(), 1);
+    }
+    erros.clear();
+    EXPECT_EQ(SalvarDados(*dm, {&tip}), 0) << ::testing::PrintToString(erros);
+    EXPECT_EQ(gravados(), 1u);
+
+    dm->Conexao.Params().statement_timeout_seconds = 0;
+    tip.AppendRecord({Value(0), Value("PLANTA"), Value("P")});
+    testing::SoltaNoPrazo outra(testing::Trava::DoContador(principal, "TIPO_ANEXO"), std::chrono::seconds(60));
+    std::thread solta([&] {
+        // The save waits for the other inside the engine; then the other ends.
+        EXPECT_TRUE(testing::EsperaComando(principal, "UPDATE PK"));
+        outra.Solta();
+    });
+    EXPECT_EQ(SalvarDados(*dm, {&tip}), 0) << ::testing::PrintToString(erros);
+    solta.join();
+    EXPECT_EQ(gravados(), 2u);
 }
 
 TEST_F(DmTest, ExceptionInTheMiddleRollsBackAndRestores) {

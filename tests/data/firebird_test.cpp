@@ -1,5 +1,7 @@
 // The database layer against a real embedded database.
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <ibase.h>
 
 #include "framework/data/errors.h"
@@ -249,6 +251,40 @@ TEST_F(FirebirdTest, RollbackAndErrors) {
         EXPECT_NE(std::string(e.what()).find("NAO_EXISTE"), std::string::npos);
         EXPECT_EQ(e.SqlCode(), -204);
     }
+}
+
+// A transaction whose waits are bounded (3 s): a write meeting a row
+// another transaction holds waits for it no longer than that (the engine's
+// time-out, a second short of it), fails as a conflict and not as a lost
+// connection, and the wait spent the bound. One with no bound has no count.
+TEST_F(FirebirdTest, AWaitOnAHeldRowEndsWithinItsTransactionsBound) {
+    {
+        auto tr = att.StartTransaction();
+        Execute(att, tr, "INSERT INTO CIDADE VALUES (1, 'A')");
+        tr.Commit();
+    }
+    auto outra = Attachment::Connect({.database = folder.File("t.fdb")});
+    auto segura = outra.StartTransaction();
+    Execute(outra, segura, "UPDATE CIDADE SET NOME = 'B' WHERE ID = 1");
+
+    EXPECT_EQ(att.StartTransaction().WaitLeft(), std::nullopt);
+    auto tr = att.StartTransaction({.wait_limit_seconds = 3});
+    EXPECT_EQ(tr.WaitLeft(), std::chrono::seconds(3));
+    const auto inicio = std::chrono::steady_clock::now();
+    try {
+        Execute(att, tr, "UPDATE CIDADE SET NOME = 'C' WHERE ID = 1");
+        FAIL() << "the held row was written";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.IsLockConflict()) << e.what();
+        EXPECT_FALSE(e.IsConnectionLost());
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(2500));
+    ASSERT_TRUE(tr.WaitLeft().has_value());
+    EXPECT_LE(*tr.WaitLeft(), std::chrono::steady_clock::duration::zero());
+    segura.Rollback();
+    // The transaction goes on: the row is free now.
+    EXPECT_EQ(Execute(att, tr, "UPDATE CIDADE SET NOME = 'C' WHERE ID = 1"), 1);
+    tr.Commit();
 }
 
 TEST_F(FirebirdTest, ACommitTellsTheTablesItsStatementsChanged) {

@@ -52,6 +52,24 @@ Trava Trava::DaPreferencia(const fb::ConnectParams& principal, int usuario, cons
     return t;
 }
 
+SoltaNoPrazo::SoltaNoPrazo(Trava trava, std::chrono::seconds prazo)
+    : m_fim([trava = std::move(trava), fim = m_solta.get_future(), prazo]() mutable {
+          fim.wait_for(prazo);
+          try {
+              trava.Confirma();
+          } catch (const std::exception&) {
+              // Its server gone: nothing is held any more.
+          }
+      }) {}
+
+SoltaNoPrazo::~SoltaNoPrazo() { Solta(); }
+
+void SoltaNoPrazo::Solta() {
+    if (!m_fim.joinable()) return;
+    m_solta.set_value();
+    m_fim.join();
+}
+
 bool EsperaComando(const fb::ConnectParams& banco, const std::string& trecho, std::chrono::seconds limite) {
     auto att = fb::Attachment::Connect(banco);
     const auto fim = std::chrono::steady_clock::now() + limite;

@@ -7,7 +7,9 @@
 // server under the waiting statement.
 
 #include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "framework/data/firebird/database.h"
 #include "framework/data/params.h"
@@ -39,6 +41,25 @@ public:
 private:
     fw::data::fb::Attachment m_att;
     fw::data::fb::Transaction m_tr;
+};
+
+//! A hold that ends (Trava::Confirma) on a thread of its own when Solta is
+//! called or, at the latest, once `prazo` passed: a statement that would
+//! wait for it for ever then goes on, so a test that expects the wait to
+//! end sooner fails instead of hanging.
+class SoltaNoPrazo {
+public:
+    SoltaNoPrazo(Trava trava, std::chrono::seconds prazo);
+    ~SoltaNoPrazo();  // Solta
+    SoltaNoPrazo(const SoltaNoPrazo&) = delete;
+    SoltaNoPrazo& operator=(const SoltaNoPrazo&) = delete;
+
+    //! Ends the hold now (nothing when it ended already) and waits for it.
+    void Solta();
+
+private:
+    std::promise<void> m_solta;
+    std::thread m_fim;
 };
 
 //! Waits until a statement of another connection to `banco` whose text

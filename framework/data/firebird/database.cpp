@@ -628,8 +628,11 @@ struct Physical {
     bool aborted = false;  //!< closed from this side: never lent again
     std::shared_ptr<detail::ServerSocket> socket;  //!< a server's, when learnt
 
-    //! The watch of one call on it: its limit, and the stop's deadline.
-    detail::WaitLimit Watch() const { return detail::WaitLimit(att, wait_limit, OnServer(database), socket); }
+    //! The watch of one call on it: its limit (or `within`, when shorter),
+    //! and the stop's deadline.
+    detail::WaitLimit Watch(std::optional<std::chrono::steady_clock::duration> within = {}) const {
+        return detail::WaitLimit(att, wait_limit, OnServer(database), socket, within);
+    }
 
     //! Closes a server's connection from this side without a word to the
     //! server (its socket shut down, else the engine's "abort" cancel), so
@@ -675,7 +678,7 @@ struct Physical {
 //! What a call cut off at its wait limit fails with.
 DatabaseError Silent(const Physical& p, const detail::WaitLimit& limit) {
     DatabaseError e = limit.ByStop() ? NaoRespondeuAntesDaParada(p.database, "foi encerrada")
-                                     : NaoRespondeu(p.wait_limit, p.database, "foi encerrada");
+                                     : NaoRespondeu(limit.Seconds(), p.database, "foi encerrada");
     e.SetDatabase(p.database);
     return e;
 }
@@ -706,13 +709,15 @@ private:
 //! there fails as the lost connection it now is, saying why. With
 //! `outages`, a database the running work found lost is not called again,
 //! and a loss found here is told to it. `reach` is told of the loss, and of
-//! the answer when `answer` (a call the server itself answers).
+//! the answer when `answer` (a call the server itself answers). `within`:
+//! what is left of its transaction's waits, when it has a bound.
 template <class F>
-decltype(auto) BoundedCall(const Physical& p, Outages* outages, ReachWatch* reach, F&& call, bool answer = true) {
+decltype(auto) BoundedCall(const Physical& p, Outages* outages, ReachWatch* reach, F&& call, bool answer = true,
+                           std::optional<std::chrono::steady_clock::duration> within = {}) {
     FalhaSeJaPerdido(outages, p.database);
     const bool closed_before = p.aborted;  // its loss was told when it was found
     const auto start = std::chrono::steady_clock::now();
-    detail::WaitLimit limit = p.Watch();
+    detail::WaitLimit limit = p.Watch(within);
     try {
         AnsweredOnReturn answered(answer ? reach : nullptr, p.database);
         return call();
@@ -1022,8 +1027,9 @@ private:
 
 //! A call on a leased attachment within its wait limit (BoundedCall).
 template <class F>
-decltype(auto) Bounded(const Lease& lease, F&& call, bool answer = true) {
-    return BoundedCall(lease.Phys(), lease.Reach(), lease.Told(), std::forward<F>(call), answer);
+decltype(auto) Bounded(const Lease& lease, F&& call, bool answer = true,
+                       std::optional<std::chrono::steady_clock::duration> within = {}) {
+    return BoundedCall(lease.Phys(), lease.Reach(), lease.Told(), std::forward<F>(call), answer, within);
 }
 
 }  // namespace detail
@@ -1035,6 +1041,9 @@ struct Transaction::Impl {
     ITransaction* tra = nullptr;
     bool lent = false;  //!< the attachment's reader: ending it only gives it back
     Lease lease;        //!< held while active
+    int wait_limit = 0;    //!< TransactionOptions::wait_limit_seconds
+    int lock_timeout = 0;  //!< the engine's, in seconds; 0: none
+    std::chrono::steady_clock::duration queued{};  //!< spent by its statements before a lock conflict
     std::string witness;  //!< see Transaction::Witness
     Params witness_params;
     std::unordered_set<std::string> vacated;  //!< see Transaction::Vacated, by RowName
@@ -1047,6 +1056,43 @@ struct Transaction::Impl {
     void Ended() {
         tra = nullptr;
         lease.Reset();
+    }
+
+    //! Transaction::WaitLeft.
+    std::optional<std::chrono::steady_clock::duration> Left() const {
+        if (wait_limit <= 0)
+            return std::nullopt;
+        return std::chrono::seconds(wait_limit) - queued;
+    }
+    //! How long a call on a server made in it may wait: what is left of its
+    //! waits, a second at least (an answering server takes less; a silent
+    //! one is found by then as by its limit); none without a bound.
+    std::optional<std::chrono::steady_clock::duration> CallBound() const {
+        const auto left = Left();
+        if (!left)
+            return std::nullopt;
+        return std::max<std::chrono::steady_clock::duration>(*left, std::chrono::seconds(1));
+    }
+
+    //! Runs a statement's call within what is left of its waits; the time
+    //! of one that ended in a lock conflict is taken from them.
+    template <class F>
+    decltype(auto) Waiting(const Lease& on, F&& call, bool answer = true) {
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            return Bounded(on, std::forward<F>(call), answer, CallBound());
+        } catch (const DatabaseError& e) {
+            if (e.IsLockConflict()) {
+                const auto waited = std::chrono::steady_clock::now() - start;
+                queued += waited;
+                // The engine ends a wait within the last second of its
+                // time-out: one that lasted into it met a holder that holds
+                // on, and waiting for it again would go past the bound.
+                if (wait_limit > 0 && lock_timeout >= 2 && waited > std::chrono::seconds(lock_timeout - 1))
+                    queued = std::max<std::chrono::steady_clock::duration>(queued, std::chrono::seconds(wait_limit));
+            }
+            throw;
+        }
     }
 
     ~Impl() {
@@ -1195,8 +1241,19 @@ Transaction Attachment::StartTransaction(const TransactionOptions& options) {
         tpb.Tag(isc_tpb_concurrency);
     }
     tpb.Tag(options.wait ? isc_tpb_wait : isc_tpb_nowait);
-    if (options.wait && options.lock_timeout_seconds > 0)
-        tpb.Int(isc_tpb_lock_timeout, options.lock_timeout_seconds);
+    int lock_timeout = 0;
+    if (options.wait) {
+        // The engine ends a wait of N seconds within its Nth second: one
+        // second short of the bound, it ends before the call's own limit.
+        int timeout = options.lock_timeout_seconds;
+        if (options.wait_limit_seconds > 0) {
+            const int bound = std::max(1, options.wait_limit_seconds - 1);
+            timeout = timeout > 0 ? std::min(timeout, bound) : bound;
+        }
+        if (timeout > 0)
+            tpb.Int(isc_tpb_lock_timeout, timeout);
+        lock_timeout = timeout;
+    }
     tpb.Tag(options.read_only ? isc_tpb_read : isc_tpb_write);
     Lease lease(m);
     Status st;
@@ -1209,6 +1266,8 @@ Transaction Attachment::StartTransaction(const TransactionOptions& options) {
     t.m = std::make_unique<Transaction::Impl>();
     t.m->tra = tra;
     t.m->lease = std::move(lease);
+    t.m->wait_limit = options.wait_limit_seconds;
+    t.m->lock_timeout = lock_timeout;
     return t;
 }
 
@@ -1223,6 +1282,10 @@ Transaction& Transaction::operator=(Transaction&& other) noexcept {
 }
 
 bool Transaction::Active() const { return m && m->tra; }
+
+std::optional<std::chrono::steady_clock::duration> Transaction::WaitLeft() const {
+    return m ? m->Left() : std::nullopt;
+}
 
 namespace {
 
@@ -1264,15 +1327,18 @@ void Transaction::Commit() {
             sent = true;
             m->tra->commit(&st);
             st.Check();
-        });
+        }, true, m->CallBound());
     } catch (const DatabaseError& e) {
         // An embedded engine ran the commit or refused it in the call itself.
         if (!sent || !e.IsConnectionLost() || !OnServer(m->lease.Phys().database))
             throw;
         // The server may have the commit and carry it out once it answers.
         std::optional<std::chrono::steady_clock::time_point> deadline = detail::WaitLimit::StopDeadline();
-        if (const int limit = m->lease.Phys().wait_limit; limit > 0)
-            deadline = std::min(deadline.value_or(start + std::chrono::seconds(limit)), start + std::chrono::seconds(limit));
+        if (const int limit = m->lease.Phys().wait_limit; limit > 0) {
+            auto bound = start + std::chrono::seconds(limit);
+            if (const auto within = m->CallBound()) bound = std::min(bound, start + *within);
+            deadline = std::min(deadline.value_or(bound), bound);
+        }
         const bool stored = !m->witness.empty() && Stored(m->lease.Login(), m->witness, m->witness_params, deadline);
         try {
             Rollback();  // ends our side of it; the connection is gone
@@ -1441,6 +1507,14 @@ struct Statement::Impl {
         if (!tra || !tra->tra)
             throw DatabaseError("transaction is not active");
         return tra->tra;
+    }
+
+    //! A call that may wait on its transaction's locks (Transaction::Impl::Waiting).
+    template <class F>
+    decltype(auto) Waiting(F&& call, bool answer = true) {
+        if (!tra)
+            return Bounded(lease, std::forward<F>(call), answer);
+        return tra->Waiting(lease, std::forward<F>(call), answer);
     }
 
     //! Fills the input message. A text longer than its parameter is left to
@@ -1722,7 +1796,7 @@ int64_t Statement::Execute(const Params& params, Row* returning) {
     Status st;
     IMessageMetadata* out_meta = m->Out().columns.empty() ? nullptr : m->Out().meta;
     // The count of rows is asked of the server: a call of its own.
-    const ISC_UINT64 affected = Bounded(m->lease, [&] {
+    const ISC_UINT64 affected = m->Waiting([&] {
         m->prepared->stmt->execute(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, out_meta,
                                    out_meta ? m->out_buffer.data() : nullptr);
         st.Check();
@@ -1746,7 +1820,7 @@ void Statement::Open(const Params& params) {
     m->failed = true;  // until it went through
     IMessageMetadata* in_meta = m->BindInput(params);
     Status st;
-    m->cursor = Bounded(m->lease, [&] {
+    m->cursor = m->Waiting([&] {
         IResultSet* c =
             m->prepared->stmt->openCursor(&st, m->Tra(), in_meta, in_meta ? m->in_buffer.data() : nullptr, m->Out().meta, 0);
         st.Check();
@@ -1760,7 +1834,7 @@ bool Statement::Fetch(Row& row) {
         throw DatabaseError("cursor is not open");
     Status st;
     m->failed = true;  // until it went through
-    const int r = Bounded(m->lease, [&] {
+    const int r = m->Waiting([&] {
         const int got = m->cursor->fetchNext(&st, m->out_buffer.data());
         if (got != IStatus::RESULT_NO_DATA && got != IStatus::RESULT_OK)
             st.Throw();

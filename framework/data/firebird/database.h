@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -107,6 +108,14 @@ struct TransactionOptions {
     Isolation isolation = Isolation::ReadCommitted;
     bool wait = true;
     int lock_timeout_seconds = 0;  //!< 0: wait as long as it takes (with wait)
+    //! How long, in seconds, it may wait in all for other transactions'
+    //! locks and for a server that does not answer (0: no bound of its own).
+    //! Each wait on a lock ends within a second less (the engine's lock
+    //! time-out); the time its statements spent before a lock conflict is
+    //! taken from it, all of it once a wait ran into that time-out; and a
+    //! call on a server is ended, as one past its limit, once it waited
+    //! what is left (a second at least).
+    int wait_limit_seconds = 0;
     //! Read-only and read-committed: the attachment's own reader transaction,
     //! kept open and lent to every reader (starting one costs nothing, ending
     //! it only gives it back).
@@ -171,6 +180,9 @@ public:
     Transaction& operator=(Transaction&&) noexcept;
 
     bool Active() const;
+    //! What is left of its wait_limit_seconds (maybe nothing, or less);
+    //! none when it has no such bound.
+    std::optional<std::chrono::steady_clock::duration> WaitLeft() const;
     //! First phase of a commit over several databases: after it, the
     //! engine holds the changes ready, so the commit can hardly fail; a
     //! failure here (commit triggers included) leaves the transaction to

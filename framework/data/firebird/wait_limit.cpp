@@ -2,6 +2,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -23,12 +24,11 @@ public:
         return w;
     }
 
-    uint64_t Watch(Firebird::IAttachment* att, int seconds, std::shared_ptr<ServerSocket> socket) {
+    uint64_t Watch(Firebird::IAttachment* att, Clock::time_point deadline, std::shared_ptr<ServerSocket> socket) {
         std::lock_guard lock(m_mutex);
         if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
         const uint64_t id = ++m_last;
-        Entry e{seconds > 0 ? Clock::now() + std::chrono::seconds(seconds) : Clock::time_point::max(), att,
-                std::move(socket), false, false};
+        Entry e{deadline, att, std::move(socket), false, false};
         if (m_stop_at && *m_stop_at < e.deadline) {
             e.deadline = *m_stop_at;
             e.by_stop = true;
@@ -131,9 +131,17 @@ private:
 
 }  // namespace
 
-WaitLimit::WaitLimit(Firebird::IAttachment* att, int seconds, bool remote, std::shared_ptr<ServerSocket> socket)
+WaitLimit::WaitLimit(Firebird::IAttachment* att, int seconds, bool remote, std::shared_ptr<ServerSocket> socket,
+                     std::optional<Clock::duration> within)
     : m_seconds(seconds) {
-    if ((att || socket) && (seconds > 0 || remote)) m_id = Watcher::Instance().Watch(att, seconds, std::move(socket));
+    if (!(att || socket) || !(seconds > 0 || remote)) return;
+    const auto now = Clock::now();
+    auto deadline = seconds > 0 ? now + std::chrono::seconds(seconds) : Clock::time_point::max();
+    if (within && now + std::max(*within, Clock::duration::zero()) < deadline) {
+        deadline = now + std::max(*within, Clock::duration::zero());
+        m_seconds = int(std::chrono::ceil<std::chrono::seconds>(deadline - now).count());
+    }
+    m_id = Watcher::Instance().Watch(att, deadline, std::move(socket));
 }
 
 WaitLimit::~WaitLimit() { Expired(); }

@@ -24,8 +24,10 @@ public:
     //! server (`remote`) is watched for the stop's deadline whatever its
     //! limit. `socket`, when known, is what is shut down to end the call;
     //! an attach under way has it and no attachment yet. Neither: nothing
-    //! is watched.
-    WaitLimit(Firebird::IAttachment* att, int seconds, bool remote = false, std::shared_ptr<ServerSocket> socket = {});
+    //! is watched. `within`: a shorter bound of this call alone (what is left
+    //! of its transaction's waits), ended there as at its limit.
+    WaitLimit(Firebird::IAttachment* att, int seconds, bool remote = false, std::shared_ptr<ServerSocket> socket = {},
+              std::optional<std::chrono::steady_clock::duration> within = {});
     ~WaitLimit();
     WaitLimit(const WaitLimit&) = delete;
     WaitLimit& operator=(const WaitLimit&) = delete;
@@ -34,6 +36,7 @@ public:
     bool Expired();
     //! True when the stop's deadline, not the call's own limit, closed it.
     bool ByStop() const { return m_by_stop; }
+    //! The seconds it waits at most (rounded up), `within` counted.
     int Seconds() const { return m_seconds; }
 
     //! No watched wait goes past `deadline` (the process is stopping): calls

@@ -4,6 +4,7 @@
 // saved) and the printed listing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -188,6 +189,36 @@ TEST_F(ProvidenciasTest, EverySaveEndsOnItsOwnRecordWhateverTheListsFilter) {
     EXPECT_EQ(ChaveLista(), kDemo + 4);
     EXPECT_EQ(reg().FieldByName("PV_DESCRI").AsString(), "QUARTA ALTERADA");
     EXPECT_EQ(Lista(f), std::vector<std::string>{"QUARTA ALTERADA"});
+}
+
+// Another user's save holds the measures' key counter longer than the
+// click's limit (2 s): Salvar is answered within it, saying that another
+// user is saving such a record now; the edit stays as typed, nothing is
+// stored, and Salvar once the other save ended stores it once.
+TEST_F(ProvidenciasTest, ASaveQueuedOnTheCounterIsToldSoWithinTheLimit) {
+    constexpr int kLimite = 2;
+    s.Run([&] { dm().Conexao.Params().statement_timeout_seconds = kLimite; });
+    ExecMain("INSERT INTO PK (TABELA, ID) VALUES ('ZQ_TBPROV', 14)");
+    auto gravadas = [&] { return QueryMain("SELECT 1 FROM ZQ_TBPROV WHERE PV_DESCRI = 'COLETA DE AMOSTRA'").rows.size(); };
+    s.Click(f.btnIncluir);
+    s.Type(descricao(), "coleta de amostra");
+    {
+        testing::SoltaNoPrazo outra(testing::Trava::DoContador({.database = dbs.Paths().main}, "ZQ_TBPROV"),
+                                    std::chrono::seconds(kLimite + 20));
+        const auto inicio = std::chrono::steady_clock::now();
+        s.Click(f.btnSalvar);
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(kLimite * 1000 + 500));
+        EXPECT_EQ(Mensagens(), std::vector<std::string>{
+                                   "Ocorreram Problemas...\n\n[Server error: 6191] Erro ao gerar identificador de registro!\n-> "
+                                   "Outro usuário está salvando agora um registro deste mesmo tipo. Aguarde alguns instantes "
+                                   "e salve novamente."});
+        EXPECT_TRUE(Editando());
+        EXPECT_EQ(descricao()->Text(), "COLETA DE AMOSTRA");
+        EXPECT_EQ(gravadas(), 0u);
+    }
+    s.Click(f.btnSalvar);
+    EXPECT_EQ(Mensagens(), std::vector<std::string>{"Registro salvo com sucesso!"});
+    EXPECT_EQ(gravadas(), 1u);
 }
 
 TEST_F(ProvidenciasTest, RequiredFieldsStopTheSave) {
