@@ -38,6 +38,18 @@ async function listaPorNome(navegador, primeiro) {
   return { page, form, lista, g };
 }
 
+// The other clerk deletes these rows of his list, one by one, and leaves.
+async function apaga(b, nomes) {
+  for (const nome of nomes) {
+    await b.lista.getByText(nome, { exact: true }).click();
+    await b.lista.locator('.tabulator-row.tv-current', { hasText: nome }).waitFor();
+    await b.form.locator('[data-name="btnExcluir"]').click();
+    await b.page.getByRole('button', { name: 'Sim' }).click();
+    await b.lista.getByText(nome, { exact: true }).waitFor({ state: 'detached' });
+  }
+  await b.page.close();
+}
+
 const numero = (nome) => Number(/^ZZ LISTA (\d{4})$/.exec(nome)?.[1]);
 
 test('a page turned after another session deleted rows goes on from the rows shown', async () => {
@@ -53,14 +65,7 @@ test('a page turned after another session deleted rows goes on from the rows sho
 
   // The other clerk deletes the three that sort first.
   const b = await listaPorNome(rig.browsers[1], '00 LISTA 1');
-  for (const nome of ['00 LISTA 1', '00 LISTA 2', '00 LISTA 3']) {
-    await b.lista.getByText(nome, { exact: true }).click();
-    await b.lista.locator('.tabulator-row.tv-current', { hasText: nome }).waitFor();
-    await b.form.locator('[data-name="btnExcluir"]').click();
-    await b.page.getByRole('button', { name: 'Sim' }).click();
-    await b.lista.getByText(nome, { exact: true }).waitFor({ state: 'detached' });
-  }
-  await b.page.close();
+  await apaga(b, ['00 LISTA 1', '00 LISTA 2', '00 LISTA 3']);
 
   // The next page: the names after the last one seen, to the end, and the new count.
   const seguinte = await a.g.apos('next');
@@ -184,14 +189,7 @@ test('a short list in a title\'s order goes on from the rows shown when another 
 
   // The other clerk deletes the three that sort first.
   const b = await agentesPorNome(rig.browsers[1]);
-  for (const nome of ['AGENTE ÁGUIA 18', 'AGENTE ÁGUIA 27', 'AGENTE ÁGUIA 36']) {
-    await b.lista.getByText(nome, { exact: true }).click();
-    await b.lista.locator('.tabulator-row.tv-current', { hasText: nome }).waitFor();
-    await b.form.locator('[data-name="btnExcluir"]').click();
-    await b.page.getByRole('button', { name: 'Sim' }).click();
-    await b.lista.getByText(nome, { exact: true }).waitFor({ state: 'detached' });
-  }
-  await b.page.close();
+  await apaga(b, ['AGENTE ÁGUIA 18', 'AGENTE ÁGUIA 27', 'AGENTE ÁGUIA 36']);
 
   // On to the end, then back to the first page.
   while (vistas.length < 12) {
