@@ -237,8 +237,7 @@ void TdmTolv::DentroDaGravacao(std::string_view tabela) const {
 
 int64_t TdmTolv::TransacaoDaGravacao(std::string_view tabela) {
     DentroDaGravacao(tabela);
-    const auto r = fb::Query(dm.Conexao.Banco(), dm.uMM.TD, "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE");
-    return r.rows.at(0).at(0).AsInteger();
+    return dm.uMM.TD.Serial();
 }
 
 void TdmTolv::ReservaAgendamento(ClientDataSet& delta) {

@@ -253,6 +253,21 @@ TEST_F(FirebirdTest, RollbackAndErrors) {
     }
 }
 
+// The number a transaction is told is the one its statements see, and two
+// open transactions have two.
+TEST_F(FirebirdTest, ATransactionsSerialIsTheEnginesCurrentTransaction) {
+    auto a = att.StartTransaction();
+    auto b = att.StartTransaction();
+    const auto current = [&](Transaction& tr) {
+        return Query(att, tr, "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE").rows.at(0).at(0).AsInteger();
+    };
+    EXPECT_EQ(a.Serial(), current(a));
+    EXPECT_EQ(b.Serial(), current(b));
+    EXPECT_NE(a.Serial(), b.Serial());
+    a.Commit();
+    EXPECT_THROW(a.Serial(), DatabaseError);
+}
+
 // A transaction whose waits are bounded (3 s): a write meeting a row
 // another transaction holds waits for it no longer than that (the engine's
 // time-out, a second short of it), fails as a conflict and not as a lost

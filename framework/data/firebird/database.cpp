@@ -1048,6 +1048,7 @@ struct Transaction::Impl {
     Params witness_params;
     std::unordered_set<std::string> vacated;  //!< see Transaction::Vacated, by RowName
     std::vector<std::string> written;  //!< tables its statements wrote, told to TableChanges at the commit
+    int64_t serial = 0;                //!< see Transaction::Serial; 0 until asked
 
     void Wrote(const std::string& table) {
         if (std::find(written.begin(), written.end(), table) == written.end()) written.push_back(table);
@@ -1380,6 +1381,29 @@ void Transaction::Vacated(const std::string& query, const Params& params) {
         m->witness_params = {};
     }
     m->vacated.insert(std::move(name));
+}
+
+int64_t Transaction::Serial() {
+    if (!Active())
+        throw DatabaseError("transaction is not active");
+    if (m->serial)
+        return m->serial;
+    // An information item, not a statement: no prepare nor fetch in the
+    // save's span for a number the engine already holds.
+    const unsigned char items[] = {isc_info_tra_id, isc_info_end};
+    unsigned char answer[32] = {};
+    Status st;
+    Bounded(m->lease, [&] {
+        m->tra->getInfo(&st, sizeof items, items, sizeof answer, answer);
+        st.Check();
+    }, true, m->CallBound());
+    if (answer[0] != isc_info_tra_id)
+        throw DatabaseError("the server did not tell the transaction's number");
+    const auto length = static_cast<short>(isc_portable_integer(answer + 1, 2));
+    if (length <= 0 || length > 8 || 3 + length > int(sizeof answer))
+        throw DatabaseError("the server did not tell the transaction's number");
+    m->serial = isc_portable_integer(answer + 3, length);
+    return m->serial;
 }
 
 void Transaction::Prepare() {

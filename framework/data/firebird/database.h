@@ -183,6 +183,8 @@ public:
     //! What is left of its wait_limit_seconds (maybe nothing, or less);
     //! none when it has no such bound.
     std::optional<std::chrono::steady_clock::duration> WaitLeft() const;
+    //! The engine's number for it (CURRENT_TRANSACTION), asked once.
+    int64_t Serial();
     //! First phase of a commit over several databases: after it, the
     //! engine holds the changes ready, so the commit can hardly fail; a
     //! failure here (commit triggers included) leaves the transaction to
