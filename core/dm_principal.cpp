@@ -818,21 +818,32 @@ void Tdm::GravaLog(const Value& usuario, std::string_view acao, const Value& tab
     tr.Commit();
 }
 
+const std::vector<std::string>& Tdm::ChavesDoLog(ConexaoBanco& banco, const std::string& tabela) {
+    // A table's key does not change while the program runs: asked once per
+    // database, not in every save's span while the unit's counter is held.
+    auto chave = std::make_pair(banco.Params().database, tabela);
+    if (const auto it = m_chaves_log.find(chave); it != m_chaves_log.end()) return it->second;
+    const DataPacket pk = QueryIn(banco.Banco(), SaveDe(banco), kQrPK, {{"TABELA", tabela}});
+    size_t campo = 0;
+    for (size_t i = 0; i < pk.fields.size(); ++i)
+        if (pk.fields[i].name == "CAMPO") campo = i;
+    std::vector<std::string> campos;
+    for (const auto& row : pk.rows) campos.push_back(TrimText(row[campo].AsString()));
+    return m_chaves_log.emplace(std::move(chave), std::move(campos)).first->second;
+}
+
 void Tdm::Log(std::string_view _Usuario, std::string_view _Tabela, ClientDataSet& _DataSet, UpdateKind _UpdateKind,
               ConexaoBanco* chaves) {
     const std::string T = fw::util::AsciiUpper(TrimText(_Tabela));
     ConexaoBanco& banco = chaves ? *chaves : Conexao;
     std::vector<std::string> lines;
 
-    const DataPacket pk = QueryIn(banco.Banco(), SaveDe(banco), kQrPK, {{"TABELA", T}});
-    if (pk.rows.empty()) {
+    const std::vector<std::string>& campos = ChavesDoLog(banco, T);
+    if (campos.empty()) {
         lines.push_back("Tabela não existe... Erro no processo de LOG");
     } else {
-        size_t campo = 0;
-        for (size_t i = 0; i < pk.fields.size(); ++i)
-            if (pk.fields[i].name == "CAMPO") campo = i;
         std::vector<Field*> keys;
-        for (const auto& row : pk.rows) keys.push_back(&_DataSet.FieldByName(TrimText(row[campo].AsString())));
+        for (const auto& campo : campos) keys.push_back(&_DataSet.FieldByName(campo));
         std::string line;
         if (_UpdateKind != UpdateKind::Insert) {
             line = "Old PK:";

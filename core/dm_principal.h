@@ -338,6 +338,8 @@ private:
                   const std::string& texto);
     //! The transaction a statement on `cnx` runs in: the open save, else a fresh one.
     fw::data::fb::Transaction* SaveDe(ConexaoBanco& cnx);
+    //! The key columns of `tabela` in `banco`'s database (none: no such table).
+    const std::vector<std::string>& ChavesDoLog(ConexaoBanco& banco, const std::string& tabela);
 
     //! Gives `destino` the rows of `sql` through dspGet_Data, leaving every runner as it is.
     void CopiaConsulta(fw::data::ClientDataSet& destino, const std::string& sql, const fw::data::Params& params);
@@ -355,6 +357,8 @@ private:
     Unidade m_unidade;
     bool m_atribuiu_eventos = false;               //!< hooks wired in this session
     std::map<int64_t, int> m_chaves_anexo;         //!< temporary -> drawn document key
+    //! (database, table) -> its key columns, for the audit rows
+    std::map<std::pair<std::string, std::string>, std::vector<std::string>> m_chaves_log;
 };
 
 //! The next key of `tabela`, drawn inside the open save transaction (a save
