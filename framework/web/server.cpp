@@ -26,6 +26,7 @@
 #include <tuple>
 #include <vector>
 
+#include "framework/util/worker_pool.h"
 #include "framework/web/application.h"
 #include "framework/web/listen.h"
 
@@ -549,7 +550,7 @@ struct Server::Impl {
         sweeper->expires_after(kSweepInterval);
         sweeper->async_wait([this](beast::error_code ec) {
             if (ec) return;
-            net::post(*workers, [this] {
+            workers->Post([this] {
                 const size_t n = app.SweepIdleSessions();
                 if (n) spdlog::info("{} sessão(ões) ociosa(s) encerrada(s)", n);
                 app.ReturnFreedMemory();
@@ -583,7 +584,7 @@ struct Server::Impl {
     std::optional<tcp::acceptor> acceptor;
     std::optional<Timer> sweeper;
     std::optional<Timer> accept_pause;
-    std::optional<net::thread_pool> workers;
+    std::optional<fw::util::WorkerPool> workers;
     std::vector<std::thread> threads;
     uint16_t port = 0;
     bool started = false;
@@ -618,7 +619,7 @@ void Server::Start() {
     Listen(*d.acceptor, cfg.address, cfg.port);
     d.port = d.acceptor->local_endpoint().port();
     d.workers.emplace(size_t(cfg.workers > 0 ? cfg.workers : std::max(4, 2 * n)));
-    d.app.SetRunner([&d](std::function<void()> job) { net::post(*d.workers, std::move(job)); });
+    d.app.SetRunner([&d](std::function<void()> job) { d.workers->Post(std::move(job)); });
     d.sweeper.emplace(d.contexts.front()->get_executor());
     d.accept_pause.emplace(d.contexts.front()->get_executor());
     d.counters.room = [&d] { net::post(*d.contexts.front(), [&d] { d.AcceptWhenRoom(); }); };
@@ -668,7 +669,7 @@ bool Server::Stop() {
         if (t.joinable()) t.join();
     // The threads are gone: what is left of the connections is closed from here.
     for (auto& c : d.counters.live.All()) c->CloseNow();
-    d.workers->join();
+    d.workers->Join();
     d.app.SetRunner(nullptr);
     return done;
 }
