@@ -22,10 +22,13 @@ namespace tolv {
 
 //! The program on the server's databases, serving once its portal answers.
 struct ProgramaNoServidor {
-    //! `dados`: more lines of the settings' [Dados] section.
-    explicit ProgramaNoServidor(const BancosNoServidor& b, const std::string& dados = "")
+    //! `dados`: more lines of the settings' [Dados] section; `ambiente`: more
+    //! variables of its environment (TOLV_SERVIDOR_THREADS=1).
+    explicit ProgramaNoServidor(const BancosNoServidor& b, const std::string& dados = "",
+                                std::vector<std::string> ambiente = {})
         : porta(PortaLivre()),
-          programa(ComDados(b.Ini(dir, porta), dados), dir.File("programa.log"), {"TOLV_DADOS_SENHA=" + b.senha}) {
+          programa(ComDados(b.Ini(dir, porta), dados), dir.File("programa.log"),
+                   ComSenha(std::move(ambiente), b.senha)) {
         for (int i = 0; i < 300 && programa.Vivo(); ++i) {
             const badinput::Resposta r = badinput::Pedido(porta, "GET", "/");
             if (r.status == 200) {
@@ -35,6 +38,10 @@ struct ProgramaNoServidor {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         EXPECT_FALSE(portal.empty()) << programa.Saida();
+    }
+    static std::vector<std::string> ComSenha(std::vector<std::string> ambiente, const std::string& senha) {
+        ambiente.push_back("TOLV_DADOS_SENHA=" + senha);
+        return ambiente;
     }
     static std::string ComDados(const std::string& ini, const std::string& dados) {
         std::string texto = LeArquivo(ini);

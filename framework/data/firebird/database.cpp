@@ -27,6 +27,7 @@
 #include "framework/data/firebird/sql_text.h"
 #include "framework/data/firebird/wait_limit.h"
 #include "framework/data/table_changes.h"
+#include "framework/util/worker_pool.h"
 
 namespace fw::data::fb {
 
@@ -495,6 +496,9 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode,
     // library's own connect limit no longer holds).
     const bool remote = OnServer(params.database);
     const auto learnt = remote ? std::make_shared<detail::ServerSocket>() : nullptr;
+    std::optional<fw::util::BlockingWait> waiting;  // as in BoundedCall
+    if (remote)
+        waiting.emplace();
     bool expired = false, by_stop = wait.by_stop;
     {
         if (remote && wait.seconds > 0)
@@ -718,6 +722,11 @@ decltype(auto) BoundedCall(const Physical& p, Outages* outages, ReachWatch* reac
     const bool closed_before = p.aborted;  // its loss was told when it was found
     const auto start = std::chrono::steady_clock::now();
     detail::WaitLimit limit = p.Watch(within);
+    // A server may keep the call waiting up to its limit: meanwhile the
+    // worker's turn goes to other users' work.
+    std::optional<fw::util::BlockingWait> waiting;
+    if (OnServer(p.database))
+        waiting.emplace();
     try {
         AnsweredOnReturn answered(answer ? reach : nullptr, p.database);
         return call();
