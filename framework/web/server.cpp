@@ -261,10 +261,13 @@ public:
                 // (its body still arriving, say) has not begun, so OnRead
                 // refuses it now instead of waiting for the rest. A read
                 // already done is not undone: OnRead refuses what it brought.
-                m_refuse = !BetweenRequests();
+                m_refuse = m_refuse || !BetweenRequests();
                 beast::error_code ignored;
                 Lowest().cancel(ignored);
-                return;
+                // A read whose last part is done but not yet handled has
+                // nothing pending to cancel and reads on: the timer ends it.
+                m_deadline = Clock::now() + kStopReadGrace;
+                return ArmTimer();
             }
             case Phase::Application: m_keep_alive = false; return;  // answered, then closed
             // Written as its head said: closed, or, told it stays, its
