@@ -217,7 +217,11 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
     CnxLog.Params().password = acesso.senha_log;
     // One view of the servers for the three: a click that found the main
     // database's server silent does not wait for it again on the log's.
-    auto perdas = acesso.acao ? std::make_shared<fb::Outages>(acesso.acao) : nullptr;
+    // Their calls in one click share one limit, the longer of the two.
+    const auto espera = acesso.tempo_conexao > 0 && acesso.tempo_comando > 0
+                            ? std::chrono::seconds(std::max(acesso.tempo_conexao, acesso.tempo_comando))
+                            : std::chrono::seconds(0);
+    auto perdas = acesso.acao ? std::make_shared<fb::Outages>(acesso.acao, espera) : nullptr;
     for (ConexaoBanco* c : {&Conexao, &CnxLog, &CnxFoto}) {
         c->Params().connect_timeout_seconds = acesso.tempo_conexao;
         c->Params().statement_timeout_seconds = acesso.tempo_comando;
@@ -460,6 +464,10 @@ ClientDataSet* Tdm::cdsUA() {
 ClientDataSet* Tdm::cdsUA_Serv() {
     cdsUA();
     return m_ua_serv;
+}
+
+void Tdm::AcaoLonga() {
+    if (const auto& perdas = Conexao.Params().outages) perdas->LongWork();
 }
 
 void Tdm::CarregaCliente() {

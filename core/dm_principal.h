@@ -175,6 +175,9 @@ public:
     //! NOMEFANTASIA and CNES of the chosen unit as text; empty when not found.
     const std::string& NomeUnidade() const { return m_unidade.nome; }
     const std::string& CnesUnidade() const { return m_unidade.cnes; }
+    //! The running click is a print: its reads of the databases may take
+    //! longer than one limit together, so each keeps its own.
+    void AcaoLonga();
     //! Loads the municipality header into cdsCliente unless it is open.
     void CarregaCliente();
     //! Opens cdsLogo unless it is open.

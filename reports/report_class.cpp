@@ -160,6 +160,7 @@ void TReportClass::LigaPipelinesSessao(rep::Report& RELATORIO) {
 
 void TReportClass::Rel_GerarRelatorioImpressao(std::string_view ARQUIVONOME, rep::Report& RELATORIO,
                                                std::string_view, std::string_view) {
+    m_dm.AcaoLonga();
     m_dm.CarregaCliente();
     m_dm.cdsUA();  // the unit's header is read by its first print
     try {

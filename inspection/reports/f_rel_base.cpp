@@ -92,6 +92,7 @@ void TfrmRelBase::btnImprimirClick() {
     const std::optional<std::string> sql = MontaSQL(params);
     if (!sql) return;
     Tdm& d = dm(GetSession());
+    d.AcaoLonga();  // a report over years of visits reads for long
     TUniClientDataSet& runner = *d.cdsGet_Data;
     runner.Close();
     runner.SetCommandText(*sql);

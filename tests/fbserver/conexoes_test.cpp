@@ -300,5 +300,47 @@ TEST(Conexoes, EveryFormOfANameIsOneServerWhoseCallsEndAtTheirLimit) {
     EXPECT_EQ(log.Texto().find("não foi identificado"), std::string::npos) << log.Texto();
 }
 
+
+// One click waits out the end of a freeze in one call, answered, and meets
+// the next freeze in another: that one ends with what is left of the click's
+// limit, not a whole limit of its own. A print's action is long work: its
+// calls, answered after long, leave the next its whole limit.
+TEST(Conexoes, OneActionsCallsShareOneLimitUnlessItIsLongWork) {
+    constexpr int kLimiteDaAcao = 10;
+    constexpr auto kPrimeira = std::chrono::seconds(6);
+    Servidor s;
+    uint64_t obra = 1;
+    const auto perdas = std::make_shared<fb::Outages>([&] { return obra; }, std::chrono::seconds(kLimiteDaAcao));
+    fb::ConnectParams p = s.Sysdba();
+    p.connect_timeout_seconds = p.statement_timeout_seconds = kLimiteDaAcao;
+    p.outages = perdas;
+    for (const bool longa : {false, true}) {
+        SCOPED_TRACE(longa ? "long work" : "a click");
+        ++obra;
+        auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(p));  // the last one was closed at its limit
+        const auto consulta = [&] {
+            auto tr = att.StartTransaction();
+            fb::Query(att, tr, "SELECT N FROM TRAVA");
+        };
+        if (longa) perdas->LongWork();
+        s.servidor.Freeze();
+        std::thread degelo([&] {
+            std::this_thread::sleep_for(kPrimeira);
+            s.servidor.Thaw();
+        });
+        consulta();  // answered at the thaw
+        degelo.join();
+        s.servidor.Freeze();
+        const auto de = Relogio::now();
+        EXPECT_THROW(consulta(), fb::DatabaseError);
+        const auto levou = Relogio::now() - de;
+        s.servidor.Thaw();
+        if (longa)
+            EXPECT_GE(levou, std::chrono::seconds(kLimiteDaAcao) - std::chrono::milliseconds(500)) << Ms(levou);
+        else
+            EXPECT_LT(levou, std::chrono::seconds(kLimiteDaAcao) - kPrimeira + kFolga / 2) << Ms(levou);
+    }
+}
+
 }  // namespace
 }  // namespace tolv

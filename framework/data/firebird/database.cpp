@@ -444,8 +444,31 @@ void FillConnectBlock(Xpb& dpb, const ConnectParams& p) {
     dpb.Int(isc_dpb_sql_dialect, 3);
 }
 
+//! How long an action's next call to a server may wait: what is left of the
+//! action's waits (Outages::Left), a second at least (an answering server
+//! takes less; a silent one is found by then as by its limit); none unbounded.
+std::optional<std::chrono::steady_clock::duration> ActionShare(const Outages* outages) {
+    auto left = outages ? outages->Left() : std::nullopt;
+    if (left)
+        left = std::max<std::chrono::steady_clock::duration>(*left, std::chrono::seconds(1));
+    return left;
+}
+
+//! Counts a call's time in its action's waits once it ends.
+class ActionWait {
+public:
+    ActionWait(Outages& outages, std::chrono::steady_clock::time_point start) : m_outages(outages), m_start(start) {}
+    ~ActionWait() { m_outages.Waited(std::chrono::steady_clock::now() - m_start); }
+    ActionWait(const ActionWait&) = delete;
+    ActionWait& operator=(const ActionWait&) = delete;
+
+private:
+    Outages& m_outages;
+    std::chrono::steady_clock::time_point m_start;
+};
+
 //! How long a new connection to a server may take: its limit, or what is
-//! left of a stop's time when that is shorter.
+//! left of its action's waits or of a stop's time when that is shorter.
 struct ConnectWait {
     int seconds = 0;       //!< 0: no limit
     bool by_stop = false;  //!< the stop's deadline is the limit
@@ -455,6 +478,11 @@ ConnectWait ConnectWaitOf(const ConnectParams& p) {
     ConnectWait w{p.connect_timeout_seconds, false};
     if (!OnServer(p.database))
         return w;
+    if (const auto share = ActionShare(p.outages.get())) {
+        const int s = int(std::chrono::ceil<std::chrono::seconds>(*share).count());
+        if (w.seconds <= 0 || s < w.seconds)
+            w.seconds = s;
+    }
     if (const auto stop = detail::WaitLimit::StopDeadline()) {
         const auto left = std::chrono::ceil<std::chrono::seconds>(*stop - std::chrono::steady_clock::now()).count();
         if (w.seconds <= 0 || left < w.seconds)
@@ -497,8 +525,11 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode,
     const bool remote = OnServer(params.database);
     const auto learnt = remote ? std::make_shared<detail::ServerSocket>() : nullptr;
     std::optional<fw::util::BlockingWait> waiting;  // as in BoundedCall
+    std::optional<ActionWait> action;
     if (remote)
         waiting.emplace();
+    if (remote && params.outages)
+        action.emplace(*params.outages, start);
     bool expired = false, by_stop = wait.by_stop;
     {
         if (remote && wait.seconds > 0)
@@ -721,11 +752,18 @@ decltype(auto) BoundedCall(const Physical& p, Outages* outages, ReachWatch* reac
     FalhaSeJaPerdido(outages, p.database);
     const bool closed_before = p.aborted;  // its loss was told when it was found
     const auto start = std::chrono::steady_clock::now();
+    const bool remote = OnServer(p.database);
+    std::optional<ActionWait> action;
+    if (remote && outages) {
+        action.emplace(*outages, start);
+        if (const auto share = ActionShare(outages))
+            within = within ? std::min(*within, *share) : *share;
+    }
     detail::WaitLimit limit = p.Watch(within);
     // A server may keep the call waiting up to its limit: meanwhile the
     // worker's turn goes to other users' work.
     std::optional<fw::util::BlockingWait> waiting;
-    if (OnServer(p.database))
+    if (remote)
         waiting.emplace();
     try {
         AnsweredOnReturn answered(answer ? reach : nullptr, p.database);
@@ -1243,6 +1281,12 @@ Transaction Attachment::StartTransaction(const TransactionOptions& options) {
         t.m->lease = std::move(lease);
         return t;
     }
+    Lease lease(m);  // a new connection's wait counts in the action's, below
+    // Its waits are no longer than what is left of its action's (a click
+    // that waited out a frozen server before it began has less).
+    int wait_limit = options.wait_limit_seconds;
+    if (const auto share = wait_limit > 0 ? ActionShare(lease.Reach()) : std::nullopt)
+        wait_limit = std::min<int>(wait_limit, int(std::chrono::ceil<std::chrono::seconds>(*share).count()));
     Xpb tpb(IXpbBuilder::TPB);
     if (options.isolation == Isolation::ReadCommitted) {
         tpb.Tag(isc_tpb_read_committed);
@@ -1256,8 +1300,8 @@ Transaction Attachment::StartTransaction(const TransactionOptions& options) {
         // The engine ends a wait of N seconds within its Nth second: one
         // second short of the bound, it ends before the call's own limit.
         int timeout = options.lock_timeout_seconds;
-        if (options.wait_limit_seconds > 0) {
-            const int bound = std::max(1, options.wait_limit_seconds - 1);
+        if (wait_limit > 0) {
+            const int bound = std::max(1, wait_limit - 1);
             timeout = timeout > 0 ? std::min(timeout, bound) : bound;
         }
         if (timeout > 0)
@@ -1265,7 +1309,6 @@ Transaction Attachment::StartTransaction(const TransactionOptions& options) {
         lock_timeout = timeout;
     }
     tpb.Tag(options.read_only ? isc_tpb_read : isc_tpb_write);
-    Lease lease(m);
     Status st;
     ITransaction* tra = Bounded(lease, [&] {
         ITransaction* t = lease.Att()->startTransaction(&st, tpb.Length(), tpb.Buffer());
@@ -1276,7 +1319,7 @@ Transaction Attachment::StartTransaction(const TransactionOptions& options) {
     t.m = std::make_unique<Transaction::Impl>();
     t.m->tra = tra;
     t.m->lease = std::move(lease);
-    t.m->wait_limit = options.wait_limit_seconds;
+    t.m->wait_limit = wait_limit;
     t.m->lock_timeout = lock_timeout;
     return t;
 }

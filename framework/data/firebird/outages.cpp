@@ -19,7 +19,33 @@ std::string Outages::ServerOf(const std::string& database) {
 void Outages::Follow(uint64_t work) const {
     if (work == m_found_in) return;
     m_dead.clear();
+    m_waited = {};
+    m_long = false;
     m_found_in = work;
+}
+
+std::optional<std::chrono::steady_clock::duration> Outages::Left() const {
+    if (m_budget <= std::chrono::steady_clock::duration::zero()) return std::nullopt;
+    const uint64_t work = m_work ? m_work() : 0;
+    std::lock_guard lock(m_mutex);
+    Follow(work);
+    if (m_long) return std::nullopt;
+    return m_budget - m_waited;
+}
+
+void Outages::Waited(std::chrono::steady_clock::duration d) {
+    if (m_budget <= std::chrono::steady_clock::duration::zero()) return;
+    const uint64_t work = m_work ? m_work() : 0;
+    std::lock_guard lock(m_mutex);
+    Follow(work);
+    m_waited += d;
+}
+
+void Outages::LongWork() {
+    const uint64_t work = m_work ? m_work() : 0;
+    std::lock_guard lock(m_mutex);
+    Follow(work);
+    m_long = true;
 }
 
 std::optional<DatabaseError> Outages::Failure(const std::string& database) const {

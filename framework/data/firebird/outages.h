@@ -6,7 +6,13 @@
 // per call. Once a call was cut off at its limit, or found its connection
 // lost, every later call there within the same work fails at once with the
 // same error, so the work waits out one limit at most.
+// A call that waited and was answered does not fail the rest, but its wait
+// counts: the work's calls to servers share one limit (`budget`), so a click
+// that waited out the end of one freeze meets the next with only what is left.
+// Long work (a print: its reads may take longer than one limit together) is
+// told so and each of its calls keeps its own limit.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,7 +28,10 @@ class Outages {
 public:
     //! `work` numbers the piece of work running now (a session's event); a
     //! server found dead in one is asked again in the next.
-    explicit Outages(std::function<uint64_t()> work) : m_work(std::move(work)) {}
+    //! `budget`: how long all the calls of one piece of work may wait for
+    //! servers together (zero: each call its own limit only).
+    explicit Outages(std::function<uint64_t()> work, std::chrono::steady_clock::duration budget = {})
+        : m_work(std::move(work)), m_budget(budget) {}
 
     //! The error a call to `database` repeats at once in the running work;
     //! none when it may be called.
@@ -31,6 +40,14 @@ public:
     //! `server_silent`: its server did not answer in time, so every database
     //! on that server fails too (a frozen server freezes them all).
     void Found(const std::string& database, const DatabaseError& error, bool server_silent);
+
+    //! What is left of the running work's budget (maybe nothing, or less);
+    //! none when it has none or is long work.
+    std::optional<std::chrono::steady_clock::duration> Left() const;
+    //! A call of the running work to a server took `d`.
+    void Waited(std::chrono::steady_clock::duration d);
+    //! The running work is long work: its calls are not held to the budget.
+    void LongWork();
 
     //! The server `database` is on (ServerKey): the address its last attach
     //! reached (so two names of one server are one, loopback of either
@@ -45,6 +62,9 @@ private:
     mutable std::mutex m_mutex;
     mutable uint64_t m_found_in = 0;                       //!< the work the entries belong to
     mutable std::map<std::string, DatabaseError> m_dead;   //!< database, or "server " + server -> its error
+    const std::chrono::steady_clock::duration m_budget;
+    mutable std::chrono::steady_clock::duration m_waited{};  //!< by the calls of m_found_in
+    mutable bool m_long = false;                             //!< m_found_in is long work
 };
 
 }  // namespace fw::data::fb
