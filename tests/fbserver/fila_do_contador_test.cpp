@@ -1,6 +1,6 @@
 // Users saving new measures while another save holds the key counter they
-// all draw from, on a private Firebird server with limits of 2 s that also
-// stops answering (SIGSTOP) under them. A save queued on the counter waits
+// all draw from, on a private Firebird server that also stops answering
+// (SIGSTOP) under them. A save queued on the counter waits
 // no longer than its limit, whether the server answers meanwhile or not,
 // and also when the server goes silent after the save's turn came: each
 // click is answered within its limit (and a margin for a busy machine),
@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <iostream>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/fbserver/salvamentos_presos.h"
@@ -133,6 +137,113 @@ TEST_F(FilaDoContador, ASaveQueuedOnTheCounterIsAnsweredWithinItsLimitThroughFre
         }
     }
     EXPECT_EQ(Gravadas(b, "FILA "), todas);
+}
+
+//! Once `quantas` measures starting with "FILA " are stored (or a minute passed); how many are.
+size_t EsperaGravadas(const BancosNoServidor& b, size_t quantas) {
+    size_t n = 0;
+    for (const auto ate = Relogio::now() + std::chrono::seconds(60); (n = Gravadas(b, "FILA ").size()) < quantas && Relogio::now() < ate;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return n;
+}
+
+// Twenty users saving new measures with no pause, limits of 5 s to connect
+// and 10 s a click, while the server stops answering 13 s three times: no
+// click is answered later than its limit (and the margin), no save told
+// failed is stored, and the saves go on once the server is back.
+TEST(FilaSobCongelamentos, TwentyUsersSavingThroughThreeLongFreezesAreAnsweredInTimeAndToldTrue) {
+    constexpr size_t kMuitos = 20;
+    constexpr auto kComando = std::chrono::seconds(10);
+    constexpr auto kCongelado = std::chrono::seconds(13);
+    BancosNoServidor b;
+    ProgramaNoServidor p{b, "TempoLimiteConexao=5\nTempoLimiteComando=10\n"};
+    SemeiaContador(b);
+    const std::string link = p.Link("admin");
+    std::vector<std::unique_ptr<badinput::Aba>> abas;
+    for (size_t i = 0; i < kMuitos; ++i) {
+        abas.push_back(std::make_unique<badinput::Aba>(p.porta));
+        Entra(*abas.back(), link);
+        AbreInclusao(*abas.back());
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+
+    struct Clique {
+        std::string descricao;  //!< typed before Salvar; empty: the Incluir after a save
+        Relogio::duration levou{};
+        badinput::Passo passo;
+    };
+    std::vector<std::vector<Clique>> cliques(kMuitos);
+    std::atomic<bool> parar{false};
+    const auto clica = [](badinput::Aba& aba, Clique& c) {
+        const auto de = Relogio::now();
+        fw::web::Json valores = fw::web::Json::object();
+        if (!c.descricao.empty()) valores[std::to_string(aba.Id("dbePV_DESCRI"))] = {{"Text", c.descricao}};
+        c.passo = badinput::Executa(aba, "click", aba.Id(c.descricao.empty() ? "btnIncluir" : "btnSalvar"), valores);
+        c.levou = Relogio::now() - de;
+        return c.passo.status == 200;
+    };
+    std::vector<std::thread> usuarios;
+    for (size_t u = 0; u < kMuitos; ++u)
+        usuarios.emplace_back([&, u] {
+            for (int k = 1; !parar; ++k) {
+                Clique& salva = cliques[u].emplace_back(Clique{"FILA " + std::to_string(u + 1) + "-" + std::to_string(k)});
+                if (!clica(*abas[u], salva)) return;
+                if (!std::count(salva.passo.mensagens.begin(), salva.passo.mensagens.end(), kSalvo)) continue;
+                // A new record once the server answers (an Incluir that met a freeze is told so).
+                do {
+                    if (!clica(*abas[u], cliques[u].emplace_back())) return;
+                } while (!cliques[u].back().passo.mensagens.empty() && !parar);
+            }
+        });
+    // Each freeze comes once the saves flow: every user stored one more meanwhile.
+    size_t gravadas = 0;
+    for (int congelamento = 0; congelamento < 3; ++congelamento) {
+        gravadas = EsperaGravadas(b, gravadas + kMuitos);
+        b.servidor.Freeze();
+        std::this_thread::sleep_for(kCongelado);
+        b.servidor.Thaw();
+    }
+    const size_t antes = gravadas;
+    gravadas = EsperaGravadas(b, gravadas + kMuitos);
+    EXPECT_GE(gravadas, antes + kMuitos) << "the saves did not go on once the server was back";
+    parar = true;
+    for (std::thread& t : usuarios) t.join();
+
+    const std::vector<std::string> guardadas = Gravadas(b, "FILA ");
+    const std::set<std::string> unicas(guardadas.begin(), guardadas.end());
+    EXPECT_EQ(unicas.size(), guardadas.size()) << "a measure stored twice";
+    Relogio::duration pior{};
+    size_t recusadas = 0, total = 0;
+    for (size_t u = 0; u < kMuitos; ++u)
+        for (const Clique& c : cliques[u]) {
+            SCOPED_TRACE(c.descricao.empty() ? "Incluir of user " + std::to_string(u + 1) : c.descricao);
+            ++total;
+            pior = std::max(pior, c.levou);
+            EXPECT_EQ(c.passo.status, 200) << c.passo.corpo;
+            EXPECT_LE(c.levou, kComando + std::chrono::seconds(2)) << "answered past its limit";
+            if (c.descricao.empty()) continue;
+            const std::string disse = ::testing::PrintToString(c.passo.mensagens);
+            const bool gravada = unicas.count(c.descricao) > 0;
+            if (Diz(disse, kSalvo)) EXPECT_TRUE(gravada) << disse;
+            else if (Diz(disse, kFalha) || Diz(disse, kOcupado)) {
+                ++recusadas;
+                EXPECT_FALSE(gravada) << "told it failed, yet stored: " << disse;
+            } else EXPECT_TRUE(Diz(disse, kIncerta)) << disse;
+        }
+    EXPECT_GT(recusadas, 0u) << "no save met a freeze";
+    // An edit refused last is still on its page: Salvar alone stores it now.
+    for (size_t u = 0; u < kMuitos; ++u) {
+        const Clique& ultimo = cliques[u].back();
+        const std::string disse = ::testing::PrintToString(ultimo.passo.mensagens);
+        if (ultimo.descricao.empty() || !(Diz(disse, kFalha) || Diz(disse, kOcupado))) continue;
+        const badinput::Passo de_novo = badinput::Executa(*abas[u], "click", abas[u]->Id("btnSalvar"));
+        EXPECT_TRUE(Diz(::testing::PrintToString(de_novo.mensagens), kSalvo)) << ultimo.descricao;
+        const std::vector<std::string> agora = Gravadas(b, "FILA ");
+        EXPECT_EQ(std::count(agora.begin(), agora.end(), ultimo.descricao), 1) << "the refused edit was not kept";
+    }
+    std::cout << total << " clicks, " << recusadas << " told not saved, " << guardadas.size()
+              << " measures stored; the slowest answered in "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(pior).count() << " ms\n";
 }
 
 }  // namespace
