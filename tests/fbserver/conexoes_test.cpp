@@ -342,5 +342,38 @@ TEST(Conexoes, OneActionsCallsShareOneLimitUnlessItIsLongWork) {
     }
 }
 
+
+// A save waits out the end of a freeze inside its transaction, answered, and
+// meets the next at its commit: the commit is cut with what is left of the
+// click's limit, and no look for its row on a new connection goes past it.
+TEST(Conexoes, ACommitCutAtTheClicksLimitLooksForItsRowNoLonger) {
+    constexpr int kLimiteDaAcao = 20;
+    constexpr auto kPrimeira = std::chrono::seconds(10);
+    Servidor s;
+    uint64_t obra = 1;
+    const auto perdas = std::make_shared<fb::Outages>([&] { return obra; }, std::chrono::seconds(kLimiteDaAcao));
+    fb::ConnectParams p = s.Sysdba();
+    p.connect_timeout_seconds = p.statement_timeout_seconds = kLimiteDaAcao;
+    p.outages = perdas;
+    auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(p));
+    ++obra;
+    const auto clique = Relogio::now();
+    auto tr = att.StartTransaction({.wait_limit_seconds = kLimiteDaAcao});
+    fb::Execute(att, tr, "UPDATE TRAVA SET N = 7");
+    tr.Witness("SELECT N FROM TRAVA WHERE N = 7", {});
+    s.servidor.Freeze();
+    std::thread degelo([&] {
+        std::this_thread::sleep_for(kPrimeira);
+        s.servidor.Thaw();
+    });
+    fb::Query(att, tr, "SELECT N FROM TRAVA");  // answered at the thaw
+    degelo.join();
+    s.servidor.Freeze();
+    EXPECT_THROW(tr.Commit(), fb::DatabaseError);
+    const auto levou = Relogio::now() - clique;
+    s.servidor.Thaw();
+    EXPECT_LT(levou, std::chrono::seconds(kLimiteDaAcao) + kFolga / 2) << Ms(levou);
+}
+
 }  // namespace
 }  // namespace tolv

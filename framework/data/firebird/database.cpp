@@ -1375,6 +1375,7 @@ void Transaction::Commit() {
     Status st;
     bool sent = false;
     const auto start = std::chrono::steady_clock::now();
+    const auto share = ActionShare(m->lease.Reach());  // what is left of the click's waits
     try {
         Bounded(m->lease, [&] {
             sent = true;
@@ -1390,6 +1391,7 @@ void Transaction::Commit() {
         if (const int limit = m->lease.Phys().wait_limit; limit > 0) {
             auto bound = start + std::chrono::seconds(limit);
             if (const auto within = m->CallBound()) bound = std::min(bound, start + *within);
+            if (share) bound = std::min(bound, start + *share);
             deadline = std::min(deadline.value_or(bound), bound);
         }
         const bool stored = !m->witness.empty() && Stored(m->lease.Login(), m->witness, m->witness_params, deadline);
