@@ -301,6 +301,32 @@ TEST(Conexoes, EveryFormOfANameIsOneServerWhoseCallsEndAtTheirLimit) {
 }
 
 
+//! One user's actions on a server of their own, whose calls share a limit of
+//! `segundos` (and each call has that limit too).
+struct Acoes {
+    explicit Acoes(int segundos)
+        : perdas(std::make_shared<fb::Outages>([this] { return obra; }, std::chrono::seconds(segundos))) {
+        p.connect_timeout_seconds = p.statement_timeout_seconds = segundos;
+        p.outages = perdas;
+    }
+    Servidor s;
+    uint64_t obra = 1;  //!< the action running now
+    std::shared_ptr<fb::Outages> perdas;
+    fb::ConnectParams p = s.Sysdba();
+};
+
+//! Runs `chamada` on the server frozen for `congelado`: it is answered at the thaw.
+template <class F>
+void AtravessaCongelamento(Servidor& s, Relogio::duration congelado, F chamada) {
+    s.servidor.Freeze();
+    std::thread degelo([&] {
+        std::this_thread::sleep_for(congelado);
+        s.servidor.Thaw();
+    });
+    chamada();
+    degelo.join();
+}
+
 // One click waits out the end of a freeze in one call, answered, and meets
 // the next freeze in another: that one ends with what is left of the click's
 // limit, not a whole limit of its own. A print's action is long work: its
@@ -308,33 +334,22 @@ TEST(Conexoes, EveryFormOfANameIsOneServerWhoseCallsEndAtTheirLimit) {
 TEST(Conexoes, OneActionsCallsShareOneLimitUnlessItIsLongWork) {
     constexpr int kLimiteDaAcao = 10;
     constexpr auto kPrimeira = std::chrono::seconds(6);
-    Servidor s;
-    uint64_t obra = 1;
-    const auto perdas = std::make_shared<fb::Outages>([&] { return obra; }, std::chrono::seconds(kLimiteDaAcao));
-    fb::ConnectParams p = s.Sysdba();
-    p.connect_timeout_seconds = p.statement_timeout_seconds = kLimiteDaAcao;
-    p.outages = perdas;
+    Acoes a(kLimiteDaAcao);
     for (const bool longa : {false, true}) {
         SCOPED_TRACE(longa ? "long work" : "a click");
-        ++obra;
-        auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(p));  // the last one was closed at its limit
+        ++a.obra;
+        auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(a.p));  // the last one was closed at its limit
         const auto consulta = [&] {
             auto tr = att.StartTransaction();
             fb::Query(att, tr, "SELECT N FROM TRAVA");
         };
-        if (longa) perdas->LongWork();
-        s.servidor.Freeze();
-        std::thread degelo([&] {
-            std::this_thread::sleep_for(kPrimeira);
-            s.servidor.Thaw();
-        });
-        consulta();  // answered at the thaw
-        degelo.join();
-        s.servidor.Freeze();
+        if (longa) a.perdas->LongWork();
+        AtravessaCongelamento(a.s, kPrimeira, consulta);
+        a.s.servidor.Freeze();
         const auto de = Relogio::now();
         EXPECT_THROW(consulta(), fb::DatabaseError);
         const auto levou = Relogio::now() - de;
-        s.servidor.Thaw();
+        a.s.servidor.Thaw();
         if (longa)
             EXPECT_GE(levou, std::chrono::seconds(kLimiteDaAcao) - std::chrono::milliseconds(500)) << Ms(levou);
         else
@@ -342,38 +357,24 @@ TEST(Conexoes, OneActionsCallsShareOneLimitUnlessItIsLongWork) {
     }
 }
 
-
 // A save waits out the end of a freeze inside its transaction, answered, and
 // meets the next at its commit: the commit is cut with what is left of the
 // click's limit, and no look for its row on a new connection goes past it.
 TEST(Conexoes, ACommitCutAtTheClicksLimitLooksForItsRowNoLonger) {
     constexpr int kLimiteDaAcao = 20;
-    constexpr auto kPrimeira = std::chrono::seconds(10);
-    Servidor s;
-    uint64_t obra = 1;
-    const auto perdas = std::make_shared<fb::Outages>([&] { return obra; }, std::chrono::seconds(kLimiteDaAcao));
-    fb::ConnectParams p = s.Sysdba();
-    p.connect_timeout_seconds = p.statement_timeout_seconds = kLimiteDaAcao;
-    p.outages = perdas;
-    auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(p));
-    ++obra;
+    Acoes a(kLimiteDaAcao);
+    auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(a.p));
+    ++a.obra;
     const auto clique = Relogio::now();
     auto tr = att.StartTransaction({.wait_limit_seconds = kLimiteDaAcao});
     fb::Execute(att, tr, "UPDATE TRAVA SET N = 7");
     tr.Witness("SELECT N FROM TRAVA WHERE N = 7", {});
-    s.servidor.Freeze();
-    std::thread degelo([&] {
-        std::this_thread::sleep_for(kPrimeira);
-        s.servidor.Thaw();
-    });
-    fb::Query(att, tr, "SELECT N FROM TRAVA");  // answered at the thaw
-    degelo.join();
-    s.servidor.Freeze();
+    AtravessaCongelamento(a.s, std::chrono::seconds(10), [&] { fb::Query(att, tr, "SELECT N FROM TRAVA"); });
+    a.s.servidor.Freeze();
     EXPECT_THROW(tr.Commit(), fb::DatabaseError);
     const auto levou = Relogio::now() - clique;
-    s.servidor.Thaw();
+    a.s.servidor.Thaw();
     EXPECT_LT(levou, std::chrono::seconds(kLimiteDaAcao) + kFolga / 2) << Ms(levou);
 }
-
 }  // namespace
 }  // namespace tolv
