@@ -1,5 +1,6 @@
 #include "core/key_counter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 
@@ -60,6 +61,27 @@ int64_t TryDraw(fb::Attachment& att, fb::Transaction& tr, const std::string& tab
     return n == 1 ? k : 0;
 }
 
+//! How long a save waits its turn on a counter when it has no limit of its
+//! own, or holds another counter's turn already (two saves taking two
+//! counters in opposite orders would wait for each other where the engine
+//! cannot see it). Past it the save meets the counter's row in the engine,
+//! which sees such a deadlock.
+constexpr std::chrono::seconds kVezSemLimite{5};
+
+//! The program's saves pass a counter in turn, first come first served,
+//! rather than all waiting on its row in the engine, which wakes them all
+//! at each commit to try again. Saves of other programs still meet the
+//! row's lock.
+void EsperaVez(fb::Transaction& tr, const std::string& tabela) {
+    const auto resta = tr.WaitLeft();
+    const bool outra = tr.Holding();
+    auto espera = std::chrono::steady_clock::duration(resta.value_or(kVezSemLimite));
+    if (outra) espera = std::min<std::chrono::steady_clock::duration>(espera, kVezSemLimite);
+    if (tr.Hold("PK\x1f" + tabela, espera) || !resta || outra) return;
+    spdlog::info("contador {}: ocupado por outra gravação além do tempo limite da ação", tabela);
+    throw KeyCounterError(std::string(kContadorOcupado));
+}
+
 }  // namespace
 
 KeyCounterError::KeyCounterError(const std::string& cause)
@@ -68,6 +90,7 @@ KeyCounterError::KeyCounterError(const std::string& cause)
 int GeraIdentificador(fb::Attachment& att, fb::Transaction& tr, std::string_view tabela) {
     const std::string t = fw::util::AsciiUpper(tabela);
     try {
+        EsperaVez(tr, t);
         for (int tentativa = 0; tentativa < kTentativasGeraIdentificador; ++tentativa) {
             try {
                 if (const int64_t key = TryDraw(att, tr, t)) return static_cast<int>(key);

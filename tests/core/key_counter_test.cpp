@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/key_counter.h"
+#include "framework/util/named_lock.h"
 #include "tests/support/test_databases.h"
 
 namespace tolv {
@@ -164,6 +167,51 @@ TEST_F(KeyCounterTest, ConcurrentDrawsNeverRepeatNorSkip) {
         inicio += kThreads * kDraws;
         EXPECT_EQ(Stored("RUAS").AsInteger(), inicio);
     }
+}
+
+// Saves queued on a counter another save holds draw in the order they came
+// once it commits, whatever order the engine would wake them in.
+TEST_F(KeyCounterTest, SavesQueuedOnTheCounterDrawInTheOrderTheyCame) {
+    Exec("INSERT INTO PK (TABELA, ID) VALUES ('RUAS', 1)");
+    auto holder = att.StartTransaction();
+    ASSERT_EQ(GeraIdentificador(att, holder, "RUAS"), 2);
+
+    const std::string linha = att.Database() + "\x1fPK\x1fRUAS";
+    const auto ate = [&](size_t n) {  // the counter's line holds n, holder included
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (fw::util::NamedLock::Queue(linha) != n)
+            if (std::chrono::steady_clock::now() > limite) return false;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return true;
+    };
+    constexpr int kSaves = 5;
+    std::vector<fb::Attachment> sessoes;
+    for (int i = 0; i < kSaves; ++i) sessoes.push_back(dbs.ConnectMain());
+    std::vector<std::pair<int, int>> chaves;  // (save, key) in the order drawn
+    std::mutex mutex;
+    std::vector<std::thread> saves;
+    for (int i = 0; i < kSaves; ++i) {
+        saves.emplace_back([&, i] {
+            auto tr = sessoes[size_t(i)].StartTransaction({.wait_limit_seconds = 60});
+            const int key = GeraIdentificador(sessoes[size_t(i)], tr, "RUAS");
+            {
+                const std::lock_guard lock(mutex);
+                chaves.emplace_back(i, key);
+            }
+            tr.Commit();
+        });
+        if (!ate(size_t(i) + 2)) {
+            ADD_FAILURE() << "save " << i << " not in line";
+            break;
+        }
+    }
+    EXPECT_TRUE(chaves.empty());
+    holder.Commit();
+    for (auto& t : saves) t.join();
+    std::vector<std::pair<int, int>> esperadas;
+    for (int i = 0; i < kSaves; ++i) esperadas.emplace_back(i, 3 + i);
+    EXPECT_EQ(chaves, esperadas);
+    EXPECT_EQ(Stored("RUAS").AsInteger(), 2 + kSaves);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "framework/data/firebird/sql_text.h"
 #include "framework/data/firebird/wait_limit.h"
 #include "framework/data/table_changes.h"
+#include "framework/util/named_lock.h"
 #include "framework/util/worker_pool.h"
 
 namespace fw::data::fb {
@@ -1096,6 +1097,7 @@ struct Transaction::Impl {
     std::unordered_set<std::string> vacated;  //!< see Transaction::Vacated, by RowName
     std::vector<std::string> written;  //!< tables its statements wrote, told to TableChanges at the commit
     int64_t serial = 0;                //!< see Transaction::Serial; 0 until asked
+    std::vector<fw::util::NamedLock::Held> held;  //!< see Transaction::Hold
 
     void Wrote(const std::string& table) {
         if (std::find(written.begin(), written.end(), table) == written.end()) written.push_back(table);
@@ -1104,6 +1106,7 @@ struct Transaction::Impl {
     void Ended() {
         tra = nullptr;
         lease.Reset();
+        held.clear();  // once the engine let go of its rows too
     }
 
     //! Transaction::WaitLeft.
@@ -1437,6 +1440,40 @@ void Transaction::Vacated(const std::string& query, const Params& params) {
     m->vacated.insert(std::move(name));
 }
 
+bool Transaction::Hold(const std::string& name, std::chrono::steady_clock::duration within) {
+    if (!Active())
+        throw DatabaseError("transaction is not active");
+    const std::string full = m->lease.Phys().database + "\x1f" + name;
+    for (const auto& h : m->held)
+        if (h.Name() == full)
+            return true;
+    const auto start = std::chrono::steady_clock::now();
+    auto taken = fw::util::NamedLock::Take(full, {});
+    if (!taken) {
+        // Its holder waits on a server: meanwhile the worker's turn goes to
+        // other users' work, as in a call there, and the wait counts in the
+        // click's waits on servers. An embedded engine's holder works on this
+        // program's processors: others' work let in would only slow the one
+        // everybody waits for.
+        std::optional<fw::util::BlockingWait> waiting;
+        std::optional<ActionWait> action;
+        if (OnServer(m->lease.Phys().database)) {
+            waiting.emplace();
+            if (Outages* outages = m->lease.Reach())
+                action.emplace(*outages, start);
+        }
+        taken = fw::util::NamedLock::Take(full, within);
+    }
+    if (m->wait_limit > 0)
+        m->queued += std::chrono::steady_clock::now() - start;
+    if (!taken)
+        return false;
+    m->held.push_back(std::move(*taken));
+    return true;
+}
+
+bool Transaction::Holding() const { return m && !m->held.empty(); }
+
 int64_t Transaction::Serial() {
     if (!Active())
         throw DatabaseError("transaction is not active");
@@ -1483,6 +1520,7 @@ void Transaction::CommitRetaining() {
         m->tra->commitRetaining(&st);
         st.Check();
     });
+    m->held.clear();  // its rows are committed: the next one may have them
 }
 
 void Transaction::Rollback() {

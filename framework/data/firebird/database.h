@@ -183,6 +183,14 @@ public:
     //! What is left of its wait_limit_seconds (maybe nothing, or less);
     //! none when it has no such bound.
     std::optional<std::chrono::steady_clock::duration> WaitLeft() const;
+    //! Takes, until it ends, this program's lock `name` on its database:
+    //! another transaction of the program holding it, this one waits its
+    //! turn, no longer than `within` (the time taken from its waits), giving
+    //! its worker's turn away when the database is on a server. False when
+    //! its time ran out.
+    bool Hold(const std::string& name, std::chrono::steady_clock::duration within);
+    //! True while it holds a lock taken by Hold.
+    bool Holding() const;
     //! The engine's number for it (CURRENT_TRANSACTION), asked once.
     int64_t Serial();
     //! First phase of a commit over several databases: after it, the
