@@ -11,6 +11,7 @@
 #include "core/sql_literal.h"
 #include "framework/data/firebird/database.h"
 #include "framework/data/firebird/error_text.h"
+#include "framework/data/firebird/server_address.h"
 #include "framework/util/text.h"
 
 namespace tolv {
@@ -68,11 +69,13 @@ int64_t TryDraw(fb::Attachment& att, fb::Transaction& tr, const std::string& tab
 //! which sees such a deadlock.
 constexpr std::chrono::seconds kVezSemLimite{5};
 
-//! The program's saves pass a counter in turn, first come first served,
-//! rather than all waiting on its row in the engine, which wakes them all
-//! at each commit to try again. Saves of other programs still meet the
-//! row's lock.
-void EsperaVez(fb::Transaction& tr, const std::string& tabela) {
+//! Saves of embedded databases, which no other program opens, pass a
+//! counter in turn, first come first served, rather than all waiting on its
+//! row in the engine, which wakes them all at each commit to try again. On
+//! a server the engine's queue is the one all programs share: saves wait
+//! there, each giving its worker's turn away as any call there does.
+void EsperaVez(fb::Attachment& att, fb::Transaction& tr, const std::string& tabela) {
+    if (fb::OnServer(att.Database())) return;
     const auto resta = tr.WaitLeft();
     const bool outra = tr.Holding();
     auto espera = std::chrono::steady_clock::duration(resta.value_or(kVezSemLimite));
@@ -90,7 +93,7 @@ KeyCounterError::KeyCounterError(const std::string& cause)
 int GeraIdentificador(fb::Attachment& att, fb::Transaction& tr, std::string_view tabela) {
     const std::string t = fw::util::AsciiUpper(tabela);
     try {
-        EsperaVez(tr, t);
+        EsperaVez(att, tr, t);
         for (int tentativa = 0; tentativa < kTentativasGeraIdentificador; ++tentativa) {
             try {
                 if (const int64_t key = TryDraw(att, tr, t)) return static_cast<int>(key);

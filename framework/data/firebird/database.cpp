@@ -1448,22 +1448,7 @@ bool Transaction::Hold(const std::string& name, std::chrono::steady_clock::durat
         if (h.Name() == full)
             return true;
     const auto start = std::chrono::steady_clock::now();
-    auto taken = fw::util::NamedLock::Take(full, {});
-    if (!taken) {
-        // Its holder waits on a server: meanwhile the worker's turn goes to
-        // other users' work, as in a call there, and the wait counts in the
-        // click's waits on servers. An embedded engine's holder works on this
-        // program's processors: others' work let in would only slow the one
-        // everybody waits for.
-        std::optional<fw::util::BlockingWait> waiting;
-        std::optional<ActionWait> action;
-        if (OnServer(m->lease.Phys().database)) {
-            waiting.emplace();
-            if (Outages* outages = m->lease.Reach())
-                action.emplace(*outages, start);
-        }
-        taken = fw::util::NamedLock::Take(full, within);
-    }
+    auto taken = fw::util::NamedLock::Take(full, within);
     if (m->wait_limit > 0)
         m->queued += std::chrono::steady_clock::now() - start;
     if (!taken)

@@ -185,9 +185,8 @@ public:
     std::optional<std::chrono::steady_clock::duration> WaitLeft() const;
     //! Takes, until it ends, this program's lock `name` on its database:
     //! another transaction of the program holding it, this one waits its
-    //! turn, no longer than `within` (the time taken from its waits), giving
-    //! its worker's turn away when the database is on a server. False when
-    //! its time ran out.
+    //! turn, no longer than `within` (the time taken from its waits). False
+    //! when its time ran out.
     bool Hold(const std::string& name, std::chrono::steady_clock::duration within);
     //! True while it holds a lock taken by Hold.
     bool Holding() const;
