@@ -357,6 +357,30 @@ TEST(Conexoes, OneActionsCallsShareOneLimitUnlessItIsLongWork) {
     }
 }
 
+// The same with pooled connections, as the sessions use them: the idle one a
+// new transaction takes is asked first whether it still answers, and that
+// question, met by the next freeze, waits only what is left of the click's
+// limit (and counts in it), not a whole limit of its own.
+TEST(Conexoes, TheCheckOfAPooledConnectionWaitsOnlyWhatIsLeftOfTheClick) {
+    constexpr int kLimiteDaAcao = 10;
+    constexpr auto kPrimeira = std::chrono::seconds(6);
+    Acoes a(kLimiteDaAcao);
+    fb::AttachmentPool pool;
+    auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(a.p), pool);
+    ++a.obra;
+    const auto consulta = [&] {
+        auto tr = att.StartTransaction();
+        fb::Query(att, tr, "SELECT N FROM TRAVA");
+    };
+    AtravessaCongelamento(a.s, kPrimeira, consulta);  // its connection back in the pool, idle
+    a.s.servidor.Freeze();
+    const auto de = Relogio::now();
+    EXPECT_THROW(consulta(), fb::DatabaseError);
+    const auto levou = Relogio::now() - de;
+    a.s.servidor.Thaw();
+    EXPECT_LT(levou, std::chrono::seconds(kLimiteDaAcao) - kPrimeira + kFolga / 2) << Ms(levou);
+}
+
 // A save waits out the end of a freeze inside its transaction, answered, and
 // meets the next at its commit: the commit is cut with what is left of the
 // click's limit, and no look for its row on a new connection goes past it.

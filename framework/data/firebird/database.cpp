@@ -741,6 +741,39 @@ private:
     int m_pending = std::uncaught_exceptions();
 };
 
+//! Around one call to a database. On a server the call waits no longer than
+//! what is left of its action's waits (and `within`), its time counts in
+//! them, and meanwhile the worker's turn goes to other users' work.
+class CallScope {
+public:
+    CallScope(const Physical& p, Outages* outages, std::optional<std::chrono::steady_clock::duration> within)
+        : CallScope(p, OnServer(p.database), outages, within) {}
+
+    const std::chrono::steady_clock::time_point start;
+    detail::WaitLimit limit;
+
+private:
+    CallScope(const Physical& p, bool remote, Outages* outages, std::optional<std::chrono::steady_clock::duration> within)
+        : start(std::chrono::steady_clock::now()),
+          limit(p.Watch(Nearer(within, remote ? ActionShare(outages) : std::nullopt))) {
+        if (!remote)
+            return;
+        if (outages)
+            m_action.emplace(*outages, start);
+        m_waiting.emplace();
+    }
+
+    static std::optional<std::chrono::steady_clock::duration> Nearer(
+        std::optional<std::chrono::steady_clock::duration> a, std::optional<std::chrono::steady_clock::duration> b) {
+        if (a && b)
+            return std::min(*a, *b);
+        return a ? a : b;
+    }
+
+    std::optional<ActionWait> m_action;
+    std::optional<fw::util::BlockingWait> m_waiting;
+};
+
 //! Runs one call on the attachment within its wait limit; a call cut off
 //! there fails as the lost connection it now is, saying why. With
 //! `outages`, a database the running work found lost is not called again,
@@ -752,33 +785,20 @@ decltype(auto) BoundedCall(const Physical& p, Outages* outages, ReachWatch* reac
                            std::optional<std::chrono::steady_clock::duration> within = {}) {
     FalhaSeJaPerdido(outages, p.database);
     const bool closed_before = p.aborted;  // its loss was told when it was found
-    const auto start = std::chrono::steady_clock::now();
-    const bool remote = OnServer(p.database);
-    std::optional<ActionWait> action;
-    if (remote && outages) {
-        action.emplace(*outages, start);
-        if (const auto share = ActionShare(outages))
-            within = within ? std::min(*within, *share) : *share;
-    }
-    detail::WaitLimit limit = p.Watch(within);
-    // A server may keep the call waiting up to its limit: meanwhile the
-    // worker's turn goes to other users' work.
-    std::optional<fw::util::BlockingWait> waiting;
-    if (remote)
-        waiting.emplace();
+    CallScope scope(p, outages, within);
     try {
         AnsweredOnReturn answered(answer ? reach : nullptr, p.database);
         return call();
     } catch (const DatabaseError& e) {
-        const bool silent = limit.Expired();
+        const bool silent = scope.limit.Expired();
         if (!silent && !e.IsConnectionLost())
             throw;
-        DatabaseError failure = silent ? Silent(p, limit) : e;
+        DatabaseError failure = silent ? Silent(p, scope.limit) : e;
         failure.SetDatabase(p.database);
         if (outages && OnServer(p.database))
             outages->Found(p.database, failure, silent);
         if (reach && !closed_before)
-            reach->Lost(p.database, failure, start);
+            reach->Lost(p.database, failure, scope.start);
         throw failure;
     }
 }
@@ -828,24 +848,27 @@ struct AttachmentPool::Impl {
                 it->second.pop_back();
             }
             Status st;
-            const auto start = std::chrono::steady_clock::now();
-            detail::WaitLimit limit = p.Watch();
-            p.att->ping(&st);
-            const bool silent = limit.Expired();
+            {
+                // A call of the action like any other: a frozen server holds
+                // it no longer than what is left of the action's waits.
+                CallScope scope(p, params.outages.get(), std::nullopt);
+                p.att->ping(&st);
+                if (scope.limit.Expired()) {
+                    p.Detach();
+                    const DatabaseError failure = Silent(p, scope.limit);
+                    if (params.outages)
+                        params.outages->Found(params.database, failure, true);
+                    if (params.reach)
+                        params.reach->Lost(params.database, failure, scope.start);
+                    throw failure;
+                }
+            }
             if (!st.Failed()) {
                 if (params.reach)
                     params.reach->Answered(params.database);
                 return p;
             }
             p.Detach();
-            if (silent) {
-                const DatabaseError failure = Silent(p, limit);
-                if (params.outages)
-                    params.outages->Found(params.database, failure, true);
-                if (params.reach)
-                    params.reach->Lost(params.database, failure, start);
-                throw failure;
-            }
         }
         Physical p = Open(params, limits.cache_pages);
         std::lock_guard lock(mutex);
