@@ -48,14 +48,18 @@ TEST(ServidorCongelado, EveryCallUnderWayEndsAtItsLimit) {
     // stops at its first failure, noting when. Its connection is opened
     // before the freeze: only the calls under way then have the short limit.
     std::atomic<int> voltas{0};
+    std::atomic<int> por_conectar{kUsuarios};
     std::atomic<int> acabaram{0};
     std::vector<Clock::time_point> fim(kUsuarios);
     std::vector<std::string> erro(kUsuarios);
     std::vector<std::thread> usuarios;
     for (int i = 0; i < kUsuarios; ++i)
         usuarios.emplace_back([&, i] {
+            bool conectou = false;
             try {
                 auto att = Attachment::Connect(ComFolgaNaEntrada(params));
+                conectou = true;
+                --por_conectar;
                 for (;;) {
                     auto tr = att.StartTransaction();
                     Execute(att, tr, "UPDATE CONTA SET N = N + 1 WHERE ID = :I", {{"I", Value(int64_t{i})}});
@@ -65,14 +69,18 @@ TEST(ServidorCongelado, EveryCallUnderWayEndsAtItsLimit) {
                 }
             } catch (const DatabaseError& e) {
                 erro[size_t(i)] = e.what();
+                if (!conectou) --por_conectar;
             }
             fim[size_t(i)] = Clock::now();
             ++acabaram;
         });
-    // Work under way on the connections that opened (a busy machine may
-    // fail some before the freeze: their errors are shown below).
+    // Work under way on every connection, once all opened (a busy machine
+    // may fail some before the freeze: their errors are shown below). The
+    // others may do the rounds before the last connect ends, which would
+    // then meet the freeze with a connect's own limit.
     const auto basta = Clock::now() + std::chrono::seconds(60);
-    while (voltas < 50 * kUsuarios && acabaram < kUsuarios && Clock::now() < basta)
+    while ((voltas < 50 * kUsuarios || por_conectar > 0) && acabaram < kUsuarios &&
+           Clock::now() < basta)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     servidor.Freeze();
     const auto congelado = Clock::now();
