@@ -116,7 +116,8 @@ TEST_F(DmTest, ASaveQueuedOnAHeldCounterWaitsNoLongerThanItsLimit) {
         testing::SoltaNoPrazo outra(testing::Trava::DoContador(principal, "TIPO_ANEXO"), std::chrono::seconds(kLimite + 20));
         const auto inicio = Relogio::now();
         EXPECT_EQ(SalvarDados(*dm, {&tip}), 1);
-        EXPECT_LT(Relogio::now() - inicio, std::chrono::milliseconds(kLimite * 1000 + 500));
+        // The engine tells a lock's time-out in whole seconds: up to one late.
+        EXPECT_LT(Relogio::now() - inicio, std::chrono::seconds(kLimite + 1));
         EXPECT_EQ(erros, std::vector<std::string>{ocupado});
         EXPECT_EQ(gravados(), 0u);
         EXPECT_EQ(tip.ChangeCount(), 1);

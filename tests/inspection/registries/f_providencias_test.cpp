@@ -207,7 +207,8 @@ TEST_F(ProvidenciasTest, ASaveQueuedOnTheCounterIsToldSoWithinTheLimit) {
                                     std::chrono::seconds(kLimite + 20));
         const auto inicio = std::chrono::steady_clock::now();
         s.Click(f.btnSalvar);
-        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(kLimite * 1000 + 500));
+        // The engine tells a lock's time-out in whole seconds: up to one late.
+        EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(kLimite + 1));
         EXPECT_EQ(Mensagens(), std::vector<std::string>{
                                    "Ocorreram Problemas...\n\n[Server error: 6191] Erro ao gerar identificador de registro!\n-> "
                                    "Outro usuário está salvando agora um registro deste mesmo tipo. Aguarde alguns instantes "
