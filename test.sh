@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/setup
 ./scripts/build
-# Three quarters of the processors: past that, more tests at once (the
-# browsers above all) only slow each other down.
-jobs=$(( $(nproc) * 3 / 4 )); [ "$jobs" -ge 1 ] || jobs=1
+# Half the processors: past that, more tests at once (the browsers above
+# all) only slow each other down.
+jobs=$(( $(nproc) / 2 )); [ "$jobs" -ge 1 ] || jobs=1
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600 "$@"
