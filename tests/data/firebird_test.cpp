@@ -270,8 +270,9 @@ TEST_F(FirebirdTest, ATransactionsSerialIsTheEnginesCurrentTransaction) {
 
 // A transaction whose waits are bounded (3 s): a write meeting a row
 // another transaction holds waits for it no longer than that (the engine's
-// time-out, a second short of it), fails as a conflict and not as a lost
-// connection, and the wait spent the bound. One with no bound has no count.
+// time-out, a second short of it, which the engine ends within its next
+// whole second), fails as a conflict and not as a lost connection, and the
+// wait spent the bound. One with no bound has no count.
 TEST_F(FirebirdTest, AWaitOnAHeldRowEndsWithinItsTransactionsBound) {
     {
         auto tr = att.StartTransaction();
@@ -293,7 +294,7 @@ TEST_F(FirebirdTest, AWaitOnAHeldRowEndsWithinItsTransactionsBound) {
         EXPECT_TRUE(e.IsLockConflict()) << e.what();
         EXPECT_FALSE(e.IsConnectionLost());
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(2500));
+    EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
     ASSERT_TRUE(tr.WaitLeft().has_value());
     EXPECT_LE(*tr.WaitLeft(), std::chrono::steady_clock::duration::zero());
     segura.Rollback();
