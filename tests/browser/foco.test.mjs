@@ -1,11 +1,12 @@
 // The keyboard keeps its place: Escape in a grid cell's editor leaves the
 // focus on the grid, and the message after a save, answered with Enter,
 // leaves it on the form's first live button, never on the page itself
-// (where the next Tab would start again at the top).
+// (where the next Tab would start again at the top). Enter and Tab pass the
+// boxes nobody can type into.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { testRig } from './harness.mjs';
-import { entra, abre, novoEstabelecimento, quieta } from './modulo.mjs';
+import { entra, abre, novoEstabelecimento, quieta, anyEnabled } from './modulo.mjs';
 
 const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER' });
 
@@ -51,5 +52,28 @@ test('Enter on the message after a visit is saved leaves the focus on the form\'
   await page.locator('.tv-dialog-overlay').waitFor({ state: 'detached' });
   await quieta(page);
   assert.deepEqual(await foco(page), { nome: 'btnIncluir', pagina: false });
+  await page.close();
+});
+
+test('Enter and Tab pass the read-only boxes of a new visit (the agent\'s and the establishment\'s names)', async () => {
+  const page = await entra(rig.browser, rig.server);
+  const form = await abre(page, ['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas');
+  await form.locator('[data-name="btnIncluir"]').click();
+  await page.waitForFunction(anyEnabled, 'dbeCD_AGENTE');
+  await quieta(page);
+  const passos = ['dtpHR_VISITA', 'cbOrigem', 'dbeCD_AGENTE', 'dbeCD_ESTABELECIMENTO', 'chkCompartilhada'];
+  for (const tecla of ['Enter', 'Tab']) {
+    await form.locator('[data-name="dtpDT_VISITA"] input').focus();
+    const vistos = [];
+    for (let i = 0; i < passos.length; i++) {
+      await page.keyboard.press(tecla);
+      await quieta(page);
+      vistos.push((await foco(page)).nome);
+    }
+    assert.deepEqual(vistos, passos, tecla);
+  }
+  // Still read to a screen reader: in the page, named, only without a stop.
+  const agente = form.locator('[data-name="dbeAGENTE"]');
+  assert.equal(await agente.evaluate((e) => e.readOnly && e.tabIndex), -1);
   await page.close();
 });

@@ -581,7 +581,7 @@ export class Runtime {
     if (!step && nav.handle_tabs && e.key === 'Tab' && !e.ctrlKey && !e.altKey) step = e.shiftKey ? -1 : 1;
     if (!step) return false;
     if (e.key === 'Enter' && (e.target.tagName === 'TEXTAREA' || e.target.tagName === 'BUTTON')) return false;
-    const order = tabOrder(form).filter((c) => c === r || canFocus(c));
+    const order = tabOrder(form, r).filter((c) => c === r || canFocus(c));
     const here = order.indexOf(r);
     if (here < 0) return false;
     e.preventDefault();
@@ -599,14 +599,15 @@ export class Runtime {
 
 // Controls of a form in tab order: siblings by TabOrder (where they were
 // added when it is not set), depth first; a hosted form keeps its own.
-function tabOrder(form) {
+// `from`, the control the key was pressed in, is kept to step on from.
+function tabOrder(form, from) {
   const out = [];
   const walk = (n) => {
     const kids = n.children.map((c, i) => ({ c, i, o: c.props.TabOrder >= 0 ? c.props.TabOrder : i }));
     kids.sort((a, b) => a.o - b.o || a.i - b.i);
     for (const { c } of kids) {
       if (c.kind === 'form') continue;
-      if (c.focusTarget() && c.props.TabStop !== false) out.push(c);
+      if (c.focusTarget() && (c === from || c.isTabStop())) out.push(c);
       walk(c);
     }
   };

@@ -2,6 +2,8 @@
 // server), children, focus, and posting events.
 import { el, colorCss } from '../dom.js';
 
+const TEXT_BOX = 'input:not([type=checkbox]):not([type=radio]):not([type=button]):not([type=file])';
+
 export class Base {
   constructor(rt, id, props) {
     this.rt = rt;
@@ -38,7 +40,7 @@ export class Base {
       case 'Color': s.backgroundColor = colorCss(value); break;
       case 'Left': case 'Top': case 'Width': case 'Height': case 'Align': case 'Anchors':
         this.rt.relayout(); break;
-      case 'TabStop': if (this.input) this.input.tabIndex = value === false ? -1 : 0; break;
+      case 'TabStop': this.showTabStop(); break;
       case 'CssClass': {
         for (const c of (this.extraClasses || [])) this.el.classList.remove(c);
         this.extraClasses = String(value || '').split(/\s+/).filter(Boolean);
@@ -64,7 +66,16 @@ export class Base {
   setReadOnly(ro) {
     if (this.input && 'readOnly' in this.input) this.input.readOnly = ro;
     this.el.classList.toggle('tv-readonly', ro);
+    this.showTabStop();
   }
+
+  // Tab and Enter stop where the user can type. A read-only text box is
+  // passed (a screen reader still reads it); a read-only memo keeps its
+  // stop, its text may need scrolling.
+  isTabStop() {
+    return this.props.TabStop !== false && !(this.props.ReadOnly && this.input?.matches(TEXT_BOX));
+  }
+  showTabStop() { if (this.input) this.input.tabIndex = this.isTabStop() ? 0 : -1; }
 
   addChild(r) { (this.content || this.el).appendChild(r.el); }
   removeChild() {}

@@ -37,6 +37,7 @@ export class ComboRenderer extends Base {
     this.select.hidden = !list;
     this.text.hidden = list;
     this.input = list ? this.select : this.text;
+    this.showTabStop();
   }
   fill() {
     const items = this.props.Items || [];
@@ -66,7 +67,7 @@ export class ComboRenderer extends Base {
       case 'CharCase': this.text.style.textTransform = value === 'upper' ? 'uppercase' : ''; break;
       case 'EmptyText': this.text.placeholder = value || ''; break;
       case 'Enabled': this.select.disabled = this.text.disabled = value === false; super.set(name, value); break;
-      case 'ReadOnly': this.select.disabled = !!value || this.props.Enabled === false; this.text.readOnly = !!value; break;
+      case 'ReadOnly': this.select.disabled = !!value || this.props.Enabled === false; this.text.readOnly = !!value; this.showTabStop(); break;
       default: super.set(name, value);
     }
   }
