@@ -6,9 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { testRig } from './harness.mjs';
-import { entra, abre, quieta, agendaDoAgente06, TELA } from './modulo.mjs';
-
-const ZOOM = { width: 683, height: 384 };
+import { entra, abre, quieta, agendaDoAgente06, TELA, ZOOM } from './modulo.mjs';
 
 const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER', scale: 2 });
 

@@ -1,5 +1,6 @@
 // The layout check the harness runs on every screen, beside axe-core: what a
-// user with a mouse meets on the window on top. `layoutCheck` runs in the page
+// user with a mouse meets on the window on top (and nothing beside it to
+// scroll sideways to). `layoutCheck` runs in the page
 // (it is handed to addInitScript whole, so it uses nothing from outside) and
 // defines `window.__tolvLayoutCheck()`, which returns the findings as texts.
 // Each rule is one entry of RULES: `{ name, check(ctx) }` returning findings;
@@ -123,6 +124,14 @@ export function layoutCheck() {
           ...pagers.filter(([, f]) => !reachable(f)).map(([g]) => `${name(g)} has its pager out of sight and cannot be scrolled to`),
         ];
       },
+    },
+    {
+      // A window fits its controls to its width: what does not fit wraps,
+      // so nothing lies beside the view (a list scrolls sideways in itself).
+      name: 'sideways',
+      check: ({ top }) => [...top.querySelectorAll('.tv-form-body')].filter(shown)
+        .filter((b) => b.scrollWidth > b.clientWidth + EPS)
+        .map((b) => `${formOf(b)} scrolls sideways (${b.scrollWidth} px of content in ${b.clientWidth})`),
     },
     {
       // Every control lies inside the area of its container (window, panel,

@@ -122,6 +122,8 @@ export const pedeAoSair = async (page) => {
 
 // The screen size of the module's users.
 export const TELA = { width: 1366, height: 768 };
+// The same zoomed to 200 % (with a device scale of 2).
+export const ZOOM = { width: 683, height: 384 };
 
 // Types `texto` over what the box holds.
 export async function reescreve(page, box, texto) {

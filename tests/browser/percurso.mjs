@@ -196,12 +196,12 @@ const DIALOGOS = ['frmPesq_Estabelecimento', 'frmDocumentos', 'frmAnexos_Estabel
   'frmEstabelecimento_Importar_Novo', 'frmPesq_Logradouro', 'frmPesq_Bairro', 'frmPesquisa_Simples', 'frmPesq_CNAE',
   'frmVisitas_Agendadas', 'frmRelatorios'];
 
-// Walks every screen of the menu as `login`; returns the windows it showed
-// and checked, so a screen skipped unseen (a button missing, a dialog that
-// never opened) shows in the result.
-export async function percorre(browser, server, login) {
+// Walks every screen of the menu as `login` in a window of `viewport`;
+// returns the windows it showed and checked, so a screen skipped unseen (a
+// button missing, a dialog that never opened) shows in the result.
+export async function percorre(browser, server, login, viewport = TELA) {
   vistos.clear();
-  const page = await entraComo(browser, server, login, TELA);
+  const page = await entraComo(browser, server, login, viewport);
   await confere(page);
   for (const t of CADASTROS) await cadastro(page, t);
   for (const r of RELATORIOS) await relatorio(page, r);

@@ -171,7 +171,7 @@ test('a grid shows its focus on the current row; Enter there acts as a double cl
   await page.close();
 });
 
-test('at 200 % zoom a registry keeps its design size and scrolls', async () => {
+test('at 200 % zoom a registry keeps its design height and scrolls down, its controls wrapped to its width', async () => {
   const page = await entra(rig.browser, rig.server, { width: 683, height: 384 });
   for (const m of ['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.01. Providências']) {
     await page.getByRole('menuitem', { name: m }).click();
@@ -182,8 +182,8 @@ test('at 200 % zoom a registry keeps its design size and scrolls', async () => {
     const body = f.querySelector('.tv-form-body');
     return { cw: body.clientWidth, ch: body.clientHeight, sw: body.scrollWidth, sh: body.scrollHeight };
   });
-  // Smaller than the design (588 x 505): the body scrolls, nothing shrinks.
-  assert.ok(box.cw < 588 && box.sw >= 588 && box.sh >= 505, JSON.stringify(box));
+  // Smaller than the design (588 x 505): the body scrolls down, never sideways; the buttons keep their size.
+  assert.ok(box.cw < 588 && box.sw <= box.cw && box.sh >= 505, JSON.stringify(box));
   const sair = form.locator('[data-name="btnSair"]');
   assert.equal((await sair.boundingBox()).width, 88);
   await sair.scrollIntoViewIfNeeded();

@@ -8,7 +8,14 @@
 const NAMED = new Set(['edit', 'memo', 'number', 'combo', 'datetime', 'check', 'grid', 'upload']);
 let labelCount = 0;
 
+// Where a control was designed (a narrow window wraps its controls, and a
+// caption names its field wherever the two are shown), else where it is.
 function box(r) {
+  const p = r.props;
+  if ((p.Align || 'none') === 'none' && p.Width > 0 && p.Height > 0) {
+    const l = p.Left || 0, t = p.Top || 0;
+    return { l, t, r: l + p.Width, b: t + p.Height };
+  }
   const e = r.el;
   return { l: e.offsetLeft, t: e.offsetTop, r: e.offsetLeft + e.offsetWidth, b: e.offsetTop + e.offsetHeight };
 }

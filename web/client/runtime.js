@@ -519,7 +519,8 @@ export class Runtime {
     this.noteBusy();
     requestAnimationFrame(() => {
       this.layoutPending = false;
-      for (const w of this.windows) layoutTree(w);
+      // Height a wrapped container needs goes up one level a pass.
+      for (const w of this.windows) for (let i = 0; i < 12 && layoutTree(w); i++);
       for (const w of this.windows) nameControls(w);
       const after = this.afterLayout || [];
       this.afterLayout = null;

@@ -2,7 +2,7 @@
 // window greys everything behind it. Only floating windows are dialogs to
 // a screen reader; a form hosted in a tab is a named region of the page.
 // Smaller than its design size (a small window, a zoomed page), the form
-// keeps that size and scrolls.
+// keeps its design height and scrolls down; its controls wrap to its width.
 import { el, setText } from '../dom.js';
 import { Base } from './base.js';
 import { layoutChildren } from '../layout.js';
@@ -48,14 +48,14 @@ export class FormRenderer extends Base {
   // Caption and border of a floating window; a form hosted in a tab has none.
   frame() { return this.parent ? { w: 0, h: 0 } : { w: 2, h: 30 }; }
 
-  // The size its controls were designed for, below which the body scrolls:
-  // Width and Height less the frame, or all of them for a form sized by its
+  // The height its controls were designed for, below which the body scrolls
+  // down (narrower than its design, its controls wrap): Height less the frame, or all of them for a form sized by its
   // client area (ClientSized), whose window grows by the frame instead.
   // A page form fills whatever the browser gives (the forms it hosts scroll).
   minContentSize() {
     if (this.props.Page) return { w: 0, h: 0 };
     const f = this.props.ClientSized ? { w: 0, h: 0 } : this.frame();
-    return { w: Math.max(0, (this.props.Width || 0) - f.w), h: Math.max(0, (this.props.Height || 0) - f.h) };
+    return { w: 0, h: Math.max(0, (this.props.Height || 0) - f.h) };
   }
 
   show(desktop, modal) {

@@ -135,6 +135,8 @@ export class PageControlRenderer extends Base {
   layoutChildren() {
     this.revealActive(false);
     const W = this.content.clientWidth, H = this.content.clientHeight;
+    // A page that wrapped needs more height: so does the control.
+    this.extra = Math.max(0, ...this.children.map((c) => c.extra || 0));
     for (const c of this.children) {
       const s = c.el.style;
       s.left = '0px'; s.top = '0px'; s.width = W + 'px'; s.height = H + 'px';
