@@ -1,8 +1,9 @@
 // Screens at 200 %: a 1366×768 screen zoomed shows a 683×384 view at device
 // scale 2. Lists keep their names readable and scroll sideways; a window's
-// content fits it or the window scrolls to all of it, also when the view
-// shrinks under an open window; a registry shown as a window keeps the room
-// its pages were laid out in.
+// content fits its width (its controls wrap; the side menu folds) and the
+// window scrolls down to all of it, also when the view shrinks under an open
+// window; a registry shown as a window keeps the room its pages were laid
+// out in.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { testRig } from './harness.mjs';
@@ -61,6 +62,36 @@ test('01.01 at 1366×768: the names share the room left and the list needs no si
   const { larguras, deLado } = await colunas(grid);
   for (const n of NOMES) assert.ok(larguras[n] >= 120, `${n}: ${JSON.stringify(larguras)}`);
   assert.equal(deLado, false, JSON.stringify(larguras));
+  await page.close();
+});
+
+// The form's body scrolls sideways by this much, and the buttons that lie
+// beside the view once each is scrolled down into it.
+const deLadoEBotoes = (form, botoes) => form.evaluate((f, nomes) => {
+  const body = f.querySelector('.tv-form-body');
+  const fora = nomes.filter((n) => {
+    const b = f.querySelector(`[data-name="${n}"]`);
+    b.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    const r = b.getBoundingClientRect();
+    return r.left < 0 || r.right > innerWidth || r.bottom > innerHeight || body.scrollLeft > 0;
+  });
+  return { deLado: body.scrollWidth - body.clientWidth, fora };
+}, botoes);
+
+test('01.01 and 03.01 → Inserir at 683×384, device scale 2: no sideways scroll, Salvar and Cancelar in sight', async () => {
+  const page = await entra(rig.browser, rig.server, ZOOM);
+  for (const [menu, aba, nome, campo] of [
+    [['01. Cadastros', '01.01. Estabelecimentos'], 'Cad. Estabelecimentos', 'frmEstabelecimento', 'dbeNOME_FANTASIA'],
+    [['03. Visitas', '03.01. Registro de Visita'], 'Registro Visita', 'frmVisitas', 'dbeCD_AGENTE']]) {
+    const form = await abre(page, menu, aba, nome);
+    await form.locator('[data-name="btnIncluir"]').click();
+    await page.waitForFunction((n) => [...document.querySelectorAll(`[data-name="${n}"]`)].some((e) => !e.disabled), campo);
+    await quieta(page);
+    assert.deepEqual(await deLadoEBotoes(form, ['btnSalvar', 'btnCancelar', campo]), { deLado: 0, fora: [] }, nome);
+    assert.deepEqual(await achados(page), [], nome);
+    await form.locator('[data-name="btnCancelar"]').click();
+    await quieta(page);
+  }
   await page.close();
 });
 
