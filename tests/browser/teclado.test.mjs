@@ -182,8 +182,8 @@ test('at 200 % zoom a registry keeps its design height and scrolls down, its con
     const body = f.querySelector('.tv-form-body');
     return { cw: body.clientWidth, ch: body.clientHeight, sw: body.scrollWidth, sh: body.scrollHeight };
   });
-  // Smaller than the design (588 x 505): the body scrolls down, never sideways; the buttons keep their size.
-  assert.ok(box.cw < 588 && box.sw <= box.cw && box.sh >= 505, JSON.stringify(box));
+  // Lower than the design (588 x 505): the body scrolls down, never sideways; the buttons keep their size.
+  assert.ok(box.ch < 505 && box.sw <= box.cw && box.sh >= 505, JSON.stringify(box));
   const sair = form.locator('[data-name="btnSair"]');
   assert.equal((await sair.boundingBox()).width, 88);
   await sair.scrollIntoViewIfNeeded();

@@ -16,8 +16,13 @@ const GAP = 4;       // between a wrapped control and what it follows
 const NARROW = 120;  // a field is narrowed no further than this; it wraps instead
 const STRETCH = new Set(['edit', 'memo', 'number', 'combo', 'grid', 'panel', 'groupbox', 'pagecontrol', 'htmlframe', 'urlframe']);
 
-// Lays out a window; true when a container's extra height changed, so that
-// another pass hands it up.
+// Lays out a window: passes until no container's extra height changes
+// (each pass hands a container's need one level up).
+export function layoutWindow(w) {
+  for (let i = 0; i < 12 && layoutTree(w); i++);
+}
+
+// Lays out a tree; true when a container's extra height changed.
 export function layoutTree(node) {
   if (!node || !node.content || node.props.Visible === false) return false;
   const was = node.extra || 0;
@@ -28,13 +33,14 @@ export function layoutTree(node) {
   return changed;
 }
 
-const grown = (c) => c.extra || 0;
+// A form scrolls down to what it needs: its container does not grow.
+const grown = (c) => c.kind === 'form' ? 0 : c.extra || 0;
 
 export function layoutChildren(node) {
   const box = node.content;
   // A form lays out at least at its design height (plus what wrapped) and scrolls down.
   const min = node.minContentSize ? node.minContentSize() : { w: 0, h: 0 };
-  const W = Math.max(box.clientWidth, min.w), H = Math.max(box.clientHeight, min.h ? min.h + grown(node) : 0);
+  const W = Math.max(box.clientWidth, min.w), H = Math.max(box.clientHeight, min.h ? min.h + (node.extra || 0) : 0);
   // Aligned children keep clear of a container's own band (a group box's caption).
   const pad = node.alignInset ? node.alignInset() : { l: 0, t: 0, r: 0, b: 0 };
   const r = { l: pad.l, t: pad.t, w: Math.max(0, W - pad.l - pad.r), h: Math.max(0, H - pad.t - pad.b) };
@@ -99,6 +105,7 @@ export function layoutChildren(node) {
     if (x.l < design.l && free.some((y) => y !== x && over(x, y) && !over(design, y))) x.l = design.l;
   }
   if (shown && free.some((x) => x.l + x.w > W + 1)) wrap(free, W);
+  let lowest = 0;
   for (const x of free) {
     // Moved down, a stretched control keeps its bottom while it can.
     if (x.stretched && x.t > x.top0) x.h = Math.max(Math.min(x.h0, 60), x.h0 - (x.t - x.top0));
@@ -108,9 +115,13 @@ export function layoutChildren(node) {
     s.height = x.h ? x.h + 'px' : '';
     const below = x.t + x.h - (x.top0 + x.h0);
     extra = Math.max(extra, below + (x.stretched ? grown(x.c) : 0));
-    // What lies below the area it had without its extra height needs more.
-    if (x.h && shown) extra = Math.max(extra, x.t + x.h - (H - grown(node)));
+    if (x.h && !x.stretched) lowest = Math.max(lowest, x.t + x.h);
   }
+  // What lies below the area it was given needs that much more. A need
+  // found holds while the width stays (given the room, it no longer shows).
+  if (shown) extra = Math.max(extra, lowest - H);
+  if (node.extraWidth === W) extra = Math.max(extra, node.extra || 0);
+  node.extraWidth = W;
   node.extra = Math.max(0, Math.round(extra));
 }
 

@@ -1,7 +1,7 @@
 // The client runtime: posts events in order (one at a time), applies the
 // server's commands, and keeps one renderer per component.
 import { renderers } from './renderers/index.js';
-import { layoutTree } from './layout.js';
+import { layoutWindow } from './layout.js';
 import * as dialogs from './dialogs.js';
 import { behaviours } from './behaviours.js';
 import { el, abandons } from './dom.js';
@@ -519,8 +519,7 @@ export class Runtime {
     this.noteBusy();
     requestAnimationFrame(() => {
       this.layoutPending = false;
-      // Height a wrapped container needs goes up one level a pass.
-      for (const w of this.windows) for (let i = 0; i < 12 && layoutTree(w); i++);
+      for (const w of this.windows) layoutWindow(w);
       for (const w of this.windows) nameControls(w);
       const after = this.afterLayout || [];
       this.afterLayout = null;
