@@ -209,6 +209,7 @@ void TMainForm::CriaComponentes() {
     pnMenu_Fundo = Painel(this, "pnMenu_Fundo", Align::Left, 240, kCinza);
     pnMenu_Fundo->SetCaption("Menu de Acesso");
     pnMenu_Fundo->SetHint("Ocultar menu");
+    pnMenu_Fundo->SetCollapsible(true);
     pnBrasao_Menu = Painel(pnMenu_Fundo, "pnBrasao_Menu", Align::Top, 97, kCinza);
     dslogo = std::make_unique<fw::data::DataSource>(dm(GetSession()).cdsLogo);
     imgBrasao = pnBrasao_Menu->Add<DBImage>();

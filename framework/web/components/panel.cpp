@@ -7,6 +7,7 @@ const PropertyTable& Panel::ClassProperties() {
         PropertyTable t(Component::ClassProperties());
         t.Add(kCaption, "Caption", &Panel::Caption, &Panel::SetCaption, kToClient, "");
         t.Add(kBorder, "Border", &Panel::Border, &Panel::SetBorder, kToClient, false);
+        t.Add(kCollapsible, "Collapsible", &Panel::Collapsible, &Panel::SetCollapsible, kToClient, false);
         return t;
     }();
     return table;
@@ -14,6 +15,7 @@ const PropertyTable& Panel::ClassProperties() {
 
 void Panel::SetCaption(std::string caption) { Change(m_caption, std::move(caption), kCaption); }
 void Panel::SetBorder(bool border) { Change(m_border, border, kBorder); }
+void Panel::SetCollapsible(bool collapsible) { Change(m_collapsible, collapsible, kCollapsible); }
 
 void Panel::HandleClientEvent(std::string_view event, const Json&) {
     if (event == "click") OnClick();

@@ -9,7 +9,7 @@ namespace fw::web {
 
 class Panel : public Component {
 public:
-    enum Prop { kCaption = Component::kPropCount, kBorder, kPropCount };
+    enum Prop { kCaption = Component::kPropCount, kBorder, kCollapsible, kPropCount };
 
     Panel() = default;
     const char* Kind() const override { return "panel"; }
@@ -21,6 +21,10 @@ public:
     void SetCaption(std::string caption);
     bool Border() const { return m_border; }
     void SetBorder(bool border);
+    //! A left or right band the user folds to a strip (its Hint names the
+    //! folding); the browser folds it by itself on a narrow page.
+    bool Collapsible() const { return m_collapsible; }
+    void SetCollapsible(bool collapsible);
 
     Event<> OnClick;
 
@@ -33,6 +37,7 @@ protected:
 private:
     std::string m_caption;
     bool m_border = false;
+    bool m_collapsible = false;
 };
 
 class GroupBox : public Component {
