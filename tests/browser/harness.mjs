@@ -3,7 +3,9 @@
 //  - any uncaught page error or console error fails the test;
 //  - axe-core runs on every screen that appears (a window, a message box, a
 //    tab page, an opened menu) and once more when the page closes: a critical
-//    or serious violation of WCAG 2.1 A/AA fails the test;
+//    or serious violation of WCAG 2.1 A/AA fails the test. A screen the
+//    checks found clean before, on any page of the file, alike in all that a
+//    rule reads (`screenState`), is not checked again;
 //  - every icon a screen asks for (a "tv-ico-*" or "tv-icon-*" class) is
 //    drawn: one with no picture from the style sheets, or squeezed to no
 //    width, fails the test;
@@ -27,6 +29,37 @@ const modules = process.env.NODE_PATH || 'node_modules';
 const require = createRequire(import.meta.url);
 const { chromium } = require(join(modules, 'playwright-core'));
 const AXE_SOURCE = require.resolve(join(modules, 'axe-core', 'axe.min.js'));
+
+// TOLV_PROFILE=1: where a file's time goes, by phase (count, total and
+// longest ms), printed to the standard error when its rig ends.
+const PROFILE = !!process.env.TOLV_PROFILE;
+const phases = new Map();
+export const profile = {
+  add(name, ms) {
+    if (!PROFILE) return;
+    const p = phases.get(name) || { n: 0, ms: 0, max: 0 };
+    p.n++; p.ms += ms; p.max = Math.max(p.max, ms);
+    phases.set(name, p);
+  },
+  async time(name, f) {
+    if (!PROFILE) return f();
+    const t = performance.now();
+    try { return await f(); } finally { profile.add(name, performance.now() - t); }
+  },
+  report() {
+    if (!PROFILE) return;
+    const cpu = process.cpuUsage();
+    const lines = [...phases].sort((a, b) => b[1].ms - a[1].ms)
+      .map(([k, p]) => `  ${k.padEnd(24)} ${String(p.n).padStart(5)} × ${(p.ms / 1000).toFixed(2).padStart(8)} s (longest ${(p.max / 1000).toFixed(2)} s)`);
+    process.stderr.write(`profile (node ${((cpu.user + cpu.system) / 1e6).toFixed(1)} CPU-s):\n${lines.join('\n')}\n`);
+  },
+};
+
+// The screens the checks found clean, by their state (axeWatch's
+// `screenState`), for every page of the file's browsers: a screen met again
+// is not checked again. TOLV_CHECK_EVERY_SCREEN=1 checks each one anyway.
+const REPEATS = process.env.TOLV_CHECK_EVERY_SCREEN !== '1';
+const cleanScreens = new Set();
 
 const SANITIZER_REPORT = /ERROR: (AddressSanitizer|LeakSanitizer|ThreadSanitizer)|runtime error: |SUMMARY: UndefinedBehaviorSanitizer/;
 
@@ -104,8 +137,13 @@ export async function startServer(program = process.env.TOLV_TEST_SERVER, { env 
 
 // Runs in every page and frame: axe-core on each screen once the page is
 // still, one run at a time; findings go to the harness through a binding.
-function axeWatch() {
+function axeWatch({ profile, repeats } = {}) {
   if (window.top !== window || !window.axe || location.protocol === 'about:') return;
+  const timed = async (name, f) => {
+    if (!profile) return f();
+    const t = performance.now();
+    try { return await f(); } finally { window.__tolvTime(name, performance.now() - t); }
+  };
   const SCREEN = '.tv-form, .tv-dialog-overlay, .tv-tabsheet, .tv-menu-drop, .tv-ended';
   // The page is busy while the runtime has an event at the server or a layout
   // pending, or a grid in sight is not built yet (the table builds after a
@@ -157,18 +195,81 @@ function axeWatch() {
             await new Promise((r) => setTimeout(r, 50));
           }
         };
+        // The screen as the checks see it, as one text: the whole DOM (its
+        // structure, attributes with the classes and inline styles, text),
+        // what the DOM does not hold (the controls' values and ticks, scroll
+        // offsets, the areas the layout gave, every element's box, images
+        // loaded), the focus and how it shows, what the pointer is over or
+        // presses, the window's size and scale, fonts, media, animations,
+        // the layout rules in force. Ids the page numbers as it goes (a box's
+        // label, a tab's page) are numbered by where they first appear, and
+        // the session's id and token put aside: two screens alike in all but
+        // those are judged alike by every rule.
+        const screenState = async () => {
+          if (!crypto.subtle) return null;  // not a secure context: every screen is checked
+          const pressed = new Set(document.querySelectorAll(':hover, :active'));
+          const focus = document.activeElement;
+          const all = document.getElementsByTagName('*');
+          const extra = [];
+          for (let i = 0; i < all.length; i++) {
+            const e = all[i];
+            const r = e.getBoundingClientRect();
+            let t = `${r.x} ${r.y} ${r.width} ${r.height}`;
+            if (e.scrollTop || e.scrollLeft) t += ` s${e.scrollLeft},${e.scrollTop}`;
+            if (e._tvArea) t += ` a${e._tvArea.w},${e._tvArea.h}`;
+            if (e === focus) t += ` f${e.matches(':focus-visible')}`;
+            if (pressed.has(e)) t += ` p${e.matches(':hover')}${e.matches(':active')}`;
+            if (e instanceof HTMLInputElement) t += ` v${e.checked}${e.indeterminate}${e.value}`;
+            else if (e instanceof HTMLTextAreaElement) t += ` v${e.value}`;
+            else if (e instanceof HTMLSelectElement) t += ` v${e.selectedIndex}`;
+            else if (e instanceof HTMLOptionElement) t += ` v${e.selected}`;
+            else if (e instanceof HTMLImageElement) t += ` i${e.complete}${e.naturalWidth}x${e.naturalHeight}`;
+            extra.push(t);
+          }
+          let html = document.documentElement.outerHTML;
+          for (const secret of [document.body?.dataset.session, document.body?.dataset.token]) {
+            if (secret && secret.length >= 8) html = html.split(secret).join('\u0001');
+          }
+          const ids = new Map();
+          html = html.replace(/\btv-(?:box|label|list|tab)-\d+/g, (id) => {
+            if (!ids.has(id)) ids.set(id, `tv-id-${ids.size}`);
+            return ids.get(id);
+          });
+          const media = ['(prefers-color-scheme: dark)', '(prefers-reduced-motion: reduce)', '(forced-colors: active)',
+            '(prefers-contrast: more)'].map((q) => matchMedia(q).matches);
+          const text = [location.href, innerWidth, innerHeight, devicePixelRatio, document.fonts?.status, media,
+            document.getAnimations().map((a) => `${a.playState} ${a.currentTime}`).join(),
+            (window.__tolvLayoutRules || []).map((r) => r.name).join(), html, extra.join('\n')].join('\n\u0000');
+          const digest = await crypto.subtle.digest('SHA-256', new TextEncoder().encode(text));
+          return [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, '0')).join('');
+        };
         const check = async () => {
-          await idle();
-          await still();
-          const result = await window.axe.run(document, {
+          await timed('check: idle', idle);
+          await timed('check: still', still);
+          // A screen found clean before (on this page or another of the
+          // file's) is not checked again.
+          // (A state that cannot be had, or asked about, is checked.)
+          const state = repeats && await timed('check: state', screenState).catch(() => null);
+          const known = async () => {
+            try { return !!state && await window.__tolvSeenClean(state); } catch (e) { return false; }
+          };
+          if (await known()) {
+            await timed('check: repeat skipped', () => 0);
+            return [];
+          }
+          window.__tolvAxeRuns = (window.__tolvAxeRuns || 0) + 1;
+          const result = await timed('check: axe', () => window.axe.run(document, {
             runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'] },
             resultTypes: ['violations'],
             iframes: false,
-          });
+          }));
           const axeFound = result.violations.filter((v) => v.impact === 'critical' || v.impact === 'serious')
             .flatMap((v) => v.nodes.filter((n) => !keyedByItsGrid(v, n)).slice(0, 4).map((n) =>
               `axe ${v.impact} ${v.id} (${v.help}) at ${location.href}:\n    ${owner(n.target)}${n.target.join(' ')}: ${n.html.slice(0, 160)} ${n.failureSummary || ''}`));
-          return [...axeFound, ...(window.__tolvLayoutCheck ? window.__tolvLayoutCheck() : [])];
+          const found = [...axeFound, ...(window.__tolvLayoutCheck ? await timed('check: layout', () => window.__tolvLayoutCheck()) : [])];
+          // Known clean only when the screen did not change while it was judged.
+          if (state && !found.length && (await screenState().catch(() => null)) === state) await window.__tolvClean(state).catch(() => {});
+          return found;
         };
         let bad = await check();
         if (bad.length) {
@@ -250,8 +351,8 @@ function iconWatch() {
 
 // `scale`: the device scale factor of every page (2: a screen at 200 %).
 export async function startBrowser(extraArgs = [], { layout = true, scale = 1 } = {}) {
-  const profile = mkdtempSync(join(tmpdir(), 'tolv-chromium-'));
-  const context = await chromium.launchPersistentContext(profile, {
+  const profileDir = mkdtempSync(join(tmpdir(), 'tolv-chromium-'));
+  const context = await chromium.launchPersistentContext(profileDir, {
     deviceScaleFactor: scale,
     executablePath: process.env.TOLV_CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -266,9 +367,12 @@ export async function startBrowser(extraArgs = [], { layout = true, scale = 1 } 
     if (!findings.has(page)) findings.set(page, []);
     findings.get(page).push(text);
   };
+  if (PROFILE) await context.exposeBinding('__tolvTime', (source, name, ms) => profile.add(name, ms));
   await context.addInitScript({ path: AXE_SOURCE });
   if (layout) await context.addInitScript(layoutCheck);
-  await context.addInitScript(axeWatch);
+  await context.exposeBinding('__tolvSeenClean', (source, state) => cleanScreens.has(state));
+  await context.exposeBinding('__tolvClean', (source, state) => { cleanScreens.add(state); });
+  await context.addInitScript(axeWatch, { profile: PROFILE, repeats: REPEATS });
   await context.addInitScript(iconWatch);
   await context.exposeBinding('__tolvReport', ({ page }, texts) => {
     for (const t of texts) note(page, t);
@@ -282,6 +386,10 @@ export async function startBrowser(extraArgs = [], { layout = true, scale = 1 } 
     if (list.length) throw new Error(`page problems:\n  ${[...new Set(list)].join('\n  ')}`);
   };
   const watchPage = (page) => {
+    if (PROFILE) {
+      const wait = page.waitForFunction.bind(page);
+      page.waitForFunction = (...a) => profile.time('page.waitForFunction', () => wait(...a));
+    }
     page.on('pageerror', (e) => note(page, `page error: ${e.stack || e.message}`));
     page.on('console', (m) => {
       if (m.type() === 'error' && !/^Failed to load resource/.test(m.text())) note(page, `console error: ${m.text()}`);
@@ -290,7 +398,8 @@ export async function startBrowser(extraArgs = [], { layout = true, scale = 1 } 
     page.close = async (options) => {
       if (!page.isClosed()) {
         try {
-          await page.evaluate(async () => { window.__tolvIconSettle?.(); await window.__tolvAxeSettle?.(); });
+          await profile.time('page close: last check', () =>
+            page.evaluate(async () => { window.__tolvIconSettle?.(); await window.__tolvAxeSettle?.(); }));
         } catch (e) { /* navigating or gone */ }
       }
       await close(options);
@@ -306,7 +415,7 @@ export async function startBrowser(extraArgs = [], { layout = true, scale = 1 } 
       const left = open.flatMap((p) => findings.get(p));
       for (const p of open) findings.delete(p);
       await context.close();
-      rmSync(profile, { recursive: true, force: true });
+      rmSync(profileDir, { recursive: true, force: true });
       if (left.length) throw new Error(`page problems:\n  ${[...new Set(left)].join('\n  ')}`);
     },
   };
@@ -323,16 +432,19 @@ export async function startBrowser(extraArgs = [], { layout = true, scale = 1 } 
 export function testRig({ server = 'TOLV_TEST_SERVER', env, browsers = 1, args = [], layout, scale } = {}) {
   const rig = { server: null, browser: null, browsers: [] };
   before(async () => {
-    if (server) rig.server = await startServer(process.env[server], { env });
-    while (rig.browsers.length < browsers) rig.browsers.push(await startBrowser(args, { layout, scale }));
+    if (server) rig.server = await profile.time('server start', () => startServer(process.env[server], { env }));
+    while (rig.browsers.length < browsers) {
+      rig.browsers.push(await profile.time('browser start', () => startBrowser(args, { layout, scale })));
+    }
     [rig.browser] = rig.browsers;
   });
   after(async () => {
     // Every one is ended even when one fails; the first failure is thrown.
     const failures = [];
-    for (const b of rig.browsers) await b.close().catch((e) => failures.push(e));
-    await rig.server?.stop().catch((e) => failures.push(e));
+    for (const b of rig.browsers) await profile.time('browser close', () => b.close()).catch((e) => failures.push(e));
+    await profile.time('server stop', async () => rig.server?.stop()).catch((e) => failures.push(e));
     for (const e of failures.slice(1)) console.error(e);
+    profile.report();
     if (failures.length) throw failures[0];
   });
   return rig;

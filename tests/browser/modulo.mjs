@@ -8,10 +8,12 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { profile } from './harness.mjs';
 
 // The portal hands mfernandes over; he picks the health-inspection unit.
 // `viewport` ({ width, height }) sizes the window first.
-export async function entra(browser, server, viewport) {
+export const entra = (browser, server, viewport) => profile.time('portal entry', () => entra_(browser, server, viewport));
+async function entra_(browser, server, viewport) {
   const page = await browser.context.newPage();
   page.on('dialog', (d) => d.dismiss());
   if (viewport) await page.setViewportSize(viewport);
@@ -91,7 +93,9 @@ export const enabled = (name) =>
 export const quieta = (page) => page.waitForFunction(() => window.__tolvBusy && !window.__tolvBusy());
 
 // Any demo user through the portal: one with more units picks the first.
-export async function entraComo(browser, server, login, viewport) {
+export const entraComo = (browser, server, login, viewport) =>
+  profile.time('portal entry', () => entraComo_(browser, server, login, viewport));
+async function entraComo_(browser, server, login, viewport) {
   const page = await browser.context.newPage();
   page.on('dialog', (d) => d.dismiss());
   if (viewport) await page.setViewportSize(viewport);
