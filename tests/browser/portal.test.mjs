@@ -168,6 +168,10 @@ test('in a narrow window the unit button is drawn whole, its focus ring too, and
   const page = await entra(rig.browser, rig.server, { width: 700, height: 600 });
   const chooser = page.locator('[data-name="frmEscolhe_Unidade"]');
   const botao = page.locator('[data-name="btnMudanca_Unidade"]');
+  // A page this narrow folds the side menu; its button opens it again.
+  const dobra = page.locator('[data-name="pnMenu_Fundo"] .tv-fold-toggle');
+  await dobra.click();
+  await page.locator('[data-name="pnMenu_Fundo"] .tv-fold-toggle[aria-expanded="true"]').waitFor();
   await page.locator('[data-name="dbtNOMEFANTASIA"]').filter({ hasText: /\S/ }).waitFor();
   await botao.focus();
   await page.keyboard.press('Shift+Tab');
