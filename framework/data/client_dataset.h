@@ -59,12 +59,10 @@ using Bookmark = uint64_t;
 
 //! A dataset holding one page of a longer result kept in the database (a
 //! list paged in SQL): the page's first row among all (0-based) and how
-//! many rows there are in all. Rows others added or deleted before the page
-//! may leave its place unknown: `first` is then only near it.
+//! many rows there are in all.
 struct DataWindow {
     int first = 0;
     int total = 0;
-    bool exact = true;
 };
 
 class ClientDataSet {
@@ -215,6 +213,9 @@ public:
     //! A data-aware control asks for another page of the result (its first
     //! row among all, rows) or another order; the dataset's owner fetches it.
     std::function<void(int first, int rows)> OnWindowWanted;
+    //! The page after (1) or before (-1) the rows held, of `rows` rows:
+    //! their neighbours, wherever others' writes have moved them.
+    std::function<void(int step, int rows)> OnWindowStep;
     std::function<void(const std::string& field, bool ascending)> OnWindowSort;
     //! Rows become unmodified originals; opens.
     void LoadPacket(const DataPacket& packet);

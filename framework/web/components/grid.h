@@ -60,18 +60,16 @@ struct GridPageFit {
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridPageFit, on, reduce)
 
 //! The page a grid paged on the server sends: its rows are `size` rows from
-//! `first` (0-based) of `total`; `exact` false: near `first` (the browser
-//! then tells no range). Off: the grid sends every row and the browser pages
-//! them.
+//! `first` (0-based) of `total`. Off: the grid sends every row and the
+//! browser pages them.
 struct GridPage {
     bool on = false;
     int first = 0;
     int size = 0;
     int total = 0;
-    bool exact = true;
     bool operator==(const GridPage&) const = default;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridPage, on, first, size, total, exact)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridPage, on, first, size, total)
 
 class Grid : public Component {
 public:
@@ -166,8 +164,9 @@ protected:
     virtual void SortRequested(const std::string& field, bool ascending);
     virtual void CellEdited(int row, const std::string& field, const std::string& text);
     //! The browser asks for a page (0-based; -1: the one holding the current
-    //! row) of `size` rows (0: as it is); grids paged on the server show it.
-    virtual void PageRequested(int /*page*/, int /*size*/) {}
+    //! row), or `step` 1 or -1: the one after or before the rows shown, of
+    //! `size` rows (0: as it is); grids paged on the server show it.
+    virtual void PageRequested(int /*page*/, int /*size*/, int /*step*/) {}
     void SetRowsQuiet(std::vector<std::vector<std::string>> rows);
     void SetPage(GridPage page) { Change(m_page, page, kPage); }
 
