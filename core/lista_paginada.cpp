@@ -524,15 +524,16 @@ int ListaPaginada::Conta() {
     return total;
 }
 
-void ListaPaginada::Reconta() {
+bool ListaPaginada::Reconta() {
     const bool escritas = fw::data::TableChanges::Of(m_tabelas) != m_escritas;
-    if (!escritas && m_relogio() - m_contada < kContagemValida) return;
+    if (!escritas && m_relogio() - m_contada < kContagemValida) return false;
     const int total = Conta();
     // Counted for its age alone and the same: the places stand.
-    if (total == m_total && !escritas) return;
+    if (total == m_total && !escritas) return true;
     m_total = total;
     m_marcos.clear();
     if (m_vista) m_vista->lugar_certo = false;
+    return true;
 }
 
 int ListaPaginada::ContaAlem(const Value& texto, bool depois) {
@@ -576,6 +577,7 @@ DataPacket ListaPaginada::Trecho(bool frente, const Value* texto, bool inclusive
 
 DataPacket ListaPaginada::LePeloTexto(int& primeira, int linhas, const Marco* ancora, int passo) {
     DataPacket p;
+    m_lugar_incerto = false;
     if (ancora && (ancora->posicao == primeira || m_indice_de_volta))
         p = LeEmVolta(primeira, linhas, *ancora);
     else if (!LeDaVista(primeira, linhas, passo, p))
@@ -650,7 +652,15 @@ int ListaPaginada::LugarLido(const DataPacket& p, int estimada, bool certa, bool
     if (certa && estimada >= 1 && estimada + n < m_total) return estimada;
     // Rows others added or deleted before these moved them by an unknown
     // number: counted once, the pages read from these rows on know theirs.
-    return LugarContado(p, estimada);
+    // A move that counted all the rows counts no more of them unless few lie
+    // on the shorter side: the page stays near its old place, inside the
+    // pager's pages, without a range, and the next move places it.
+    const int ultima = std::max((m_total + m_linhas - 1) / m_linhas - 1, 0);
+    const int ate = (ultima - 1) * m_linhas;
+    if (!m_recontada || std::min(estimada, m_total - estimada) <= kPoucasLinhas || ate < 1)
+        return LugarContado(p, estimada);
+    m_lugar_incerto = true;
+    return std::clamp(estimada, 1, ate);
 }
 
 DataPacket ListaPaginada::LeEmVolta(int primeira, int linhas, const Marco& marco) {
@@ -707,11 +717,14 @@ void ListaPaginada::Marca(int posicao, Value texto) {
 
 void ListaPaginada::GuardaMarcos(DataPacket& p, int primeira) {
     const int coluna = IndiceDe(p, kTextoDeOrdem);
-    m_lido = {primeira, 0, {}, {}, 0};
+    m_lido = {primeira, 0, {}, {}, 0, !m_lugar_incerto};
     if (coluna >= 0 && !p.rows.empty()) {
-        m_lido = {primeira, int(p.rows.size()), p.rows.front()[size_t(coluna)], p.rows.back()[size_t(coluna)], 0};
-        Marca(primeira, m_lido.primeiro);
-        Marca(primeira + m_lido.linhas - 1, m_lido.ultimo);
+        m_lido = {primeira, int(p.rows.size()), p.rows.front()[size_t(coluna)], p.rows.back()[size_t(coluna)], 0,
+                  !m_lugar_incerto};
+        if (!m_lugar_incerto) {
+            Marca(primeira, m_lido.primeiro);
+            Marca(primeira + m_lido.linhas - 1, m_lido.ultimo);
+        }
     }
     TiraTextoDeOrdem(p);
 }
@@ -758,7 +771,7 @@ void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int li
 
 void ListaPaginada::Mostra(int primeira, int linhas, int posicao, const Marco* ancora, bool conta, int passo) {
     m_linhas = std::max(1, linhas);
-    if (conta) Reconta();
+    m_recontada = conta && Reconta();
     auto ultima = [&] { return m_total > 0 ? (m_total - 1) / m_linhas * m_linhas : 0; };
     if (passo == 0) {
         primeira = std::max(primeira, 0);
@@ -771,6 +784,7 @@ void ListaPaginada::Mostra(int primeira, int linhas, int posicao, const Marco* a
         primeira = std::min(primeira, ultima());
         p = Le(primeira, m_linhas);
     }
+    m_recontada = false;
     Mostra(primeira, std::move(p), posicao);
 }
 
@@ -782,8 +796,9 @@ void ListaPaginada::Mostra(int primeira, DataPacket p, int posicao) {
     } else {
         m_vista.reset();
     }
+    const bool exata = !m_vista || m_vista->lugar_certo;
     const int linhas_lidas = int(p.rows.size());
-    m_lista.SetData(std::move(p), DataWindow{primeira, m_total});
+    m_lista.SetData(std::move(p), DataWindow{primeira, m_total, exata});
     if (posicao > primeira && linhas_lidas > 0) m_lista.SetRecNo(std::min(posicao - primeira, linhas_lidas - 1) + 1);
 }
 

@@ -18,7 +18,10 @@
 // go on from the rows in view (no row shown twice or passed over); where a
 // write may have moved those rows, the first page read from them after it
 // is placed by counting the rows on its shorter side, once, and the pages
-// read from it on know their place. A previous page that reaches the start
+// read from it on know their place. A move that counted all the rows for
+// that write counts them only when few: otherwise its page is shown near its
+// old place without a range (DataWindow::exact) and the next move places
+// it, so that no move counts twice. A previous page that reaches the start
 // holds only the rows before those in view; a next page that reaches the
 // end is the last page a new search shows, unless that would pass over rows
 // after those seen. A located row's page is read around it, and a page
@@ -142,7 +145,7 @@ private:
         fw::data::Value primeiro;
         fw::data::Value ultimo;
         int total = 0;            //!< the count it was shown with
-        bool lugar_certo = true;  //!< no write since may have moved its rows
+        bool lugar_certo = true;  //!< its place is known: no write since may have moved its rows
     };
 
     //! The list's order over the derived table TV_L; Leitura::Propria when
@@ -185,8 +188,8 @@ private:
     int Conta();
     //! Counts again before a page is read along the index when the rows
     //! may have changed since the count: rows other sessions added or
-    //! deleted move the known places, which are forgotten.
-    void Reconta();
+    //! deleted move the known places, which are forgotten. True when it counted.
+    bool Reconta();
     //! The rows of the search before the order's text `texto` in the list's
     //! order, or after it (`depois`), counted along the index.
     int ContaAlem(const fw::data::Value& texto, bool depois);
@@ -212,7 +215,9 @@ private:
     //! (maybe placed better for another read).
     bool LeDaVista(int& primeira, int linhas, int passo, fw::data::DataPacket& p);
     //! The place of rows `p` read from those in view, about `estimada` (known
-    //! when `certa`, else counted); `antes`, `depois`: rows precede, follow them.
+    //! when `certa`, else counted); `antes`, `depois`: rows precede, follow
+    //! them. Sets m_lugar_incerto where a move that counted all the rows
+    //! would count many more to tell it.
     int LugarLido(const fw::data::DataPacket& p, int estimada, bool certa, bool antes, bool depois);
     //! `linhas` rows from `primeira` around a row whose place is known.
     fw::data::DataPacket LeEmVolta(int primeira, int linhas, const Marco& marco);
@@ -250,6 +255,8 @@ private:
     OrdemLista m_ordenacao;      //!< the list's order (Ordenada and PeloTexto)
     Leitura m_leitura = Leitura::Ordenada;
     bool m_ordena = false;           //!< read by the text, sorted (not along an index)
+    bool m_lugar_incerto = false;    //!< the page just read is only near its place
+    bool m_recontada = false;        //!< the page being read counted all the rows first
     bool m_indice_de_volta = false;  //!< the index read backwards too (the last pages)
     bool m_ordem_do_prefixo = false;  //!< ordered by the column the search's start asks
     std::vector<Marco> m_marcos;

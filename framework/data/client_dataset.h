@@ -59,10 +59,12 @@ using Bookmark = uint64_t;
 
 //! A dataset holding one page of a longer result kept in the database (a
 //! list paged in SQL): the page's first row among all (0-based) and how
-//! many rows there are in all.
+//! many rows there are in all. Rows others added or deleted before the page
+//! may leave its place unknown: `first` is then only near it.
 struct DataWindow {
     int first = 0;
     int total = 0;
+    bool exact = true;
 };
 
 class ClientDataSet {

@@ -135,7 +135,7 @@ void DBGrid::BeforeRender() {
         // Rows of a page of a longer result are numbered among all.
         const int offset = ds->Window() ? ds->Window()->first : 0;
         if (ds->Window()) {
-            page = {true, offset, size > 0 ? size : std::max(total, 1), ds->Window()->total};
+            page = {true, offset, size > 0 ? size : std::max(total, 1), ds->Window()->total, ds->Window()->exact};
         } else if (paged) {
             // The page holds the current record after the data moved; the one
             // the user paged to otherwise.

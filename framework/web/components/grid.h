@@ -60,16 +60,18 @@ struct GridPageFit {
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridPageFit, on, reduce)
 
 //! The page a grid paged on the server sends: its rows are `size` rows from
-//! `first` (0-based) of `total`. Off: the grid sends every row and the
-//! browser pages them.
+//! `first` (0-based) of `total`; `exact` false: near `first` (the browser
+//! then tells no range nor page number). Off: the grid sends every row and
+//! the browser pages them.
 struct GridPage {
     bool on = false;
     int first = 0;
     int size = 0;
     int total = 0;
+    bool exact = true;
     bool operator==(const GridPage&) const = default;
 };
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridPage, on, first, size, total)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridPage, on, first, size, total, exact)
 
 class Grid : public Component {
 public:

@@ -330,13 +330,14 @@ export class GridRenderer extends Base {
 
   // Page number (1-based) in view and how many there are. Rows others
   // added or deleted before those in view leave them between two pages of
-  // the whole list: no number is theirs (`page` null), `near` is the one
-  // they start in.
+  // the whole list, or at a place not known yet: no number is theirs
+  // (`page` null), `near` is the one they start in.
   pages() {
     const size = Math.max(1, this.props.Page?.size || 1);
     const max = Math.max(1, Math.ceil(this.rowCount() / size));
     const first = this.first();
-    return { page: first % size === 0 ? first / size + 1 : null, near: Math.floor(first / size) + 1, max };
+    const known = this.props.Page?.exact !== false && first % size === 0;
+    return { page: known ? first / size + 1 : null, near: Math.floor(first / size) + 1, max };
   }
 
   drawPager() {
@@ -345,7 +346,10 @@ export class GridRenderer extends Base {
     const total = this.rowCount();
     const from = this.first() + 1;
     const to = this.first() + (this.props.Rows || []).length;
-    this.counterEl.textContent = total ? `${c.showing} ${from}-${to} ${c.of} ${total} ${c.rows}` : `${c.showing} 0 ${c.rows}`;
+    // A page whose place others' writes left unknown tells how many rows it
+    // shows, not where they fall.
+    const shown = this.props.Page?.exact === false ? `${to - from + 1}` : `${from}-${to}`;
+    this.counterEl.textContent = total ? `${c.showing} ${shown} ${c.of} ${total} ${c.rows}` : `${c.showing} 0 ${c.rows}`;
     const { page, near, max } = this.pages();
     const b = this.pagerButtons;
     b.first.disabled = b.prev.disabled = from <= 1;
