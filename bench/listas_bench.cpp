@@ -227,9 +227,8 @@ int main(int argc, char** argv) {
                 std::vector<double> t;
                 for (int i = 0; i < movimentos; ++i) {
                     if (escrita) escreve();
-                    const int de = lista.Window()->first;
                     const auto inicio = std::chrono::steady_clock::now();
-                    paginas.Pagina((de + kLinhas - 1) / kLinhas * kLinhas + kLinhas, kLinhas);
+                    paginas.Passo(1, kLinhas);
                     t.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
                 }
                 std::sort(t.begin(), t.end());

@@ -72,14 +72,6 @@ bool MesmoNome(std::string_view a, std::string_view b) {
            });
 }
 
-//! Where the grid's pager numbers a page starting at `primeira`: one that
-//! starts between two of its pages (rows added or deleted before it) as the
-//! later one, so that the rows before it stay a page back; the last at most.
-int NoPaginador(int primeira, int linhas, int total) {
-    const int ultima = std::max((total + linhas - 1) / linhas - 1, 0);
-    return std::min((primeira + linhas - 1) / linhas, ultima) * linhas;
-}
-
 int IndiceDe(const DataPacket& p, std::string_view campo) {
     for (size_t i = 0; i < p.fields.size(); ++i)
         if (MesmoNome(p.fields[i].name, campo)) return int(i);
@@ -204,11 +196,13 @@ std::pair<std::string, std::string> SeparaOrdem(std::string_view sql) {
 ListaPaginada::ListaPaginada(fw::data::ClientDataSet& lista, Executor executor, std::string chave, Relogio relogio)
     : m_lista(lista), m_executor(std::move(executor)), m_chave(std::move(chave)), m_relogio(std::move(relogio)) {
     m_lista.OnWindowWanted = [this](int primeira, int linhas) { Pagina(primeira, linhas); };
+    m_lista.OnWindowStep = [this](int passo, int linhas) { Passo(passo, linhas); };
     m_lista.OnWindowSort = [this](const std::string& campo, bool crescente) { Ordena(campo, crescente); };
 }
 
 ListaPaginada::~ListaPaginada() {
     m_lista.OnWindowWanted = nullptr;
+    m_lista.OnWindowStep = nullptr;
     m_lista.OnWindowSort = nullptr;
 }
 
@@ -530,15 +524,16 @@ int ListaPaginada::Conta() {
     return total;
 }
 
-void ListaPaginada::Reconta() {
+bool ListaPaginada::Reconta() {
     const bool escritas = fw::data::TableChanges::Of(m_tabelas) != m_escritas;
-    if (!escritas && m_relogio() - m_contada < kContagemValida) return;
+    if (!escritas && m_relogio() - m_contada < kContagemValida) return false;
     const int total = Conta();
     // Counted for its age alone and the same: the places stand.
-    if (total == m_total && !escritas) return;
+    if (total == m_total && !escritas) return true;
     m_total = total;
     m_marcos.clear();
     if (m_vista) m_vista->lugar_certo = false;
+    return true;
 }
 
 int ListaPaginada::ContaAlem(const Value& texto, bool depois) {
@@ -562,8 +557,8 @@ int ListaPaginada::LugarContado(const DataPacket& p, int estimada) {
     return ContaAlem(p.rows.front()[size_t(coluna)], false);
 }
 
-DataPacket ListaPaginada::Le(int& primeira, int linhas, const Marco* ancora) {
-    if (m_leitura == Leitura::PeloTexto) return LePeloTexto(primeira, linhas, ancora);
+DataPacket ListaPaginada::Le(int& primeira, int linhas, const Marco* ancora, int passo) {
+    if (m_leitura == Leitura::PeloTexto) return LePeloTexto(primeira, linhas, ancora, passo);
     fw::data::Params p = ParametrosBase();
     p.Set(kDe, Value(int64_t{primeira} + 1));
     p.Set(kAte, Value(int64_t{primeira} + linhas));
@@ -580,47 +575,51 @@ DataPacket ListaPaginada::Trecho(bool frente, const Value* texto, bool inclusive
     return r;
 }
 
-DataPacket ListaPaginada::LePeloTexto(int& primeira, int linhas, const Marco* ancora) {
+DataPacket ListaPaginada::LePeloTexto(int& primeira, int linhas, const Marco* ancora, int passo) {
     DataPacket p;
     m_lugar_incerto = false;
     if (ancora && (ancora->posicao == primeira || m_indice_de_volta))
         p = LeEmVolta(primeira, linhas, *ancora);
-    else if (!LeDaVista(primeira, linhas, p))
+    else if (!LeDaVista(primeira, linhas, passo, p))
         p = LeDoMaisPerto(primeira, linhas);
     GuardaMarcos(p, primeira);
     return p;
 }
 
-bool ListaPaginada::LeDaVista(int& primeira, int linhas, DataPacket& p) {
+bool ListaPaginada::LeDaVista(int& primeira, int linhas, int passo, DataPacket& p) {
     if (!m_vista || m_vista->linhas == 0) return false;
     const PaginaLida& v = *m_vista;
-    // The first page is the list's start, whatever came before its rows.
-    if (primeira == 0 && v.primeira == 0) return false;
-    // The page in view may start between two of the pager's (the end placed
-    // by the count, rows added or deleted before it).
-    const int pagina = NoPaginador(v.primeira, linhas, v.total);
+    // A page jumped to is read from the rows in view only when it is theirs
+    // or its place next to them is known; the first page is the list's start.
+    if (passo == 0 && (primeira == 0 || !v.lugar_certo) && primeira != v.primeira) return false;
+    const bool seguinte = passo > 0 || (passo == 0 && primeira == v.primeira + v.linhas);
+    const bool anterior = passo < 0 || (passo == 0 && primeira + linhas == v.primeira);
     // One row more than the page tells whether any follow it.
     auto segue = [&] {
         const bool mais = int(p.rows.size()) > linhas;
         if (mais) p.rows.pop_back();
         return mais;
     };
-    if (primeira == v.primeira) {
-        // The same rows again (one of them changed), from the first of them.
-        p = Trecho(true, &v.primeiro, true, 0, linhas + 1);
-        const bool depois = segue();
-        const bool antes = v.primeira > 0 && (v.lugar_certo || !Trecho(false, &v.primeiro, false, 0, 1).rows.empty());
-        primeira = LugarLido(p, v.primeira, v.lugar_certo, antes, depois);
-    } else if (primeira == v.primeira + v.linhas || primeira == pagina + linhas) {
+    if (seguinte) {
         p = Trecho(true, &v.ultimo, false, 0, linhas + 1);
-        if (p.rows.empty()) return false;
         const bool depois = segue();
-        primeira = LugarLido(p, v.primeira + v.linhas, v.lugar_certo, true, depois);
-    } else if (primeira + linhas == v.primeira || primeira + linhas == pagina) {
-        if (!m_indice_de_volta) {
-            // Read forward up to those rows, from wherever they now are.
-            primeira = std::max((v.lugar_certo ? v.primeira : ContaAlem(v.primeiro, false)) - linhas, 0);
+        if (!p.rows.empty()) primeira = LugarLido(p, v.primeira + v.linhas, v.lugar_certo, true, depois);
+        // The end is the last page a new search shows, unless it would pass
+        // over rows after those seen.
+        const int ultima = std::max(m_total - 1, 0) / linhas * linhas;
+        if (p.rows.empty() || (!depois && primeira > ultima)) {
+            primeira = ultima;
             return false;
+        }
+    } else if (anterior) {
+        if (!m_indice_de_volta) {
+            // Read forward up to those rows, from wherever they now are: the
+            // first page holds only the rows before them.
+            const int antes = v.lugar_certo ? v.primeira : ContaAlem(v.primeiro, false);
+            primeira = std::max(antes - linhas, 0);
+            if (antes >= linhas) return false;
+            p = Trecho(true, nullptr, false, 0, antes > 0 ? antes : linhas);
+            return true;
         }
         // The rows before those in view, and one more: none, the list starts there.
         p = Trecho(false, &v.primeiro, false, 0, linhas + 1);
@@ -628,10 +627,17 @@ bool ListaPaginada::LeDaVista(int& primeira, int linhas, DataPacket& p) {
             p.rows.erase(p.rows.begin());
             primeira = LugarLido(p, v.primeira - linhas, v.lugar_certo, true, true);
         } else {
-            // The first page, filled from the start when fewer rows came before.
-            if (int(p.rows.size()) < linhas) p = Trecho(true, nullptr, false, 0, linhas);
+            // The first page: the rows before those in view, fewer than a page
+            // (the rows in view themselves when none came before).
+            if (p.rows.empty()) p = Trecho(true, nullptr, false, 0, linhas);
             primeira = 0;
         }
+    } else if (primeira == v.primeira) {
+        // The same rows again (one of them changed), from the first of them.
+        p = Trecho(true, &v.primeiro, true, 0, linhas + 1);
+        const bool depois = segue();
+        const bool antes = v.primeira > 0 && (v.lugar_certo || !Trecho(false, &v.primeiro, false, 0, 1).rows.empty());
+        primeira = LugarLido(p, v.primeira, v.lugar_certo, antes, depois);
     } else {
         return false;
     }
@@ -645,12 +651,14 @@ int ListaPaginada::LugarLido(const DataPacket& p, int estimada, bool certa, bool
     if (!depois) return std::max(m_total - n, 1);
     if (certa && estimada >= 1 && estimada + n < m_total) return estimada;
     // Rows others added or deleted before these moved them by an unknown
-    // number: no count is taken to tell it. The page stays near its old
-    // place, inside the pager's pages so that it still has one before and
-    // one after, and the range is not told until a known place comes again.
+    // number: counted once, the pages read from these rows on know theirs.
+    // A move that counted all the rows counts no more of them unless few lie
+    // on the shorter side: the page stays near its old place, inside the
+    // pager's pages, without a range, and the next move places it.
     const int ultima = std::max((m_total + m_linhas - 1) / m_linhas - 1, 0);
     const int ate = (ultima - 1) * m_linhas;
-    if (ate < 1) return LugarContado(p, estimada);  // two pages: a count of few rows
+    if (!m_recontada || std::min(estimada, m_total - estimada) <= kPoucasLinhas || ate < 1)
+        return LugarContado(p, estimada);
     m_lugar_incerto = true;
     return std::clamp(estimada, 1, ate);
 }
@@ -761,19 +769,22 @@ void ListaPaginada::Abre(const std::string& sql, fw::data::Params params, int li
     Mostra(primeira, std::move(p));
 }
 
-void ListaPaginada::Mostra(int primeira, int linhas, int posicao, const Marco* ancora, bool conta) {
+void ListaPaginada::Mostra(int primeira, int linhas, int posicao, const Marco* ancora, bool conta, int passo) {
     m_linhas = std::max(1, linhas);
-    if (conta) Reconta();
+    m_recontada = conta && Reconta();
     auto ultima = [&] { return m_total > 0 ? (m_total - 1) / m_linhas * m_linhas : 0; };
-    primeira = std::max(primeira, 0);
-    if (primeira >= m_total) primeira = ultima();
-    DataPacket p = Le(primeira, m_linhas, ancora);
+    if (passo == 0) {
+        primeira = std::max(primeira, 0);
+        if (primeira >= m_total) primeira = ultima();
+    }
+    DataPacket p = Le(primeira, m_linhas, ancora, passo);
     if (p.rows.empty() && primeira > 0) {
         // Rows went away since the count: counted again, the last page.
         m_total = Conta();
         primeira = std::min(primeira, ultima());
         p = Le(primeira, m_linhas);
     }
+    m_recontada = false;
     Mostra(primeira, std::move(p), posicao);
 }
 
@@ -803,6 +814,18 @@ void ListaPaginada::Pagina(int primeira, int linhas) {
     Mostra(primeira, n, atual >= primeira && atual < primeira + n ? atual : -1);
 }
 
+void ListaPaginada::Passo(int passo, int linhas) {
+    if (!Aberta()) return;
+    const int n = std::max(1, linhas);
+    if (m_leitura == Leitura::PeloTexto && m_vista && m_vista->linhas > 0) {
+        Mostra(passo > 0 ? m_vista->primeira + m_vista->linhas : m_vista->primeira - n, n, -1, nullptr, true, passo);
+        return;
+    }
+    // Read by row numbers: the page of that number.
+    const int primeira = m_lista.Window()->first;
+    Pagina(passo > 0 ? primeira + m_lista.RecordCount() : std::max(primeira - n, 0), n);
+}
+
 void ListaPaginada::Ordena(const std::string& campo, bool crescente) {
     if (!Aberta()) return;
     const fw::data::Field* f = m_lista.FindField(campo);
@@ -827,8 +850,8 @@ void ListaPaginada::VaiPara(int posicao) {
         // from them (rows added or deleted since may have moved the places).
         const bool antes = posicao < primeira;
         const Value vizinha = m_lista.ValueAt(antes ? 1 : linhas, m_lista.FieldByName(m_chave).Index());
-        Mostra(antes ? primeira - m_linhas : primeira + linhas, m_linhas, -1);
-        // The page may hold that row still (the first page, filled from the start).
+        Passo(antes ? -1 : 1, m_linhas);
+        // The page may hold that row still (the list's end, its last page).
         const bool tem = m_lista.Locate(m_chave, vizinha);
         if (antes) tem ? m_lista.Prior() : m_lista.Last();
         else tem ? m_lista.Next() : m_lista.First();

@@ -16,17 +16,22 @@
 // place; otherwise the database sorts the rows found after that row. Other
 // sessions add and delete rows meanwhile, so the next and the previous page
 // go on from the rows in view (no row shown twice or passed over); where a
-// write may have moved those rows, no count places them: the page is shown
-// near its old place without a range (DataWindow::exact), until the list's
-// start, its end or a jump places a page again (a previous page that
-// reaches the start is the first page, filled from there). A located row's
-// page is read around it, and a page jumped to is read from the start, the
-// end (placed by the count) or a row whose place was known while the count
-// stayed. The count is taken again at a page move when a write the program
-// committed since may have changed the rows (fw::data::TableChanges), and
-// after a while for other programs' writes; meanwhile another session's
-// count of the same search serves (core/contagens_compartilhadas.h). An
-// order that is no text (or the statement's own) is read by row numbers.
+// write may have moved those rows, the first page read from them after it
+// is placed by counting the rows on its shorter side, once, and the pages
+// read from it on know their place. A move that counted all the rows for
+// that write counts them only when few: otherwise its page is shown near its
+// old place without a range (DataWindow::exact) and the next move places
+// it, so that no move counts twice. A previous page that reaches the start
+// holds only the rows before those in view; a next page that reaches the
+// end is the last page a new search shows, unless that would pass over rows
+// after those seen. A located row's page is read around it, and a page
+// jumped to is read from the start, the end (placed by the count) or a row
+// whose place was known while the count stayed. The count is taken again at
+// a page move when a write the program committed since may have changed the
+// rows (fw::data::TableChanges), and after a while for other programs'
+// writes; meanwhile another session's count of the same search serves
+// (core/contagens_compartilhadas.h). An order that is no text (or the
+// statement's own) is read by row numbers.
 
 #include <chrono>
 #include <cstdint>
@@ -81,6 +86,9 @@ public:
     //! The page starting at row `primeira` (0-based among all) of `linhas`
     //! rows; the current row stays if the page holds it, else the first.
     void Pagina(int primeira, int linhas);
+    //! The page of `linhas` rows after (`passo` 1) or before (-1) those in
+    //! view, wherever other sessions' writes have moved them.
+    void Passo(int passo, int linhas);
     //! The whole result in a column's order, from its first page.
     void Ordena(const std::string& campo, bool crescente);
     //! Moves to the row with this key, in the page held or in the one that
@@ -180,8 +188,8 @@ private:
     int Conta();
     //! Counts again before a page is read along the index when the rows
     //! may have changed since the count: rows other sessions added or
-    //! deleted move the known places, which are forgotten.
-    void Reconta();
+    //! deleted move the known places, which are forgotten. True when it counted.
+    bool Reconta();
     //! The rows of the search before the order's text `texto` in the list's
     //! order, or after it (`depois`), counted along the index.
     int ContaAlem(const fw::data::Value& texto, bool depois);
@@ -196,17 +204,20 @@ private:
     //! Where the row with this key falls among all (0-based); -1: nowhere.
     //! `texto` takes its order's text, where the list has one.
     int PosicaoDa(const fw::data::Value& chave, fw::data::Value* texto = nullptr);
-    //! The page at `primeira`; along the index around `ancora` when given
-    //! (a row just located), and `primeira` becomes the place it was read at.
-    fw::data::DataPacket Le(int& primeira, int linhas, const Marco* ancora = nullptr);
-    fw::data::DataPacket LePeloTexto(int& primeira, int linhas, const Marco* ancora);
-    //! The page after or before the one in view, or that one again, read
-    //! from its rows, and `primeira` becomes their place; false when
-    //! `primeira` is none of them (maybe placed better for another read).
-    bool LeDaVista(int& primeira, int linhas, fw::data::DataPacket& p);
+    //! The page at `primeira`, or `passo` pages from the one in view (1 or
+    //! -1); along the index around `ancora` when given (a row just located),
+    //! and `primeira` becomes the place it was read at.
+    fw::data::DataPacket Le(int& primeira, int linhas, const Marco* ancora = nullptr, int passo = 0);
+    fw::data::DataPacket LePeloTexto(int& primeira, int linhas, const Marco* ancora, int passo);
+    //! The page after or before the one in view (`passo`, or a jump next to
+    //! it whose place is known), or that one again, read from its rows, and
+    //! `primeira` becomes their place; false when `primeira` is none of them
+    //! (maybe placed better for another read).
+    bool LeDaVista(int& primeira, int linhas, int passo, fw::data::DataPacket& p);
     //! The place of rows `p` read from those in view, about `estimada` (known
-    //! when `certa`); `antes`, `depois`: rows precede, follow them. Sets
-    //! m_lugar_incerto where it cannot be told without a count.
+    //! when `certa`, else counted); `antes`, `depois`: rows precede, follow
+    //! them. Sets m_lugar_incerto where a move that counted all the rows
+    //! would count many more to tell it.
     int LugarLido(const fw::data::DataPacket& p, int estimada, bool certa, bool antes, bool depois);
     //! `linhas` rows from `primeira` around a row whose place is known.
     fw::data::DataPacket LeEmVolta(int primeira, int linhas, const Marco& marco);
@@ -223,8 +234,8 @@ private:
     //! Reads and shows a page, its row `posicao` (among all) current when
     //! it holds it, else its first; `conta`: counted again first when read
     //! along the index. The page may be read at another place than
-    //! `primeira` (from the rows in view).
-    void Mostra(int primeira, int linhas, int posicao, const Marco* ancora = nullptr, bool conta = true);
+    //! `primeira` (from the rows in view); `passo`: as Le.
+    void Mostra(int primeira, int linhas, int posicao, const Marco* ancora = nullptr, bool conta = true, int passo = 0);
     void Mostra(int primeira, fw::data::DataPacket pagina, int posicao = -1);
 
     fw::data::ClientDataSet& m_lista;
@@ -245,6 +256,7 @@ private:
     Leitura m_leitura = Leitura::Ordenada;
     bool m_ordena = false;           //!< read by the text, sorted (not along an index)
     bool m_lugar_incerto = false;    //!< the page just read is only near its place
+    bool m_recontada = false;        //!< the page being read counted all the rows first
     bool m_indice_de_volta = false;  //!< the index read backwards too (the last pages)
     bool m_ordem_do_prefixo = false;  //!< ordered by the column the search's start asks
     std::vector<Marco> m_marcos;

@@ -215,6 +215,9 @@ public:
     //! A data-aware control asks for another page of the result (its first
     //! row among all, rows) or another order; the dataset's owner fetches it.
     std::function<void(int first, int rows)> OnWindowWanted;
+    //! The page after (1) or before (-1) the rows held, of `rows` rows:
+    //! their neighbours, wherever others' writes have moved them.
+    std::function<void(int step, int rows)> OnWindowStep;
     std::function<void(const std::string& field, bool ascending)> OnWindowSort;
     //! Rows become unmodified originals; opens.
     void LoadPacket(const DataPacket& packet);

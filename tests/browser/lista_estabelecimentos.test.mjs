@@ -98,11 +98,14 @@ test('a click anywhere on a row picks it; names sort as Portuguese readers expec
     await (antes ? contador.filter({ hasNotText: antes }) : contador).waitFor();
     await quieta();
   };
-  // A title click, waited for until the title shows the way it orders.
+  // A title click, waited for until the title shows the way it orders;
+  // assistive technology is told that way, of that title alone.
   const ordena = async (sentido) => {
     await titulo.click();
     await titulo.and(lista.locator(`.tv-sort-${sentido}`)).waitFor();
     await quieta();
+    assert.equal(await titulo.getAttribute('aria-sort'), sentido === 'asc' ? 'ascending' : 'descending');
+    assert.equal(await lista.locator('.tabulator-col:not([aria-sort="none"])').count(), 1);
   };
   // Every name beginning with `antes` comes before every one beginning with `depois`.
   const precede = (nomes, antes, depois) => {

@@ -8,7 +8,10 @@
 // before his page: his walk on and back to the first page shows every name
 // up to the last one he saw, each page's range, where told, where its names
 // now are. On 01.02, a list short enough to be sorted for each page, the
-// same holds in the order of a title clicked.
+// same holds in the order of a title clicked; after a delete before the
+// page in view the step back shows only the rows before it, and the walk on
+// to the end and back tells every page's range and numbers only the pages
+// of the whole list.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { testRig } from './harness.mjs';
@@ -148,20 +151,28 @@ test('the walk back to the first page shows the names another session added befo
 
   const resumo = JSON.stringify(vistas.map(({ de, ate, nomes }) => ({ de, ate, nomes })));
   assert.equal(vistas[0].nomes[0], todos[todos.indexOf(vista.nomes.at(-1)) + 1], 'on from the last name seen');
-  confereVistas(vistas, todos, pagina.total, resumo);
+  confereVistas(vistas, todos, pagina.total, tamanho, resumo);
   assert.equal(vistas.at(-1).de, 1, resumo);
   const vistos = new Set(vistas.flatMap((v) => v.nomes));
   assert.deepEqual(todos.slice(0, todos.indexOf(vistas[0].nomes.at(-1)) + 1).filter((n) => !vistos.has(n)), [], resumo);
 });
 
 // Each page seen holds names that follow each other in the whole list, with
-// its count, and its range, where told, is where they are.
-function confereVistas(vistas, todos, total, resumo) {
+// its count and its range, where they are. A page number is marked on a page
+// of the whole list of `tamanho` rows alone (the first may hold fewer), and
+// on every one of them.
+function confereVistas(vistas, todos, total, tamanho, resumo) {
   for (const v of vistas) {
     assert.equal(v.total, total, resumo);
     const de = todos.indexOf(v.nomes[0]);
     assert.deepEqual(v.nomes, todos.slice(de, de + v.nomes.length), resumo);
-    if (v.de !== null) assert.deepEqual([v.de, v.ate], [de + 1, de + v.nomes.length], `a range told wrong: ${resumo}`);
+    assert.deepEqual([v.de, v.ate], [de + 1, de + v.nomes.length], `a range told wrong: ${resumo}`);
+    if (de % tamanho !== 0) {
+      assert.equal(v.pagina, null, `rows between two pages numbered: ${resumo}`);
+    } else {
+      assert.equal(v.pagina, de / tamanho + 1, `a page numbered wrong: ${resumo}`);
+      if (de > 0) assert.deepEqual(v.nomes, todos.slice(de, de + tamanho), `not the whole page ${v.pagina}: ${resumo}`);
+    }
   }
 }
 
@@ -206,8 +217,49 @@ test('a short list in a title\'s order goes on from the rows shown when another 
   const resumo = JSON.stringify(vistas.map(({ de, ate, nomes }) => ({ de, ate, nomes })));
   assert.equal(todos.length, primeira.total - 3);
   assert.equal(vistas[1].nomes[0], todos[todos.indexOf(vistas[0].nomes.at(-1)) + 1], `on from the last name seen: ${resumo}`);
-  confereVistas(vistas.slice(1), todos, todos.length, resumo);
+  confereVistas(vistas.slice(1), todos, todos.length, primeira.nomes.length, resumo);
   assert.equal(vistas.at(-1).de, 1, resumo);
   const vistos = new Set(vistas.slice(1).flatMap((v) => v.nomes));
   assert.deepEqual(todos.filter((n) => !vistos.has(n)), [], resumo);
+});
+
+test('the step back after another session deleted before the page shows only the rows before it', async () => {
+  // The agents the test before left, in name order.
+  const a = await agentesPorNome(rig.browsers[0], 'AGENTE ÁGUIA 45');
+  const primeira = await a.g.mostra();
+  const tamanho = primeira.nomes.length;
+  const vista = await a.g.apos('next');
+  assert.deepEqual([vista.de, vista.pagina], [tamanho + 1, 2]);
+
+  // The other clerk deletes the first names: as many as leave the walk on
+  // from the first page, a page at a time, with fewer rows past its last
+  // page than the last page of a new search holds.
+  let apagar = ((primeira.total - 1) % tamanho) + 1;
+  if (apagar >= tamanho) apagar = 1;
+  const b = await agentesPorNome(rig.browsers[1], 'AGENTE ÁGUIA 45');
+  await apaga(b, primeira.nomes.slice(0, apagar));
+
+  // Back: the rows before the page read, and the first page's number.
+  const vistas = [await a.g.apos('prev')];
+  // On to the end, then back to the first page.
+  while (vistas.length < 12 && vistas.at(-1).ate < vistas.at(-1).total) vistas.push(await a.g.apos('next'));
+  const fim = vistas.length;
+  while (vistas.length < 24 && vistas.at(-1).de !== 1) vistas.push(await a.g.apos('prev'));
+  await a.page.close();
+
+  const c = await agentesPorNome(rig.browsers[1], primeira.nomes[apagar]);
+  const todos = await c.g.todos();
+  await c.page.close();
+  const resumo = JSON.stringify({ tamanho, vistas: vistas.map(({ de, ate, pagina, nomes }) => ({ de, ate, pagina, nomes })) });
+  assert.equal(todos.length, primeira.total - apagar);
+  assert.deepEqual(vistas[0].nomes, todos.slice(0, todos.indexOf(vista.nomes[0])), `the rows before those read: ${resumo}`);
+  confereVistas(vistas, todos, todos.length, tamanho, resumo);
+  // Each step goes on from the rows shown; the end is the last page of a
+  // new search, unless that passes over rows after those seen.
+  for (let i = 1; i < fim - 1; i++) assert.equal(vistas[i].de, vistas[i - 1].ate + 1, resumo);
+  for (let i = fim; i < vistas.length; i++) assert.equal(vistas[i].ate + 1, vistas[i - 1].de, resumo);
+  const ultima = Math.floor((todos.length - 1) / tamanho) * tamanho;
+  const seguinte = todos.indexOf(vistas[fim - 2].nomes.at(-1)) + 1;
+  assert.deepEqual(vistas[fim - 1].nomes, todos.slice(Math.min(ultima, seguinte)), `the last page: ${resumo}`);
+  assert.equal(vistas.at(-1).de, 1, resumo);
 });

@@ -155,8 +155,9 @@ export async function agendaDoAgente06(page, server) {
 }
 
 // The search list of a registry as its user reads it: the counter's numbers
-// (`de` and `ate` null where it tells no range, only how many rows it
-// shows), the names of the rows in view and the current one; the pager.
+// (`de` and `ate` null should it tell no range, only how many rows it
+// shows), the page number marked (null: none), the names of the rows in
+// view and the current one; the pager.
 export function grade(lista, titulo) {
   const contador = lista.locator('.tabulator-page-counter');
   const mostra = async () => {
@@ -168,7 +169,10 @@ export function grade(lista, titulo) {
       const nomes = [...g.querySelectorAll(`.tabulator-row .tabulator-cell[tabulator-field="${campo}"]`)].map((c) => c.textContent);
       const atual = g.querySelector('.tabulator-row.tv-current');
       const corpo = g.querySelector('.tabulator-tableholder');
+      // The page number marked as the one in view, if any.
+      const marcada = g.querySelector('.tabulator-page.active');
       return { de: m[1] ? +m[1] : null, ate: m[2] ? +m[2] : null, total: +m[4], nomes,
+               pagina: marcada ? +marcada.textContent : null,
                cabe: corpo.scrollHeight <= corpo.clientHeight + 1,
                atual: atual?.querySelector(`[tabulator-field="${campo}"]`).textContent ?? null };
     }, campo);

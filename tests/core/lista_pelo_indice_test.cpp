@@ -75,14 +75,8 @@ protected:
             ASSERT_EQ(Pagina(), Trecho(todas, pagina * kLinhas)) << "page " << pagina;
         }
     }
-    //! The page the grid's pager asks for `passo` pages from the one in view:
-    //! it numbers a page that starts between two of its own as the later
-    //! one, the last at most.
-    void Vai(int passo) {
-        const int ultima = std::max((paginas.Total() + kLinhas - 1) / kLinhas - 1, 0);
-        const int pagina = std::min((lista.Window()->first + kLinhas - 1) / kLinhas, ultima);
-        paginas.Pagina((pagina + passo) * kLinhas, kLinhas);
-    }
+    //! The pager's next (1) or previous (-1) page.
+    void Vai(int passo) { paginas.Passo(passo, kLinhas); }
     //! Commits `sql` on an attachment of its own, as another session does.
     void Executa(const std::string& sql) {
         auto att = dbs.ConnectMain();
@@ -318,8 +312,8 @@ TEST_F(ListaPeloIndiceTest, APageMoveCountsAgainOnlyWhenAWriteMayHaveChangedTheR
         SCOPED_TRACE(c.nome);
         if (c.escrita) Executa(c.escrita);
         Vai(1);
-        // The rows; never the place of those read (the rows before them).
-        EXPECT_EQ(contagens(), c.conta ? 1 : 0);
+        // The rows, and once the place of those read (the rows on their shorter side).
+        EXPECT_EQ(contagens(), c.conta ? 2 : 0);
         EXPECT_EQ(paginas.Total(), c.linhas);
         Vai(-1);
         EXPECT_EQ(contagens(), 0);
@@ -484,8 +478,8 @@ TEST_F(ListaPeloIndiceTest, RowsAnotherSessionChangesNeitherRepeatNorSkipRows) {
 // Another session adds rows that sort before the page in view and deletes
 // one, between two moves of the user: walking on, then back to the first
 // page, by the pager or the navigator, every row before the last page seen
-// is shown, each page placed where its rows now are (the counter's range),
-// and the first page is the list's start.
+// is shown once, each page placed where its rows now are (the counter's
+// range), and the first page is the list's start (maybe fewer rows).
 TEST_F(ListaPeloIndiceTest, TheWalkBackToTheFirstPageShowsTheRowsAddedBeforeIt) {
     struct Caso {
         const char* nome;
@@ -515,7 +509,7 @@ TEST_F(ListaPeloIndiceTest, TheWalkBackToTheFirstPageShowsTheRowsAddedBeforeIt) 
         Vai(1);
         const int seguinte = lugar(ultima_vista) + 1;
         EXPECT_EQ(Pagina(), Trecho(todas, seguinte)) << "the rows after those seen";
-        EXPECT_FALSE(lista.Window()->exact && lista.Window()->first != seguinte) << "a range told wrong";
+        EXPECT_EQ(lista.Window()->first, seguinte) << "a range told wrong";
         EXPECT_EQ(paginas.Total(), int(todas.size()));
         std::vector<bool> vistas(todas.size());
         for (int passos = 0; lista.Window()->first > 0 && passos < 8 * kLinhas; ++passos) {
@@ -529,13 +523,11 @@ TEST_F(ListaPeloIndiceTest, TheWalkBackToTheFirstPageShowsTheRowsAddedBeforeIt) 
             }
             const int onde = lugar(Pagina().front());
             ASSERT_LT(onde, de);
-            ASSERT_EQ(Pagina(), Trecho(todas, onde)) << "back from " << de;
-            EXPECT_FALSE(lista.Window()->exact && lista.Window()->first != onde) << "a range told wrong";
+            ASSERT_EQ(Pagina(), std::vector<int64_t>(todas.begin() + onde, todas.begin() + de)) << "back from " << de;
+            EXPECT_EQ(lista.Window()->first, onde) << "a range told wrong";
             for (int i = 0; i < lista.RecordCount(); ++i) vistas[size_t(onde + i)] = true;
-            EXPECT_GE(onde + lista.RecordCount(), de) << "rows between skipped";
         }
         EXPECT_EQ(lista.Window()->first, 0);
-        EXPECT_TRUE(lista.Window()->exact);
         EXPECT_EQ(std::count(vistas.begin(), vistas.begin() + seguinte, false), 0);
     }
 }
@@ -602,7 +594,7 @@ TEST_F(ListaPeloIndiceTest, EveryListGoesOnFromTheRowsShownWhateverItsSizeAndOrd
                 EXPECT_EQ(Pagina(), esperadas) << onde;
                 EXPECT_EQ(paginas.Total(), int(lidas.size())) << onde;
                 const int lugar = int(std::find(lidas.begin(), lidas.end(), Pagina().front()) - lidas.begin());
-                EXPECT_FALSE(lista.Window()->exact && lista.Window()->first != lugar) << onde << ": a range told wrong";
+                EXPECT_EQ(lista.Window()->first, lugar) << onde << ": a range told wrong";
             };
             // On to the end, a write before each move.
             for (int passos = 0; passos < 60 && Pagina().back() != lidas.back(); ++passos) {
@@ -611,7 +603,12 @@ TEST_F(ListaPeloIndiceTest, EveryListGoesOnFromTheRowsShownWhateverItsSizeAndOrd
                 const std::vector<int64_t> agora = todas();
                 const auto it = std::find(agora.begin(), agora.end(), ultima) + 1;
                 Vai(1);
-                confere({it, it + std::min<long>(kLinhas, agora.end() - it)}, "next");
+                // The end: the last page of a new search, unless it passes over rows after those seen.
+                const long fim = long(agora.size() - 1) / kLinhas * kLinhas;
+                if (agora.end() - it <= kLinhas && it - agora.begin() > fim)
+                    confere(Trecho(agora, int(fim)), "the last page");
+                else
+                    confere({it, it + std::min<long>(kLinhas, agora.end() - it)}, "next");
             }
             EXPECT_EQ(Pagina().back(), lidas.back()) << "the end reached";
             // And back to the start.
@@ -621,14 +618,15 @@ TEST_F(ListaPeloIndiceTest, EveryListGoesOnFromTheRowsShownWhateverItsSizeAndOrd
                 const std::vector<int64_t> agora = todas();
                 const auto it = std::find(agora.begin(), agora.end(), primeira);
                 Vai(-1);
-                if (it - agora.begin() <= kLinhas)
-                    confere(Trecho(agora, 0), "the first page");
+                if (it == agora.begin())
+                    confere(Trecho(agora, 0), "the first page, as it was");
+                else if (it - agora.begin() <= kLinhas)
+                    confere({agora.begin(), it}, "the first page, the rows before");
                 else
                     confere({it - kLinhas, it}, "previous");
             }
             EXPECT_EQ(lista.Window()->first, 0);
-            EXPECT_TRUE(lista.Window()->exact);
-            EXPECT_EQ(Pagina(), Trecho(lidas, 0));
+            EXPECT_EQ(Pagina().front(), lidas.front());
         }
     }
 }

@@ -76,22 +76,30 @@ void DBGrid::SetPagesOnServer(bool on) {
 
 int DBGrid::PageRows() const { return m_page_rows > 0 ? m_page_rows : PageSize(); }
 
-void DBGrid::PageRequested(int page, int size) {
+void DBGrid::PageRequested(int page, int size, int step) {
     if (!PagesOnServer()) return;
     if (size > 0) m_page_rows = std::min(size, kMaxPageSize);
     const int rows = PageRows();
     if (auto* ds = m_link.DataSet(); ds && ds->Active() && ds->Window()) {
         // A page of a longer result: its owner fetches the page asked for,
-        // or, when only the size changed, the one holding the current row.
+        // the neighbours of the rows shown, or, when only the size changed,
+        // the one holding the current row.
         const fw::data::DataWindow w = *ds->Window();
         const int current = w.first + std::max(ds->RecNo(), 1) - 1;
-        const int first = page >= 0 ? int(std::min<int64_t>(int64_t(page) * rows, w.total)) : current / rows * rows;
+        const int first = step > 0   ? w.first + ds->RecordCount()
+                          : step < 0 ? std::max(w.first - rows, 0)
+                          : page >= 0 ? int(std::min<int64_t>(int64_t(page) * rows, w.total))
+                                      : current / rows * rows;
         const bool same = first == w.first && ds->RecordCount() == std::min(rows, w.total - w.first);
-        if (!same && ds->OnWindowWanted) ds->OnWindowWanted(first, rows);
+        if (step != 0 && ds->OnWindowStep)
+            ds->OnWindowStep(step, rows);
+        else if (!same && ds->OnWindowWanted)
+            ds->OnWindowWanted(first, rows);
         m_stale = true;
         MarkDirty(kRows);
         return;
     }
+    if (step != 0) page = std::max(m_first / rows + step, 0);
     if (page < 0)
         m_follow = true;
     else

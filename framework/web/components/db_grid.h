@@ -47,7 +47,7 @@ protected:
     void RowPicked(int row) override;
     void SortRequested(const std::string& field, bool ascending) override;
     void CellEdited(int row, const std::string& field, const std::string& text) override;
-    void PageRequested(int page, int size) override;
+    void PageRequested(int page, int size, int step) override;
 
 private:
     void DataChanged();

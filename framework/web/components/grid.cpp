@@ -101,7 +101,7 @@ void Grid::HandleClientEvent(std::string_view event, const Json& params) {
         else
             SortRequested(field, asc);
     } else if (event == "page") {
-        PageRequested(params.value("page", -1), params.value("size", 0));
+        PageRequested(params.value("page", -1), params.value("size", 0), params.value("step", 0));
     } else if (event == "keydown" || event == "keypress") {
         const auto key = params.find("key");
         if (key == params.end() || !key->is_number_integer()) return;  // not a key the browser sends
@@ -132,7 +132,9 @@ const char* Grid::RefusesPart(std::string_view event, const Json& params) const 
             const auto v = params.find(key);
             return v == params.end() || (v->is_number_integer() && v->get<int64_t>() >= min && v->get<int64_t>() <= max);
         };
-        return number("page", -1, 1'000'000'000) && number("size", 0, kMaxPageSize) ? nullptr : "página inválida";
+        return number("page", -1, 1'000'000'000) && number("size", 0, kMaxPageSize) && number("step", -1, 1)
+                   ? nullptr
+                   : "página inválida";
     }
     if (event == "sort") {
         // Only a title the page shows sorts, by its own field.

@@ -61,8 +61,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(GridPageFit, on, reduce)
 
 //! The page a grid paged on the server sends: its rows are `size` rows from
 //! `first` (0-based) of `total`; `exact` false: near `first` (the browser
-//! then tells no range). Off: the grid sends every row and the browser pages
-//! them.
+//! then tells no range nor page number). Off: the grid sends every row and
+//! the browser pages them.
 struct GridPage {
     bool on = false;
     int first = 0;
@@ -166,8 +166,9 @@ protected:
     virtual void SortRequested(const std::string& field, bool ascending);
     virtual void CellEdited(int row, const std::string& field, const std::string& text);
     //! The browser asks for a page (0-based; -1: the one holding the current
-    //! row) of `size` rows (0: as it is); grids paged on the server show it.
-    virtual void PageRequested(int /*page*/, int /*size*/) {}
+    //! row), or `step` 1 or -1: the one after or before the rows shown, of
+    //! `size` rows (0: as it is); grids paged on the server show it.
+    virtual void PageRequested(int /*page*/, int /*size*/, int /*step*/) {}
     void SetRowsQuiet(std::vector<std::vector<std::string>> rows);
     void SetPage(GridPage page) { Change(m_page, page, kPage); }
 

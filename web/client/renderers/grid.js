@@ -132,6 +132,7 @@ export class GridRenderer extends Base {
         this.table.redraw();
       }
       if (paged) this.buildPager();
+      this.markSort();
       this.showCurrent();
       if (this.props.PageFit?.on) this.rt.relayout();  // the page size follows the height it is given
     });
@@ -163,6 +164,16 @@ export class GridRenderer extends Base {
       // Dropped or refused, the cell shows again what the server holds.
       this.rt.judge(this.host, () => this.post('edit', edit, { refused: () => this.refreshPage() }), () => this.refreshPage());
     });
+  }
+
+  // The title of the column the rows follow tells its direction to assistive
+  // technology as its look tells it to the eye.
+  markSort() {
+    for (const column of this.table.getColumns()) {
+      const c = this.columns().find((x) => 'c' + x.index === column.getField());
+      const sorted = c && this.props.SortField === c.field;
+      column.getElement().setAttribute('aria-sort', !sorted ? 'none' : this.props.SortAscending === false ? 'descending' : 'ascending');
+    }
   }
 
   // A cell's tooltip: the text of another column of its row, in bold.
@@ -317,13 +328,16 @@ export class GridRenderer extends Base {
     this.table.redraw();
   }
 
-  // Page number (1-based) in view and how many there are. A page that
-  // starts between two (rows added or deleted before it) is numbered as the
-  // later one, so that the rows before it stay a page back; the last at most.
+  // Page number (1-based) in view and how many there are. Rows others
+  // added or deleted before those in view leave them between two pages of
+  // the whole list, or at a place not known yet: no number is theirs
+  // (`page` null), `near` is the one they start in.
   pages() {
     const size = Math.max(1, this.props.Page?.size || 1);
     const max = Math.max(1, Math.ceil(this.rowCount() / size));
-    return { page: Math.min(Math.ceil(this.first() / size), max - 1) + 1, max };
+    const first = this.first();
+    const known = this.props.Page?.exact !== false && first % size === 0;
+    return { page: known ? first / size + 1 : null, near: Math.floor(first / size) + 1, max };
   }
 
   drawPager() {
@@ -336,32 +350,43 @@ export class GridRenderer extends Base {
     // shows, not where they fall.
     const shown = this.props.Page?.exact === false ? `${to - from + 1}` : `${from}-${to}`;
     this.counterEl.textContent = total ? `${c.showing} ${shown} ${c.of} ${total} ${c.rows}` : `${c.showing} 0 ${c.rows}`;
-    const { page, max } = this.pages();
+    const { page, near, max } = this.pages();
     const b = this.pagerButtons;
-    b.first.disabled = b.prev.disabled = page <= 1;
-    b.next.disabled = b.last.disabled = page >= max;
-    // Five page numbers around the one in view.
-    const lo = Math.max(1, Math.min(page - 2, max - 4));
+    b.first.disabled = b.prev.disabled = from <= 1;
+    b.next.disabled = b.last.disabled = to >= total;
+    // Five page numbers around the rows in view, theirs marked when it is one.
+    const lo = Math.max(1, Math.min(near - 2, max - 4));
     const hi = Math.min(max, lo + 4);
     this.pagesEl.replaceChildren();
-    for (let n = lo; n <= hi; n++) this.pageButton(n).classList.toggle('active', n === page);
+    for (let n = lo; n <= hi; n++) {
+      const e = this.pageButton(n);
+      e.classList.toggle('active', n === page);
+      if (n === page) e.setAttribute('aria-current', 'page');
+    }
   }
 
-  // Asks the server for a page: a number, or first, prev, next, last.
+  // Asks the server for a page: a number, first or last; or the rows
+  // before or after those shown (prev, next), wherever they now fall.
   goTo(which) {
     if (!this.usable()) return;
+    const step = { prev: -1, next: 1 }[which];
+    if (step) {
+      if (!this.pagerButtons[which].disabled) this.askPage(-1, step);
+      return;
+    }
     const { page, max } = this.pages();
-    const to = { first: 1, prev: page - 1, next: page + 1, last: max }[which] ?? Number(which);
+    const to = { first: 1, last: max }[which] ?? Number(which);
     if (!(to >= 1 && to <= max) || to === page) return;
     this.askPage(to - 1);
   }
 
-  // Asks for a page (-1: the current row's) of the size the grid takes; the
-  // grid is busy until the answer is shown.
-  askPage(page) {
+  // Asks for a page (-1: the current row's), or the `step` after or before
+  // the rows shown, of the size the grid takes; the grid is busy until the
+  // answer is shown.
+  askPage(page, step = 0) {
     this.waiting = (this.waiting || 0) + 1;
     this.updateBusy();
-    this.post('page', { page, size: this.pageSize() }, {
+    this.post('page', step ? { page, size: this.pageSize(), step } : { page, size: this.pageSize() }, {
       after: () => queueMicrotask(() => Promise.resolve(this.shown).then(() => { this.waiting--; this.updateBusy(); })),
     });
   }
