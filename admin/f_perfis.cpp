@@ -2,6 +2,7 @@
 
 #include "admin/usuarios_comum.h"
 #include "common/cores.h"
+#include "common/dataset_helpers.h"
 #include "common/f_escolhe_cor.h"
 #include "common/mensagens.h"
 #include "common/modulos_sessao.h"
@@ -138,7 +139,7 @@ fw::web::Component* TfrmPerfis::FocoAlteracao() const { return editor->dbgPermis
 bool TfrmPerfis::ValidaCampos() {
     if (!TfrmCadastro::ValidaCampos()) return false;
     const ClientDataSet& r = Registro();
-    if (r.State() != fw::data::DataSetState::Insert &&
+    if (!RegistroNovo(r) &&
         RetiraProprioAcesso(*editor, int(r.FieldByName("CODIGO").AsInteger()))) {
         MostraMensagem(kSemAutoRemocao, icAlerta);
         return false;

@@ -524,7 +524,7 @@ void TfrmUsuarios::dbeNOMEExit() {
         login->SetFocus();
         return;
     }
-    if (Registro().State() != DataSetState::Insert || texto.empty()) return;
+    if (!RegistroNovo(Registro()) || texto.empty()) return;
     ClientDataSet& aux = *dm().cdsAux;
     aux.Close();
     aux.SetCommandText(Classe<TUsuario>().Get_SQL(TipoBanco, 3));
@@ -544,7 +544,7 @@ void TfrmUsuarios::dbeNOMEExit() {
 bool TfrmUsuarios::ValidaCampos() {
     if (!TfrmCadastro::ValidaCampos()) return false;
     ClientDataSet& r = Registro();
-    const bool inserindo = r.State() == DataSetState::Insert;
+    const bool inserindo = RegistroNovo(r);
     // An existing active user whose boxes are left empty keeps his password.
     const bool mantem = !inserindo && !m_senha_atual.empty() && edSenha->Text().empty() && edConfirma->Text().empty();
     if (edSenha->Visible() && chAtivo->Checked() && !mantem) {
@@ -571,7 +571,7 @@ bool TfrmUsuarios::ValidaCampos() {
 }
 
 void TfrmUsuarios::AntesDeGravar(ClientDataSet& r) {
-    const bool inserindo = r.State() == DataSetState::Insert;
+    const bool inserindo = RegistroNovo(r);
     const std::string senha = edSenha->Text().empty() ? m_senha_atual : edSenha->Text();
     const bool ativo = Principal() ? chAtivo->Checked() : !m_senha_atual.empty();
     if (inserindo || ativo) {
@@ -662,7 +662,14 @@ void TfrmUsuarios::btnBloquearClick() {
     r.Edit();
     r.FieldByName("FLG_VERIFICAR_SENHA").SetAsString("T");
     r.Post();
-    SalvarDados(dm(), {&r});
+    // Refused (told already), the mark is not left pending for a later edit
+    // of the user to store unasked.
+    try {
+        if (SalvarDados(dm(), {&r}) != 0) r.CancelUpdates();
+    } catch (...) {
+        r.CancelUpdates();
+        throw;
+    }
 }
 
 void TfrmUsuarios::Imprime() {

@@ -20,6 +20,10 @@ void PostaDataSet(ClientDataSet& DataSet) {
     if (DataSet.State() == DataSetState::Edit || DataSet.State() == DataSetState::Insert) DataSet.Post();
 }
 
+bool RegistroNovo(const ClientDataSet& DataSet) {
+    return DataSet.Active() && DataSet.GetUpdateStatus() == fw::data::UpdateStatus::Inserted;
+}
+
 bool ValorDuplicado(const ClientDataSet& DataSet, std::string_view Campo, const fw::data::Value& Valor) {
     // A clone without index or filter, so "first" means the natural order.
     ClientDataSet clone;

@@ -24,6 +24,9 @@ class Tdm;
 void EditaDataSet(fw::data::ClientDataSet& DataSet);
 //! Post when the dataset is editing or inserting; otherwise nothing.
 void PostaDataSet(fw::data::ClientDataSet& DataSet);
+//! The current record is a new one: being inserted, or posted and not yet
+//! stored (a refused save's, put back in edit).
+bool RegistroNovo(const fw::data::ClientDataSet& DataSet);
 //! Whether the first record holding `Valor` in `Campo` (natural order,
 //! exact comparison) is another record than the current one.
 bool ValorDuplicado(const fw::data::ClientDataSet& DataSet, std::string_view Campo, const fw::data::Value& Valor);

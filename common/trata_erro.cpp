@@ -65,21 +65,31 @@ std::optional<Traducao> Erro(std::string texto) { return Traducao{std::move(text
 
 //! A row another user changed or deleted since it was read, or is writing
 //! at the same moment: the save is refused, the user's edit stays on screen.
-//! A deletion (`Registro` the row being deleted) is told as one.
-Traducao AlteradoPorOutro(const fw::data::ClientDataSet* Registro = nullptr) {
+//! A deletion (`Registro` the row being deleted) is told as one, and as
+//! done already when the other's write was a deletion (`excluido`).
+Traducao AlteradoPorOutro(const fw::data::ClientDataSet* Registro = nullptr, bool excluido = false) {
     if (Registro && Registro->CurrentUpdateKind() == fw::data::UpdateKind::Delete)
-        return {AlteradoAntesDaExclusao(), icAlerta};
+        return {excluido ? "Este registro foi excluído por outro usuário!" : AlteradoAntesDaExclusao(), icAlerta};
     return {Junta({"Atenção!!! ", CR, CR, "Este registro foi alterado ou excluído por outro usuário.", CR,
                    "A operação será cancelada.", CR, CR, "Consulte o registro novamente e refaça a alteração."}),
             icAlerta};
 }
 
+//! The engine's words (upper-cased) for a write that waited for another
+//! transaction's deletion of the same row, which committed.
+bool ExcluidoAoMesmoTempo(std::string_view U) {
+    static const std::string kExcluido = fw::util::AsciiUpper(fw::data::fb::kErasedRecord);
+    return Contem(U, kExcluido);
+}
+
 //! The engine's words (upper-cased) for a write that met another
 //! transaction's on the same row: an update conflict, found after waiting
-//! for the other to commit, a lock conflict, a deadlock or a lock time-out.
+//! for the other to commit, a lock conflict, a deadlock, a lock time-out,
+//! or the row deleted by the other while this one waited.
 bool ConflitoDeAtualizacao(std::string_view U) {
     return Contem(U, "DEADLOCK") || Contem(U, "UPDATE CONFLICTS WITH CONCURRENT UPDATE") ||
-           Contem(U, "LOCK CONFLICT ON NO WAIT TRANSACTION") || Contem(U, "LOCK TIME-OUT ON WAIT TRANSACTION");
+           Contem(U, "LOCK CONFLICT ON NO WAIT TRANSACTION") || Contem(U, "LOCK TIME-OUT ON WAIT TRANSACTION") ||
+           ExcluidoAoMesmoTempo(U);
 }
 
 }  // namespace
@@ -370,7 +380,7 @@ bool ViolacaoDeChave(std::string_view Mensagem) {
 
 Traducao TraduzErroAtualizacao(std::string_view Mensagem, const fw::data::ClientDataSet* Registro) {
     const std::string U = fw::util::AsciiUpper(Mensagem);
-    if (ConflitoDeAtualizacao(U)) return AlteradoPorOutro(Registro);
+    if (ConflitoDeAtualizacao(U)) return AlteradoPorOutro(Registro, ExcluidoAoMesmoTempo(U));
     // A record in use, or one that names a record gone: which and where, not the engine's words.
     if (auto referencia = MensagemDeReferencia(Mensagem, Registro)) return {std::move(*referencia), icAlerta};
     if (ViolacaoDeChave(Mensagem)) return ChaveRepetida(Mensagem, Registro);

@@ -544,9 +544,15 @@ bool TfrmCadastro::ValidaCampos() {
 
 std::vector<ClientDataSet*> TfrmCadastro::DadosParaSalvar() { return {&Registro()}; }
 
+void TfrmCadastro::RetomaEdicao() {
+    ClientDataSet& r = Registro();
+    if (m_editando && r.Active() && !r.IsEmpty() && r.State() == fw::data::DataSetState::Browse) r.Edit();
+}
+
 void TfrmCadastro::btnSalvarClick() {
     ClientDataSet& r = Registro();
-    const auto estado = r.State();
+    // A record posted by a refused save and put back in edit is still new.
+    const auto estado = RegistroNovo(r) ? fw::data::DataSetState::Insert : r.State();
     if (estado == fw::data::DataSetState::Insert && !PermiteOperacao(m_info.acao, OperacaoCadastro::Incluir)) return;
     if (estado == fw::data::DataSetState::Edit && !PermiteOperacao(m_info.acao, OperacaoCadastro::Alterar)) return;
     if (!ValidaCampos()) return;
@@ -562,7 +568,16 @@ void TfrmCadastro::btnSalvarClick() {
     DBEdit* caixa_chave = EditDoCampo(m_info.chave);
     const std::string codigo = caixa_chave ? Trim(caixa_chave->Text()) : std::string();
     if (caixa_chave) chave.emplace(m_info.chave, codigo);
-    const bool salvo = SalvarDados(dm(), DadosParaSalvar()) == 0;
+    bool salvo = false;
+    try {
+        salvo = SalvarDados(dm(), DadosParaSalvar()) == 0;
+    } catch (...) {
+        RetomaEdicao();
+        throw;
+    }
+    // Refused, the save left the record posted with the edit pending: back
+    // in edit, as the window is, so that Salvar stores it once more.
+    if (!salvo) RetomaEdicao();
     chave.reset();
     // The edit put back by the refusal shows the code as it was typed.
     if (!salvo && caixa_chave && caixa_chave->Text() != codigo) caixa_chave->SetText(codigo, Fire::No);

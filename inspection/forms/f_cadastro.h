@@ -230,6 +230,9 @@ protected:
 
     //! Inserir or Alterar left an edit that Salvar can still save.
     bool EmEdicao() const;
+    //! After a refused save: the record the window still edits is put back
+    //! in edit (the save posted it), its pending change kept.
+    void RetomaEdicao();
     //! Drops the edit: browsing again, the list's record shown (Cancelar
     //! without closing the window).
     void DescartaEdicao();

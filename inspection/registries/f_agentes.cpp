@@ -38,7 +38,6 @@ void TfrmAgentes::AntesDeGravar(fw::data::ClientDataSet& registro) {
     fw::data::Field& codigo = registro.FieldByName("CD_AGENTE");
     const std::string normal = CompletaZeros(Trim(codigo.AsString()), 2);
     if (codigo.AsString() == normal) return;
-    if (registro.State() == fw::data::DataSetState::Browse) registro.Edit();  // posted by a failed save
     codigo.SetAsString(normal);
 }
 

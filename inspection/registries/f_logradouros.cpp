@@ -603,7 +603,7 @@ bool TfrmLogradouros::ValidaCampos() {
     // A street keyed by its postcode may be there already (saved before, or
     // by another user since the lookup).
     const int64_t codigo = r.FieldByName("CD_LOGRADOURO").AsInteger();
-    if (r.State() == DataSetState::Insert && codigo != 0) {
+    if (RegistroNovo(r) && codigo != 0) {
         TUniClientDataSet& runner = *dm().cdsGet_Data;
         runner.Close();
         runner.Params().Clear();

@@ -3,12 +3,14 @@
 // row, so the two surely meet. The first is saved; the other is told in
 // Portuguese that another user changed the record, his edit kept so that a
 // second Salvar stores it (a companion of a shared visit is named as the
-// other's then). Never the engine's words, never a box announcing an end
-// that does not come.
+// other's then); so too on 05.01, whose save writes the user's password
+// into his record first. A save that meets a deletion of its record the
+// same way is told so too. Never the engine's words, never a box
+// announcing an end that does not come.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { testRig } from './harness.mjs';
-import { entra, abre, enabled, reescreve } from './modulo.mjs';
+import { entra, entraComo, abre, enabled, reescreve } from './modulo.mjs';
 
 const rig = testRig({ server: 'TOLV_PORTAL_TEST_SERVER', browsers: 2 });
 
@@ -46,9 +48,12 @@ const salvamJuntos = async (tabela, primeiro, segundo) => {
   await rig.server.command('solta-commit');
 };
 
+// A session of the screen's user (mfernandes unless it names one).
+const sessao = (browser, tela) => (tela.login ? entraComo(browser, rig.server, tela.login) : entra(browser, rig.server));
+
 // What a session opening the record now reads.
 const releitura = async (tela) => {
-  const page = await entra(rig.browsers[0], rig.server);
+  const page = await sessao(rig.browsers[0], tela);
   const lido = await tela.lido(await tela.abre(page));
   await page.close();
   return lido;
@@ -153,34 +158,112 @@ const compartilhada = {
   depois: 'Agente 03 já foi incluído por outro usuário.',
 };
 
+// 05.01 as the administrator: asouza's Cargo/Observação. The save writes
+// his password into his record before it goes, with his units, rights and
+// certificate.
+const usuario = {
+  tela: '05.01',
+  tabela: 'USUARIOS',
+  login: 'admin',
+  abre: async (page) => {
+    const form = await abre(page, ['05. Utilitários', '05.01. Usuários'], 'Cad. Usuários', 'frmUsuarios');
+    await form.locator('[data-name="btnPesquisa"]').click();
+    await form.locator('[data-name="dbgLista"]').getByText('asouza', { exact: true }).click();
+    await page.waitForFunction(() => document.querySelector('[data-name="dbeNOME"]')?.value === 'asouza');
+    return form;
+  },
+  edita: async (page, form, marca) => {
+    await alterar(page, form, 'dbeDE_CARGO');
+    await reescreve(page, form.locator('[data-name="dbeDE_CARGO"]'), `CARGO ${marca}`);
+    return `CARGO ${marca}`;
+  },
+  lido: (form) => form.locator('[data-name="dbeDE_CARGO"]').inputValue(),
+};
+
+// Both sessions save `tela`'s record at once, `TENTATIVAS` times, each
+// session's save held once.
+const disputa = async (paginas, tela, vistos) => {
+  const forms = [];
+  for (const page of paginas) forms.push(await tela.abre(page));
+  for (let t = 1; t <= TENTATIVAS; t++) {
+    if (tela.escolhe) for (const [i, page] of paginas.entries()) await tela.escolhe(page, forms[i], t);
+    const valores = [];
+    for (const [i, page] of paginas.entries()) valores.push(await tela.edita(page, forms[i], `${t} ${'AB'[i]}`));
+    // Each user's save is held once.
+    const [p, s] = t % 2 ? [0, 1] : [1, 0];
+    await salvamJuntos(tela.tabela, forms[p], forms[s]);
+    const textos = await Promise.all(paginas.map(resposta));
+    vistos.push(`${tela.tela} ${t}: ${textos.join(' / ')}`);
+    assert.equal(textos[p], SALVO, vistos.at(-1));
+    assert.equal(textos[s], ALTERADO, vistos.at(-1));
+    // His edit stays on the screen, and a second Salvar stores it: a new
+    // session reads it (a shared visit's companion is refused as the
+    // other's instead, and the edit left).
+    assert.equal(await tela.lido(forms[s]), valores[s], vistos.at(-1));
+    assert.equal(await forms[s].locator('[data-name="btnSalvar"]').isDisabled(), false, vistos.at(-1));
+    await forms[s].locator('[data-name="btnSalvar"]').click();
+    assert.equal(await resposta(paginas[s]), tela.depois ?? SALVO, vistos.at(-1));
+    if (tela.depois) await forms[s].locator('[data-name="btnCancelar"]').click();
+    else assert.equal(await releitura(tela), valores[s], vistos.at(-1));
+  }
+};
+
 test('two users saving the same record at once: one saved, the other told in Portuguese with the edit kept', async () => {
   const paginas = [await entra(rig.browsers[0], rig.server), await entra(rig.browsers[1], rig.server)];
   const vistos = [];
-  for (const tela of [providencia, relato, hotel, compartilhada]) {
-    const forms = [];
-    for (const page of paginas) forms.push(await tela.abre(page));
-    for (let t = 1; t <= TENTATIVAS; t++) {
-      if (tela.escolhe) for (const [i, page] of paginas.entries()) await tela.escolhe(page, forms[i], t);
-      const valores = [];
-      for (const [i, page] of paginas.entries()) valores.push(await tela.edita(page, forms[i], `${t} ${'AB'[i]}`));
-      // Each user's save is held once.
-      const [p, s] = t % 2 ? [0, 1] : [1, 0];
-      await salvamJuntos(tela.tabela, forms[p], forms[s]);
-      const textos = await Promise.all(paginas.map(resposta));
-      vistos.push(`${tela.tela} ${t}: ${textos.join(' / ')}`);
-      assert.equal(textos[p], SALVO, vistos.at(-1));
-      assert.equal(textos[s], ALTERADO, vistos.at(-1));
-      // His edit stays on the screen, and a second Salvar stores it: a new
-      // session reads it (a shared visit's companion is refused as the
-      // other's instead, and the edit left).
-      assert.equal(await tela.lido(forms[s]), valores[s], vistos.at(-1));
-      assert.equal(await forms[s].locator('[data-name="btnSalvar"]').isDisabled(), false, vistos.at(-1));
-      await forms[s].locator('[data-name="btnSalvar"]').click();
-      assert.equal(await resposta(paginas[s]), tela.depois ?? SALVO, vistos.at(-1));
-      if (tela.depois) await forms[s].locator('[data-name="btnCancelar"]').click();
-      else assert.equal(await releitura(tela), valores[s], vistos.at(-1));
-    }
-  }
+  for (const tela of [providencia, relato, hotel, compartilhada]) await disputa(paginas, tela, vistos);
   console.log(vistos.join('\n'));
   for (const page of paginas) await page.close();
+});
+
+test('two administrators saving one user at once (05.01): the loser\'s second Salvar stores his edit', async () => {
+  const paginas = [await sessao(rig.browsers[0], usuario), await sessao(rig.browsers[1], usuario)];
+  const vistos = [];
+  await disputa(paginas, usuario, vistos);
+  console.log(vistos.join('\n'));
+  for (const page of paginas) await page.close();
+});
+
+// 01.05.01, from the menu.
+const providencias = (page) =>
+  abre(page, ['01. Cadastros', '01.05. Tabelas Auxiliares', '01.05.01. Providências'], 'Cad. Providências',
+       'frmProvidencias');
+
+test('a save that meets a deletion of its record at the same moment is told in Portuguese, the edit kept', async () => {
+  const [a, b] = [await entra(rig.browsers[0], rig.server), await entra(rig.browsers[1], rig.server)];
+  // A measure no visit names, so that it can go: A adds it, then edits it.
+  const formA = await providencias(a);
+  await formA.locator('[data-name="btnIncluir"]').click();
+  await a.waitForFunction(enabled, 'dbePV_DESCRI');
+  await formA.locator('[data-name="dbePV_DESCRI"]').fill('recolhimento de alvará');
+  await formA.locator('[data-name="btnSalvar"]').click();
+  assert.equal(await resposta(a), SALVO);
+  await alterar(a, formA, 'dbePV_DESCRI');
+  await reescreve(a, formA.locator('[data-name="dbePV_DESCRI"]'), 'RECOLHIMENTO DO ALVARÁ');
+
+  // B deletes it, his commit held; A's save waits for the row; B's goes on.
+  const formB = await providencias(b);
+  await formB.locator('.tv-tab', { hasText: 'Visualizar' }).click();
+  await formB.locator('[data-name="edNome"]').fill('recolhimento');
+  await formB.locator('[data-name="btnPesquisa"]').click();
+  const linhaB = formB.locator('[data-name="dbgLista"]').getByText('RECOLHIMENTO DE ALVARÁ', { exact: true });
+  await linhaB.click();
+  await formB.locator('[data-name="btnExcluir"]').click();
+  await b.getByText('RECOLHIMENTO DE ALVARÁ ?', { exact: false }).waitFor();
+  await rig.server.command('segura-commit');
+  await b.getByRole('button', { name: 'Sim' }).click();
+  await rig.server.command('espera-commit');
+  await formA.locator('[data-name="btnSalvar"]').click();
+  await rig.server.command('espera UPDATE "ZQ_TBPROV" SET');
+  await rig.server.command('solta-commit');
+
+  assert.equal(await resposta(a), ALTERADO);
+  await linhaB.waitFor({ state: 'detached' });
+  assert.equal(await b.locator('.tv-dialog-text').count(), 0);
+  // His edit stays on the screen, Salvar and Cancelar still his.
+  assert.equal(await formA.locator('[data-name="dbePV_DESCRI"]').inputValue(), 'RECOLHIMENTO DO ALVARÁ');
+  assert.equal(await formA.locator('[data-name="btnSalvar"]').isDisabled(), false);
+  assert.equal(await formA.locator('[data-name="btnCancelar"]').isDisabled(), false);
+  await a.close();
+  await b.close();
 });

@@ -165,6 +165,8 @@ TEST(TrataErro, UpdateAndPostErrors) {
         {"deadlock\nupdate conflicts with concurrent update\nconcurrent transaction number is 1209", icAlerta, kAlterado},
         {"lock conflict on no wait transaction\n-deadlock\n-update conflicts with concurrent update", icAlerta, kAlterado},
         {"lock time-out on wait transaction", icAlerta, kAlterado},
+        // The row deleted by another user while this save waited for it.
+        {"cannot update erased record", icAlerta, kAlterado},
         // A record in use: where, never the engine's words.
         {fk, icAlerta, "Este registro está em uso em Produção Diária e não pode ser excluído."},
         {"violation of FOREIGN KEY constraint \"FK_ZQ_VISITAS_AGENDA\" on table \"ZQ_VISITAS\"\n-Foreign key "
@@ -218,6 +220,12 @@ TEST(TrataErro, UpdateAndPostErrors) {
         EXPECT_EQ(t->texto, kAlterado) << codigo;
         EXPECT_EQ(t->icone, icAlerta) << codigo;
     }
+    // The row deleted while the statement waited for it: the engine's generic
+    // code (isc_random) and its words.
+    const auto apagado = TraduzErro(fw::data::fb::DatabaseError("cannot update erased record", -901, 335544382L));
+    ASSERT_TRUE(apagado);
+    EXPECT_EQ(apagado->texto, kAlterado);
+    EXPECT_EQ(apagado->icone, icAlerta);
 }
 
 // A key taken, named as the record's fields are labelled: the key the user
@@ -343,6 +351,10 @@ TEST(TrataErro, AConflictOfADeletionIsToldAsADeletion) {
         EXPECT_EQ(TraduzErroAtualizacao(conflito, excluida.get()).texto, excluido) << conflito;
         EXPECT_EQ(TraduzErroAtualizacao(conflito, alterado.get()).texto, kAlterado) << conflito;
     }
+    // The other user's write was a deletion that went first: the row is gone.
+    EXPECT_EQ(TraduzErroAtualizacao("cannot update erased record", excluida.get()).texto,
+              "Este registro foi excluído por outro usuário!");
+    EXPECT_EQ(TraduzErroAtualizacao("cannot update erased record", alterado.get()).texto, kAlterado);
 }
 
 TEST(TrataErro, ReconcileAnswers) {

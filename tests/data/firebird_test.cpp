@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <optional>
 #include <ibase.h>
 
 #include "framework/data/errors.h"
@@ -11,6 +13,7 @@
 #include "framework/data/firebird/sql_text.h"
 #include "framework/data/table_changes.h"
 #include "tests/support/test_databases.h"
+#include "tests/support/trava_banco.h"
 
 namespace fw::data::fb {
 namespace {
@@ -301,6 +304,59 @@ TEST_F(FirebirdTest, AWaitOnAHeldRowEndsWithinItsTransactionsBound) {
     // The transaction goes on: the row is free now.
     EXPECT_EQ(Execute(att, tr, "UPDATE CIDADE SET NOME = 'C' WHERE ID = 1"), 1);
     tr.Commit();
+}
+
+// A write that waited for another transaction's write of the same row,
+// which then committed: whatever the two were (a change or a deletion), the
+// engine refuses the second as a conflict, and the log tells which the
+// other's write was.
+TEST_F(FirebirdTest, AWriteThatWaitedForAnotherOnItsRowIsAConflict) {
+    struct Caso {
+        const char* primeira;
+        const char* segunda;
+        const char* dito;
+    };
+    const char* alterou = "conflito de atualização: outra transação alterou o mesmo registro ao mesmo tempo";
+    const char* excluiu = "conflito de atualização: outra transação excluiu o mesmo registro ao mesmo tempo";
+    const Caso casos[] = {
+        {"DELETE FROM CIDADE WHERE ID = 1", "UPDATE CIDADE SET NOME = 'C' WHERE ID = 1", excluiu},
+        {"DELETE FROM CIDADE WHERE ID = 1", "DELETE FROM CIDADE WHERE ID = 1", excluiu},
+        {"UPDATE CIDADE SET NOME = 'B' WHERE ID = 1", "UPDATE CIDADE SET NOME = 'C' WHERE ID = 1", alterou},
+        {"UPDATE CIDADE SET NOME = 'B' WHERE ID = 1", "DELETE FROM CIDADE WHERE ID = 1", alterou},
+    };
+    const ConnectParams banco{.database = folder.File("t.fdb")};
+    auto outra = Attachment::Connect(banco);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.primeira) + " / " + c.segunda);
+        {
+            auto tr = att.StartTransaction();
+            Execute(att, tr, "UPDATE OR INSERT INTO CIDADE VALUES (1, 'A')");
+            tr.Commit();
+        }
+        auto primeira = outra.StartTransaction();
+        Execute(outra, primeira, c.primeira);
+        auto segunda = std::async(std::launch::async, [&]() -> std::optional<DatabaseError> {
+            auto tr = att.StartTransaction({.wait_limit_seconds = 60});
+            try {
+                Execute(att, tr, c.segunda);
+                tr.Commit();
+                return std::nullopt;
+            } catch (const DatabaseError& e) {
+                tr.Rollback();
+                return e;
+            }
+        });
+        const bool esperou = tolv::testing::EsperaComando(banco, c.segunda);
+        primeira.Commit();
+        const std::optional<DatabaseError> erro = segunda.get();
+        ASSERT_TRUE(esperou);
+        ASSERT_TRUE(erro) << "the second write went through";
+        EXPECT_TRUE(erro->IsLockConflict()) << erro->what();
+        EXPECT_FALSE(erro->IsUnreachable());
+        EXPECT_EQ(ErrorText(*erro), c.dito) << erro->what();
+        // As a refused record reports it: its code and text.
+        EXPECT_EQ(ErrorText(erro->GdsCode(), erro->what()), c.dito);
+    }
 }
 
 TEST_F(FirebirdTest, ACommitTellsTheTablesItsStatementsChanged) {

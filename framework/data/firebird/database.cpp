@@ -314,6 +314,10 @@ bool DatabaseError::IsLoginRefused() const {
     return m_gds_code == isc_login || m_gds_code == isc_login_error || m_gds_code == isc_shutinprog;
 }
 
+bool IsErasedRecord(int64_t gds_code, std::string_view text) {
+    return gds_code == isc_random && text.find(kErasedRecord) != std::string_view::npos;
+}
+
 bool DatabaseError::IsLockConflict() const {
     switch (m_gds_code) {
     case isc_lock_conflict:
@@ -322,7 +326,7 @@ bool DatabaseError::IsLockConflict() const {
     case isc_lock_timeout:
         return true;
     default:
-        return false;
+        return IsErasedRecord(m_gds_code, what());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/data/data_packet.h"
@@ -20,6 +21,13 @@
 namespace fw::data::fb {
 
 //! A failure reported by the database, with its codes and full message.
+//! The engine's words for a write that waited for another transaction's
+//! deletion of its row, which then committed; they come with no code of
+//! their own (isc_random).
+inline constexpr std::string_view kErasedRecord = "cannot update erased record";
+//! Whether an error of the engine (its first code and its text) is that one.
+bool IsErasedRecord(int64_t gds_code, std::string_view text);
+
 class DatabaseError : public std::runtime_error {
 public:
     DatabaseError(std::string message, int sql_code = 0, int64_t gds_code = 0, std::string sql_state = {})
@@ -36,7 +44,9 @@ public:
     //! Either of the two: the database cannot be worked with now, whatever
     //! the statement was.
     bool IsUnreachable() const { return IsConnectionLost() || IsLoginRefused(); }
-    //! True for update conflicts and lock time-outs.
+    //! True when a write met another transaction's write of the same row:
+    //! an update conflict, a deadlock, a lock conflict or time-out, or a
+    //! wait for the row's deletion, which committed (kErasedRecord).
     bool IsLockConflict() const;
     //! True for unique and primary key violations.
     bool IsUniqueViolation() const;

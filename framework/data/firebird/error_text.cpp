@@ -56,6 +56,11 @@ Kind KindOf(int64_t code, std::string_view engine) {
         return {"conflito de atualização: outra transação alterou o mesmo registro ao mesmo tempo", false};
     case isc_lock_conflict:
     case isc_lock_timeout: return {"conflito de bloqueio com outra transação", true};
+    // A write waiting for another transaction's deletion of the row, which committed.
+    case isc_random:
+        if (IsErasedRecord(code, engine))
+            return {"conflito de atualização: outra transação excluiu o mesmo registro ao mesmo tempo", false};
+        return {"erro do banco de dados", true};
     case isc_foreign_key:
         return {"uma referência entre tabelas recusou a gravação (o registro está em uso em outra tabela, ou cita um "
                 "que não existe)",

@@ -259,8 +259,8 @@ TEST_F(ProvidenciasTest, AlterarLocksTheKeyAndSavesTheChange) {
 }
 
 // Another user deletes the measure being edited before this save, or
-// changes it at the same moment (his update held until this save's waits
-// for it, then committed). The save is refused, the user told so in
+// changes or deletes it at the same moment (his write held until this
+// save's waits for it, then committed). The save is refused, the user told so in
 // Portuguese, and the log has one line of it, in Portuguese too.
 TEST_F(ProvidenciasTest, AnotherUsersChangeRefusesTheSaveInOneLineOfTheLog) {
     struct Caso {
@@ -277,6 +277,9 @@ TEST_F(ProvidenciasTest, AnotherUsersChangeRefusesTheSaveInOneLineOfTheLog) {
         {"changed at the same moment", "UPDATE ZQ_TBPROV SET PV_DESCRI = 'MULTA DO OUTRO' WHERE PV_CODIGO = 12", true,
          {"MULTA DO OUTRO"},
          "dspProvidencia: gravação recusada pelo banco: conflito de atualização: outra transação alterou o mesmo "
+         "registro ao mesmo tempo\n"},
+        {"deleted at the same moment", "DELETE FROM ZQ_TBPROV WHERE PV_CODIGO = 12", true, {},
+         "dspProvidencia: gravação recusada pelo banco: conflito de atualização: outra transação excluiu o mesmo "
          "registro ao mesmo tempo\n"},
     };
     const fw::data::fb::ConnectParams principal{.database = dbs.Paths().main};
@@ -312,6 +315,10 @@ TEST_F(ProvidenciasTest, AnotherUsersChangeRefusesTheSaveInOneLineOfTheLog) {
             resta.push_back(r[0].AsString());
         EXPECT_EQ(resta, c.resta);
         EXPECT_EQ(log.Texto(), c.linha);
+        // The edit kept, its record in edit as the window is.
+        EXPECT_TRUE(Editando());
+        EXPECT_EQ(descricao()->Text(), "MULTA DESTE");
+        EXPECT_EQ(reg().State(), fw::data::DataSetState::Edit);
         s.Click(f.btnCancelar);
     }
 }
