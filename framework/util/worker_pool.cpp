@@ -74,19 +74,22 @@ void WorkerPool::GiveTurn() {
 }
 
 void WorkerPool::Post(std::function<void()> job) {
-    bool oversee = false;
+    bool oversee;
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(std::move(job));
         // Every thread busy, some of them only waiting: a turn is free.
         if (m_idle == 0 && m_running < m_runners && m_workers.size() < m_max_threads) Spawn();
-        if (m_overseer_resting && Pressed()) {
-            m_overseer_resting = false;
-            oversee = true;
-        }
+        oversee = Unrest();
     }
     m_work.notify_one();
     if (oversee) m_oversight.notify_one();
+}
+
+bool WorkerPool::Unrest() {
+    if (!m_overseer_resting || !Pressed()) return false;
+    m_overseer_resting = false;
+    return true;
 }
 
 void WorkerPool::Run(Worker& me) {
@@ -113,6 +116,8 @@ void WorkerPool::Run(Worker& me) {
         if (m_joining && m_jobs.empty()) m_work.notify_all();
         --m_idle;
         ++m_running;
+        // Its turn taken with jobs still queued: the overseer looks on.
+        if (Unrest()) m_oversight.notify_one();
         lock.unlock();
         try {
             job();
@@ -179,6 +184,7 @@ void WorkerPool::BeginWait(Slot& slot) {
 void WorkerPool::EndWait() {
     std::lock_guard lock(m_mutex);
     ++m_running;  // goes on at once: it may hold what others wait for
+    if (Unrest()) m_oversight.notify_one();
 }
 
 void WorkerPool::Join() {

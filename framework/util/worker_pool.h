@@ -62,6 +62,8 @@ private:
     void BeginWait(Slot& slot);
     void EndWait();
     bool Pressed() const { return !m_jobs.empty() && m_running >= m_runners; }
+    //! True when the resting overseer must look now (with m_mutex held).
+    bool Unrest();
 
     const size_t m_runners;
     const size_t m_max_threads;
