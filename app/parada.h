@@ -4,8 +4,9 @@
 // server answers the requests under way and ends the sessions within its
 // stop_timeout (20 s); every wait for a database server ends 5 s before
 // that, so that a click or a logout row held by a silent server still ends
-// (the user told "Falha de conexão!", the row logged as not written); and
-// whatever still holds the process 5 s past the bound is left behind.
+// (the user told "Falha de conexão!", the row logged as not written), and a
+// stop held only by such waits ends just after that step; whatever still
+// holds the process 5 s past the bound (25 s) is left behind.
 
 #include <chrono>
 #include <condition_variable>

@@ -9,13 +9,20 @@
 // Fresh copies of the demo databases in a temp folder (embedded, forced
 // writes on, as the program has them).
 //
-//   ./build/bench/bench_visitas [--sessions 8] [--saves 30] [--rounds 3]
+// With --workers N each save is a job of a worker pool of N runners, as
+// the server runs a click, so more sessions than workers queue as users do
+// (the latency then counts the wait for a turn).
+//
+//   ./build/bench/bench_visitas [--sessions 8] [--saves 30] [--rounds 3] [--workers 0]
 
 #include <algorithm>
 #include <barrier>
 #include <chrono>
 #include <cstdio>
+#include <exception>
+#include <future>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -25,6 +32,7 @@
 #include "core/dm_principal.h"
 #include "core/salvar_dados.h"
 #include "framework/data/firebird/database.h"
+#include "framework/util/worker_pool.h"
 #include "inspection/classes/classes_zq_visitas.h"
 #include "inspection/u_dm_tolvarinda.h"
 #include "tests/support/test_databases.h"
@@ -127,7 +135,7 @@ struct Rodada {
     std::vector<double> latencias;
 };
 
-Rodada Roda(const tolv::testing::TestDatabases& dbs, int sessoes, int gravacoes) {
+Rodada Roda(const tolv::testing::TestDatabases& dbs, int sessoes, int gravacoes, int trabalhadores) {
     std::vector<std::unique_ptr<Sessao>> ss;
     for (int i = 0; i < sessoes; ++i) {
         ss.push_back(std::make_unique<Sessao>(dbs));
@@ -135,13 +143,31 @@ Rodada Roda(const tolv::testing::TestDatabases& dbs, int sessoes, int gravacoes)
     }
     std::vector<std::vector<double>> tempos(static_cast<size_t>(sessoes));
     std::vector<std::string> falhas(static_cast<size_t>(sessoes));
+    std::optional<fw::util::WorkerPool> pool;
+    if (trabalhadores > 0) pool.emplace(size_t(trabalhadores));
+    const auto salva = [&](Sessao& s) {
+        if (!pool) return s.Salva();
+        // Timed as the user sees it: its wait for a turn included.
+        std::promise<void> feito;
+        const auto inicio = Clock::now();
+        pool->Post([&] {
+            try {
+                s.Salva();
+                feito.set_value();
+            } catch (...) {
+                feito.set_exception(std::current_exception());
+            }
+        });
+        feito.get_future().get();
+        return std::chrono::duration<double>(Clock::now() - inicio).count();
+    };
     std::barrier partida(sessoes + 1);
     std::vector<std::thread> ts;
     for (int i = 0; i < sessoes; ++i)
         ts.emplace_back([&, i] {
             partida.arrive_and_wait();
             try {
-                for (int k = 0; k < gravacoes; ++k) tempos[size_t(i)].push_back(ss[size_t(i)]->Salva());
+                for (int k = 0; k < gravacoes; ++k) tempos[size_t(i)].push_back(salva(*ss[size_t(i)]));
             } catch (const std::exception& e) {
                 falhas[size_t(i)] = e.what();
             }
@@ -175,14 +201,15 @@ void ConfereNumeros(const tolv::testing::TestDatabases& dbs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int sessoes = 8, gravacoes = 30, rodadas = 3;
+    int sessoes = 8, gravacoes = 30, rodadas = 3, trabalhadores = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string k = argv[i];
         if (k == "--sessions") sessoes = std::max(1, std::stoi(argv[i + 1]));
         else if (k == "--saves") gravacoes = std::max(1, std::stoi(argv[i + 1]));
         else if (k == "--rounds") rodadas = std::max(1, std::stoi(argv[i + 1]));
+        else if (k == "--workers") trabalhadores = std::max(0, std::stoi(argv[i + 1]));
         else {
-            std::fprintf(stderr, "usage: %s [--sessions 8] [--saves 30] [--rounds 3]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--sessions 8] [--saves 30] [--rounds 3] [--workers 0]\n", argv[0]);
             return 2;
         }
     }
@@ -199,7 +226,7 @@ int main(int argc, char** argv) {
         std::vector<double> todas;
         double soma = 0;
         for (int k = 1; k <= rodadas; ++k) {
-            const Rodada r = Roda(dbs, sessoes, gravacoes);
+            const Rodada r = Roda(dbs, sessoes, gravacoes, trabalhadores);
             std::printf("%5d  %7.1f  %9.1f  %6.1f  %6.1f\n", k, r.por_segundo, 1000 * Percentil(r.latencias, 0.5),
                         1000 * Percentil(r.latencias, 0.9), 1000 * Percentil(r.latencias, 1.0));
             std::fflush(stdout);

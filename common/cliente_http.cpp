@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+#include "framework/util/worker_pool.h"
+
 namespace tolv {
 
 namespace {
@@ -64,7 +66,11 @@ RespostaHttp Executa(CURL* c, const PedidoHttp& pedido, Lista& lista) {
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Escreve);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &recebido);
-    const CURLcode rc = curl_easy_perform(c);
+    CURLcode rc;
+    {
+        const fw::util::BlockingWait esperando;  // other users' clicks run meanwhile
+        rc = curl_easy_perform(c);
+    }
     if (recebido.excedeu) throw ErroHttp("resposta grande demais", false);
     if (rc != CURLE_OK) throw ErroHttp(curl_easy_strerror(rc), rc == CURLE_OPERATION_TIMEDOUT);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &resposta.status);

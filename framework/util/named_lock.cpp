@@ -5,6 +5,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "framework/util/worker_pool.h"
+
 namespace fw::util {
 
 namespace {
@@ -67,7 +69,14 @@ std::optional<NamedLock::Held> NamedLock::Take(const std::string& name, std::chr
     Waiter me;
     line.waiting.push_back(&me);
     const auto deadline = std::chrono::steady_clock::now() + within;
-    me.wake.wait_until(lock, deadline, [&] { return me.granted; });
+    {
+        // Its turn goes to other users' work meanwhile; the holder, back
+        // from any wait of its own, runs on before them.
+        lock.unlock();
+        const BlockingWait waiting;
+        lock.lock();
+        me.wake.wait_until(lock, deadline, [&] { return me.granted; });
+    }
     if (me.granted) return Held(name);
     // Out of time: leaves the line (the map's nodes stay where they are).
     auto& queue = g_lines.at(name).waiting;

@@ -14,6 +14,7 @@
 #include <boost/beast/http.hpp>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,7 +87,9 @@ inline Resposta Pedido(uint16_t porta, const std::string& metodo, const std::str
 //! may also name the databases of `outros` (sessions on databases of their own).
 class ServidorReal {
 public:
-    explicit ServidorReal(const std::vector<const testing::TestDatabases*>& outros = {}) {
+    //! `ajusta` changes the settings before the start.
+    explicit ServidorReal(const std::vector<const testing::TestDatabases*>& outros = {},
+                          const std::function<void(Configuration&)>& ajusta = {}) {
         config.port = 0;
         config.cache_folder = pasta.File("cache");
         config.databases = dbs.Paths();
@@ -96,6 +99,7 @@ public:
                                                      {d->Paths().main, d->Paths().log, d->Paths().photo});
         config.cipher_keys = {"#$%&", "TOLVDEMO", "saude", "WEBDEM"};
         config.web_folder = testing::SourceDir() + "/web";
+        if (ajusta) ajusta(config);
         modulo = std::make_unique<TUniServerModule>(config);
         RegistraShell(*modulo);
         modulo->CriaRelatorio = [](fw::web::Session& s) {

@@ -12,6 +12,7 @@
 #include "framework/data/firebird/script.h"
 #include "framework/data/firebird/sql_text.h"
 #include "framework/data/table_changes.h"
+#include "framework/util/worker_pool.h"
 #include "tests/support/test_databases.h"
 #include "tests/support/trava_banco.h"
 
@@ -357,6 +358,36 @@ TEST_F(FirebirdTest, AWriteThatWaitedForAnotherOnItsRowIsAConflict) {
         // As a refused record reports it: its code and text.
         EXPECT_EQ(ErrorText(erro->GdsCode(), erro->what()), c.dito);
     }
+}
+
+// A statement of a pool's job waiting on a row another connection holds
+// gives the worker's turn away: a job queued behind it runs meanwhile.
+TEST_F(FirebirdTest, AWaitOnAHeldRowGivesTheWorkersTurnAway) {
+    {
+        auto tr = att.StartTransaction();
+        Execute(att, tr, "INSERT INTO CIDADE VALUES (1, 'A')");
+        tr.Commit();
+    }
+    auto outra = Attachment::Connect({.database = folder.File("t.fdb")});
+    auto segura = outra.StartTransaction();
+    Execute(outra, segura, "UPDATE CIDADE SET NOME = 'B' WHERE ID = 1");
+
+    fw::util::WorkerPool pool(1);
+    std::promise<int64_t> escrita;
+    pool.Post([&] {
+        auto tr = att.StartTransaction();
+        escrita.set_value(Execute(att, tr, "UPDATE CIDADE SET NOME = 'C' WHERE ID = 1"));
+        tr.Commit();
+    });
+    std::promise<void> outro;
+    const auto de = std::chrono::steady_clock::now();
+    pool.Post([&] { outro.set_value(); });
+    EXPECT_EQ(outro.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_LT(std::chrono::steady_clock::now() - de, std::chrono::seconds(1))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - de).count() << " ms";
+    segura.Rollback();
+    EXPECT_EQ(escrita.get_future().get(), 1);
+    pool.Join();
 }
 
 TEST_F(FirebirdTest, ACommitTellsTheTablesItsStatementsChanged) {

@@ -27,6 +27,8 @@ using Relogio = std::chrono::steady_clock;
 
 constexpr auto kTimeoutStopSec = std::chrono::seconds(30);  // deploy/tolvarinda.service.in
 constexpr const char* kSalvo = "Registro salvo com sucesso!";
+//! The stop's step where every wait for a database server ends (app/parada.h).
+constexpr auto kPassoDosBancos = std::chrono::seconds(15);
 
 // Eight users save at once, each save held inside the server by a lock the
 // test keeps on the key counter, when the program is told to stop. The saves
@@ -108,38 +110,59 @@ TEST(Parada, EverySaveUnderWayIsAnsweredAndWhatCameLaterIsRefused) {
     EXPECT_EQ(Gravadas(b), confirmadas);
 }
 
-// Twelve users idle when the database server freezes (SIGSTOP) and the
-// program is told to stop: each session's end tries its logout row and the
-// server does not answer. The ends do not wait for one another, and the
-// stop's own bound ends them all in time; each row is logged as not written.
-TEST(Parada, AFrozenServerHoldsTheStopWithinItsBound) {
+// Users idle when the database server freezes (SIGSTOP) and the program is
+// told to stop: each session's end tries its logout row and the server does
+// not answer. The ends do not wait for one another, and the stop's own
+// bound ends them all in time; each row is logged as not written. With the
+// fewest workers and more sessions than them, one user's save waiting on
+// the frozen server too, the threads made for those waits still end: the
+// stop ends by its step for database waits and a second.
+void ParaComServidorCongelado(std::vector<std::string> ambiente, int sessoes, bool salvando) {
     BancosNoServidor b;
-    ProgramaNoServidor p(b);
+    ProgramaNoServidor p(b, "", std::move(ambiente));
     ASSERT_FALSE(p.portal.empty());
     const std::string link = p.Link("admin");
-    constexpr int kSessoes = 12;
     std::vector<std::unique_ptr<Aba>> abas;
-    for (int i = 0; i < kSessoes; ++i) {
+    for (int i = 0; i < sessoes; ++i) {
         abas.push_back(std::make_unique<Aba>(p.porta));
         Entra(*abas.back(), link);
-        if (HasFatalFailure()) return;
+        if (::testing::Test::HasFatalFailure()) return;
     }
 
+    // A user's save waiting inside the server on a held key counter.
+    SalvamentosPresos presos;
+    if (salvando) {
+        presos = SalvamParados(b, p, 1);
+        if (::testing::Test::HasFailure()) return;
+    }
     b.servidor.Freeze();
     const auto inicio = Relogio::now();
     p.programa.Sinal(SIGTERM);
     const std::optional<int> saiu = p.programa.EsperaAte(inicio + kTimeoutStopSec);
     const auto levou = std::chrono::duration_cast<std::chrono::milliseconds>(Relogio::now() - inicio);
     b.servidor.Thaw();
+    presos.trava.reset();
     const std::string saida = p.programa.Saida();
     ASSERT_TRUE(saiu.has_value()) << "still stopping after " << kTimeoutStopSec.count() << " s\n" << saida;
     EXPECT_EQ(*saiu, 0) << saida;
-    EXPECT_EQ(Ocorrencias(saida, "saída do módulo não registrada: "), size_t(kSessoes)) << saida;
+    EXPECT_EQ(Ocorrencias(saida, "saída do módulo não registrada: "), size_t(sessoes + (salvando ? 1 : 0))) << saida;
     EXPECT_NE(saida.find("saída do módulo não registrada: o servidor não respondeu"), std::string::npos) << saida;
     EXPECT_EQ(saida.find("parada não concluída"), std::string::npos) << saida;
-    RecordProperty("stop_ms", std::to_string(levou.count()));
+    EXPECT_LT(levou, kPassoDosBancos + std::chrono::seconds(1)) << saida;
+    ::testing::Test::RecordProperty("stop_ms", std::to_string(levou.count()));
+    for (auto& r : presos.respostas) {
+        const badinput::Resposta resposta = r.get();
+        EXPECT_EQ(resposta.status, 200);
+        EXPECT_NE(resposta.body.find("Falha de conex"), std::string::npos) << resposta.body.substr(0, 300);
+    }
     // Nothing of them was written after all.
     EXPECT_TRUE(b.Consulta(b.remotos.log, "SELECT 1 FROM LOG WHERE LOG STARTING WITH 'SAIU DO M'").rows.empty());
+}
+
+TEST(Parada, AFrozenServerHoldsTheStopWithinItsBound) { ParaComServidorCongelado({}, 12, false); }
+
+TEST(Parada, AFrozenServerWithMoreSessionsThanWorkersStopsWithinItsBound) {
+    ParaComServidorCongelado({"TOLV_SERVIDOR_THREADS=1"}, 12, true);  // 4 workers
 }
 
 // Limits of 0 (no limit of their own): twelve users' saves wait inside

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/badinput/nova_providencia.h"
 #include "tests/badinput/servidor_real.h"
 #include "tests/fbserver/bancos_no_servidor.h"
 #include "tests/support/trava_banco.h"
@@ -73,32 +74,12 @@ inline void Entra(badinput::Aba& aba, const std::string& link) {
     ASSERT_TRUE(badinput::DoTipo(aba.comandos, "terminate").empty()) << aba.comandos.dump().substr(0, 300);
 }
 
-//! On the measures registry's edit page of a new record.
-inline void AbreInclusao(badinput::Aba& aba) {
-    ASSERT_EQ(badinput::Executa(aba, "click", aba.Id("mn010501_Providencias")).status, 200);
-    ASSERT_NE(aba.Id("btnIncluir"), 0u) << "registry not shown";
-    const badinput::Passo inclui = badinput::Executa(aba, "click", aba.Id("btnIncluir"));
-    ASSERT_EQ(inclui.status, 200) << inclui.corpo;
-    ASSERT_TRUE(inclui.mensagens.empty()) << ::testing::PrintToString(inclui.mensagens);
-}
-
-//! The "Salvar" click of a tab with the description typed, as the page posts it.
-inline fw::web::Json Salvar(badinput::Aba& aba, const std::string& descricao) {
-    return {{"session", aba.sessao},
-            {"token", aba.token},
-            {"seq", ++aba.seq},
-            {"event", "click"},
-            {"component", aba.Id("btnSalvar")},
-            {"params", fw::web::Json::object()},
-            {"values", {{std::to_string(aba.Id("dbePV_DESCRI")), {{"Text", descricao}}}}}};
-}
+using badinput::AbreInclusao;
+using badinput::Salvar;
 
 //! That click posted on a connection of its own; its answer comes within two minutes.
 inline std::future<badinput::Resposta> PostaSalvar(const ProgramaNoServidor& p, badinput::Aba& aba, const std::string& descricao) {
-    return std::async(std::launch::async, [porta = p.porta, cookie = aba.Cookie(), corpo = Salvar(aba, descricao).dump()] {
-        return badinput::Pedido(porta, "POST", "/_ev", corpo, {{"Cookie", cookie}, {"Content-Type", "application/json"}},
-                                std::chrono::seconds(120));
-    });
+    return badinput::PostaSalvar(p.porta, aba, descricao);
 }
 
 //! How many of the program's statements wait on the key counter, once

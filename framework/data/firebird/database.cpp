@@ -530,9 +530,12 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode,
     const bool remote = OnServer(params.database);
     const auto learnt = remote ? std::make_shared<detail::ServerSocket>() : nullptr;
     std::optional<fw::util::BlockingWait> waiting;  // as in BoundedCall
+    std::optional<fw::util::WorkOrWait> working;
     std::optional<ActionWait> action;
     if (remote)
         waiting.emplace();
+    else
+        working.emplace();
     if (remote && params.outages)
         action.emplace(*params.outages, start);
     bool expired = false, by_stop = wait.by_stop;
@@ -747,7 +750,8 @@ private:
 
 //! Around one call to a database. On a server the call waits no longer than
 //! what is left of its action's waits (and `within`), its time counts in
-//! them, and meanwhile the worker's turn goes to other users' work.
+//! them, and meanwhile the worker's turn goes to other users' work; an
+//! embedded one gives its turn only once it sleeps (on a lock).
 class CallScope {
 public:
     CallScope(const Physical& p, Outages* outages, std::optional<std::chrono::steady_clock::duration> within)
@@ -760,8 +764,10 @@ private:
     CallScope(const Physical& p, bool remote, Outages* outages, std::optional<std::chrono::steady_clock::duration> within)
         : start(std::chrono::steady_clock::now()),
           limit(p.Watch(Nearer(within, remote ? ActionShare(outages) : std::nullopt))) {
-        if (!remote)
+        if (!remote) {
+            m_working.emplace();  // an embedded engine's call may wait on a lock
             return;
+        }
         if (outages)
             m_action.emplace(*outages, start);
         m_waiting.emplace();
@@ -776,6 +782,7 @@ private:
 
     std::optional<ActionWait> m_action;
     std::optional<fw::util::BlockingWait> m_waiting;
+    std::optional<fw::util::WorkOrWait> m_working;
 };
 
 //! Runs one call on the attachment within its wait limit; a call cut off
