@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <optional>
 
 #include <spdlog/spdlog.h>
 
@@ -42,11 +43,16 @@ int64_t FirstKey(fb::Attachment& att, fb::Transaction& tr, const std::string& ta
 }
 
 //! One try: the key drawn, or 0 when another session moved the counter
-//! between the read and the write.
-int64_t TryDraw(fb::Attachment& att, fb::Transaction& tr, const std::string& tabela) {
+//! between the read and the write. `bound`: the draw's statements end by
+//! what is left of the save's waits (they are slow only by waiting on the
+//! counter's row); a first count reads its table unbounded.
+int64_t TryDraw(fb::Attachment& att, fb::Transaction& tr, const std::string& tabela,
+                std::optional<fb::Transaction::WaitsBound>& bound) {
     const auto atual = fb::Query(att, tr, Classe<TPk>().Get_SQL(TipoBanco, 3), {{"TABELA", tabela}});
     if (atual.rows.empty()) {
+        bound.reset();
         const int64_t r = FirstKey(att, tr, tabela);
+        bound.emplace(tr);
         fb::Execute(att, tr, "INSERT INTO PK (TABELA, ID) VALUES (:TABELA, :ID)", {{"TABELA", tabela}, {"ID", r}});
         return r;
     }
@@ -69,11 +75,13 @@ int64_t TryDraw(fb::Attachment& att, fb::Transaction& tr, const std::string& tab
 //! which sees such a deadlock.
 constexpr std::chrono::seconds kVezSemLimite{5};
 
-//! Saves of embedded databases, which no other program opens, pass a
-//! counter in turn, first come first served, rather than all waiting on its
-//! row in the engine, which wakes them all at each commit to try again. On
-//! a server the engine's queue is the one all programs share: saves wait
-//! there, each giving its worker's turn away as any call there does.
+//! Saves of this program on embedded databases pass a counter in turn, first
+//! come first served, rather than all waiting on its row in the engine,
+//! which wakes them all at each commit to try again (another program on
+//! the files, isql, still meets them at the row). On a server the engine's
+//! queue is the one all programs share: saves wait there, each giving its
+//! worker's turn away as any call there does. The turn and the row share
+//! what is left of the save's waits.
 void EsperaVez(fb::Attachment& att, fb::Transaction& tr, const std::string& tabela) {
     if (fb::OnServer(att.Database())) return;
     const auto resta = tr.WaitLeft();
@@ -93,18 +101,20 @@ KeyCounterError::KeyCounterError(const std::string& cause)
 int GeraIdentificador(fb::Attachment& att, fb::Transaction& tr, std::string_view tabela) {
     const std::string t = fw::util::AsciiUpper(tabela);
     try {
+        std::optional<fb::Transaction::WaitsBound> bound;
+        bound.emplace(tr);
         EsperaVez(att, tr, t);
         for (int tentativa = 0; tentativa < kTentativasGeraIdentificador; ++tentativa) {
             try {
-                if (const int64_t key = TryDraw(att, tr, t)) return static_cast<int>(key);
+                if (const int64_t key = TryDraw(att, tr, t, bound)) return static_cast<int>(key);
             } catch (const fb::DatabaseError& e) {
                 // Another session wrote the counter (or seeded it) and committed
                 // while this one waited: the statement failed alone, the
                 // transaction goes on, and the next try reads what it stored.
                 if (!e.IsLockConflict() && !e.IsUniqueViolation()) throw;
                 // Or it holds the counter still, and this save waited what it
-                // may: another try would wait a second more, or its time-out.
-                if (const auto resta = tr.WaitLeft(); resta && *resta < std::chrono::seconds(1)) {
+                // may (another try ends by then too, its wait cancelled).
+                if (const auto resta = tr.WaitLeft(); resta && *resta <= std::chrono::milliseconds(50)) {
                     spdlog::info("contador {}: ocupado por outra gravação além do tempo limite da ação ({})", t,
                                  fb::ErrorText(e));
                     throw KeyCounterError(std::string(kContadorOcupado));

@@ -9,6 +9,7 @@
 
 #include "core/key_counter.h"
 #include "framework/util/named_lock.h"
+#include "tests/support/contador_preso.h"
 #include "tests/support/test_databases.h"
 
 namespace tolv {
@@ -212,6 +213,22 @@ TEST_F(KeyCounterTest, SavesQueuedOnTheCounterDrawInTheOrderTheyCame) {
     for (int i = 0; i < kSaves; ++i) esperadas.emplace_back(i, 3 + i);
     EXPECT_EQ(chaves, esperadas);
     EXPECT_EQ(Stored("RUAS").AsInteger(), 2 + kSaves);
+}
+
+// Four saves draw from a counter another program holds, each after work of
+// its own that took most of its bound: the one at the counter's row and
+// those in the program's line (the next one handed the line when the first
+// gives up too) are each told so within the bound and a second, counted from
+// the save's start.
+TEST_F(KeyCounterTest, SavesQueuedOnAHeldCounterGiveUpWithinTheirBound) {
+    constexpr int kLimite = 3;
+    Exec("INSERT INTO PK (TABELA, ID) VALUES ('RUAS', 1)");
+    const auto levou = testing::SalvamNoContadorPreso([&] { return dbs.ConnectMain(); }, {.database = dbs.Paths().main},
+                                                      "RUAS", 4, kLimite, std::chrono::milliseconds(2000));
+    for (const auto d : levou)
+        EXPECT_LT(d, std::chrono::seconds(kLimite + 1))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(d).count() << " ms";
+    EXPECT_EQ(Draw("RUAS"), 2);  // nothing drawn, nor any attachment left cancelled
 }
 
 }  // namespace

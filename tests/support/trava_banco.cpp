@@ -52,6 +52,13 @@ Trava Trava::DaPreferencia(const fb::ConnectParams& principal, int usuario, cons
     return t;
 }
 
+void Trabalha(fw::data::fb::Attachment& att, fw::data::fb::Transaction& tr, std::chrono::milliseconds quanto) {
+    fw::data::fb::Execute(att, tr,
+                          "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE T TIMESTAMP; BEGIN "
+                          "T = CAST('NOW' AS TIMESTAMP); WHILE (DATEDIFF(MILLISECOND FROM T TO CAST('NOW' AS "
+                          "TIMESTAMP)) < " + std::to_string(quanto.count()) + ") DO I = I + 1; END");
+}
+
 SoltaNoPrazo::SoltaNoPrazo(Trava trava, std::chrono::seconds prazo)
     : m_fim([trava = std::move(trava), fim = m_solta.get_future(), prazo]() mutable {
           fim.wait_for(prazo);

@@ -43,6 +43,10 @@ private:
     fw::data::fb::Transaction m_tr;
 };
 
+//! A statement the engine works on for `quanto`, waiting on nobody: a slow
+//! server's work, or a save's other statements.
+void Trabalha(fw::data::fb::Attachment& att, fw::data::fb::Transaction& tr, std::chrono::milliseconds quanto);
+
 //! A hold that ends (Trava::Confirma) on a thread of its own when Solta is
 //! called or, at the latest, once `prazo` passed: a statement that would
 //! wait for it for ever then goes on, so a test that expects the wait to

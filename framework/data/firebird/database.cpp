@@ -459,7 +459,8 @@ std::optional<std::chrono::steady_clock::duration> ActionShare(const Outages* ou
     return left;
 }
 
-//! Counts a call's time in its action's waits once it ends.
+//! Tells its action how long a call took once it ends (a long one counts
+//! in its waits: Outages::Waited).
 class ActionWait {
 public:
     ActionWait(Outages& outages, std::chrono::steady_clock::time_point start) : m_outages(outages), m_start(start) {}
@@ -1125,7 +1126,11 @@ struct Transaction::Impl {
     Lease lease;        //!< held while active
     int wait_limit = 0;    //!< TransactionOptions::wait_limit_seconds
     int lock_timeout = 0;  //!< the engine's, in seconds; 0: none
+    std::chrono::steady_clock::time_point began;   //!< when it was started
     std::chrono::steady_clock::duration queued{};  //!< spent by its statements before a lock conflict
+    //! While a WaitsBound lives: its statements end by then, and WaitLeft
+    //! counts to it when later than the bound.
+    std::optional<std::chrono::steady_clock::time_point> waits_until;
     std::string witness;  //!< see Transaction::Witness
     Params witness_params;
     std::unordered_set<std::string> vacated;  //!< see Transaction::Vacated, by RowName
@@ -1143,30 +1148,49 @@ struct Transaction::Impl {
         held.clear();  // once the engine let go of its rows too
     }
 
-    //! Transaction::WaitLeft.
-    std::optional<std::chrono::steady_clock::duration> Left() const {
+    //! When its waits must end; none without a bound.
+    std::optional<std::chrono::steady_clock::time_point> WaitsEnd() const {
         if (wait_limit <= 0)
             return std::nullopt;
-        return std::chrono::seconds(wait_limit) - queued;
+        const auto end = began + std::chrono::seconds(wait_limit);
+        return waits_until ? std::max(end, *waits_until) : end;
+    }
+    //! Transaction::WaitLeft.
+    std::optional<std::chrono::steady_clock::duration> Left() const {
+        const auto end = WaitsEnd();
+        if (!end)
+            return std::nullopt;
+        return *end - std::chrono::steady_clock::now();
     }
     //! How long a call on a server made in it may wait: what is left of its
-    //! waits, a second at least (an answering server takes less; a silent
-    //! one is found by then as by its limit); none without a bound.
+    //! waits (its work not counted: a working server is not cut), a second
+    //! at least (an answering server takes less; a silent one is found by
+    //! then as by its limit); none without a bound.
     std::optional<std::chrono::steady_clock::duration> CallBound() const {
-        const auto left = Left();
-        if (!left)
+        if (wait_limit <= 0)
             return std::nullopt;
-        return std::max<std::chrono::steady_clock::duration>(*left, std::chrono::seconds(1));
+        return std::max<std::chrono::steady_clock::duration>(std::chrono::seconds(wait_limit) - queued,
+                                                             std::chrono::seconds(1));
     }
 
     //! Runs a statement's call within what is left of its waits; the time
-    //! of one that ended in a lock conflict is taken from them.
+    //! of one that ended in a lock conflict is taken from them. Under a
+    //! WaitsBound one still running at its end is cancelled, and fails as
+    //! the lock time-out it is.
     template <class F>
     decltype(auto) Waiting(const Lease& on, F&& call, bool answer = true) {
         const auto start = std::chrono::steady_clock::now();
+        std::optional<detail::WaitLimit> bound;
+        if (waits_until)
+            bound.emplace(on.Phys().att, *WaitsEnd());
         try {
             return Bounded(on, std::forward<F>(call), answer, CallBound());
         } catch (const DatabaseError& e) {
+            if (bound && bound->Expired() && !e.IsConnectionLost()) {
+                queued += std::chrono::steady_clock::now() - start;
+                throw DatabaseError("lock time-out on wait transaction (the wait reached its bound)", -901,
+                                    isc_lock_timeout);
+            }
             if (e.IsLockConflict()) {
                 const auto waited = std::chrono::steady_clock::now() - start;
                 queued += waited;
@@ -1318,6 +1342,7 @@ Transaction Attachment::StartTransaction(const TransactionOptions& options) {
         t.m->lease = std::move(lease);
         return t;
     }
+    const auto began = std::chrono::steady_clock::now();  // its waits end by its bound from here
     Lease lease(m);  // a new connection's wait counts in the action's, below
     // Its waits are no longer than what is left of its action's (a click
     // that waited out a frozen server before it began has less).
@@ -1358,6 +1383,7 @@ Transaction Attachment::StartTransaction(const TransactionOptions& options) {
     t.m->lease = std::move(lease);
     t.m->wait_limit = wait_limit;
     t.m->lock_timeout = lock_timeout;
+    t.m->began = began;
     return t;
 }
 
@@ -1375,6 +1401,16 @@ bool Transaction::Active() const { return m && m->tra; }
 
 std::optional<std::chrono::steady_clock::duration> Transaction::WaitLeft() const {
     return m ? m->Left() : std::nullopt;
+}
+
+Transaction::WaitsBound::WaitsBound(Transaction& tr) : m_tr(tr) {
+    if (m_tr.m && m_tr.m->wait_limit > 0)
+        m_tr.m->waits_until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+}
+
+Transaction::WaitsBound::~WaitsBound() {
+    if (m_tr.m)
+        m_tr.m->waits_until.reset();
 }
 
 namespace {

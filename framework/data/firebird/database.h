@@ -121,10 +121,11 @@ struct TransactionOptions {
     //! How long, in seconds, it may wait in all for other transactions'
     //! locks and for a server that does not answer (0: no bound of its own).
     //! Each wait on a lock ends within a second less (the engine's lock
-    //! time-out); the time its statements spent before a lock conflict is
-    //! taken from it, all of it once a wait ran into that time-out; and a
-    //! call on a server is ended, as one past its limit, once it waited
-    //! what is left (a second at least).
+    //! time-out, fixed at its start; a WaitsBound ends a wait by the bound
+    //! itself); the time its statements spent before a lock conflict is
+    //! taken from what a call on a server may wait, all of it once a wait
+    //! ran into that time-out; and such a call is ended, as one past its
+    //! limit, once it waited what is left (a second at least).
     int wait_limit_seconds = 0;
     //! Read-only and read-committed: the attachment's own reader transaction,
     //! kept open and lent to every reader (starting one costs nothing, ending
@@ -190,9 +191,27 @@ public:
     Transaction& operator=(Transaction&&) noexcept;
 
     bool Active() const;
-    //! What is left of its wait_limit_seconds (maybe nothing, or less);
-    //! none when it has no such bound.
+    //! How long it may still wait for another's lock or turn: what is left
+    //! of its wait_limit_seconds since it began, its statements' work
+    //! counted (maybe nothing, or less); a second at least from a WaitsBound.
+    //! None when it has no such bound.
     std::optional<std::chrono::steady_clock::duration> WaitLeft() const;
+    //! While one lives, its statements end by WaitLeft (a second at
+    //! least from now): one still running then is cancelled by the engine
+    //! and fails as a lock time-out, the transaction going on. For
+    //! statements that are slow only by waiting (a key counter's row); does
+    //! nothing without a bound.
+    //! The transaction is not moved while it lives.
+    class WaitsBound {
+    public:
+        explicit WaitsBound(Transaction& tr);
+        ~WaitsBound();
+        WaitsBound(const WaitsBound&) = delete;
+        WaitsBound& operator=(const WaitsBound&) = delete;
+
+    private:
+        Transaction& m_tr;
+    };
     //! Takes, until it ends, this program's lock `name` on its database:
     //! another transaction of the program holding it, this one waits its
     //! turn, no longer than `within` (the time taken from its waits). False

@@ -24,12 +24,14 @@ public:
         return w;
     }
 
-    uint64_t Watch(Firebird::IAttachment* att, Clock::time_point deadline, std::shared_ptr<ServerSocket> socket) {
+    uint64_t Watch(Firebird::IAttachment* att, Clock::time_point deadline, std::shared_ptr<ServerSocket> socket,
+                   bool cancel = false) {
         std::lock_guard lock(m_mutex);
         if (!m_thread.joinable()) m_thread = std::thread([this] { Run(); });
         const uint64_t id = ++m_last;
-        Entry e{deadline, att, std::move(socket), false, false};
-        if (m_stop_at && *m_stop_at < e.deadline) {
+        Entry e{deadline, att, std::move(socket), false, false, cancel};
+        // A cancel bounds a wait, not a server's silence: the stop's watch is another.
+        if (!cancel && m_stop_at && *m_stop_at < e.deadline) {
             e.deadline = *m_stop_at;
             e.by_stop = true;
         }
@@ -61,7 +63,7 @@ public:
         if (m_stop_at && *m_stop_at <= deadline) return;
         m_stop_at = deadline;
         for (auto& [id, e] : m_watched)
-            if (!e.expired && deadline < e.deadline) {
+            if (!e.expired && !e.cancel && deadline < e.deadline) {
                 e.deadline = deadline;
                 e.by_stop = true;
             }
@@ -89,6 +91,7 @@ private:
         std::shared_ptr<ServerSocket> socket;  //!< held here: never closed under a cut
         bool expired;
         bool by_stop;  //!< the deadline is the stop's
+        bool cancel;   //!< the call is cancelled, its connection kept
     };
 
     void Run() {
@@ -105,15 +108,21 @@ private:
             for (auto& [id, e] : m_watched) {
                 if (e.expired || e.deadline > now) continue;
                 e.expired = true;
+                Firebird::IStatus* status = Firebird::fb_get_master_interface()->getStatus();
+                Firebird::CheckStatusWrapper st(status);
+                if (e.cancel) {
+                    e.att->cancelOperation(&st, fb_cancel_raise);
+                    status->dispose();
+                    continue;
+                }
                 // A shut socket ends the client's wait at once; the engine's
                 // cancel needs the client's own state to let it, and a
                 // descriptor it closes may be waited on still.
                 if (e.socket) {
                     e.socket->Shut();
+                    status->dispose();
                     continue;
                 }
-                Firebird::IStatus* status = Firebird::fb_get_master_interface()->getStatus();
-                Firebird::CheckStatusWrapper st(status);
                 e.att->cancelOperation(&st, fb_cancel_abort);
                 status->dispose();
             }
@@ -144,6 +153,13 @@ WaitLimit::WaitLimit(Firebird::IAttachment* att, int seconds, bool remote, std::
     m_id = Watcher::Instance().Watch(att, deadline, std::move(socket));
 }
 
+WaitLimit::WaitLimit(Firebird::IAttachment* att, Clock::time_point at) {
+    if (!att) return;
+    m_seconds = int(std::max<int64_t>(0, std::chrono::ceil<std::chrono::seconds>(at - Clock::now()).count()));
+    m_id = Watcher::Instance().Watch(att, at, {}, true);
+    m_cancelled = att;
+}
+
 WaitLimit::~WaitLimit() { Expired(); }
 
 bool WaitLimit::Expired() {
@@ -152,6 +168,15 @@ bool WaitLimit::Expired() {
         m_expired = outcome.expired;
         m_by_stop = outcome.by_stop;
         m_id = 0;
+        if (m_expired && m_cancelled) {
+            // Disabling cancels drops one still pending.
+            Firebird::IStatus* status = Firebird::fb_get_master_interface()->getStatus();
+            Firebird::CheckStatusWrapper st(status);
+            m_cancelled->cancelOperation(&st, fb_cancel_disable);
+            m_cancelled->cancelOperation(&st, fb_cancel_enable);
+            status->dispose();
+        }
+        m_cancelled = nullptr;
     }
     return m_expired;
 }

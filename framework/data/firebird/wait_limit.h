@@ -28,6 +28,11 @@ public:
     //! of its transaction's waits), ended there as at its limit.
     WaitLimit(Firebird::IAttachment* att, int seconds, bool remote = false, std::shared_ptr<ServerSocket> socket = {},
               std::optional<std::chrono::steady_clock::duration> within = {});
+    //! Asks the engine to cancel the call on `att` still running at `at`
+    //! (an embedded one too): the call fails, its attachment and transaction
+    //! go on. A cancel that came as the call ended is taken back by
+    //! Expired, or it would fail the next call.
+    WaitLimit(Firebird::IAttachment* att, std::chrono::steady_clock::time_point at);
     ~WaitLimit();
     WaitLimit(const WaitLimit&) = delete;
     WaitLimit& operator=(const WaitLimit&) = delete;
@@ -47,6 +52,7 @@ public:
 
 private:
     uint64_t m_id = 0;
+    Firebird::IAttachment* m_cancelled = nullptr;  //!< a cancel's, until it is taken back
     int m_seconds = 0;
     bool m_expired = false;
     bool m_by_stop = false;
