@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/fbserver/salvamentos_presos.h"
+#include "tests/support/contador_preso.h"
 
 namespace tolv {
 namespace {
@@ -137,6 +138,22 @@ TEST_F(FilaDoContador, ASaveQueuedOnTheCounterIsAnsweredWithinItsLimitThroughFre
         }
     }
     EXPECT_EQ(Gravadas(b, "FILA "), todas);
+}
+
+// Four saves on the server draw from a counter another connection holds,
+// the server slow before each draw (the save's own work takes most of its
+// bound): each is told the counter is busy within its bound and a second.
+TEST(FilaNoServidorLento, SavesQueuedOnAHeldCounterGiveUpWithinTheirBound) {
+    constexpr int kLimite = 4;
+    BancosNoServidor b;
+    SemeiaContador(b);
+    const fb::ConnectParams programa{.database = b.remotos.main, .user = kUsuario, .password = b.senha,
+                                     .connect_timeout_seconds = kLimite, .statement_timeout_seconds = kLimite};
+    const auto levou = testing::SalvamNoContadorPreso([&] { return fb::Attachment::Connect(programa); }, Sysdba(b),
+                                                      "ZQ_TBPROV", 4, kLimite, std::chrono::milliseconds(3000));
+    for (const auto d : levou)
+        EXPECT_LT(d, std::chrono::seconds(kLimite + 1))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(d).count() << " ms";
 }
 
 //! Once `quantas` measures starting with "FILA " are stored (or a minute passed); how many are.
