@@ -289,7 +289,9 @@ TEST_F(FirebirdTest, AWaitOnAHeldRowEndsWithinItsTransactionsBound) {
 
     EXPECT_EQ(att.StartTransaction().WaitLeft(), std::nullopt);
     auto tr = att.StartTransaction({.wait_limit_seconds = 3});
-    EXPECT_EQ(tr.WaitLeft(), std::chrono::seconds(3));
+    ASSERT_TRUE(tr.WaitLeft().has_value());  // counted from its start
+    EXPECT_LE(*tr.WaitLeft(), std::chrono::seconds(3));
+    EXPECT_GT(*tr.WaitLeft(), std::chrono::seconds(2));
     const auto inicio = std::chrono::steady_clock::now();
     try {
         Execute(att, tr, "UPDATE CIDADE SET NOME = 'C' WHERE ID = 1");

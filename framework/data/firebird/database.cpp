@@ -459,8 +459,7 @@ std::optional<std::chrono::steady_clock::duration> ActionShare(const Outages* ou
     return left;
 }
 
-//! Tells its action how long a call took once it ends (a long one counts
-//! in its waits: Outages::Waited).
+//! Counts a call's time in its action's waits once it ends.
 class ActionWait {
 public:
     ActionWait(Outages& outages, std::chrono::steady_clock::time_point start) : m_outages(outages), m_start(start) {}
@@ -1126,6 +1125,7 @@ struct Transaction::Impl {
     Lease lease;        //!< held while active
     int wait_limit = 0;    //!< TransactionOptions::wait_limit_seconds
     int lock_timeout = 0;  //!< the engine's, in seconds; 0: none
+    bool spent = false;    //!< a lock wait ran into the engine's time-out
     std::chrono::steady_clock::time_point began;   //!< when it was started
     std::chrono::steady_clock::duration queued{};  //!< spent by its statements before a lock conflict
     //! While a WaitsBound lives: its statements end by then, and WaitLeft
@@ -1160,6 +1160,8 @@ struct Transaction::Impl {
         const auto end = WaitsEnd();
         if (!end)
             return std::nullopt;
+        if (spent)  // its holder holds on: another wait would pass the bound
+            return std::chrono::steady_clock::duration::zero();
         return *end - std::chrono::steady_clock::now();
     }
     //! How long a call on a server made in it may wait: what is left of its
@@ -1197,8 +1199,10 @@ struct Transaction::Impl {
                 // The engine ends a wait within the last second of its
                 // time-out: one that lasted into it met a holder that holds
                 // on, and waiting for it again would go past the bound.
-                if (wait_limit > 0 && lock_timeout >= 2 && waited > std::chrono::seconds(lock_timeout - 1))
+                if (wait_limit > 0 && lock_timeout >= 2 && waited > std::chrono::seconds(lock_timeout - 1)) {
                     queued = std::max<std::chrono::steady_clock::duration>(queued, std::chrono::seconds(wait_limit));
+                    spent = true;
+                }
             }
             throw;
         }
