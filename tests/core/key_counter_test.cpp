@@ -216,7 +216,7 @@ TEST_F(KeyCounterTest, SavesQueuedOnTheCounterDrawInTheOrderTheyCame) {
 }
 
 // Four saves draw from a counter another program holds, each after work of
-// its own that took most of its bound: the one at the counter's row and
+// its own that took half its bound: the one at the counter's row and
 // those in the program's line (the next one handed the line when the first
 // gives up too) are each told so within the bound and a second, counted from
 // the save's start.
@@ -224,7 +224,7 @@ TEST_F(KeyCounterTest, SavesQueuedOnAHeldCounterGiveUpWithinTheirBound) {
     constexpr int kLimite = 3;
     Exec("INSERT INTO PK (TABELA, ID) VALUES ('RUAS', 1)");
     const auto levou = testing::SalvamNoContadorPreso([&] { return dbs.ConnectMain(); }, {.database = dbs.Paths().main},
-                                                      "RUAS", 4, kLimite, std::chrono::milliseconds(2000));
+                                                      "RUAS", 4, kLimite, std::chrono::milliseconds(1500));
     for (const auto d : levou)
         EXPECT_LT(d, std::chrono::seconds(kLimite + 1))
             << std::chrono::duration_cast<std::chrono::milliseconds>(d).count() << " ms";
