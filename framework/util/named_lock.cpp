@@ -1,8 +1,10 @@
 #include "framework/util/named_lock.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "framework/util/worker_pool.h"
@@ -18,8 +20,16 @@ struct Waiter {
 
 struct Line {
     bool held = false;
+    std::chrono::steady_clock::time_point since;  //!< when the holder took it
     std::deque<Waiter*> waiting;  // first come, first served
 };
+
+//! A holder that keeps the lock this long is itself waiting on something
+//! (another program's row lock, a silent server): those in line then give
+//! their workers' turns to other users' work. A holder that works hands it
+//! on sooner, and its line keeps the turns, so that what runs beside the
+//! holder does not slow it down.
+constexpr std::chrono::milliseconds kHolderSlow{250};
 
 // Process-wide by nature: the names stand for what every session shares.
 std::mutex g_mutex;
@@ -55,32 +65,40 @@ void NamedLock::Held::Let() noexcept {
     Waiter* next = line.waiting.front();
     line.waiting.pop_front();
     next->granted = true;
+    line.since = std::chrono::steady_clock::now();
     next->wake.notify_one();
 }
 
 std::optional<NamedLock::Held> NamedLock::Take(const std::string& name, std::chrono::steady_clock::duration within) {
+    std::optional<BlockingWait> given;  // ends after the lock below is let go
     std::unique_lock lock(g_mutex);
     Line& line = g_lines[name];
     if (!line.held) {
         line.held = true;
+        line.since = std::chrono::steady_clock::now();
         return Held(name);
     }
     if (within <= std::chrono::steady_clock::duration::zero()) return std::nullopt;
     Waiter me;
     line.waiting.push_back(&me);
     const auto deadline = std::chrono::steady_clock::now() + within;
-    {
-        // Its turn goes to other users' work meanwhile; the holder, back
-        // from any wait of its own, runs on before them.
-        lock.unlock();
-        const BlockingWait waiting;
-        lock.lock();
-        me.wake.wait_until(lock, deadline, [&] { return me.granted; });
+    while (!me.granted) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) break;
+        const auto slow = line.since + kHolderSlow;
+        if (given || slow >= deadline) {
+            me.wake.wait_until(lock, deadline);
+        } else if (now < slow) {
+            me.wake.wait_until(lock, slow);
+        } else {
+            lock.unlock();
+            given.emplace();
+            lock.lock();
+        }
     }
     if (me.granted) return Held(name);
     // Out of time: leaves the line (the map's nodes stay where they are).
-    auto& queue = g_lines.at(name).waiting;
-    std::erase(queue, &me);
+    std::erase(line.waiting, &me);
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "framework/util/named_lock.h"
+#include "framework/util/worker_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,23 @@ TEST(NamedLock, WaitersTakeItInTurnAndOneOutOfTimeLeavesTheLine) {
     for (auto& t : threads) t.join();
     EXPECT_EQ(vez, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(NamedLock::Queue(nome), 0u);
+}
+
+// A holder that keeps the lock (it waits itself, on another program) does
+// not hold up other users' work through those in line behind it: a pool of
+// one worker, its only turn taken by a job in line, still runs the next job.
+TEST(NamedLock, ALineBehindAHolderThatKeepsItGivesTheTurnAway) {
+    auto held = NamedLock::Take("contador-preso", 0s);
+    ASSERT_TRUE(held);
+    WorkerPool pool(1);
+    std::promise<bool> waited;
+    pool.Post([&] { waited.set_value(NamedLock::Take("contador-preso", 10s).has_value()); });
+    std::promise<void> other;
+    pool.Post([&] { other.set_value(); });
+    EXPECT_EQ(other.get_future().wait_for(5s), std::future_status::ready);
+    held.reset();
+    EXPECT_TRUE(waited.get_future().get());
+    pool.Join();
 }
 
 }  // namespace
