@@ -14,6 +14,13 @@ endfunction()
 # library that only passes its dependencies on.
 function(tolv_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers -Wno-restrict)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports memcpy bounds inside std::string's own copies that
+    # cannot happen (in a `std::string(a) + "..." + b`, an assignment of a
+    # literal), and which files it reports them in shifts with what the
+    # precompiled headers hold. The sanitized tests check real bounds.
+    target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
   if(TOLV_SANITIZE)
     # The sanitizers' instrumentation makes GCC 12 see uninitialised reads
     # inside libstdc++ and Boost that are not there.
@@ -65,6 +72,9 @@ function(tolv_tests name dir)
   tolv_use_pch(${name} tolv_pch_tests)
   if(TOLV_UNITY_BATCH GREATER 0)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOLV_UNITY_BATCH})
+    # A fixture in an unnamed namespace is right in its own file; in a batch
+    # that file is an included one, where GCC would warn of it.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   # A test runs in seconds; the first of the day waits for the demo databases
   # to be made, which takes minutes on two busy processors.

@@ -113,7 +113,7 @@ std::vector<std::string> SplitScript(std::string_view script) {
             if (head.rfind("SET TERM", 0) == 0) {
                 term = Trim(std::string_view(piece).substr(code + 8));
                 if (term.empty())
-                    term.assign(1, ';');  // not = ";": GCC 12 then warns of a bogus memcpy bound
+                    term = ";";
             } else {
                 out.push_back(std::move(piece));
             }
