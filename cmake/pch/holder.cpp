@@ -1,0 +1,1 @@
+// Compiles nothing: its target builds a precompiled header for others.
