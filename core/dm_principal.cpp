@@ -221,7 +221,7 @@ Tdm::Tdm(DadosSessao& sessao, AcessoBancos acesso)
     const auto espera = acesso.tempo_conexao > 0 && acesso.tempo_comando > 0
                             ? std::chrono::seconds(std::max(acesso.tempo_conexao, acesso.tempo_comando))
                             : std::chrono::seconds(0);
-    auto perdas = acesso.acao ? std::make_shared<fb::Outages>(acesso.acao, espera) : nullptr;
+    auto perdas = acesso.acao ? std::make_shared<fb::Outages>(acesso.acao, espera, acesso.respostas) : nullptr;
     for (ConexaoBanco* c : {&Conexao, &CnxLog, &CnxFoto}) {
         c->Params().connect_timeout_seconds = acesso.tempo_conexao;
         c->Params().statement_timeout_seconds = acesso.tempo_comando;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "framework/data/client_dataset.h"
 #include "framework/data/data_module.h"
 #include "framework/data/dataset_provider.h"
+#include "framework/data/firebird/server_answers.h"
 
 namespace tolv {
 
@@ -88,6 +90,9 @@ struct AcessoBancos {
     fw::data::fb::AttachmentPool* pool = nullptr;
     //! Where connection failures and recoveries are told; none: nowhere.
     EstadoBancos* estado = nullptr;
+    //! When each server last answered any session: a click's shared limit
+    //! counts only the time its server answered nobody. None: the session's own.
+    std::shared_ptr<fw::data::fb::ServerAnswers> respostas;
     //! Numbers the user's action running now (a session's event). Given, a
     //! database server found not answering within an action fails the rest
     //! of that action at once; none: each call waits out its own limit.

@@ -172,6 +172,7 @@ void TUniServerModule::IniciaSessao(fw::web::Session& s) {
     ContextoDaSessao(s).acesso = m_acesso;
     ContextoDaSessao(s).acesso.pool = &m_pool;
     ContextoDaSessao(s).acesso.estado = m_estado.get();
+    ContextoDaSessao(s).acesso.respostas = m_respostas;
     ContextoDaSessao(s).acesso.acao = [&s] { return s.Action(); };
     try {
         TuMM& mm = uMM(s);  // takes the session's folder, which may fail

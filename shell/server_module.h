@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/modulos_sessao.h"
+#include "framework/data/firebird/server_answers.h"
 #include "framework/web/application.h"
 #include "framework/web/components/form.h"
 #include "shell/configuration.h"
@@ -116,6 +117,7 @@ private:
     //! m_app: the sessions end first).
     fw::data::fb::AttachmentPool m_pool;
     std::shared_ptr<EstadoBancos> m_estado = std::make_shared<EstadoBancos>();
+    std::shared_ptr<fw::data::fb::ServerAnswers> m_respostas = std::make_shared<fw::data::fb::ServerAnswers>();
     std::unique_ptr<fw::web::Application> m_app;
     std::vector<std::function<void(fw::web::Session&)>> m_modulos;
     std::function<fw::web::Form&(fw::web::Session&)> m_principal;

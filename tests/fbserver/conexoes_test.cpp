@@ -305,12 +305,14 @@ TEST(Conexoes, EveryFormOfANameIsOneServerWhoseCallsEndAtTheirLimit) {
 //! `segundos` (and each call has that limit too).
 struct Acoes {
     explicit Acoes(int segundos)
-        : perdas(std::make_shared<fb::Outages>([this] { return obra; }, std::chrono::seconds(segundos))) {
+        : perdas(std::make_shared<fb::Outages>([this] { return obra; }, std::chrono::seconds(segundos), respostas)) {
         p.connect_timeout_seconds = p.statement_timeout_seconds = segundos;
         p.outages = perdas;
     }
     Servidor s;
     uint64_t obra = 1;  //!< the action running now
+    //! The process's record of the server's answers, other users' too.
+    std::shared_ptr<fb::ServerAnswers> respostas = std::make_shared<fb::ServerAnswers>();
     std::shared_ptr<fb::Outages> perdas;
     fb::ConnectParams p = s.Sysdba();
 };
@@ -399,6 +401,49 @@ TEST(Conexoes, ACommitCutAtTheClicksLimitLooksForItsRowNoLonger) {
     const auto levou = Relogio::now() - clique;
     a.s.servidor.Thaw();
     EXPECT_LT(levou, std::chrono::seconds(kLimiteDaAcao) + kFolga / 2) << Ms(levou);
+}
+
+// One click does much work on a server that answers: each of its statements
+// takes half the click's limit, all of them twice that limit, while another
+// user's calls are answered meanwhile. The server was never silent, so no
+// statement is cut, however long the click's work in all.
+TEST(Conexoes, AClicksLongWorkOnAnAnsweringServerIsNotCut) {
+    constexpr int kLimiteDaAcao = 3;
+    constexpr auto kComando = std::chrono::milliseconds(1500);
+    constexpr int kComandos = 4;
+    Acoes a(kLimiteDaAcao);
+    std::atomic<bool> fim{false};
+    std::atomic<int> respondidas{0};
+    std::thread outro([&] {
+        uint64_t acao = 1;
+        fb::ConnectParams p = a.p;
+        p.outages = std::make_shared<fb::Outages>([&] { return acao; }, std::chrono::seconds(kLimiteDaAcao), a.respostas);
+        auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(p));
+        for (; !fim; ++acao) {
+            auto tr = att.StartTransaction();
+            fb::Query(att, tr, "SELECT N FROM TRAVA");
+            ++respondidas;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));  // his next click
+        }
+    });
+    while (respondidas == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ++a.obra;
+    auto att = fb::Attachment::Connect(testing::ComFolgaNaEntrada(a.p));
+    auto tr = att.StartTransaction();
+    const auto de = Relogio::now();
+    std::string cortado;
+    for (int i = 0; i < kComandos && cortado.empty(); ++i)
+        try {
+            testing::Trabalha(att, tr, kComando);
+        } catch (const fb::DatabaseError& e) {
+            cortado = "statement " + std::to_string(i + 1) + " after " + Ms(Relogio::now() - de) + ": " + e.what();
+        }
+    const auto levou = Relogio::now() - de;
+    fim = true;
+    outro.join();
+    EXPECT_EQ(cortado, "");
+    EXPECT_GE(levou, 2 * std::chrono::seconds(kLimiteDaAcao)) << Ms(levou);
 }
 }  // namespace
 }  // namespace tolv

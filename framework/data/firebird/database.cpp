@@ -459,17 +459,33 @@ std::optional<std::chrono::steady_clock::duration> ActionShare(const Outages* ou
     return left;
 }
 
-//! Counts a call's time in its action's waits once it ends.
+//! Counts in its action's waits, once a call ends, the time its server
+//! answered nobody meanwhile (Outages::Called). `on_return`: a call that
+//! returns (not throws) was answered; else only one told Answered was.
 class ActionWait {
 public:
-    ActionWait(Outages& outages, std::chrono::steady_clock::time_point start) : m_outages(outages), m_start(start) {}
-    ~ActionWait() { m_outages.Waited(std::chrono::steady_clock::now() - m_start); }
+    ActionWait(Outages& outages, const std::string& database, std::chrono::steady_clock::time_point start,
+               bool on_return = false)
+        : m_outages(outages), m_database(database), m_start(start), m_on_return(on_return) {}
+    ~ActionWait() {
+        try {
+            m_outages.Called(m_database, m_start,
+                             m_answered || (m_on_return && std::uncaught_exceptions() == m_pending));
+        } catch (...) {
+        }
+    }
     ActionWait(const ActionWait&) = delete;
     ActionWait& operator=(const ActionWait&) = delete;
+    //! The server answered it (a result, or an error of its own).
+    void Answered() { m_answered = true; }
 
 private:
     Outages& m_outages;
+    const std::string& m_database;
     std::chrono::steady_clock::time_point m_start;
+    bool m_on_return;
+    bool m_answered = false;
+    int m_pending = std::uncaught_exceptions();
 };
 
 //! How long a new connection to a server may take: its limit, or what is
@@ -537,7 +553,7 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode,
     else
         working.emplace();
     if (remote && params.outages)
-        action.emplace(*params.outages, start);
+        action.emplace(*params.outages, params.database, start);
     bool expired = false, by_stop = wait.by_stop;
     {
         if (remote && wait.seconds > 0)
@@ -561,6 +577,8 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode,
         }
         if (params.reach)
             params.reach->Answered(params.database);
+        if (action)
+            action->Answered();
         return att;
     }
     try {
@@ -568,8 +586,11 @@ IAttachment* OpenDatabase(const ConnectParams& params, Xpb& dpb, OpenMode mode,
             st.Throw();
         throw DatabaseError("connection rejected", -902, isc_connect_reject);
     } catch (const DatabaseError& e) {
-        if (!remote || !e.IsConnectionLost())
+        if (!remote || !e.IsConnectionLost()) {
+            if (action)
+                action->Answered();  // the server refused it in words of its own
             throw;
+        }
         // Past the connect limit the client library says the server
         // "rejected" the connection, which it did not: it never answered.
         const int limit = wait.seconds;
@@ -749,19 +770,28 @@ private:
 };
 
 //! Around one call to a database. On a server the call waits no longer than
-//! what is left of its action's waits (and `within`), its time counts in
-//! them, and meanwhile the worker's turn goes to other users' work; an
+//! what is left of its action's waits (and `within`), its server's silence
+//! meanwhile counts in them, and meanwhile the worker's turn goes to other users' work; an
 //! embedded one gives its turn only once it sleeps (on a lock).
 class CallScope {
 public:
-    CallScope(const Physical& p, Outages* outages, std::optional<std::chrono::steady_clock::duration> within)
-        : CallScope(p, OnServer(p.database), outages, within) {}
+    //! `on_return`: as ActionWait's.
+    CallScope(const Physical& p, Outages* outages, std::optional<std::chrono::steady_clock::duration> within,
+              bool on_return = false)
+        : CallScope(p, OnServer(p.database), outages, within, on_return) {}
 
     const std::chrono::steady_clock::time_point start;
     detail::WaitLimit limit;
 
+    //! The server answered the call (ActionWait::Answered).
+    void Answered() {
+        if (m_action)
+            m_action->Answered();
+    }
+
 private:
-    CallScope(const Physical& p, bool remote, Outages* outages, std::optional<std::chrono::steady_clock::duration> within)
+    CallScope(const Physical& p, bool remote, Outages* outages, std::optional<std::chrono::steady_clock::duration> within,
+              bool on_return)
         : start(std::chrono::steady_clock::now()),
           limit(p.Watch(Nearer(within, remote ? ActionShare(outages) : std::nullopt))) {
         if (!remote) {
@@ -769,7 +799,7 @@ private:
             return;
         }
         if (outages)
-            m_action.emplace(*outages, start);
+            m_action.emplace(*outages, p.database, start, on_return);
         m_waiting.emplace();
     }
 
@@ -796,14 +826,17 @@ decltype(auto) BoundedCall(const Physical& p, Outages* outages, ReachWatch* reac
                            std::optional<std::chrono::steady_clock::duration> within = {}) {
     FalhaSeJaPerdido(outages, p.database);
     const bool closed_before = p.aborted;  // its loss was told when it was found
-    CallScope scope(p, outages, within);
+    CallScope scope(p, outages, within, answer);
     try {
         AnsweredOnReturn answered(answer ? reach : nullptr, p.database);
         return call();
     } catch (const DatabaseError& e) {
         const bool silent = scope.limit.Expired();
-        if (!silent && !e.IsConnectionLost())
+        if (!silent && !e.IsConnectionLost()) {
+            if (answer)
+                scope.Answered();  // an error of the server's own
             throw;
+        }
         DatabaseError failure = silent ? Silent(p, scope.limit) : e;
         failure.SetDatabase(p.database);
         if (outages && OnServer(p.database))
@@ -864,6 +897,8 @@ struct AttachmentPool::Impl {
                 // it no longer than what is left of the action's waits.
                 CallScope scope(p, params.outages.get(), std::nullopt);
                 p.att->ping(&st);
+                if (!st.Failed())
+                    scope.Answered();
                 if (scope.limit.Expired()) {
                     p.Detach();
                     const DatabaseError failure = Silent(p, scope.limit);

@@ -33,8 +33,9 @@ std::optional<std::chrono::steady_clock::duration> Outages::Left() const {
     return m_budget - m_waited;
 }
 
-void Outages::Waited(std::chrono::steady_clock::duration d) {
+void Outages::Called(const std::string& database, std::chrono::steady_clock::time_point start, bool answered) {
     if (m_budget <= std::chrono::steady_clock::duration::zero()) return;
+    const auto d = m_answers->Ended(ServerOf(database), start, std::chrono::steady_clock::now(), answered);
     const uint64_t work = m_work ? m_work() : 0;
     std::lock_guard lock(m_mutex);
     Follow(work);
