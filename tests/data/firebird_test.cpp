@@ -137,8 +137,20 @@ protected:
                   " ATIVO BOOLEAN, OBS BLOB SUB_TYPE TEXT, FOTO BLOB SUB_TYPE 0);"
                   "CREATE TABLE CIDADE (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(40));");
     }
+    //! Row 1 of CIDADE, written by another attachment whose transaction
+    //! stays open: a write of it here waits.
+    void HoldRow() {
+        auto tr = att.StartTransaction();
+        Execute(att, tr, "INSERT INTO CIDADE VALUES (1, 'A')");
+        tr.Commit();
+        other.emplace(Attachment::Connect({.database = folder.File("t.fdb")}));
+        held.emplace(other->StartTransaction());
+        Execute(*other, *held, "UPDATE CIDADE SET NOME = 'B' WHERE ID = 1");
+    }
     TempFolder folder;
     Attachment att;
+    std::optional<Attachment> other;
+    std::optional<Transaction> held;
 };
 
 TEST_F(FirebirdTest, RoundTripsEveryType) {
@@ -278,14 +290,7 @@ TEST_F(FirebirdTest, ATransactionsSerialIsTheEnginesCurrentTransaction) {
 // whole second), fails as a conflict and not as a lost connection, and the
 // wait spent the bound. One with no bound has no count.
 TEST_F(FirebirdTest, AWaitOnAHeldRowEndsWithinItsTransactionsBound) {
-    {
-        auto tr = att.StartTransaction();
-        Execute(att, tr, "INSERT INTO CIDADE VALUES (1, 'A')");
-        tr.Commit();
-    }
-    auto outra = Attachment::Connect({.database = folder.File("t.fdb")});
-    auto segura = outra.StartTransaction();
-    Execute(outra, segura, "UPDATE CIDADE SET NOME = 'B' WHERE ID = 1");
+    HoldRow();
 
     EXPECT_EQ(att.StartTransaction().WaitLeft(), std::nullopt);
     auto tr = att.StartTransaction({.wait_limit_seconds = 3});
@@ -303,7 +308,7 @@ TEST_F(FirebirdTest, AWaitOnAHeldRowEndsWithinItsTransactionsBound) {
     EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
     ASSERT_TRUE(tr.WaitLeft().has_value());
     EXPECT_LE(*tr.WaitLeft(), std::chrono::steady_clock::duration::zero());
-    segura.Rollback();
+    held->Rollback();
     // The transaction goes on: the row is free now.
     EXPECT_EQ(Execute(att, tr, "UPDATE CIDADE SET NOME = 'C' WHERE ID = 1"), 1);
     tr.Commit();
@@ -365,14 +370,7 @@ TEST_F(FirebirdTest, AWriteThatWaitedForAnotherOnItsRowIsAConflict) {
 // A statement of a pool's job waiting on a row another connection holds
 // gives the worker's turn away: a job queued behind it runs meanwhile.
 TEST_F(FirebirdTest, AWaitOnAHeldRowGivesTheWorkersTurnAway) {
-    {
-        auto tr = att.StartTransaction();
-        Execute(att, tr, "INSERT INTO CIDADE VALUES (1, 'A')");
-        tr.Commit();
-    }
-    auto outra = Attachment::Connect({.database = folder.File("t.fdb")});
-    auto segura = outra.StartTransaction();
-    Execute(outra, segura, "UPDATE CIDADE SET NOME = 'B' WHERE ID = 1");
+    HoldRow();
 
     fw::util::WorkerPool pool(1);
     std::promise<int64_t> escrita;
@@ -387,7 +385,7 @@ TEST_F(FirebirdTest, AWaitOnAHeldRowGivesTheWorkersTurnAway) {
     EXPECT_EQ(outro.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
     EXPECT_LT(std::chrono::steady_clock::now() - de, std::chrono::seconds(1))
         << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - de).count() << " ms";
-    segura.Rollback();
+    held->Rollback();
     EXPECT_EQ(escrita.get_future().get(), 1);
     pool.Join();
 }
